@@ -1,0 +1,27 @@
+# kvl_folder(<library> LINKS <libs...>)
+# Builds every foo.cpp of the current folder (not its subfolders) into a static library and
+# every foo_test.cpp into one test executable <library>_tests, registered with CTest.
+function(kvl_folder library)
+  cmake_parse_arguments(ARG "" "" "LINKS;TEST_LINKS" ${ARGN})
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  set(tests ${all})
+  list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
+  set(sources ${all})
+  list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  if(sources)
+    add_library(${library} STATIC ${sources})
+    target_link_libraries(${library} PUBLIC ${ARG_LINKS})
+  endif()
+  if(tests)
+    add_executable(${library}_tests ${tests})
+    if(sources)
+      target_link_libraries(${library}_tests PRIVATE ${library})
+    endif()
+    target_link_libraries(${library}_tests PRIVATE ${ARG_LINKS} ${ARG_TEST_LINKS} GTest::gtest_main)
+    target_compile_definitions(${library}_tests PRIVATE
+      KVL_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/testdata"
+      KVL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+    gtest_discover_tests(${library}_tests DISCOVERY_TIMEOUT 60)
+  endif()
+endfunction()

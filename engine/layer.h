@@ -1,0 +1,206 @@
+#pragma once
+// The layer record: one step of a texture's stack. Every layer carries every parameter
+// block; only the block of its own kind is read. The blocks are kept in record order
+// (radial glow first) because the description codec copies them field by field.
+
+#include <cstdint>
+
+namespace kvl {
+
+// The kind byte. Any value 0..255 may occur: 0..99 are generators (9..99 produce an
+// all-zero layer image), 100 and above are filters (those outside the table do nothing).
+enum class LayerKind : std::uint8_t {
+    SolidColor = 0,
+    HashNoise = 1,
+    ValueNoise = 2,
+    CellNoise = 3,
+    Plasma = 4,
+    RadialGlow = 5,
+    CosineBands = 6,
+    Text = 7,
+    XorPattern = 8,
+    Grayscale = 100,       // 'd'
+    Polar = 101,           // 'e'
+    BlurDiamond = 102,     // 'f'
+    MotionBlur = 103,      // 'g'
+    DiagonalEdges = 104,   // 'h'
+    EdgeDetect = 105,      // 'i'
+    Sharpen = 106,         // 'j'
+    SharpenWide = 107,     // 'k'
+    ReverseSharpen = 108,  // 'l'
+    Emboss = 109,          // 'm'
+    EmbossWide = 110,      // 'n'
+    Blur = 111,            // 'o'
+    BlurWide = 112,        // 'p'
+    Convolution = 150,
+};
+
+// The blend byte of a generator layer. Codes 10..255 blend to 0.
+enum class BlendMode : std::uint8_t {
+    Add = 0,
+    Subtract = 1,
+    Average = 2,
+    Multiply = 3,
+    Minimum = 4,
+    Maximum = 5,
+    QuadraticMean = 6,
+    And = 7,
+    Or = 8,
+    Xor = 9,
+};
+
+constexpr int kindCode(LayerKind kind) { return static_cast<int>(kind); }
+constexpr bool isFilter(LayerKind kind) { return kindCode(kind) >= 100; }
+
+struct RadialGlowParams {
+    std::uint8_t glowRed = 0;
+    std::uint8_t glowGreen = 0;
+    std::uint8_t glowBlue = 0;
+    std::uint8_t glowInvert = 0;
+    std::uint8_t glowReciprocal = 0;
+    std::uint8_t glowFalloff = 128;
+    std::uint8_t glowNumerator = 1;
+
+    bool operator==(const RadialGlowParams&) const = default;
+};
+
+struct SolidColorParams {
+    std::uint8_t solidRed = 0;
+    std::uint8_t solidGreen = 0;
+    std::uint8_t solidBlue = 0;
+
+    bool operator==(const SolidColorParams&) const = default;
+};
+
+struct HashNoiseParams {
+    std::uint8_t hashStepRed = 0;
+    std::uint8_t hashStepGreen = 0;
+    std::uint8_t hashStepBlue = 0;
+
+    bool operator==(const HashNoiseParams&) const = default;
+};
+
+struct ValueNoiseParams {
+    std::uint8_t noiseOctavesRed = 0;
+    std::uint8_t noiseOctavesGreen = 0;
+    std::uint8_t noiseOctavesBlue = 0;
+    std::uint8_t noiseSeedRed = 0;
+    std::uint8_t noiseSeedGreen = 0;
+    std::uint8_t noiseSeedBlue = 0;
+
+    bool operator==(const ValueNoiseParams&) const = default;
+};
+
+struct CellNoiseParams {
+    std::uint8_t cellMetric = 0;
+    std::uint8_t cellSizeRed = 1;
+    std::uint8_t cellSizeGreen = 1;
+    std::uint8_t cellSizeBlue = 1;
+    std::uint8_t cellSeedRed = 0;
+    std::uint8_t cellSeedGreen = 0;
+    std::uint8_t cellSeedBlue = 0;
+
+    bool operator==(const CellNoiseParams&) const = default;
+};
+
+struct PlasmaParams {
+    std::uint16_t plasmaPhaseA = 0;
+    std::uint16_t plasmaPhaseB = 0;
+    std::uint16_t plasmaSineA = 16;
+    std::uint16_t plasmaSineB = 16;
+    std::uint16_t plasmaCosineA = 16;
+    std::uint16_t plasmaCosineB = 16;
+    std::uint16_t plasmaOffset = 1;
+    std::uint8_t plasmaPeriods = 1;
+    std::uint8_t plasmaStartRed = 0;
+    std::uint8_t plasmaStartGreen = 0;
+    std::uint8_t plasmaStartBlue = 0;
+    std::uint8_t plasmaEndRed = 0;
+    std::uint8_t plasmaEndGreen = 0;
+    std::uint8_t plasmaEndBlue = 0;
+
+    bool operator==(const PlasmaParams&) const = default;
+};
+
+struct CosineBandsParams {
+    std::uint8_t bandsRedA = 0;
+    std::uint8_t bandsGreenA = 0;
+    std::uint8_t bandsBlueA = 0;
+    std::uint8_t bandsRedB = 0;
+    std::uint8_t bandsGreenB = 0;
+    std::uint8_t bandsBlueB = 0;
+    std::uint8_t bandsAlongB = 0;
+    std::uint8_t bandsAlongA = 0;
+    std::uint8_t bandsFrequencyA = 1;
+    std::uint8_t bandsFrequencyB = 1;
+
+    bool operator==(const CosineBandsParams&) const = default;
+};
+
+inline constexpr int TextStringSize = 256;
+
+struct TextParams {
+    std::uint8_t textRed = 255;
+    std::uint8_t textGreen = 255;
+    std::uint8_t textBlue = 255;
+    std::uint8_t textX = 0;
+    std::uint8_t textY = 0;
+    std::uint8_t textFont = 0;
+    std::uint8_t textHeight = 50;
+    std::uint8_t textLength = 0;  // text length + 1, as the description stores it
+    char textString[TextStringSize] = {};  // Windows-1252, NUL-terminated
+
+    bool operator==(const TextParams&) const = default;
+};
+
+struct XorPatternParams {
+    std::uint8_t xorRed = 0;
+    std::uint8_t xorGreen = 0;
+    std::uint8_t xorBlue = 0;
+
+    bool operator==(const XorPatternParams&) const = default;
+};
+
+struct ConvolutionParams {
+    std::int8_t convKernel[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};  // row-major 3x3
+    std::uint8_t convDivisor = 9;
+    std::uint8_t convBias = 0;
+
+    bool operator==(const ConvolutionParams&) const = default;
+};
+
+inline constexpr int LayerNameSize = 32;
+
+struct Layer {
+    Layer() { setDefaults(); }
+    Layer(const Layer& source) { assign(source); }
+    Layer& operator=(const Layer& source) {
+        assign(source);
+        return *this;
+    }
+    virtual ~Layer() = default;
+
+    void setDefaults();
+    // Copies every field. Both texts are copied whole (all their bytes), so a text that holds
+    // a 0 byte before its stored length survives a copy and is saved exactly as it was read.
+    void assign(const Layer& source);
+
+    char name[LayerNameSize] = {};  // a label; stored in no file
+    LayerKind kind = LayerKind::SolidColor;
+    BlendMode blendMode = BlendMode::Add;
+    std::uint8_t intensity = 255;
+    RadialGlowParams radialGlow;
+    SolidColorParams solidColor;
+    HashNoiseParams hashNoise;
+    ValueNoiseParams valueNoise;
+    CellNoiseParams cellNoise;
+    PlasmaParams plasma;
+    CosineBandsParams cosineBands;
+    TextParams text;
+    XorPatternParams xorPattern;
+    ConvolutionParams convolution;
+
+    bool operator==(const Layer&) const = default;
+};
+
+}  // namespace kvl

@@ -1,0 +1,58 @@
+#include "engine/noise.h"
+
+namespace kvl {
+
+double hashUnit(std::int32_t n) {
+    // All arithmetic wraps modulo 2^32, done unsigned to stay defined.
+    const std::uint32_t u = static_cast<std::uint32_t>(n);
+    const std::uint32_t m = u ^ (u << 13);
+    std::uint32_t k = m * m * 15731u - 770381838u;
+    k &= 0x7FFFFFFFu;
+    return static_cast<double>(k) * 4.656612873077393e-10;
+}
+
+double smoothInterpolate(float a, float b, float t) {
+    const double da = a, db = b, dt = t;
+    const double d = 3.0 - (dt + dt);
+    const double e = db - da;
+    double r = d * e;
+    r = r * dt;
+    r = r * dt;
+    return r + da;
+}
+
+double octaveNoise(float x, float y, std::int32_t size, std::int32_t octaves, std::int32_t seed) {
+    const int n = octaves > 5 ? 5 : octaves;
+    if (n <= 0) return 0.0;
+    auto hashAt = [seed](std::int32_t offset) {
+        const std::int32_t arg =
+            static_cast<std::int32_t>(static_cast<std::uint32_t>(seed) + static_cast<std::uint32_t>(offset));
+        return static_cast<float>(hashUnit(arg));
+    };
+    auto wrapAdd = [](std::int32_t a, std::int32_t b) {
+        return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+    };
+    double sum = 0.0;
+    int p = 256;
+    for (int octave = 0; octave < n; ++octave) {
+        p /= 2;
+        const double q = 1.0 / p;
+        const std::int32_t cells = static_cast<std::int32_t>(size * q);
+        const double xs = x * q;
+        const std::int32_t xi = static_cast<std::int32_t>(xs);
+        const float fx = static_cast<float>(xs - xi);
+        const double ys = y * q;
+        const std::int32_t yi = static_cast<std::int32_t>(ys);
+        const float fy = static_cast<float>(ys - yi);
+        const std::int32_t i = wrapAdd(yi * cells, xi);
+        const double top = smoothInterpolate(hashAt(i), hashAt(wrapAdd(i, 1)), fx);
+        const double bottom =
+            smoothInterpolate(hashAt(wrapAdd(i, cells)), hashAt(wrapAdd(wrapAdd(i, cells), 1)), fx);
+        const double value =
+            smoothInterpolate(static_cast<float>(top), static_cast<float>(bottom), fy);
+        sum = value * p + sum;
+    }
+    return sum;
+}
+
+}  // namespace kvl

@@ -1,0 +1,25 @@
+#pragma once
+// The hash and value-noise primitives shared by the noise generators.
+
+#include <cfloat>
+#include <cstdint>
+
+// Every double and float operation must round to its own type (no x87 excess precision).
+static_assert(FLT_EVAL_METHOD == 0, "generation needs floating point without excess precision");
+
+namespace kvl {
+
+// An integer hash of n to a multiple of 2^-31 in [0, 1).
+double hashUnit(std::int32_t n);
+
+// a + (b - a) * t^2 * (3 - 2t), evaluated in a fixed order.
+double smoothInterpolate(float a, float b, float t);
+
+// Up to five octaves of value noise (periods 128 .. 8, amplitudes the same); 0 .. 248.
+double octaveNoise(float x, float y, std::int32_t size, std::int32_t octaves, std::int32_t seed);
+
+// Rounds to the nearest single-precision value; the generators' results depend on where
+// these roundings happen.
+inline double single(double x) { return static_cast<double>(static_cast<float>(x)); }
+
+}  // namespace kvl

@@ -1,0 +1,97 @@
+#include "engine/pipeline.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/filters/filter.h"
+#include "engine/generators/simple.h"
+#include "engine/generators/value_noise.h"
+
+namespace kvl {
+
+namespace {
+
+// One entry per generator kind 0..8; each adapts the kind's operation to its own block.
+constexpr std::array<GeneratorFn, 9> kGenerators = {
+    [](int w, int h, const Layer& l, std::uint8_t* out) { generateSolidColor(w, h, l.solidColor, out); },
+    [](int w, int h, const Layer& l, std::uint8_t* out) { generateHashNoise(w, h, l.hashNoise, out); },
+    [](int w, int h, const Layer& l, std::uint8_t* out) { generateValueNoise(w, h, l.valueNoise, out); },
+    nullptr,  // CellNoise
+    nullptr,  // Plasma
+    nullptr,  // RadialGlow
+    nullptr,  // CosineBands
+    nullptr,  // Text
+    [](int w, int h, const Layer& l, std::uint8_t* out) { generateXorPattern(w, h, l.xorPattern, out); },
+};
+
+// (1.0 / 255.0) / 255.0 in double precision: bit pattern 0x3EF0203040506070.
+const double kMultiplyScale = (1.0 / 255.0) / 255.0;
+
+}  // namespace
+
+GeneratorFn generatorFor(LayerKind kind) {
+    const int code = kindCode(kind);
+    return code < static_cast<int>(kGenerators.size()) ? kGenerators[static_cast<std::size_t>(code)]
+                                                       : nullptr;
+}
+
+std::uint8_t blendByte(BlendMode mode, std::uint8_t a, std::uint8_t b) {
+    int r = 0;
+    switch (mode) {
+        case BlendMode::Add: r = a + b; break;
+        case BlendMode::Subtract: r = a - b; break;
+        case BlendMode::Average: r = static_cast<int>((a + b) * 0.5); break;
+        case BlendMode::Multiply: {
+            const double p = static_cast<double>(a * b);
+            const double scaled = p * kMultiplyScale;
+            r = static_cast<int>(scaled * 255.0);
+            break;
+        }
+        case BlendMode::Minimum: r = std::min(a, b); break;
+        case BlendMode::Maximum: r = std::max(a, b); break;
+        case BlendMode::QuadraticMean:
+            r = static_cast<int>(std::sqrt(static_cast<double>(a * a + b * b)) / std::sqrt(2.0));
+            break;
+        case BlendMode::And: r = a & b; break;
+        case BlendMode::Or: r = a | b; break;
+        case BlendMode::Xor: r = a ^ b; break;
+        default: r = 0; break;
+    }
+    return static_cast<std::uint8_t>(std::clamp(r, 0, 255));
+}
+
+void applyIntensity(int width, int height, std::uint8_t intensity, std::uint8_t* buffer) {
+    const std::size_t count = std::size_t{3} * static_cast<std::size_t>(width) *
+                              static_cast<std::size_t>(height);
+    for (std::size_t k = 0; k < count; ++k) {
+        buffer[k] = static_cast<std::uint8_t>(buffer[k] * intensity / 255);
+    }
+}
+
+void generateLayer(const Layer& layer, const ImageBuffer& image,
+                   std::vector<std::uint8_t>& layerImage) {
+    layerImage.assign(image.byteCount(), 0);
+    if (GeneratorFn generator = generatorFor(layer.kind)) {
+        generator(image.width, image.height, layer, layerImage.data());
+    }
+    applyIntensity(image.width, image.height, layer.intensity, layerImage.data());
+}
+
+void generate(Texture& texture) {
+    ImageBuffer& image = texture.image;
+    std::fill(image.pixels.begin(), image.pixels.end(), std::uint8_t{0});
+    std::vector<std::uint8_t> layerImage;
+    for (const Layer& layer : texture.layers) {
+        if (isFilter(layer.kind)) {
+            applyFilter(layer, image);
+            continue;
+        }
+        generateLayer(layer, image, layerImage);
+        for (std::size_t j = 0; j < image.pixels.size(); ++j) {
+            image.pixels[j] = blendByte(layer.blendMode, image.pixels[j], layerImage[j]);
+        }
+    }
+}
+
+}  // namespace kvl

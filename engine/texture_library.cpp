@@ -1,0 +1,22 @@
+#include "engine/texture_library.h"
+
+#include <algorithm>
+
+namespace kvl {
+
+Texture& TextureLibrary::append() { return textures.emplace_back(); }
+
+void TextureLibrary::removeAt(int i) {
+    textures.erase(textures.begin() + i);
+}
+
+void TextureLibrary::clear() { textures.clear(); }
+
+void TextureLibrary::regenerateAll() {
+    // textureCount is published equal to size before every command; the bound keeps a stale
+    // count from reaching past the end.
+    const int count = std::min(textureCount, size());
+    for (int i = 0; i < count; ++i) textures[static_cast<std::size_t>(i)].generate();
+}
+
+}  // namespace kvl
