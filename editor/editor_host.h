@@ -1,0 +1,40 @@
+#pragma once
+// What the editor asks of the toolkit: file names, messages and yes/no answers, and the two
+// modal dialogs. The Qt program implements it with real dialogs; the tests with a scripted fake.
+// Texts are UTF-8.
+
+#include <string>
+#include <vector>
+
+namespace kvl {
+
+enum class MessageIcon { Error, Warning, Question };
+
+struct FileDialogSpec {
+    std::string title;
+    // Alternating description and pattern, as "KVT Files (*.KVT)|*.KVT|All Files (*.*)|*.*||".
+    std::string filter;
+    bool allowMultiple = false;
+};
+
+class EditorHost {
+public:
+    virtual ~EditorHost() = default;
+
+    // An open dialog. Returns false when it did not end with OK; otherwise `paths` holds the
+    // chosen files in the order the dialog returned them.
+    virtual bool chooseFilesToOpen(const FileDialogSpec& dialog, std::vector<std::string>& paths) = 0;
+    // A save dialog that asks before overwriting. False when it did not end with OK.
+    virtual bool chooseFileToSave(const FileDialogSpec& dialog, std::string& path) = 0;
+    // A message box with an OK button. `ownedByWindow`: the main window is its owner.
+    virtual void showMessage(const std::string& text, const std::string& caption, MessageIcon icon,
+                             bool ownedByWindow) = 0;
+    // A question with Yes and No; true for Yes.
+    virtual bool askYesNo(const std::string& text, const std::string& caption) = 0;
+    // Runs the code view modally (it builds its own text from the library).
+    virtual void showCodeView() = 0;
+    // Runs the About box modally.
+    virtual void showAbout() = 0;
+};
+
+}  // namespace kvl
