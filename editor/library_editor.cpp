@@ -1,0 +1,260 @@
+#include "editor/library_editor.h"
+
+#include <cstdio>
+
+#include "files/library_file.h"
+#include "files/status.h"
+#include "files/texture_file.h"
+
+namespace kvl {
+
+namespace {
+
+constexpr const char* KvtFilter = "KVT Files (*.KVT)|*.KVT|All Files (*.*)|*.*||";
+constexpr const char* KvlFilter = "KVL Files (*.KVL)|*.KVL|All Files (*.*)|*.*||";
+constexpr const char* AddTitle = "Texture Generator: Load KVT (KestravaTexture)";
+constexpr const char* SaveTitle = "Texture Generator Library: Save KVL (KestravaTextureLibrary)";
+constexpr const char* OpenTitle = "Texture Generator Library: Load KVL (KestravaTextureLibrary)";
+
+constexpr const char* CaptionLoadKvt = "Err: Load KVT";
+constexpr const char* CaptionLoadKvl = "Err: Load KVL";
+constexpr const char* CaptionWriteKvl = "Err: Write KVL";
+
+// The character after "Delete" is the inverted question mark, here in UTF-8 (C2 BF).
+constexpr const char* NothingSelectedWarning =
+    "Delete\xC2\xBF!? what I have to delete?? first select the texture to delete!!! ... lamah!";
+constexpr const char* NothingSelectedCaption = "Delete one texture";
+constexpr const char* DeleteAllQuestion =
+    "Are you sure do you want to DELETE all textures? ... lamah!";
+constexpr const char* DeleteAllCaption = "Delete Textures";
+
+constexpr const char* NoTextureLabel = "No Texture";
+
+std::string format(const char* pattern, int a) {
+    char text[64];
+    std::snprintf(text, sizeof text, pattern, a);
+    return text;
+}
+
+std::string format(const char* pattern, int a, int b, int c) {
+    char text[96];
+    std::snprintf(text, sizeof text, pattern, a, b, c);
+    return text;
+}
+
+// The default extension is added unless the name ends in a full stop and three characters.
+// A name shorter than four characters has no such full stop and gets the extension.
+std::string withLibraryExtension(const std::string& path) {
+    if (path.size() >= 4 && path[path.size() - 4] == '.') return path;
+    return path + ".KVL";
+}
+
+}  // namespace
+
+LibraryEditor::LibraryEditor(TextureLibrary& library, EditorHost& host)
+    : library_(library), host_(host) {
+    labels_.fill(NoTextureLabel);
+}
+
+void LibraryEditor::initialize() {
+    refreshList();
+    refreshSets();
+    refreshPanes();
+}
+
+void LibraryEditor::addTexture() {
+    FileDialogSpec dialog{AddTitle, KvtFilter, true};
+    std::vector<std::string> paths;
+    if (!host_.chooseFilesToOpen(dialog, paths)) return;
+    for (const std::string& path : paths) loadTextureFile(path);
+}
+
+void LibraryEditor::dropFiles(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) loadTextureFile(path);
+}
+
+void LibraryEditor::deleteTexture() {
+    const int p = selectionMark_;
+    if (p < 0) {
+        host_.showMessage(NothingSelectedWarning, NothingSelectedCaption, MessageIcon::Warning,
+                          true);
+        return;
+    }
+    if (p >= library_.size()) return;
+    library_.removeAt(p);
+    refreshList();
+    refreshSets();
+    refreshPanes();
+}
+
+void LibraryEditor::deleteAllTextures() {
+    if (!host_.askYesNo(DeleteAllQuestion, DeleteAllCaption)) return;
+    library_.clear();
+    refreshList();
+    refreshSets();
+    refreshPanes();
+}
+
+// Neighbours change places through a scratch copy; nothing is regenerated and the set combo
+// keeps the user's choice.
+void LibraryEditor::moveUp() {
+    const int p = selectionMark_;
+    if (p < 1 || p >= library_.size()) return;
+    Texture scratch;
+    scratch.assign(library_.at(p - 1));
+    library_.at(p - 1).assign(library_.at(p));
+    library_.at(p).assign(scratch);
+    refreshList();
+    refreshPanes();
+}
+
+void LibraryEditor::moveDown() {
+    const int p = selectionMark_;
+    if (p < 0 || p >= library_.size() - 1) return;
+    Texture scratch;
+    scratch.assign(library_.at(p));
+    library_.at(p).assign(library_.at(p + 1));
+    library_.at(p + 1).assign(scratch);
+    refreshList();
+    refreshPanes();
+}
+
+void LibraryEditor::regenerateAllTextures() {
+    library_.regenerateAll();
+    refreshList();
+    refreshSets();
+    refreshPanes();
+}
+
+void LibraryEditor::saveLibrary() {
+    FileDialogSpec dialog{SaveTitle, KvlFilter, false};
+    std::string path;
+    if (!host_.chooseFileToSave(dialog, path)) return;
+    LibraryFile file(withLibraryExtension(path), library_);
+    if (file.save()) return;
+    // The library is refused before any file is touched when its count does not fit the
+    // format; otherwise the file could not be written.
+    const char* text = file.encodeStatus() == EncodeStatus::TooManyTextures
+                           ? MessageTooManyTextures
+                           : MessageCannotCreate;
+    host_.showMessage(text, CaptionWriteKvl, MessageIcon::Error, false);
+}
+
+void LibraryEditor::openLibrary() {
+    FileDialogSpec dialog{OpenTitle, KvlFilter, false};
+    std::vector<std::string> paths;
+    if (!host_.chooseFilesToOpen(dialog, paths) || paths.empty()) return;
+    LibraryFile file(paths.front(), library_);
+    const DecodeStatus status = file.load();
+    if (const char* text = decodeStatusMessage(status)) {
+        host_.showMessage(text, CaptionLoadKvl, MessageIcon::Error, false);
+    }
+    library_.regenerateAll();
+    refreshList();
+    refreshSets();
+    refreshPanes();
+}
+
+void LibraryEditor::viewLibraryCode() { host_.showCodeView(); }
+
+void LibraryEditor::about() { host_.showAbout(); }
+
+bool LibraryEditor::systemCommand(unsigned commandId) {
+    if ((commandId & ~0xFu) != AboutCommandId) return false;
+    host_.showAbout();
+    return true;
+}
+
+void LibraryEditor::listDoubleClicked() {
+    const int p = selectionMark_;
+    if (p < 0 || p >= library_.size()) return;
+    panes_[0] = PanePicture{};
+    showInPane(0, library_.at(p));
+}
+
+void LibraryEditor::setChosen(int index) {
+    if (index < -1 || index >= static_cast<int>(setItems_.size())) return;
+    selectedSet_ = index;
+    refreshPanes();
+}
+
+void LibraryEditor::listItemSelected(int item) {
+    selectionMark_ = (item >= 0 && item < library_.size()) ? item : -1;
+}
+
+// The file is read and decoded once, into a scratch Texture, so that a description that
+// fails half-way never reaches the library; the decoded Texture is what gets appended.
+void LibraryEditor::loadTextureFile(const std::string& path) {
+    Texture scratch;
+    TextureFile file(path, scratch);
+    const DecodeStatus status = file.load();
+    if (status == StatusOk) {
+        Texture& added = library_.append();
+        added.assign(scratch);
+        added.generate();
+    } else if (const char* text = decodeStatusMessage(status)) {
+        host_.showMessage(text, CaptionLoadKvt, MessageIcon::Error, false);
+    }
+    refreshList();
+    refreshSets();
+    refreshPanes();
+}
+
+void LibraryEditor::refreshList() {
+    const int size = library_.size();
+    countText_ = format("%d", size);
+    listItems_.clear();
+    listItems_.reserve(static_cast<std::size_t>(size));
+    for (int n = 0; n < size; ++n) {
+        library_.at(n).image.id = n;
+        listItems_.push_back(format("Texture %d", n));
+    }
+    selectionMark_ = -1;
+}
+
+void LibraryEditor::refreshSets() {
+    setItems_.clear();
+    const int size = library_.size();
+    library_.textureCount = size;
+    for (int k = 0; 4 * k < size; ++k) {
+        setItems_.push_back(format("Texture Set %d [%d - %d]", k, 4 * k, 4 * k + 3));
+    }
+    selectedSet_ = static_cast<int>(setItems_.size()) - 1;
+}
+
+void LibraryEditor::refreshPanes() {
+    const int s = selectedSet_;
+    for (PanePicture& pane : panes_) pane = PanePicture{};
+    const int r = s >= 0 ? library_.size() - 4 * s : 0;
+    for (int k = 0; k < 4 && k < r; ++k) showInPane(k, library_.at(4 * s + k));
+    for (int k = 0; k < 4; ++k) {
+        labels_[static_cast<std::size_t>(k)] =
+            k < r ? format("Texture: %d", 4 * s + k) : std::string(NoTextureLabel);
+    }
+}
+
+// The stored bytes are read as `height` rows of `width` pixels, first stored row first, and
+// that first row becomes the bottom line of the picture.
+void LibraryEditor::showInPane(int pane, const Texture& texture) {
+    if (pane < 0 || pane >= static_cast<int>(panes_.size())) return;
+    PanePicture& picture = panes_[static_cast<std::size_t>(pane)];
+    picture = PanePicture{};
+    const int width = texture.image.width;
+    const int height = texture.image.height;
+    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (count == 0 || texture.image.pixels.size() < 3 * count) return;
+    const std::uint8_t* bytes = texture.image.pixels.data();
+    picture.width = width;
+    picture.height = height;
+    picture.pixels.resize(count);
+    for (int y = 0; y < height; ++y) {
+        std::uint32_t* row =
+            picture.pixels.data() + static_cast<std::size_t>(height - 1 - y) * width;
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* rgb = bytes + 3 * (static_cast<std::size_t>(y) * width + x);
+            row[x] = (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
+        }
+    }
+}
+
+}  // namespace kvl
