@@ -52,6 +52,10 @@ enum class BlendMode : std::uint8_t {
 constexpr int kindCode(LayerKind kind) { return static_cast<int>(kind); }
 constexpr bool isFilter(LayerKind kind) { return kindCode(kind) >= 100; }
 
+// The names of the kinds and blend modes of the tables, or nullptr for a code outside them.
+const char* layerKindName(LayerKind kind);
+const char* blendModeName(BlendMode mode);
+
 struct RadialGlowParams {
     std::uint8_t glowRed = 0;
     std::uint8_t glowGreen = 0;

@@ -1,0 +1,43 @@
+#include "cli/png_writer.h"
+
+#include <png.h>
+
+#include <cstring>
+
+namespace kvl {
+
+bool encodePreviewPng(const ImageBuffer& image, std::vector<std::uint8_t>& png) {
+    const std::size_t width = image.width;
+    const std::size_t height = image.height;
+    const std::size_t rowBytes = 3 * width;
+    if (width == 0 || height == 0 || image.pixels.size() < rowBytes * height) return false;
+
+    // The picture's top row is the last stored row.
+    std::vector<std::uint8_t> rows(rowBytes * height);
+    for (std::size_t r = 0; r < height; ++r) {
+        std::memcpy(&rows[r * rowBytes], &image.pixels[(height - 1 - r) * rowBytes], rowBytes);
+    }
+
+    png_image info;
+    std::memset(&info, 0, sizeof info);
+    info.version = PNG_IMAGE_VERSION;
+    info.width = static_cast<png_uint_32>(width);
+    info.height = static_cast<png_uint_32>(height);
+    info.format = PNG_FORMAT_RGB;
+
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&info, nullptr, &size, 0, rows.data(),
+                                   static_cast<png_int_32>(rowBytes), nullptr)) {
+        png_image_free(&info);
+        return false;
+    }
+    png.resize(size);
+    const bool ok = png_image_write_to_memory(&info, png.data(), &size, 0, rows.data(),
+                                              static_cast<png_int_32>(rowBytes), nullptr) != 0;
+    png_image_free(&info);
+    if (!ok) return false;
+    png.resize(size);
+    return true;
+}
+
+}  // namespace kvl
