@@ -1,0 +1,35 @@
+#include "engine/generators/text.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "engine/text/render_text.h"
+
+namespace kvl {
+
+namespace {
+
+// The longest text a layer holds: the string field less its terminator.
+constexpr std::size_t kMaxTextBytes = TextStringSize - 1;
+
+}  // namespace
+
+const char* textTypeface(std::uint8_t textFont) {
+    switch (textFont) {
+        case 1: return "Verdana";
+        case 2: return "Courier";
+        default: return "Arial";
+    }
+}
+
+void generateText(int width, int height, const TextParams& block, std::uint8_t* out) {
+    const char* end = std::find(block.textString, block.textString + kMaxTextBytes, '\0');
+    const std::string_view text(block.textString, static_cast<std::size_t>(end - block.textString));
+    const TextColour colour{block.textRed, block.textGreen, block.textBlue};
+    // The layer's W lines of H pixels are the canvas rows, bottom row first.
+    renderText(block.textX, block.textY, block.textHeight, text, textTypeface(block.textFont),
+               colour, out, height, width);
+}
+
+}  // namespace kvl
