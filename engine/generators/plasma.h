@@ -1,0 +1,24 @@
+#pragma once
+// Table plasma: a sine table and a cosine table of W bytes each are read at four walking
+// positions, the entries and an offset are summed, the sum is folded into a triangle wave
+// 0 .. 255, and the fold value is mapped linearly from the start colour to the end colour.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/layer.h"
+
+namespace kvl {
+
+// The two working tables of one call: `plasmaPeriods` periods across `width` entries, each
+// entry the low 8 bits of its truncated value (so values outside 0 .. 255 wrap).
+struct PlasmaTables {
+    std::vector<std::uint8_t> sine;    // trunc(sin(theta) * (plasmaSineA + plasmaSineB) + 50)
+    std::vector<std::uint8_t> cosine;  // trunc(cos(theta) * (plasmaCosineA + plasmaCosineB) + 25)
+};
+
+PlasmaTables buildPlasmaTables(int width, const PlasmaParams& block);
+
+void generatePlasma(int width, int height, const PlasmaParams& block, std::uint8_t* out);
+
+}  // namespace kvl

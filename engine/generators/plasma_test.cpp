@@ -1,0 +1,146 @@
+#include "engine/generators/plasma.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+namespace kvl {
+namespace {
+
+std::vector<std::uint8_t> plasmaImage(int width, int height, const PlasmaParams& block) {
+    std::vector<std::uint8_t> bytes(3 * static_cast<std::size_t>(width) * height, 0);
+    generatePlasma(width, height, block, bytes.data());
+    return bytes;
+}
+
+std::array<int, 3> pixel(const std::vector<std::uint8_t>& bytes, int height, int u, int v) {
+    const std::size_t k = 3 * (static_cast<std::size_t>(u) * height + v);
+    return {bytes[k], bytes[k + 1], bytes[k + 2]};
+}
+
+PlasmaParams blackToWhite() {
+    PlasmaParams p;
+    p.plasmaEndRed = p.plasmaEndGreen = p.plasmaEndBlue = 255;
+    return p;
+}
+
+PlasmaParams colouredExample() {
+    PlasmaParams p;
+    p.plasmaPhaseA = 10;
+    p.plasmaPhaseB = 20;
+    p.plasmaSineA = 100;
+    p.plasmaSineB = 0;
+    p.plasmaCosineA = 0;
+    p.plasmaCosineB = 50;
+    p.plasmaOffset = 7;
+    p.plasmaPeriods = 3;
+    p.plasmaStartRed = 10;
+    p.plasmaStartGreen = 200;
+    p.plasmaStartBlue = 30;
+    p.plasmaEndRed = 250;
+    p.plasmaEndGreen = 0;
+    p.plasmaEndBlue = 130;
+    return p;
+}
+
+TEST(Plasma, Tables) {
+    struct Entry {
+        int index, expected;
+    };
+    struct Case {
+        const char* name;
+        int width;
+        PlasmaParams params;
+        std::vector<Entry> sine, cosine;
+    } cases[] = {
+        // The cosine runs from 57 down to -7, which wraps to 249.
+        {"default", 256, PlasmaParams{},
+         {{0, 50}, {64, 82}, {128, 50}, {192, 18}}, {{0, 57}, {64, 25}, {128, 249}}},
+        {"coloured", 64, colouredExample(),
+         {{0, 50}, {1, 79}, {2, 105}, {3, 127}, {4, 142}, {5, 149}},
+         {{0, 75}, {1, 72}, {2, 66}, {3, 56}, {4, 44}, {5, 29}}},
+    };
+    for (const Case& c : cases) {
+        const PlasmaTables tables = buildPlasmaTables(c.width, c.params);
+        ASSERT_EQ(tables.sine.size(), static_cast<std::size_t>(c.width));
+        for (const Entry& e : c.sine) EXPECT_EQ(tables.sine[e.index], e.expected) << c.name << " sin " << e.index;
+        for (const Entry& e : c.cosine) EXPECT_EQ(tables.cosine[e.index], e.expected) << c.name << " cos " << e.index;
+    }
+}
+
+// Periods 0 makes the period infinite: every angle is 0.
+TEST(Plasma, PeriodsZeroGivesFlatTablesAndAFlatImage) {
+    PlasmaParams p = blackToWhite();
+    p.plasmaPeriods = 0;
+    const PlasmaTables tables = buildPlasmaTables(128, p);
+    for (std::uint8_t s : tables.sine) ASSERT_EQ(s, 50);
+    for (std::uint8_t c : tables.cosine) ASSERT_EQ(c, 57);
+    for (std::uint8_t b : plasmaImage(128, 64, p)) ASSERT_EQ(b, 81);
+}
+
+TEST(Plasma, KnownPixels) {
+    struct Case {
+        int size;
+        PlasmaParams params;
+        int u, v;
+        std::array<int, 3> expected;
+    } cases[] = {
+        {256, blackToWhite(), 0, 0, {81, 81, 81}},  // s = 215, f = 430, t = 81
+        {256, blackToWhite(), 0, 1, {79, 79, 79}},
+        {256, blackToWhite(), 0, 2, {73, 73, 73}},
+        {64, colouredExample(), 0, 0, {238, 10, 125}},
+        {64, colouredExample(), 0, 1, {207, 36, 112}},
+        {64, colouredExample(), 0, 2, {179, 59, 100}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> image = plasmaImage(c.size, c.size, c.params);
+        EXPECT_EQ(pixel(image, c.size, c.u, c.v), c.expected)
+            << c.size << " pixel (" << c.u << ", " << c.v << ")";
+    }
+}
+
+TEST(Plasma, DefaultBlockIsBlack) {
+    for (std::uint8_t b : plasmaImage(64, 32, PlasmaParams{})) ASSERT_EQ(b, 0);
+}
+
+// With flat tables (periods 0) every pixel has the same sum: SIN 50 twice, COS 57 twice and the
+// offset. Offset 42 makes it 256 (fold value 0), offset 170 makes it 384 (fold value 255).
+TEST(Plasma, FoldEndsGiveExactlyTheStartAndEndColours) {
+    struct Case {
+        int offset;
+        bool end;
+    } cases[] = {{42, false}, {170, true}};
+    for (const Case& c : cases) {
+        for (int start = 0; start < 256; ++start) {
+            for (int end = 0; end < 256; ++end) {
+                PlasmaParams p;
+                p.plasmaPeriods = 0;
+                p.plasmaOffset = static_cast<std::uint16_t>(c.offset);
+                p.plasmaStartRed = static_cast<std::uint8_t>(start);
+                p.plasmaEndRed = static_cast<std::uint8_t>(end);
+                std::uint8_t out[3];
+                generatePlasma(1, 1, p, out);
+                ASSERT_EQ(out[0], c.end ? end : start) << "start " << start << " end " << end;
+            }
+        }
+    }
+}
+
+// Every lookup reads its table modulo W, whatever the phase; the walks themselves run on.
+TEST(Plasma, PhasesOfWidthOrMoreActModuloWidth) {
+    struct Case {
+        int width, height;
+    } cases[] = {{64, 64}, {64, 32}, {32, 128}};
+    for (const Case& c : cases) {
+        PlasmaParams reduced = colouredExample();
+        PlasmaParams large = reduced;
+        large.plasmaPhaseA = static_cast<std::uint16_t>(reduced.plasmaPhaseA + 3 * c.width);
+        large.plasmaPhaseB = static_cast<std::uint16_t>(reduced.plasmaPhaseB + 700 * c.width);
+        EXPECT_EQ(plasmaImage(c.width, c.height, large), plasmaImage(c.width, c.height, reduced))
+            << c.width << "x" << c.height;
+    }
+}
+
+}  // namespace
+}  // namespace kvl

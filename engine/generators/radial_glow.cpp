@@ -1,0 +1,51 @@
+#include "engine/generators/radial_glow.h"
+
+#include <cmath>
+
+namespace kvl {
+
+namespace {
+
+constexpr double kTwoTo63 = 9223372036854775808.0;
+
+}  // namespace
+
+std::uint8_t radialGlowByte(std::uint8_t colour, double strength) {
+    const double y = colour * strength;
+    // Written so that NaN fails the test as well: an infinite or undefined product must never
+    // reach the integer conversion. The strength is never negative.
+    if (!(y < kTwoTo63)) return 0;
+    return static_cast<std::uint8_t>(static_cast<std::int64_t>(y) & 0xFF);
+}
+
+double radialGlowStrength(int width, int height, const RadialGlowParams& block, int u, int v) {
+    const int halfWidth = width / 2;
+    const int a = halfWidth - u;
+    const int b = height / 2 - v;
+    const double d = std::sqrt(static_cast<double>(a * a + b * b));
+    // Only the width scales the distance, also along the second axis.
+    double t = d / halfWidth * block.glowFalloff / width;
+    if (t >= 1.0) {
+        t = 1.0;
+    } else if (t < 0.1) {
+        t = 0.1;
+    }
+    double s = std::fabs(std::log10(t));
+    if (block.glowInvert == 1) s = 1.0 - s;
+    if (block.glowReciprocal == 1) s = block.glowNumerator / s;
+    return s;
+}
+
+void generateRadialGlow(int width, int height, const RadialGlowParams& block, std::uint8_t* out) {
+    std::size_t k = 0;
+    for (int u = 0; u < width; ++u) {
+        for (int v = 0; v < height; ++v, ++k) {
+            const double s = radialGlowStrength(width, height, block, u, v);
+            out[3 * k] = radialGlowByte(block.glowRed, s);
+            out[3 * k + 1] = radialGlowByte(block.glowGreen, s);
+            out[3 * k + 2] = radialGlowByte(block.glowBlue, s);
+        }
+    }
+}
+
+}  // namespace kvl
