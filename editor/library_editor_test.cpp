@@ -1,0 +1,629 @@
+#include "editor/library_editor.h"
+
+#include <gtest/gtest.h>
+
+#ifdef __linux__
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editor/fake_host.h"
+#include "editor/temporary_folder.h"
+#include "files/status.h"
+
+namespace kvl {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const std::string NotValid = "Could not read the file. File is not valid.";
+const std::string BadVersion = "Could not read the file. File version is not valid.";
+const std::string NoTexture = "No Texture";
+
+struct Colour {
+    std::uint8_t r, g, b;
+    std::uint32_t pixel() const { return std::uint32_t{r} << 16 | std::uint32_t{g} << 8 | b; }
+};
+
+// Texture i of a fixture: red and blue differ, so a channel swap shows.
+Colour colour(int i) {
+    return {static_cast<std::uint8_t>(0x20 + i), 0x07, static_cast<std::uint8_t>(0xC0 - i)};
+}
+
+// A library entry for a 64 x 128 texture of one solid colour layer at full intensity.
+Bytes solidEntry(Colour c) { return {6, 7, 1, 0, 255, 0, c.r, c.g, c.b}; }
+
+Bytes solidKvt(Colour c) {
+    Bytes bytes = {'K', 15};
+    const Bytes entry = solidEntry(c);
+    bytes.insert(bytes.end(), entry.begin(), entry.end());
+    return bytes;
+}
+
+Bytes kvl(const std::vector<Colour>& colours) {
+    Bytes bytes = {'L', 15, static_cast<std::uint8_t>(colours.size())};
+    for (Colour c : colours) {
+        const Bytes entry = solidEntry(c);
+        bytes.insert(bytes.end(), entry.begin(), entry.end());
+    }
+    return bytes;
+}
+
+// True when the image is 64 x 128 and every pixel has the colour.
+bool showsSolid(const Texture& texture, Colour c) {
+    const ImageBuffer& image = texture.image;
+    if (image.width != 64 || image.height != 128 || image.pixels.size() != 64 * 128 * 3) {
+        return false;
+    }
+    for (std::size_t k = 0; k < image.pixels.size(); k += 3) {
+        if (image.pixels[k] != c.r || image.pixels[k + 1] != c.g || image.pixels[k + 2] != c.b) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool pictureIsSolid(const PanePicture& picture, Colour c) {
+    return picture.width == 64 && picture.height == 128 && picture.pixels.size() == 64 * 128 &&
+           std::all_of(picture.pixels.begin(), picture.pixels.end(),
+                       [&](std::uint32_t p) { return p == c.pixel(); });
+}
+
+class LibraryEditorTest : public ::testing::Test {
+protected:
+    void SetUp() override { editor.initialize(); }
+
+    std::string writeFile(const std::string& name, const Bytes& bytes) {
+        const std::string path = folder.file(name);
+        writeBytes(path, bytes);
+        return path;
+    }
+
+    // Drops n files of colours 0 .. n-1 onto the window.
+    void addColours(int n) {
+        std::vector<std::string> paths;
+        for (int i = 0; i < n; ++i) {
+            std::string name = std::to_string(i);
+            name += ".kvt";
+            paths.push_back(writeFile(name, solidKvt(colour(i))));
+        }
+        editor.dropFiles(paths);
+        ASSERT_EQ(library.size(), n);
+    }
+
+    // Which fixture colour the texture at a position was made from.
+    int identity(int position) { return library.at(position).layer(0).solidColor.solidRed - 0x20; }
+
+    std::vector<int> order() {
+        std::vector<int> ids;
+        for (int i = 0; i < library.size(); ++i) ids.push_back(identity(i));
+        return ids;
+    }
+
+    void expectEmptyWindow() {
+        EXPECT_EQ(editor.countText(), "0");
+        EXPECT_TRUE(editor.listItems().empty());
+        EXPECT_TRUE(editor.setItems().empty());
+        EXPECT_EQ(editor.selectedSet(), -1);
+        EXPECT_EQ(editor.selectionMark(), -1);
+        for (const std::string& label : editor.labels()) EXPECT_EQ(label, NoTexture);
+        for (const PanePicture& pane : editor.panes()) EXPECT_TRUE(pane.empty());
+    }
+
+    TemporaryFolder folder;
+    TextureLibrary library;
+    FakeHost host;
+    LibraryEditor editor{library, host};
+};
+
+TEST_F(LibraryEditorTest, StartsEmpty) {
+    expectEmptyWindow();
+    EXPECT_EQ(library.textureCount, 0);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(LibraryEditorTest, AddingOneTextureShowsItInTheFirstPane) {
+    const Colour c{0x12, 0x34, 0x56};
+    host.scriptOpen(std::vector<std::string>{writeFile("one.kvt", solidKvt(c))});
+    editor.addTexture();
+
+    ASSERT_EQ(host.openDialogs.size(), 1u);
+    EXPECT_EQ(host.openDialogs[0].title, "Texture Generator: Load KVT (KestravaTexture)");
+    EXPECT_EQ(host.openDialogs[0].filter, "KVT Files (*.KVT)|*.KVT|All Files (*.*)|*.*||");
+    EXPECT_TRUE(host.openDialogs[0].allowMultiple);
+    EXPECT_TRUE(host.messages.empty());
+
+    EXPECT_EQ(editor.countText(), "1");
+    EXPECT_EQ(editor.listItems(), std::vector<std::string>{"Texture 0"});
+    EXPECT_EQ(editor.setItems(), std::vector<std::string>{"Texture Set 0 [0 - 3]"});
+    EXPECT_EQ(editor.selectedSet(), 0);
+    EXPECT_EQ(editor.labels(),
+              (std::array<std::string, 4>{"Texture: 0", NoTexture, NoTexture, NoTexture}));
+    EXPECT_TRUE(pictureIsSolid(editor.panes()[0], c));
+    for (int k = 1; k < 4; ++k) EXPECT_TRUE(editor.panes()[k].empty()) << k;
+
+    ASSERT_EQ(library.size(), 1);
+    EXPECT_EQ(library.textureCount, 1);
+    EXPECT_EQ(library.at(0).image.id, 0);
+    EXPECT_TRUE(showsSolid(library.at(0), c));
+}
+
+TEST_F(LibraryEditorTest, CancelledAddDialogChangesNothing) {
+    addColours(1);
+    editor.listItemSelected(0);
+    host.scriptOpen(std::nullopt);
+    editor.addTexture();
+    EXPECT_EQ(library.size(), 1);
+    EXPECT_EQ(editor.selectionMark(), 0);  // not even refreshed
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(LibraryEditorTest, BadFileAmongThreeIsSkippedWithOneMessage) {
+    Bytes bad = solidKvt(colour(1));
+    bad[0] = 'X';
+    host.scriptOpen(std::vector<std::string>{writeFile("a.kvt", solidKvt(colour(0))),
+                                             writeFile("b.kvt", bad),
+                                             writeFile("c.kvt", solidKvt(colour(2)))});
+    editor.addTexture();
+
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, NotValid);
+    EXPECT_EQ(host.messages[0].caption, "Err: Load KVT");
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
+    EXPECT_FALSE(host.messages[0].ownedByWindow);
+    EXPECT_EQ(order(), (std::vector<int>{0, 2}));
+    EXPECT_TRUE(showsSolid(library.at(1), colour(2)));
+    EXPECT_EQ(editor.countText(), "2");
+}
+
+TEST_F(LibraryEditorTest, TextureFilesThatFailShowTheirMessageAndKeepTheLibrary) {
+    Bytes wrongSignature = solidKvt(colour(5));
+    wrongSignature[0] = 'L';
+    Bytes wrongVersion = solidKvt(colour(5));
+    wrongVersion[1] = 14;
+    Bytes endsInsideLayer = solidKvt(colour(5));
+    endsInsideLayer.resize(endsInsideLayer.size() - 1);
+    struct Case {
+        const char* name;
+        const Bytes* bytes;  // nullptr: no such file
+        std::string message;
+    } cases[] = {
+        {"signature.kvt", &wrongSignature, NotValid},
+        {"version.kvt", &wrongVersion, BadVersion},
+        {"short.kvt", &endsInsideLayer, NotValid},
+        {"missing.kvt", nullptr, BadVersion},
+    };
+    addColours(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.messages.clear();
+        editor.listItemSelected(0);
+        const std::string path = c.bytes ? writeFile(c.name, *c.bytes) : folder.file(c.name);
+        editor.loadTextureFile(path);
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].text, c.message);
+        EXPECT_EQ(host.messages[0].caption, "Err: Load KVT");
+        EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
+        EXPECT_FALSE(host.messages[0].ownedByWindow);
+        EXPECT_EQ(order(), std::vector<int>{0});
+        EXPECT_EQ(editor.countText(), "1");
+        EXPECT_EQ(editor.selectionMark(), -1);  // refreshed all the same
+    }
+}
+
+#ifdef __linux__
+// The file is read once: what was decoded is what is appended. The kernel queues one open
+// event per open of the watched file, synchronously, so counting them needs no waiting.
+TEST_F(LibraryEditorTest, AddedFileIsOpenedOnce) {
+    const std::string path = writeFile("once.kvt", solidKvt(colour(3)));
+    const int watcher = inotify_init1(IN_NONBLOCK);
+    ASSERT_GE(watcher, 0);
+    ASSERT_GE(inotify_add_watch(watcher, path.c_str(), IN_OPEN), 0);
+    editor.loadTextureFile(path);
+    int opens = 0;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t n; (n = read(watcher, events, sizeof events)) > 0;) {
+        for (char* p = events; p < events + n;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(p);
+            if (event->mask & IN_OPEN) ++opens;
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    close(watcher);
+    EXPECT_EQ(opens, 1);
+    ASSERT_EQ(library.size(), 1);
+    EXPECT_TRUE(showsSolid(library.at(0), colour(3)));
+}
+#endif
+
+TEST_F(LibraryEditorTest, DeleteWithoutSelectionWarnsAndKeepsEverything) {
+    addColours(2);
+    editor.deleteTexture();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text,
+              "Delete\xC2\xBF!? what I have to delete?? first select the texture to delete!!! "
+              "... lamah!");
+    EXPECT_EQ(host.messages[0].caption, "Delete one texture");
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
+    EXPECT_TRUE(host.messages[0].ownedByWindow);
+    EXPECT_EQ(order(), (std::vector<int>{0, 1}));
+}
+
+TEST_F(LibraryEditorTest, DeleteRemovesTheSelectedTextureAndTheLastLeavesAnEmptyWindow) {
+    addColours(3);
+    editor.listItemSelected(1);
+    editor.deleteTexture();
+    EXPECT_EQ(order(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(editor.listItems(), (std::vector<std::string>{"Texture 0", "Texture 1"}));
+    EXPECT_EQ(library.at(1).image.id, 1);
+    EXPECT_EQ(editor.selectionMark(), -1);
+
+    editor.listItemSelected(1);
+    editor.deleteTexture();
+    editor.listItemSelected(0);
+    editor.deleteTexture();
+    EXPECT_EQ(library.size(), 0);
+    EXPECT_EQ(library.textureCount, 0);
+    expectEmptyWindow();
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(LibraryEditorTest, DeleteAllAsksFirst) {
+    addColours(3);
+    editor.listItemSelected(2);
+    host.scriptYesNo(false);
+    editor.deleteAllTextures();
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0].text,
+              "Are you sure do you want to DELETE all textures? ... lamah!");
+    EXPECT_EQ(host.questions[0].caption, "Delete Textures");
+    EXPECT_EQ(library.size(), 3);
+    EXPECT_EQ(editor.selectionMark(), 2);  // No: not even refreshed
+
+    host.scriptYesNo(true);
+    editor.deleteAllTextures();
+    EXPECT_EQ(library.size(), 0);
+    expectEmptyWindow();
+}
+
+TEST_F(LibraryEditorTest, UpAndDownExchangeNeighboursOnlyWhereAllowed) {
+    enum Move { Up, Down };
+    struct Case {
+        Move move;
+        int selected;
+        std::vector<int> expected;  // empty: nothing happens
+    } cases[] = {
+        {Up, -1, {}},
+        {Up, 0, {}},
+        {Up, 1, {1, 0, 2, 3, 4}},
+        {Up, 2, {0, 2, 1, 3, 4}},
+        {Up, 4, {0, 1, 2, 4, 3}},
+        {Down, -1, {}},
+        {Down, 4, {}},
+        {Down, 0, {1, 0, 2, 3, 4}},
+        {Down, 3, {0, 1, 2, 4, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.move == Up ? "UP " : "DW ") << c.selected);
+        library.clear();
+        addColours(5);
+        // A stale image travels with its texture: moving regenerates nothing.
+        library.at(2).image.pixels[0] = 0xEE;
+        editor.setChosen(0);
+        editor.listItemSelected(c.selected);
+
+        c.move == Up ? editor.moveUp() : editor.moveDown();
+
+        const std::vector<int> expected = c.expected.empty() ? std::vector<int>{0, 1, 2, 3, 4}
+                                                             : c.expected;
+        EXPECT_EQ(order(), expected);
+        EXPECT_EQ(editor.selectedSet(), 0);
+        EXPECT_EQ(editor.selectionMark(), c.expected.empty() ? c.selected : -1);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(library.at(i).image.id, i);
+            EXPECT_EQ(library.at(i).image.pixels[0] == 0xEE, expected[i] == 2) << i;
+        }
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(editor.panes()[k].pixels[1], colour(expected[k]).pixel()) << k;
+        }
+    }
+}
+
+TEST_F(LibraryEditorTest, UpTwiceWithoutANewSelectionMovesOnce) {
+    addColours(3);
+    editor.listItemSelected(2);
+    editor.moveUp();
+    editor.moveUp();
+    EXPECT_EQ(order(), (std::vector<int>{0, 2, 1}));
+}
+
+TEST_F(LibraryEditorTest, FiveTexturesMakeTwoSetsWithTheLastSelected) {
+    addColours(5);
+    EXPECT_EQ(editor.setItems(),
+              (std::vector<std::string>{"Texture Set 0 [0 - 3]", "Texture Set 1 [4 - 7]"}));
+    EXPECT_EQ(editor.selectedSet(), 1);
+    EXPECT_EQ(editor.labels(),
+              (std::array<std::string, 4>{"Texture: 4", NoTexture, NoTexture, NoTexture}));
+    EXPECT_TRUE(pictureIsSolid(editor.panes()[0], colour(4)));
+    for (int k = 1; k < 4; ++k) EXPECT_TRUE(editor.panes()[k].empty()) << k;
+
+    editor.setChosen(0);
+    EXPECT_EQ(editor.selectedSet(), 0);
+    EXPECT_EQ(editor.labels(),
+              (std::array<std::string, 4>{"Texture: 0", "Texture: 1", "Texture: 2", "Texture: 3"}));
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(pictureIsSolid(editor.panes()[k], colour(k))) << k;
+}
+
+TEST_F(LibraryEditorTest, EightTexturesMakeTwoFullSets) {
+    addColours(8);
+    EXPECT_EQ(editor.setItems(),
+              (std::vector<std::string>{"Texture Set 0 [0 - 3]", "Texture Set 1 [4 - 7]"}));
+    EXPECT_EQ(editor.selectedSet(), 1);
+    EXPECT_EQ(editor.labels(),
+              (std::array<std::string, 4>{"Texture: 4", "Texture: 5", "Texture: 6", "Texture: 7"}));
+    for (int k = 0; k < 4; ++k) EXPECT_TRUE(pictureIsSolid(editor.panes()[k], colour(4 + k)));
+}
+
+TEST_F(LibraryEditorTest, DoubleClickShowsTheSelectedTextureInPaneZeroKeepingItsLabel) {
+    addColours(7);
+    editor.setChosen(0);
+    editor.listDoubleClicked();  // nothing selected: nothing happens
+    EXPECT_TRUE(pictureIsSolid(editor.panes()[0], colour(0)));
+
+    editor.listItemSelected(6);
+    editor.listDoubleClicked();
+    EXPECT_TRUE(pictureIsSolid(editor.panes()[0], colour(6)));
+    EXPECT_EQ(editor.labels()[0], "Texture: 0");
+    EXPECT_EQ(editor.selectedSet(), 0);
+    EXPECT_TRUE(pictureIsSolid(editor.panes()[1], colour(1)));
+}
+
+// The stored bytes are rows of `width` pixels, first row first; that row is the bottom line
+// of the picture. 3 x 2 with distinct pixels exposes flips, a width/height swap and R/B swaps.
+TEST_F(LibraryEditorTest, PreviewPutsTheFirstStoredRowAtTheBottom) {
+    Texture texture;
+    texture.setSize(3, 2);
+    const Bytes stored = {255, 0, 0, 255, 0, 0, 255, 0, 0,    // first stored row: red
+                          0, 0, 0x10, 0, 0x20, 0, 0x30, 0, 0};  // second row
+    texture.image.pixels = stored;
+    editor.showInPane(2, texture);
+    const PanePicture& picture = editor.panes()[2];
+    EXPECT_EQ(picture.width, 3);
+    EXPECT_EQ(picture.height, 2);
+    EXPECT_EQ(picture.pixels, (std::vector<std::uint32_t>{0x000010, 0x002000, 0x300000,  // top
+                                                          0xFF0000, 0xFF0000, 0xFF0000}));
+}
+
+TEST_F(LibraryEditorTest, PreviewOfATallTextureWithARedFirstRowIsRedAtTheBottomOnly) {
+    Texture texture;
+    texture.setSize(32, 64);
+    for (int x = 0; x < 32; ++x) texture.image.pixels[3 * x] = 255;
+    editor.showInPane(1, texture);
+    const PanePicture& picture = editor.panes()[1];
+    ASSERT_EQ(picture.width, 32);
+    ASSERT_EQ(picture.height, 64);
+    ASSERT_EQ(picture.pixels.size(), 32u * 64u);
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const std::uint32_t expected = y == 63 ? 0xFF0000 : 0;
+            ASSERT_EQ(picture.pixels[static_cast<std::size_t>(y) * 32 + x], expected)
+                << "x " << x << " y " << y;
+        }
+    }
+}
+
+TEST_F(LibraryEditorTest, RegenerateAllRebuildsEveryImageAndRefreshes) {
+    addColours(5);
+    library.at(0).image.pixels.assign(library.at(0).image.pixels.size(), 0);
+    library.at(4).image.pixels.assign(library.at(4).image.pixels.size(), 0);
+    editor.setChosen(0);
+    editor.listItemSelected(1);
+    editor.regenerateAllTextures();
+    for (int i = 0; i < 5; ++i) EXPECT_TRUE(showsSolid(library.at(i), colour(i))) << i;
+    EXPECT_EQ(editor.selectedSet(), 1);
+    EXPECT_EQ(editor.selectionMark(), -1);
+    EXPECT_TRUE(pictureIsSolid(editor.panes()[0], colour(4)));
+}
+
+class SaveTest : public LibraryEditorTest {
+protected:
+    WorkingDirectory inFolder{folder.path()};
+};
+
+TEST_F(SaveTest, LibraryExtensionIsAddedUnlessTheFourthLastCharacterIsAFullStop) {
+    const Colour c{1, 2, 3};
+    editor.loadTextureFile(writeFile("one.kvt", solidKvt(c)));
+    const Bytes expected = {0x4C, 0x0F, 0x01, 0x06, 0x07, 0x01, 0x00, 0xFF, 0x00, 1, 2, 3};
+    struct Case {
+        std::string chosen, written;
+    } cases[] = {
+        {"mylib", "mylib.KVL"},       {"mylib.kvl", "mylib.kvl"}, {"mylib.dat", "mylib.dat"},
+        {"mylib.ab", "mylib.ab.KVL"}, {"a", "a.KVL"},             {"ab", "ab.KVL"},
+        {"abc", "abc.KVL"},           {".KVL", ".KVL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        host.scriptSave(c.chosen);
+        editor.listItemSelected(0);
+        editor.saveLibrary();
+        EXPECT_EQ(readBytes(c.written), expected);
+        if (c.chosen != c.written) {
+            EXPECT_FALSE(std::filesystem::exists(c.chosen));
+        }
+        EXPECT_EQ(editor.selectionMark(), 0);  // nothing refreshed
+    }
+    EXPECT_TRUE(host.messages.empty());
+    ASSERT_FALSE(host.saveDialogs.empty());
+    EXPECT_EQ(host.saveDialogs[0].title,
+              "Texture Generator Library: Save KVL (KestravaTextureLibrary)");
+    EXPECT_EQ(host.saveDialogs[0].filter, "KVL Files (*.KVL)|*.KVL|All Files (*.*)|*.*||");
+    EXPECT_FALSE(host.saveDialogs[0].allowMultiple);
+}
+
+TEST_F(SaveTest, CancelledSaveWritesNothing) {
+    host.scriptSave(std::nullopt);
+    editor.saveLibrary();
+    EXPECT_TRUE(folder.entries().empty());
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(SaveTest, FileThatCannotBeCreatedIsReported) {
+    host.scriptSave(folder.file("no/such/folder/lib.KVL"));
+    editor.saveLibrary();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "Could not create the file.");
+    EXPECT_EQ(host.messages[0].caption, "Err: Write KVL");
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
+    EXPECT_FALSE(host.messages[0].ownedByWindow);
+}
+
+// The count byte holds 255 at most; a bigger library is refused and the earlier file kept.
+TEST_F(SaveTest, MoreThan255TexturesAreRefusedAndTheEarlierFileKept) {
+    for (int i = 0; i < 255; ++i) library.append().setSize(32, 32);
+    editor.initialize();
+    host.scriptSave(std::string("big.KVL"));
+    editor.saveLibrary();
+    EXPECT_TRUE(host.messages.empty());
+    const Bytes saved = readBytes("big.KVL");
+    ASSERT_EQ(saved.size(), 3u + 255u * 3u);
+    EXPECT_EQ(saved[2], 255);
+
+    library.append().setSize(32, 32);
+    editor.initialize();
+    host.scriptSave(std::string("big.KVL"));
+    editor.saveLibrary();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, MessageTooManyTextures);
+    EXPECT_EQ(host.messages[0].caption, "Err: Write KVL");
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
+    EXPECT_FALSE(host.messages[0].ownedByWindow);
+    EXPECT_EQ(readBytes("big.KVL"), saved);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"big.KVL"});
+    EXPECT_EQ(library.size(), 256);
+}
+
+TEST_F(LibraryEditorTest, OpeningReplacesABiggerLibraryAndRegeneratesIt) {
+    addColours(10);
+    std::vector<Colour> colours;
+    for (int i = 0; i < 6; ++i) colours.push_back(colour(20 + i));
+    host.scriptOpen(std::vector<std::string>{writeFile("six.KVL", kvl(colours))});
+    editor.listItemSelected(3);
+    editor.openLibrary();
+
+    ASSERT_EQ(host.openDialogs.size(), 1u);
+    EXPECT_EQ(host.openDialogs[0].title,
+              "Texture Generator Library: Load KVL (KestravaTextureLibrary)");
+    EXPECT_EQ(host.openDialogs[0].filter, "KVL Files (*.KVL)|*.KVL|All Files (*.*)|*.*||");
+    EXPECT_FALSE(host.openDialogs[0].allowMultiple);
+    EXPECT_TRUE(host.messages.empty());
+
+    ASSERT_EQ(library.size(), 6);
+    EXPECT_EQ(library.textureCount, 6);
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(showsSolid(library.at(i), colours[i])) << i;
+    EXPECT_EQ(editor.countText(), "6");
+    EXPECT_EQ(editor.setItems(),
+              (std::vector<std::string>{"Texture Set 0 [0 - 3]", "Texture Set 1 [4 - 7]"}));
+    EXPECT_EQ(editor.selectedSet(), 1);
+    EXPECT_EQ(editor.selectionMark(), -1);
+    EXPECT_EQ(editor.labels(),
+              (std::array<std::string, 4>{"Texture: 4", "Texture: 5", NoTexture, NoTexture}));
+    EXPECT_TRUE(pictureIsSolid(editor.panes()[1], colours[5]));
+}
+
+TEST_F(LibraryEditorTest, OpeningAnEmptyLibraryEmptiesTheWindow) {
+    addColours(2);
+    host.scriptOpen(std::vector<std::string>{writeFile("empty.KVL", {0x4C, 0x0F, 0x00})});
+    editor.openLibrary();
+    EXPECT_EQ(library.size(), 0);
+    expectEmptyWindow();
+}
+
+TEST_F(LibraryEditorTest, FailedOpenKeepsTheLibraryThenRegeneratesAndRefreshes) {
+    Bytes oneOfTwo = {0x4C, 0x0F, 0x02};
+    const Bytes entry = solidEntry(colour(30));
+    oneOfTwo.insert(oneOfTwo.end(), entry.begin(), entry.end());
+    const Bytes texture = solidKvt(colour(30));
+    const Bytes version = {0x4C, 0x0E, 0x01, 6, 7, 0};
+    struct Case {
+        const char* name;
+        const Bytes* bytes;  // nullptr: no such file
+        const char* message;  // nullptr: none
+    } cases[] = {
+        {"texture.kvt", &texture, MessageNotValid},
+        {"version.KVL", &version, MessageBadVersion},
+        {"short.KVL", &oneOfTwo, MessageNotValid},
+        {"missing.KVL", nullptr, nullptr},
+    };
+    addColours(5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.messages.clear();
+        Texture& stale = library.at(4);
+        stale.image.pixels.assign(stale.image.pixels.size(), 0);
+        editor.setChosen(0);
+        editor.listItemSelected(2);
+        const std::string path = c.bytes ? writeFile(c.name, *c.bytes) : folder.file(c.name);
+        host.scriptOpen(std::vector<std::string>{path});
+        editor.openLibrary();
+
+        if (c.message) {
+            ASSERT_EQ(host.messages.size(), 1u);
+            EXPECT_EQ(host.messages[0].text, c.message);
+            EXPECT_EQ(host.messages[0].caption, "Err: Load KVL");
+            EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
+            EXPECT_FALSE(host.messages[0].ownedByWindow);
+        } else {
+            EXPECT_TRUE(host.messages.empty());
+        }
+        EXPECT_EQ(order(), (std::vector<int>{0, 1, 2, 3, 4}));
+        EXPECT_EQ(library.textureCount, 5);
+        EXPECT_TRUE(showsSolid(library.at(4), colour(4)));  // regenerated
+        EXPECT_EQ(editor.selectedSet(), 1);
+        EXPECT_EQ(editor.selectionMark(), -1);
+        EXPECT_TRUE(pictureIsSolid(editor.panes()[0], colour(4)));
+    }
+}
+
+TEST_F(LibraryEditorTest, CancelledOpenChangesAndRegeneratesNothing) {
+    addColours(5);
+    Texture& stale = library.at(4);
+    stale.image.pixels.assign(stale.image.pixels.size(), 0);
+    editor.setChosen(0);
+    host.scriptOpen(std::nullopt);
+    editor.openLibrary();
+    EXPECT_EQ(library.size(), 5);
+    EXPECT_FALSE(showsSolid(library.at(4), colour(4)));
+    EXPECT_EQ(editor.selectedSet(), 0);
+}
+
+TEST_F(LibraryEditorTest, CodeViewAndAboutGoToTheHost) {
+    editor.viewLibraryCode();
+    EXPECT_EQ(host.codeViews, 1);
+    EXPECT_EQ(host.abouts, 0);
+    editor.about();
+    EXPECT_EQ(host.abouts, 1);
+}
+
+TEST_F(LibraryEditorTest, SystemCommandsOfTheAboutEntryOpenTheAboutBox) {
+    const struct {
+        unsigned id;
+        bool handled;
+    } cases[] = {
+        {0x0010, true},  {0x0011, true},  {0x001F, true},  {0x0000, false},
+        {0x000F, false}, {0x0020, false}, {0xF010, false}, {0xF060, false},
+    };
+    for (const auto& c : cases) {
+        const int before = host.abouts;
+        EXPECT_EQ(editor.systemCommand(c.id), c.handled) << std::hex << c.id;
+        EXPECT_EQ(host.abouts - before, c.handled ? 1 : 0) << std::hex << c.id;
+    }
+}
+
+}  // namespace
+}  // namespace kvl
