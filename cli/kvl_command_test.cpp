@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -210,6 +211,36 @@ TEST_F(KvlCommand, UnwritableOutputsFailAndLeaveExistingFilesAlone) {
     const Bytes before = read(path("lib.kvl"));
     EXPECT_EQ(kvlRun({"pack", path("lib.kvl"), a, path("missing.kvt")}).status, ExitFailed);
     EXPECT_EQ(read(path("lib.kvl")), before);
+}
+
+TEST_F(KvlCommand, PathsWithSpacesAndNonAsciiCharacters) {
+    const std::string in = file("my textures \xC3\xA9t\xC3\xA9 \xE2\x82\xAC.kvt", kSolid);
+    const std::string lib = path("lib r\xC3\xA9sum\xC3\xA9.kvl");
+    ASSERT_EQ(kvlRun({"pack", lib, in}).status, ExitOk);
+    const Result r = kvlRun({"render", lib, "-o", path("pictures \xC3\xB1")});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "pictures \xC3\xB1" / "texture-000.png"));
+    // info quotes the name so no byte of it can act on the terminal.
+    const Result info = kvlRun({"info", in});
+    EXPECT_NE(info.out.find("\\xC3\\xA9t\\xC3\\xA9"), std::string::npos) << info.out;
+}
+
+TEST_F(KvlCommand, UnreadableInputAndUnwritableFolder) {
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "running as root: permission bits do not stop root from reading or writing";
+    }
+    const std::string in = file("secret.kvt", kSolid);
+    fs::permissions(in, fs::perms::none);
+    const Result r = kvlRun({"info", in});
+    EXPECT_EQ(r.status, ExitFailed);
+    EXPECT_EQ(r.err, "kvl: " + in + ": Could not open the file.\n");
+
+    const std::string ok = file("ok.kvt", kSolid);
+    fs::create_directories(dir_ / "locked");
+    fs::permissions(dir_ / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    EXPECT_EQ(kvlRun({"render", ok, "-o", path("locked/ok.png")}).status, ExitFailed);
+    EXPECT_EQ(kvlRun({"pack", path("locked/lib.kvl"), ok}).status, ExitFailed);
+    EXPECT_TRUE(fs::is_empty(dir_ / "locked"));
 }
 
 TEST_F(KvlCommand, PackRefusesMoreThan255Textures) {
