@@ -1,7 +1,76 @@
 #pragma once
 // KVT: the byte encoding of one texture description.
 //
-// (layout documentation: see below)
+// A description stores a texture's output size and its layer stack, never pixels. The same
+// bytes serve two settings: a standalone KVT file begins with a two-byte header (signature and
+// version); an entry of a KVL library (library_file.h) is the same record without those two
+// bytes, beginning directly with the width code. The program reads KVT files but never writes
+// one; encode() always emits the header, and the library drops it.
+//
+// Every field is one unsigned byte unless stated; 16-bit fields are little-endian (low byte
+// first); nothing is aligned or padded; there is no total length, checksum or end mark.
+//
+//   offset  width  field
+//   0       1      signature 'K' (0x4B)          } standalone files only
+//   1       1      version 15 (0x0F)             }
+//   2       1      width code  (size code of W)
+//   3       1      height code (size code of H)
+//   4       1      layer count N, 0..255
+//   5       ...    N layer records, layer 0 (the bottom of the stack, applied first) first
+//
+// Size codes: 5 = 32, 6 = 64, 7 = 128, 8 = 256, 9 = 512. Any other code reads as 256; any
+// other side length is written as 8.
+//
+// A layer record:
+//   kind        1 byte, the LayerKind code 0..255
+//   intensity   1 byte, only for kinds 0..99 (note: before blend mode)
+//   blend mode  1 byte, only for kinds 0..99
+//   block       the parameter block of the kind, field by field in the order of the Layer's
+//               block (engine/layer.h), byte for byte:
+//
+//   kind      block        bytes  fields in order
+//   0         solidColor     3    solidRed solidGreen solidBlue
+//   1         hashNoise      3    hashStepRed hashStepGreen hashStepBlue
+//   2         valueNoise     6    noiseOctavesRed/Green/Blue, noiseSeedRed/Green/Blue
+//   3         cellNoise      7    cellMetric, cellSizeRed/Green/Blue, cellSeedRed/Green/Blue
+//   4         plasma        21    seven 16-bit LE: plasmaPhaseA plasmaPhaseB plasmaSineA
+//                                 plasmaSineB plasmaCosineA plasmaCosineB plasmaOffset; then
+//                                 seven bytes: plasmaPeriods, plasmaStartRed/Green/Blue,
+//                                 plasmaEndRed/Green/Blue
+//   5         radialGlow     7    glowRed glowGreen glowBlue glowInvert glowReciprocal
+//                                 glowFalloff glowNumerator
+//   6         cosineBands   10    bandsRedA bandsGreenA bandsBlueA bandsRedB bandsGreenB
+//                                 bandsBlueB bandsAlongB bandsAlongA bandsFrequencyA
+//                                 bandsFrequencyB
+//   7         text        8+L-1   textRed textGreen textBlue textX textY textFont textHeight
+//                                 textLength (= L); then L-1 bytes of textString when L >= 2,
+//                                 none when L is 0 or 1; no terminator
+//   8         xorPattern     3    xorRed xorGreen xorBlue
+//   150       convolution   11    convKernel (nine signed bytes, row by row), convDivisor,
+//                                 convBias
+//   9..99     -              0    the record is kind, intensity, blend mode (3 bytes)
+//   100..149,
+//   151..255  -              0    the record is the kind byte alone (1 byte)
+//
+// So a whole record is 6 bytes for kinds 0, 1 and 8, 9 for kind 2, 10 for kinds 3 and 5, 24
+// for kind 4, 13 for kind 6, 11 + (L-1) for kind 7 (11 when L is 0 or 1), 3 for kinds 9..99,
+// 12 for kind 150 and 1 for the other filters. The layer's name is in no encoding.
+//
+// Example: a 64 x 64 texture with one solid colour layer, intensity 255, blend mode 0 (Add),
+// colour (10, 20, 30):   4B 0F 06 06 01 00 FF 00 0A 14 1E
+//
+// What the reader checks, in this order (status values in status.h):
+//   - with a header: first byte 'K', else StatusBadSignature (cursor 1); second byte 15, else
+//     StatusBadVersion (cursor 2);
+//   - that every field lies within the bytes given; a description that ends early, the header
+//     included, is StatusBadSignature.
+// Kinds and size codes outside the tables are not errors. Bytes after the last record are
+// ignored; cursor then tells how many bytes the description occupied.
+//
+// The Texture bound to a TextureFile changes only when a decode returns StatusOk: it is then
+// reset, given the decoded layers and set to the decoded size (pixels all zero, not
+// generated). Any other status leaves it exactly as it was, so no caller ever sees a half-read
+// texture.
 
 #include <cstdint>
 #include <string>
@@ -30,12 +99,16 @@ public:
     // Reads the whole file and decodes it. A file that cannot be opened gives
     // StatusBadVersion, leaves the Texture untouched and clears fileOpened.
     DecodeStatus load();
-    // Decodes `length` bytes from the start of `bytes` (taking them as the buffer).
-    // Afterwards cursor is the number of bytes the description occupied.
+    // Decodes `length` bytes from the start of `bytes` (taking them as the buffer), with or
+    // without the header as hasHeader says. Afterwards cursor is the number of bytes the
+    // description occupied (on a failure: how far reading got, 1 after a wrong signature, 2
+    // after a wrong version). The Texture changes only on StatusOk.
     DecodeStatus decode(std::vector<std::uint8_t> bytes);
     DecodeStatus decode(const std::uint8_t* bytes, std::size_t length);
-    // Writes the whole description, header included, into a fresh buffer; afterwards cursor
-    // is its length.
+    // Writes the whole description, header included, into a fresh buffer, which grows past
+    // EncodeBufferSize as needed; afterwards cursor is its length and buffer() holds exactly
+    // those bytes. At most 255 layers can be described: a stack that is somehow taller is
+    // written as its first 255 layers, so the bytes always form a readable description.
     void encode();
 
     const std::vector<std::uint8_t>& buffer() const { return buffer_; }
@@ -45,6 +118,9 @@ public:
     bool fileOpened = true;      // false after a load whose file could not be opened
 
 private:
+    // Decodes buffer_ from its start.
+    DecodeStatus decodeHeld();
+
     std::string fileName_;
     Texture& texture_;
     std::vector<std::uint8_t> buffer_;

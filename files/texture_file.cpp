@@ -1,0 +1,258 @@
+#include "files/texture_file.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "files/byte_io.h"
+#include "files/whole_file.h"
+
+namespace kvl {
+
+std::uint16_t sideForCode(std::uint8_t code) {
+    switch (code) {
+        case 5: return 32;
+        case 6: return 64;
+        case 7: return 128;
+        case 8: return 256;
+        case 9: return 512;
+        default: return 256;
+    }
+}
+
+std::uint8_t codeForSide(std::uint16_t side) {
+    switch (side) {
+        case 32: return 5;
+        case 64: return 6;
+        case 128: return 7;
+        case 256: return 8;
+        case 512: return 9;
+        default: return 8;
+    }
+}
+
+namespace {
+
+constexpr std::uint8_t LastGeneratorKind = 99;
+constexpr std::size_t MaxDescribedLayers = 255;
+
+// Walks the fixed fields of a layer's parameter block in encoding order, handing each to the
+// visitor's field() (one byte) or word() (16 bits). The reader and the writer both go through
+// this one list, so they cannot disagree about a block. Kind 7's text bytes follow its fixed
+// fields and are handled by the caller. Returns false as soon as the visitor does.
+template <typename LayerT, typename Visitor>
+bool visitBlock(LayerT& layer, Visitor& v) {
+    const auto bytes = [&v](auto&... fields) { return (v.field(fields) && ...); };
+    const auto words = [&v](auto&... fields) { return (v.word(fields) && ...); };
+    switch (layer.kind) {
+        case LayerKind::SolidColor: {
+            auto& b = layer.solidColor;
+            return bytes(b.solidRed, b.solidGreen, b.solidBlue);
+        }
+        case LayerKind::HashNoise: {
+            auto& b = layer.hashNoise;
+            return bytes(b.hashStepRed, b.hashStepGreen, b.hashStepBlue);
+        }
+        case LayerKind::ValueNoise: {
+            auto& b = layer.valueNoise;
+            return bytes(b.noiseOctavesRed, b.noiseOctavesGreen, b.noiseOctavesBlue,
+                         b.noiseSeedRed, b.noiseSeedGreen, b.noiseSeedBlue);
+        }
+        case LayerKind::CellNoise: {
+            auto& b = layer.cellNoise;
+            return bytes(b.cellMetric, b.cellSizeRed, b.cellSizeGreen, b.cellSizeBlue,
+                         b.cellSeedRed, b.cellSeedGreen, b.cellSeedBlue);
+        }
+        case LayerKind::Plasma: {
+            auto& b = layer.plasma;
+            return words(b.plasmaPhaseA, b.plasmaPhaseB, b.plasmaSineA, b.plasmaSineB,
+                         b.plasmaCosineA, b.plasmaCosineB, b.plasmaOffset) &&
+                   bytes(b.plasmaPeriods, b.plasmaStartRed, b.plasmaStartGreen,
+                         b.plasmaStartBlue, b.plasmaEndRed, b.plasmaEndGreen, b.plasmaEndBlue);
+        }
+        case LayerKind::RadialGlow: {
+            auto& b = layer.radialGlow;
+            return bytes(b.glowRed, b.glowGreen, b.glowBlue, b.glowInvert, b.glowReciprocal,
+                         b.glowFalloff, b.glowNumerator);
+        }
+        case LayerKind::CosineBands: {
+            auto& b = layer.cosineBands;
+            return bytes(b.bandsRedA, b.bandsGreenA, b.bandsBlueA, b.bandsRedB, b.bandsGreenB,
+                         b.bandsBlueB, b.bandsAlongB, b.bandsAlongA, b.bandsFrequencyA,
+                         b.bandsFrequencyB);
+        }
+        case LayerKind::Text: {
+            auto& b = layer.text;
+            return bytes(b.textRed, b.textGreen, b.textBlue, b.textX, b.textY, b.textFont,
+                         b.textHeight, b.textLength);
+        }
+        case LayerKind::XorPattern: {
+            auto& b = layer.xorPattern;
+            return bytes(b.xorRed, b.xorGreen, b.xorBlue);
+        }
+        case LayerKind::Convolution: {
+            auto& b = layer.convolution;
+            for (auto& weight : b.convKernel) {
+                if (!v.field(weight)) return false;
+            }
+            return bytes(b.convDivisor, b.convBias);
+        }
+        default: return true;  // kinds 9..99 and the other filters carry no block
+    }
+}
+
+// The number of text bytes that follow kind 7's fixed fields: L - 1, none for L of 0 or 1.
+std::size_t textByteCount(std::uint8_t textLength) {
+    return textLength >= 2 ? std::size_t{textLength} - 1 : 0;
+}
+
+struct BlockReader {
+    const std::uint8_t* data;
+    std::size_t length;
+    std::size_t& cursor;
+
+    bool field(std::uint8_t& f) { return getByte(data, length, cursor, f); }
+    bool field(std::int8_t& f) {
+        std::uint8_t raw = 0;
+        if (!getByte(data, length, cursor, raw)) return false;
+        f = static_cast<std::int8_t>(raw);
+        return true;
+    }
+    bool word(std::uint16_t& f) { return getU16LE(data, length, cursor, f); }
+};
+
+struct BlockWriter {
+    std::vector<std::uint8_t>& buffer;
+    std::size_t& cursor;
+
+    bool field(const std::uint8_t& f) {
+        putByte(buffer, cursor, f);
+        return true;
+    }
+    bool field(const std::int8_t& f) {
+        putByte(buffer, cursor, static_cast<std::uint8_t>(f));
+        return true;
+    }
+    bool word(const std::uint16_t& f) {
+        putU16LE(buffer, cursor, f);
+        return true;
+    }
+};
+
+// Reads one layer record into a default `layer`. False when the data ends inside it.
+bool readLayer(const std::uint8_t* data, std::size_t length, std::size_t& cursor, Layer& layer) {
+    std::uint8_t kind = 0;
+    if (!getByte(data, length, cursor, kind)) return false;
+    layer.kind = static_cast<LayerKind>(kind);
+    if (kind <= LastGeneratorKind) {
+        std::uint8_t intensity = 0;
+        std::uint8_t blend = 0;
+        if (!getByte(data, length, cursor, intensity)) return false;
+        if (!getByte(data, length, cursor, blend)) return false;
+        layer.intensity = intensity;
+        layer.blendMode = static_cast<BlendMode>(blend);
+    }
+    BlockReader reader{data, length, cursor};
+    if (!visitBlock(layer, reader)) return false;
+    if (layer.kind == LayerKind::Text) {
+        // At most 254 bytes, so the terminator always fits the 256-byte string.
+        const std::size_t count = textByteCount(layer.text.textLength);
+        if (!getBytes(data, length, cursor, layer.text.textString, count)) return false;
+        layer.text.textString[count] = 0;
+    }
+    return true;
+}
+
+void writeLayer(std::vector<std::uint8_t>& buffer, std::size_t& cursor, const Layer& layer) {
+    const std::uint8_t kind = static_cast<std::uint8_t>(layer.kind);
+    putByte(buffer, cursor, kind);
+    if (kind <= LastGeneratorKind) {
+        putByte(buffer, cursor, layer.intensity);
+        putByte(buffer, cursor, static_cast<std::uint8_t>(layer.blendMode));
+    }
+    BlockWriter writer{buffer, cursor};
+    visitBlock(layer, writer);
+    if (layer.kind == LayerKind::Text) {
+        // The stored bytes as they are; the string is not measured, textLength alone counts.
+        putBytes(buffer, cursor, layer.text.textString, textByteCount(layer.text.textLength));
+    }
+}
+
+}  // namespace
+
+TextureFile::TextureFile(const std::string& fileName, Texture& texture)
+    : fileName_(fileName), texture_(texture) {}
+
+DecodeStatus TextureFile::load() {
+    if (readWholeFile(fileName_, buffer_) < 0) {
+        fileOpened = false;
+        return StatusBadVersion;
+    }
+    fileOpened = true;
+    return decodeHeld();
+}
+
+DecodeStatus TextureFile::decode(std::vector<std::uint8_t> bytes) {
+    buffer_ = std::move(bytes);
+    return decodeHeld();
+}
+
+DecodeStatus TextureFile::decode(const std::uint8_t* bytes, std::size_t length) {
+    if (length == 0) {
+        buffer_.clear();
+    } else {
+        buffer_.assign(bytes, bytes + length);
+    }
+    return decodeHeld();
+}
+
+DecodeStatus TextureFile::decodeHeld() {
+    const std::uint8_t* data = buffer_.data();
+    const std::size_t length = buffer_.size();
+    cursor = 0;
+
+    std::uint8_t byte = 0;
+    if (hasHeader != 0) {
+        if (!getByte(data, length, cursor, byte) || byte != TextureSignature) {
+            return StatusBadSignature;
+        }
+        if (!getByte(data, length, cursor, byte)) return StatusBadSignature;
+        if (byte != FormatVersion) return StatusBadVersion;
+    }
+
+    std::uint8_t widthCode = 0;
+    std::uint8_t heightCode = 0;
+    std::uint8_t count = 0;
+    if (!getByte(data, length, cursor, widthCode)) return StatusBadSignature;
+    if (!getByte(data, length, cursor, heightCode)) return StatusBadSignature;
+    if (!getByte(data, length, cursor, count)) return StatusBadSignature;
+
+    // The layers are read aside and handed over only when the whole description has been read.
+    std::vector<Layer> layers(count);
+    for (Layer& layer : layers) {
+        if (!readLayer(data, length, cursor, layer)) return StatusBadSignature;
+    }
+
+    texture_.reset();
+    texture_.layers = std::move(layers);
+    texture_.layerCount = count;
+    texture_.setSize(sideForCode(widthCode), sideForCode(heightCode));
+    return StatusOk;
+}
+
+void TextureFile::encode() {
+    buffer_.assign(EncodeBufferSize, 0);
+    cursor = 0;
+    const std::size_t count = std::min(
+        {static_cast<std::size_t>(std::max(texture_.layerCount, 0)), texture_.layers.size(),
+         MaxDescribedLayers});
+
+    putByte(buffer_, cursor, TextureSignature);
+    putByte(buffer_, cursor, FormatVersion);
+    putByte(buffer_, cursor, codeForSide(texture_.image.width));
+    putByte(buffer_, cursor, codeForSide(texture_.image.height));
+    putByte(buffer_, cursor, static_cast<std::uint8_t>(count));
+    for (std::size_t i = 0; i < count; ++i) writeLayer(buffer_, cursor, texture_.layers[i]);
+    buffer_.resize(cursor);
+}
+
+}  // namespace kvl
