@@ -5,6 +5,10 @@
 #include <cmath>
 
 #include "engine/filters/filter.h"
+#include "engine/generators/cell_noise.h"
+#include "engine/generators/cosine_bands.h"
+#include "engine/generators/plasma.h"
+#include "engine/generators/radial_glow.h"
 #include "engine/generators/simple.h"
 #include "engine/generators/value_noise.h"
 
@@ -17,10 +21,10 @@ constexpr std::array<GeneratorFn, 9> kGenerators = {
     [](int w, int h, const Layer& l, std::uint8_t* out) { generateSolidColor(w, h, l.solidColor, out); },
     [](int w, int h, const Layer& l, std::uint8_t* out) { generateHashNoise(w, h, l.hashNoise, out); },
     [](int w, int h, const Layer& l, std::uint8_t* out) { generateValueNoise(w, h, l.valueNoise, out); },
-    nullptr,  // CellNoise
-    nullptr,  // Plasma
-    nullptr,  // RadialGlow
-    nullptr,  // CosineBands
+    [](int w, int h, const Layer& l, std::uint8_t* out) { generateCellNoise(w, h, l.cellNoise, out); },
+    [](int w, int h, const Layer& l, std::uint8_t* out) { generatePlasma(w, h, l.plasma, out); },
+    [](int w, int h, const Layer& l, std::uint8_t* out) { generateRadialGlow(w, h, l.radialGlow, out); },
+    [](int w, int h, const Layer& l, std::uint8_t* out) { generateCosineBands(w, h, l.cosineBands, out); },
     nullptr,  // Text
     [](int w, int h, const Layer& l, std::uint8_t* out) { generateXorPattern(w, h, l.xorPattern, out); },
 };
