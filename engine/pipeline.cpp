@@ -10,6 +10,7 @@
 #include "engine/generators/plasma.h"
 #include "engine/generators/radial_glow.h"
 #include "engine/generators/simple.h"
+#include "engine/generators/text.h"
 #include "engine/generators/value_noise.h"
 
 namespace kvl {
@@ -25,7 +26,7 @@ constexpr std::array<GeneratorFn, 9> kGenerators = {
     [](int w, int h, const Layer& l, std::uint8_t* out) { generatePlasma(w, h, l.plasma, out); },
     [](int w, int h, const Layer& l, std::uint8_t* out) { generateRadialGlow(w, h, l.radialGlow, out); },
     [](int w, int h, const Layer& l, std::uint8_t* out) { generateCosineBands(w, h, l.cosineBands, out); },
-    nullptr,  // Text
+    [](int w, int h, const Layer& l, std::uint8_t* out) { generateText(w, h, l.text, out); },
     [](int w, int h, const Layer& l, std::uint8_t* out) { generateXorPattern(w, h, l.xorPattern, out); },
 };
 
