@@ -17,9 +17,12 @@ constexpr std::size_t kMaxTextBytes = TextStringSize - 1;
 
 const char* textTypeface(std::uint8_t textFont) {
     switch (textFont) {
-        case 1: return "Verdana";
-        case 2: return "Courier";
-        default: return "Arial";
+        case 1:
+            return "Verdana";
+        case 2:
+            return "Courier";
+        default:
+            return "Arial";
     }
 }
 

@@ -28,8 +28,8 @@ bool sameFamily(const FcChar8* a, const char* b) {
 // Asks fontconfig for the regular upright face of a family. Fills face with whatever the best
 // match is (if it names a file) and returns whether the match belongs to one of the wanted
 // families, rather than to some unrelated default that fontconfig falls back to.
-bool matchFamily(FcConfig* config, const char* family, const char* wanted,
-                 const char* alsoWanted, FontFace& face) {
+bool matchFamily(FcConfig* config, const char* family, const char* wanted, const char* alsoWanted,
+                 FontFace& face) {
     FcPattern* pattern = FcPatternCreate();
     if (pattern == nullptr) return false;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family));

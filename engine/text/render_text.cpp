@@ -51,7 +51,8 @@ bool cellMetrics(FT_Face face, long& cellUnits, long& ascentUnits) {
 class Coverage {
   public:
     Coverage(int width, int height)
-        : width_(width), height_(height),
+        : width_(width),
+          height_(height),
           values_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0) {}
 
     // Lays an 8-bit glyph bitmap with its top-left pixel at (left, top); overlapping glyphs
@@ -165,16 +166,14 @@ char32_t codePointFromWindows1252(std::uint8_t byte) {
     return byte >= 0x80 && byte <= 0x9F ? kWindows1252High[byte - 0x80] : char32_t{byte};
 }
 
-bool renderCodePoints(int x, int y, int cellHeight, std::u32string_view text,
-                      const FontFace& face, TextColour colour, std::uint8_t* output,
-                      int canvasWidth, int canvasHeight) {
+bool renderCodePoints(int x, int y, int cellHeight, std::u32string_view text, const FontFace& face,
+                      TextColour colour, std::uint8_t* output, int canvasWidth, int canvasHeight) {
     if (canvasWidth <= 0 || canvasHeight <= 0) return true;
     Coverage coverage(canvasWidth, canvasHeight);
     bool drawn = true;
     if (!text.empty()) {
         const int height = cellHeight > 0 ? cellHeight : DefaultCellHeight;
-        drawn = !face.file.empty() &&
-                drawGlyphs(x, y, height, text, face, coverage, canvasWidth);
+        drawn = !face.file.empty() && drawGlyphs(x, y, height, text, face, coverage, canvasWidth);
         if (!drawn) coverage = Coverage(canvasWidth, canvasHeight);
     }
     coverage.write(colour, output);
@@ -185,7 +184,9 @@ bool renderText(int x, int y, int cellHeight, std::string_view text, const std::
                 TextColour colour, std::uint8_t* output, int canvasWidth, int canvasHeight) {
     std::u32string codePoints;
     codePoints.reserve(text.size());
-    for (char c : text) codePoints.push_back(codePointFromWindows1252(static_cast<std::uint8_t>(c)));
+    for (char c : text) {
+        codePoints.push_back(codePointFromWindows1252(static_cast<std::uint8_t>(c)));
+    }
     // An empty text draws nothing, so it needs no face.
     const FontFace face = codePoints.empty() ? FontFace{} : resolveFontFace(typeface);
     return renderCodePoints(x, y, cellHeight, codePoints, face, colour, output, canvasWidth,

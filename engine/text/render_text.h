@@ -44,8 +44,7 @@ bool renderText(int x, int y, int cellHeight, std::string_view text, const std::
                 TextColour colour, std::uint8_t* output, int canvasWidth, int canvasHeight);
 
 // The same for text already given as code points, in a given face.
-bool renderCodePoints(int x, int y, int cellHeight, std::u32string_view text,
-                      const FontFace& face, TextColour colour, std::uint8_t* output,
-                      int canvasWidth, int canvasHeight);
+bool renderCodePoints(int x, int y, int cellHeight, std::u32string_view text, const FontFace& face,
+                      TextColour colour, std::uint8_t* output, int canvasWidth, int canvasHeight);
 
 }  // namespace kvl

@@ -158,8 +158,8 @@ TEST(RenderText, AFaceThatCannotBeOpenedLeavesTheCanvasBlack) {
     const FontFace missing{"/nonexistent/kvl-no-such-font.ttf", 0};
     EXPECT_FALSE(renderCodePoints(0, 0, 10, U"AB", missing, kWhite, canvas.bytes.data(), 32, 16));
     EXPECT_TRUE(canvas.allBlack());
-    EXPECT_FALSE(renderCodePoints(0, 0, 10, U"AB", FontFace{}, kWhite, canvas.bytes.data(), 32,
-                                  16));
+    EXPECT_FALSE(
+        renderCodePoints(0, 0, 10, U"AB", FontFace{}, kWhite, canvas.bytes.data(), 32, 16));
     EXPECT_TRUE(canvas.allBlack());
 }
 
