@@ -1,7 +1,31 @@
 #pragma once
 // KVL: the whole library in one file.
 //
-// (layout documentation: see below)
+// A three-byte header, then the description of every texture (texture_file.h) without its
+// two header bytes, one after another in library order. One-byte fields are unsigned;
+// nothing is aligned or padded; entries carry no length, offset or separator, so where an
+// entry ends is known only by decoding it. The file ends with the last byte of the last entry.
+//
+//   offset  width  field
+//   0       1      signature 'L' (0x4C)
+//   1       1      version 15 (0x0F)
+//   2       1      texture count M, 0..255
+//   3       ...    M entries, texture 0 first; each is width code, height code, layer count
+//                  and layer records, exactly as in a KVT file from its offset 2 on
+//
+// Example: a library of one 64 x 64 texture with one solid colour layer, intensity 255,
+// blend mode 0, colour (10, 20, 30) is 4C 0F 01 | 06 06 01 | 00 FF 00 0A 14 1E.
+// An empty library is 4C 0F 00.
+//
+// What the reader checks, in this order: first byte 'L', else StatusBadSignature; second byte
+// 15, else StatusBadVersion; then that the count and all M entries lie within the file (an
+// entry that ends early, or a file shorter than its header, is StatusBadSignature). Bytes after
+// the last entry are ignored. There is no length limit: lengths and cursors are std::size_t,
+// so a full library of 255 tall textures (well over 65,535 bytes) is written and read whole.
+//
+// The library is replaced only when the whole file decoded: the entries are decoded into
+// scratch textures first. On any other status, including an entry that ends early, it keeps
+// its textures and its textureCount exactly as they were.
 
 #include <cstdint>
 #include <string>
@@ -27,19 +51,28 @@ public:
     // Reads and decodes the file in place of the library's contents. The library changes only
     // when the whole file decoded (StatusOk); every other status leaves it exactly as it was.
     DecodeStatus load();
-    // Builds the library's bytes (textures 0 .. textureCount-1) in a fresh buffer; afterwards
-    // cursor is their length. Refused, with an empty buffer and cursor 0, for more than 255
-    // textures.
+    // Decodes `length` bytes from the start of `bytes` (taking them as the buffer) exactly as
+    // load() decodes a file's bytes; afterwards cursor is the number of bytes read.
+    DecodeStatus decode(std::vector<std::uint8_t> bytes);
+    DecodeStatus decode(const std::uint8_t* bytes, std::size_t length);
+    // Builds the library's bytes (textures 0 .. textureCount-1) in a fresh buffer, which grows
+    // past EncodeBufferSize as needed; afterwards cursor is their length and buffer() holds
+    // exactly those bytes. Refused, with an empty buffer and cursor 0, for a textureCount above
+    // 255: the count byte could not describe the textures. (A textureCount beyond the
+    // textures held, never published by the editor, is read as the number held.)
     EncodeStatus encode();
 
     const std::vector<std::uint8_t>& buffer() const { return buffer_; }
     EncodeStatus encodeStatus() const { return encodeStatus_; }
 
-    std::uint8_t hasHeader = 1;
+    std::uint8_t hasHeader = 1;  // never cleared: a library is always read with its header
     std::size_t cursor = 0;
-    std::size_t length = 0;
+    std::size_t length = 0;  // bytes held for decoding: the whole file, never cut
 
 private:
+    // Decodes buffer_ from its start.
+    DecodeStatus decodeHeld();
+
     std::string fileName_;
     TextureLibrary& library_;
     std::vector<std::uint8_t> buffer_;

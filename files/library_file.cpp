@@ -1,0 +1,106 @@
+#include "files/library_file.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "files/byte_io.h"
+#include "files/texture_file.h"
+#include "files/whole_file.h"
+
+namespace kvl {
+
+namespace {
+
+// A library entry is a texture description without its signature and version bytes.
+constexpr std::size_t DescriptionHeaderSize = 2;
+
+}  // namespace
+
+LibraryFile::LibraryFile(const std::string& fileName, TextureLibrary& library)
+    : fileName_(fileName), library_(library) {}
+
+bool LibraryFile::save() {
+    // Encoding first: a library that cannot be described must not cost the user an earlier
+    // file.
+    if (encode() != EncodeStatus::Ok) return false;
+    return replaceFileContents(fileName_, buffer_);
+}
+
+DecodeStatus LibraryFile::load() {
+    std::vector<std::uint8_t> bytes;
+    if (readWholeFile(fileName_, bytes) < 0) return StatusNotOpened;
+    return decode(std::move(bytes));
+}
+
+DecodeStatus LibraryFile::decode(std::vector<std::uint8_t> bytes) {
+    buffer_ = std::move(bytes);
+    return decodeHeld();
+}
+
+DecodeStatus LibraryFile::decode(const std::uint8_t* bytes, std::size_t count) {
+    if (count == 0) {
+        buffer_.clear();
+    } else {
+        buffer_.assign(bytes, bytes + count);
+    }
+    return decodeHeld();
+}
+
+DecodeStatus LibraryFile::decodeHeld() {
+    const std::uint8_t* data = buffer_.data();
+    length = buffer_.size();
+    cursor = 0;
+
+    std::uint8_t byte = 0;
+    if (!getByte(data, length, cursor, byte) || byte != LibrarySignature) {
+        return StatusBadSignature;
+    }
+    if (!getByte(data, length, cursor, byte)) return StatusBadSignature;
+    if (byte != FormatVersion) return StatusBadVersion;
+    std::uint8_t count = 0;
+    if (!getByte(data, length, cursor, count)) return StatusBadSignature;
+
+    // Every entry is decoded aside first; the library is touched only once all of them read.
+    std::vector<Texture> decoded(count);
+    for (Texture& texture : decoded) {
+        TextureFile entry("", texture);
+        entry.hasHeader = 0;
+        if (entry.decode(data + cursor, length - cursor) != StatusOk) {
+            cursor += entry.cursor;
+            return StatusBadSignature;
+        }
+        cursor += entry.cursor;
+    }
+
+    library_.textureCount = count;
+    library_.clear();
+    for (const Texture& texture : decoded) library_.append().assign(texture);
+    return StatusOk;
+}
+
+EncodeStatus LibraryFile::encode() {
+    buffer_.clear();
+    cursor = 0;
+    if (library_.textureCount > MaxLibraryTextures) {
+        encodeStatus_ = EncodeStatus::TooManyTextures;
+        return encodeStatus_;
+    }
+    const int count = std::clamp(library_.textureCount, 0, library_.size());
+
+    buffer_.assign(EncodeBufferSize, 0);
+    putByte(buffer_, cursor, LibrarySignature);
+    putByte(buffer_, cursor, FormatVersion);
+    putByte(buffer_, cursor, static_cast<std::uint8_t>(count));
+    for (int i = 0; i < count; ++i) {
+        TextureFile entry("", library_.at(i));
+        entry.encode();
+        const std::vector<std::uint8_t>& description = entry.buffer();
+        putBytes(buffer_, cursor, description.data() + DescriptionHeaderSize,
+                 entry.cursor - DescriptionHeaderSize);
+    }
+    buffer_.resize(cursor);
+    encodeStatus_ = EncodeStatus::Ok;
+    return encodeStatus_;
+}
+
+}  // namespace kvl
