@@ -1,0 +1,103 @@
+#include "engine/filters/kernel_filters.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "engine/filters/convolve.h"
+
+namespace kvl {
+
+namespace {
+
+using Weights = std::array<std::int8_t, MaxKernelSide * MaxKernelSide>;
+
+// Weights from the kernel's rows, row 0 first.
+constexpr Weights rows(std::initializer_list<int> values) {
+    Weights w{};
+    int k = 0;
+    for (int value : values) {
+        w[static_cast<std::size_t>(k)] = static_cast<std::int8_t>(value);
+        ++k;
+    }
+    return w;
+}
+
+// A side-n kernel that is `diagonal[i]` at (i, i) and 0 elsewhere.
+constexpr Weights diagonal(int n, std::initializer_list<int> values) {
+    Weights w{};
+    int i = 0;
+    for (int value : values) {
+        w[static_cast<std::size_t>(i * n + i)] = static_cast<std::int8_t>(value);
+        ++i;
+    }
+    return w;
+}
+
+constexpr Weights ones(int n) {
+    Weights w{};
+    for (int k = 0; k < n * n; ++k) w[static_cast<std::size_t>(k)] = 1;
+    return w;
+}
+
+// The weights of the blurs and sharpens sum to their divisor (unit gain on flat areas); those
+// of the edge and emboss kernels sum to 0 (flat areas become 0, or 128 through the bias).
+constexpr std::array<KernelFilter, 11> kKernels = {{
+    {LayerKind::BlurDiamond, 5, 13, 0,
+     rows({0, 0, 1, 0, 0,  //
+              0, 1, 1, 1, 0,  //
+              1, 1, 1, 1, 1,  //
+              0, 1, 1, 1, 0,  //
+              0, 0, 1, 0, 0})},
+    {LayerKind::MotionBlur, 9, 9, 0, diagonal(9, {1, 1, 1, 1, 1, 1, 1, 1, 1})},
+    {LayerKind::DiagonalEdges, 5, 1, 0, diagonal(5, {-1, -2, 6, -2, -1})},
+    {LayerKind::EdgeDetect, 3, 1, 0,
+     rows({-1, -1, -1,  //
+              -1, 8, -1,   //
+              -1, -1, -1})},
+    {LayerKind::Sharpen, 3, 1, 0,
+     rows({-1, -1, -1,  //
+              -1, 9, -1,   //
+              -1, -1, -1})},
+    {LayerKind::SharpenWide, 5, 8, 0,
+     rows({-1, -1, -1, -1, -1,  //
+              -1, 2, 2, 2, -1,     //
+              -1, 2, 8, 2, -1,     //
+              -1, 2, 2, 2, -1,     //
+              -1, -1, -1, -1, -1})},
+    {LayerKind::ReverseSharpen, 3, 1, 0,
+     rows({1, 1, 1,   //
+              1, -7, 1,  //
+              1, 1, 1})},
+    {LayerKind::Emboss, 3, 1, 128,
+     rows({-1, -1, 0,  //
+              -1, 0, 1,   //
+              0, 1, 1})},
+    {LayerKind::EmbossWide, 5, 1, 128,
+     rows({-1, -1, -1, -1, 0,  //
+              -1, -1, -1, 0, 1,   //
+              -1, -1, 0, 1, 1,    //
+              -1, 0, 1, 1, 1,     //
+              0, 1, 1, 1, 1})},
+    {LayerKind::Blur, 3, 9, 0, ones(3)},
+    {LayerKind::BlurWide, 9, 81, 0, ones(9)},
+}};
+
+}  // namespace
+
+const KernelFilter* builtInKernel(LayerKind kind) {
+    const auto found = std::find_if(kKernels.begin(), kKernels.end(),
+                                    [kind](const KernelFilter& f) { return f.kind == kind; });
+    return found == kKernels.end() ? nullptr : &*found;
+}
+
+void applyKernelFilter(LayerKind kind, ImageBuffer& image) {
+    if (const KernelFilter* filter = builtInKernel(kind)) {
+        convolve(filter->weights.data(), filter->side, filter->divisor, filter->bias, image);
+    }
+}
+
+void applyConvolution(const ConvolutionParams& block, ImageBuffer& image) {
+    convolve(block.convKernel, 3, block.convDivisor, block.convBias, image);
+}
+
+}  // namespace kvl

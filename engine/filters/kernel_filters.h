@@ -1,0 +1,34 @@
+#pragma once
+// The convolution filters: eleven with a built-in kernel, divisor and bias, and Convolution,
+// whose 3x3 kernel, divisor and bias come from the layer.
+
+#include <array>
+#include <cstdint>
+
+#include "engine/layer.h"
+#include "engine/texture.h"
+
+namespace kvl {
+
+inline constexpr int MaxKernelSide = 9;
+
+// One built-in kernel: side n, divisor, bias and n*n weights, row-major (row i weights line
+// u + i - half, column j position v + j - half); the rest of `weights` is unused.
+struct KernelFilter {
+    LayerKind kind;
+    std::uint8_t side;
+    std::uint8_t divisor;
+    std::uint8_t bias;
+    std::array<std::int8_t, MaxKernelSide * MaxKernelSide> weights;
+};
+
+// The built-in kernel of a kind 102 .. 112, or nullptr for any other kind.
+const KernelFilter* builtInKernel(LayerKind kind);
+
+// Convolves the image with the built-in kernel of the kind; other kinds leave it unchanged.
+void applyKernelFilter(LayerKind kind, ImageBuffer& image);
+
+// Convolves the image with the layer's own 3x3 kernel, divisor and bias.
+void applyConvolution(const ConvolutionParams& block, ImageBuffer& image);
+
+}  // namespace kvl

@@ -1,0 +1,74 @@
+#include "engine/filters/polar.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace kvl {
+namespace {
+
+// Every pixel names its own place: (u, v, 77).
+ImageBuffer coordinates(int width, int height) {
+    ImageBuffer image;
+    image.width = static_cast<std::uint16_t>(width);
+    image.height = static_cast<std::uint16_t>(height);
+    image.pixels.resize(image.byteCount());
+    for (int u = 0; u < width; ++u) {
+        for (int v = 0; v < height; ++v) {
+            const std::size_t k = 3 * (static_cast<std::size_t>(u) * height + v);
+            image.pixels[k] = static_cast<std::uint8_t>(u);
+            image.pixels[k + 1] = static_cast<std::uint8_t>(v);
+            image.pixels[k + 2] = 77;
+        }
+    }
+    return image;
+}
+
+std::array<int, 3> at(const ImageBuffer& image, int u, int v) {
+    const std::size_t k = 3 * (static_cast<std::size_t>(u) * image.height + v);
+    return {image.pixels[k], image.pixels[k + 1], image.pixels[k + 2]};
+}
+
+TEST(Polar, Identities) {
+    struct Size {
+        int width, height;
+    } sizes[] = {{64, 64}, {32, 64}, {128, 128}};
+    for (const Size& s : sizes) {
+        const int cu = s.width / 2, cv = s.height / 2;
+        ImageBuffer image = coordinates(s.width, s.height);
+        applyPolar(image);
+        // The centre: angle 0, distance 0.
+        EXPECT_EQ(at(image, cu, cv), (std::array<int, 3>{cu, 0, 77})) << s.width << "x" << s.height;
+        for (int u = 0; u < s.width; ++u) {
+            // Angle pi (u < cu) maps to line W-1, never W; angle 0 (u > cu) to line cu.
+            const std::array<int, 3> expected =
+                u < cu ? std::array<int, 3>{s.width - 1, cu - u, 77}
+                       : std::array<int, 3>{cu, u - cu, 77};
+            EXPECT_EQ(at(image, u, cv), expected) << s.width << "x" << s.height << " u " << u;
+        }
+    }
+}
+
+TEST(Polar, SourcesOfASquareImageStayInside) {
+    for (int u = 0; u < 256; ++u) {
+        for (int v = 0; v < 256; ++v) {
+            const PolarSource from = polarSource(256, 256, u, v);
+            ASSERT_LT(from.line, 256);
+            ASSERT_LT(from.position, 256);
+        }
+    }
+    // The corner (0, 0): distance sqrt(2) * 128 = 181.
+    EXPECT_EQ(polarSource(256, 256, 0, 0).position, 181);
+}
+
+// Much wider than high: distances beyond the line take its last position.
+TEST(Polar, DistancesBeyondTheLineTakeItsLastPosition) {
+    ImageBuffer image = coordinates(128, 32);
+    applyPolar(image);
+    EXPECT_EQ(at(image, 0, 16), (std::array<int, 3>{127, 31, 77}));   // distance 64
+    EXPECT_EQ(at(image, 100, 16), (std::array<int, 3>{64, 31, 77}));  // distance 36
+    EXPECT_EQ(at(image, 90, 16), (std::array<int, 3>{64, 26, 77}));   // distance 26
+}
+
+}  // namespace
+}  // namespace kvl
