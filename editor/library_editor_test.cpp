@@ -218,13 +218,14 @@ TEST_F(LibraryEditorTest, TextureFilesThatFailShowTheirMessageAndKeepTheLibrary)
 }
 
 #ifdef __linux__
-// The file is read once: what was decoded is what is appended. The kernel queues one open
-// event per open of the watched file, synchronously, so counting them needs no waiting.
+// The file is read once: what was decoded is what is appended. The kernel queues the watched
+// file's events synchronously, so counting them needs no waiting; closes are watched too
+// because identical events that follow one another are merged into one.
 TEST_F(LibraryEditorTest, AddedFileIsOpenedOnce) {
     const std::string path = writeFile("once.kvt", solidKvt(colour(3)));
     const int watcher = inotify_init1(IN_NONBLOCK);
     ASSERT_GE(watcher, 0);
-    ASSERT_GE(inotify_add_watch(watcher, path.c_str(), IN_OPEN), 0);
+    ASSERT_GE(inotify_add_watch(watcher, path.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
     editor.loadTextureFile(path);
     int opens = 0;
     alignas(inotify_event) char events[4096];
