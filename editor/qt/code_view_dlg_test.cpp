@@ -1,0 +1,58 @@
+#include "editor/qt/code_view_dlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "editor/qt/dialog_units.h"
+
+namespace kvl {
+namespace {
+
+TEST(CodeViewDlg, CheckBoxSwitchesBetweenTheArrayWithAndWithoutHeader) {
+    TextureLibrary library;  // encodes as 76, 15, 0
+    CCodeViewDlg dialog(library);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Texture Libraries values (C-var format)"));
+    EXPECT_EQ(dialog.size(), dialogSize(361, 145, DialogScale::forWidget(&dialog)));
+
+    auto* code = dialog.findChild<QPlainTextEdit*>(QStringLiteral("1010"));
+    auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("1011"));
+    auto* size = dialog.findChild<QLabel*>(QStringLiteral("1012"));
+    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("1"));
+    ASSERT_TRUE(code && box && size && ok);
+    EXPECT_TRUE(code->isReadOnly());
+    EXPECT_EQ(code->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_EQ(box->text(), QStringLiteral("Include Header"));
+    EXPECT_TRUE(ok->isDefault());
+
+    const QString without = QStringLiteral("unsigned char TEX_LIB[1]={0};");
+    // The line break after the value at index 0 shows as a new line.
+    const QString with = QStringLiteral("unsigned char TEX_LIB[3]={76,\n15,0};");
+    struct Step {
+        bool click;
+        bool ticked;
+        QString text;
+        QString size;
+    };
+    const Step steps[] = {
+        {false, false, without, QStringLiteral("Library size: 1")},
+        {true, true, with, QStringLiteral("Library size: 3")},
+        {true, false, without, QStringLiteral("Library size: 1")},
+        {true, true, with, QStringLiteral("Library size: 3")},
+    };
+    for (const Step& step : steps) {
+        if (step.click) QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_EQ(box->isChecked(), step.ticked);
+        EXPECT_EQ(code->toPlainText(), step.text);
+        EXPECT_EQ(code->document()->blockCount(), step.ticked ? 2 : 1);
+        EXPECT_EQ(size->text(), step.size);
+    }
+    EXPECT_EQ(library.size(), 0);
+}
+
+}  // namespace
+}  // namespace kvl

@@ -1,0 +1,84 @@
+#pragma once
+// The main window (dialog 102). It holds no state of its own: after every event it forwards
+// to the LibraryEditor it copies what the editor says each control shows into the widgets.
+
+#include <QDialog>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "editor/editor_host.h"
+#include "editor/library_editor.h"
+#include "engine/texture_library.h"
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+
+namespace kvl {
+
+// The text of the About entry, string 101 of the original resources.
+inline constexpr const char* AboutEntryText = "&Acerca de orvalin...";
+
+class CLibraryDlg : public QDialog {
+    Q_OBJECT
+
+public:
+    CLibraryDlg(TextureLibrary& library, EditorHost& host, QWidget* parent = nullptr);
+    ~CLibraryDlg() override;
+
+    // Copies the editor's state into the widgets.
+    void syncFromEditor();
+
+    LibraryEditor& editor() { return editor_; }
+    // The window's own menu, standing in for the system menu (the window manager's cannot be
+    // extended): it holds the About entry.
+    QMenu* systemMenu() const { return systemMenu_; }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildControls();
+    void connectControls();
+    // Runs one editor command, then shows its outcome.
+    template <typename Command>
+    void forward(Command command);
+
+    LibraryEditor editor_;
+
+    QPushButton* exit_ = nullptr;
+    std::array<QLabel*, 4> panes_{};
+    QLineEdit* count_ = nullptr;
+    QTreeWidget* list_ = nullptr;
+    QPushButton* add_ = nullptr;
+    QPushButton* delete_ = nullptr;
+    QPushButton* deleteAll_ = nullptr;
+    QPushButton* regenerate_ = nullptr;
+    QPushButton* up_ = nullptr;
+    QPushButton* down_ = nullptr;
+    QComboBox* sets_ = nullptr;
+    std::array<QLineEdit*, 4> labels_{};
+    QPushButton* open_ = nullptr;
+    QPushButton* save_ = nullptr;
+    QPushButton* code_ = nullptr;
+    QPushButton* about_ = nullptr;
+    QMenu* systemMenu_ = nullptr;
+    QAction* aboutEntry_ = nullptr;
+
+    // What the widgets show now, to rebuild only what changed.
+    std::vector<std::string> shownItems_;
+    std::vector<std::string> shownSets_;
+    std::array<PanePicture, 4> shownPictures_;
+    bool syncing_ = false;
+};
+
+}  // namespace kvl

@@ -1,0 +1,67 @@
+// kvl-screenshot [library.kvl] [picture.png]: opens the main window with a library loaded,
+// through its own Open Library command, and saves a picture of it. Runs without a display.
+
+#include <QApplication>
+#include <QPixmap>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "editor/editor_host.h"
+#include "editor/qt/library_dlg.h"
+#include "engine/texture_library.h"
+
+namespace {
+
+// Answers the Open dialog with one path and reports any message on the terminal.
+class ScriptedHost : public kvl::EditorHost {
+public:
+    explicit ScriptedHost(std::string path) : path_(std::move(path)) {}
+
+    bool chooseFilesToOpen(const kvl::FileDialogSpec&, std::vector<std::string>& paths) override {
+        paths = {path_};
+        return true;
+    }
+    bool chooseFileToSave(const kvl::FileDialogSpec&, std::string&) override { return false; }
+    void showMessage(const std::string& text, const std::string& caption, kvl::MessageIcon,
+                     bool) override {
+        std::fprintf(stderr, "kvl-screenshot: %s: %s\n", caption.c_str(), text.c_str());
+        failed = true;
+    }
+    bool askYesNo(const std::string&, const std::string&) override { return false; }
+    void showCodeView() override {}
+    void showAbout() override {}
+
+    bool failed = false;
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    const std::string library = argc > 1 ? argv[1] : KVL_SOURCE_DIR "/examples/examples.kvl";
+    const QString output = argc > 2 ? QString::fromLocal8Bit(argv[2])
+                                    : QStringLiteral(KVL_SOURCE_DIR "/docs/screenshot.png");
+
+    kvl::TextureLibrary textures;
+    ScriptedHost host(library);
+    kvl::CLibraryDlg window(textures, host);
+    window.editor().openLibrary();
+    window.syncFromEditor();
+    if (host.failed || textures.size() == 0) {
+        std::fprintf(stderr, "kvl-screenshot: %s holds no textures\n", library.c_str());
+        return 1;
+    }
+    window.show();
+    QApplication::processEvents();
+    if (!window.grab().save(output, "PNG")) {
+        std::fprintf(stderr, "kvl-screenshot: cannot write %s\n", qPrintable(output));
+        return 1;
+    }
+    return 0;
+}
