@@ -61,9 +61,12 @@ DecodeStatus LibraryFile::decodeHeld() {
     if (!getByte(data, length, cursor, count)) return StatusBadSignature;
 
     // Every entry is decoded aside first; the library is touched only once all of them read.
-    std::vector<Texture> decoded(count);
-    for (Texture& texture : decoded) {
-        TextureFile entry("", texture);
+    // Scratch textures are made one at a time, so a count that the data cannot back costs
+    // nothing.
+    std::vector<Texture> decoded;
+    decoded.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        TextureFile entry("", decoded.emplace_back());
         entry.hasHeader = 0;
         if (entry.decode(data + cursor, length - cursor) != StatusOk) {
             cursor += entry.cursor;
