@@ -84,13 +84,20 @@ std::vector<Measured> measuredLayers() {
         const char* name;
         LayerKind kind;
     } filters[] = {
-        {"Grayscale", LayerKind::Grayscale},         {"Polar", LayerKind::Polar},
-        {"BlurDiamond", LayerKind::BlurDiamond},     {"MotionBlur", LayerKind::MotionBlur},
-        {"DiagonalEdges", LayerKind::DiagonalEdges}, {"EdgeDetect", LayerKind::EdgeDetect},
-        {"Sharpen", LayerKind::Sharpen},             {"SharpenWide", LayerKind::SharpenWide},
-        {"ReverseSharpen", LayerKind::ReverseSharpen}, {"Emboss", LayerKind::Emboss},
-        {"EmbossWide", LayerKind::EmbossWide},       {"Blur", LayerKind::Blur},
-        {"BlurWide", LayerKind::BlurWide},           {"Convolution", LayerKind::Convolution},
+        {"Grayscale", LayerKind::Grayscale},
+        {"Polar", LayerKind::Polar},
+        {"BlurDiamond", LayerKind::BlurDiamond},
+        {"MotionBlur", LayerKind::MotionBlur},
+        {"DiagonalEdges", LayerKind::DiagonalEdges},
+        {"EdgeDetect", LayerKind::EdgeDetect},
+        {"Sharpen", LayerKind::Sharpen},
+        {"SharpenWide", LayerKind::SharpenWide},
+        {"ReverseSharpen", LayerKind::ReverseSharpen},
+        {"Emboss", LayerKind::Emboss},
+        {"EmbossWide", LayerKind::EmbossWide},
+        {"Blur", LayerKind::Blur},
+        {"BlurWide", LayerKind::BlurWide},
+        {"Convolution", LayerKind::Convolution},
     };
     for (const auto& f : filters) layers.push_back({f.name, kind(f.kind)});
     return layers;

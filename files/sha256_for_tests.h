@@ -10,7 +10,7 @@
 namespace kvl::testing {
 
 class Sha256 {
-public:
+  public:
     void update(const std::uint8_t* data, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i) {
             block_[used_++] = data[i];
@@ -44,7 +44,7 @@ public:
         return out;
     }
 
-private:
+  private:
     static std::uint32_t rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
 
     void compress() {

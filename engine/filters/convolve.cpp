@@ -19,8 +19,8 @@ void convolve(const std::int8_t* kernel, std::uint8_t n, std::uint8_t divisor, s
               ImageBuffer& image) {
     const int width = image.width;
     const int height = image.height;
-    const std::size_t bytes = std::size_t{3} * static_cast<std::size_t>(width) *
-                              static_cast<std::size_t>(height);
+    const std::size_t bytes =
+        std::size_t{3} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (bytes == 0 || image.pixels.size() < bytes) return;
     std::vector<std::uint8_t> scratch(bytes, 0);
 
@@ -36,9 +36,8 @@ void convolve(const std::int8_t* kernel, std::uint8_t n, std::uint8_t divisor, s
                 // At most 255 * 255 weights of magnitude 128 times 255: 2,122,416,000 < 2^31.
                 int sums[3] = {0, 0, 0};
                 for (int i = 0; i < n; ++i) {
-                    const std::size_t line =
-                        static_cast<std::size_t>(wrap(u + i - half, width)) *
-                        static_cast<std::size_t>(height);
+                    const std::size_t line = static_cast<std::size_t>(wrap(u + i - half, width)) *
+                                             static_cast<std::size_t>(height);
                     for (int j = 0; j < n; ++j) {
                         const int weight = kernel[i * n + j];
                         const std::size_t at =

@@ -17,7 +17,8 @@ ImageBuffer patterned(int width, int height) {
     for (int u = 0; u < width; ++u) {
         for (int v = 0; v < height; ++v) {
             for (int c = 0; c < 3; ++c) {
-                image.pixels[3 * (u * height + v) + c] = static_cast<std::uint8_t>(40 * u + 7 * v + c);
+                image.pixels[3 * (u * height + v) + c] =
+                    static_cast<std::uint8_t>(40 * u + 7 * v + c);
             }
         }
     }
@@ -86,19 +87,14 @@ TEST(Convolve, ReciprocalBiasAndClamp) {
     struct Case {
         int weight, divisor, bias, value, expected;
     } cases[] = {
-        {1, 1, 0, 200, 200},   // side 1, weight 1, divisor 1: identity
-        {1, 25, 0, 25, 0},     // single(1/25) lies below 1/25
-        {1, 25, 0, 50, 1},
-        {1, 25, 10, 25, 10},   // 0.99999998 + 10 truncates to 10
-        {1, 29, 0, 29, 0},
-        {1, 9, 0, 9, 1},       // single(1/9) lies above 1/9
-        {1, 13, 0, 13, 1},
-        {1, 81, 0, 162, 2},
-        {1, 8, 3, 20, 5},      // 2.5 + 3 truncates to 5
-        {-1, 1, 0, 7, 0},      // negative sums clamp to 0
-        {-1, 1, 100, 7, 93},
-        {2, 1, 0, 200, 255},   // above 255 * divisor clamps to 255
-        {127, 9, 0, 19, 255},  // 2413 / 9 = 268
+        {1, 1, 0, 200, 200},                        // side 1, weight 1, divisor 1: identity
+        {1, 25, 0, 25, 0},                          // single(1/25) lies below 1/25
+        {1, 25, 0, 50, 1},    {1, 25, 10, 25, 10},  // 0.99999998 + 10 truncates to 10
+        {1, 29, 0, 29, 0},    {1, 9, 0, 9, 1},      // single(1/9) lies above 1/9
+        {1, 13, 0, 13, 1},    {1, 81, 0, 162, 2},  {1, 8, 3, 20, 5},  // 2.5 + 3 truncates to 5
+        {-1, 1, 0, 7, 0},                                             // negative sums clamp to 0
+        {-1, 1, 100, 7, 93},  {2, 1, 0, 200, 255},  // above 255 * divisor clamps to 255
+        {127, 9, 0, 19, 255},                       // 2413 / 9 = 268
         {1, 1, 255, 1, 255},
     };
     for (const Case& c : cases) {

@@ -48,8 +48,9 @@ constexpr std::array<FilterEntry, 14> kFilters = {{
 }  // namespace
 
 void applyFilter(const Layer& layer, ImageBuffer& image) {
-    const auto found = std::find_if(kFilters.begin(), kFilters.end(),
-                                    [&layer](const FilterEntry& f) { return f.kind == layer.kind; });
+    const auto found =
+        std::find_if(kFilters.begin(), kFilters.end(),
+                     [&layer](const FilterEntry& f) { return f.kind == layer.kind; });
     // Every other kind is a filter without an effect.
     if (found != kFilters.end()) found->apply(layer, image);
 }

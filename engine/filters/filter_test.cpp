@@ -80,9 +80,12 @@ TEST(ApplyFilter, FilterOnlyTextures) {
         Layer layer;
         int expected;
     } cases[] = {
-        {filterLayer(LayerKind::Emboss), 128}, {filterLayer(LayerKind::EmbossWide), 128},
-        {convolution, 42},                     {noDivisor, 0},
-        {filterLayer(LayerKind::Sharpen), 0},  {filterLayer(LayerKind::Polar), 0},
+        {filterLayer(LayerKind::Emboss), 128},
+        {filterLayer(LayerKind::EmbossWide), 128},
+        {convolution, 42},
+        {noDivisor, 0},
+        {filterLayer(LayerKind::Sharpen), 0},
+        {filterLayer(LayerKind::Polar), 0},
     };
     for (const Case& c : cases) {
         Texture texture;

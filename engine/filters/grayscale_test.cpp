@@ -18,9 +18,9 @@ TEST(Grayscale, IntegerMeanOfTheChannels) {
     image.width = 1;
     image.height = static_cast<std::uint16_t>(std::size(cases));
     for (const Case& c : cases) {
-        image.pixels.insert(image.pixels.end(), {static_cast<std::uint8_t>(c.r),
-                                                 static_cast<std::uint8_t>(c.g),
-                                                 static_cast<std::uint8_t>(c.b)});
+        image.pixels.insert(image.pixels.end(),
+                            {static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
+                             static_cast<std::uint8_t>(c.b)});
     }
     applyGrayscale(image);
     for (std::size_t k = 0; k < std::size(cases); ++k) {

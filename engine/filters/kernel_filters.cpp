@@ -42,42 +42,39 @@ constexpr Weights ones(int n) {
 // The weights of the blurs and sharpens sum to their divisor (unit gain on flat areas); those
 // of the edge and emboss kernels sum to 0 (flat areas become 0, or 128 through the bias).
 constexpr std::array<KernelFilter, 11> kKernels = {{
-    {LayerKind::BlurDiamond, 5, 13, 0,
-     rows({0, 0, 1, 0, 0,  //
-              0, 1, 1, 1, 0,  //
-              1, 1, 1, 1, 1,  //
-              0, 1, 1, 1, 0,  //
-              0, 0, 1, 0, 0})},
+    {LayerKind::BlurDiamond, 5, 13, 0, rows({0, 0, 1, 0, 0,  //
+                                             0, 1, 1, 1, 0,  //
+                                             1, 1, 1, 1, 1,  //
+                                             0, 1, 1, 1, 0,  //
+                                             0, 0, 1, 0, 0})},
     {LayerKind::MotionBlur, 9, 9, 0, diagonal(9, {1, 1, 1, 1, 1, 1, 1, 1, 1})},
     {LayerKind::DiagonalEdges, 5, 1, 0, diagonal(5, {-1, -2, 6, -2, -1})},
     {LayerKind::EdgeDetect, 3, 1, 0,
      rows({-1, -1, -1,  //
-              -1, 8, -1,   //
-              -1, -1, -1})},
+           -1, 8, -1,   //
+           -1, -1, -1})},
     {LayerKind::Sharpen, 3, 1, 0,
      rows({-1, -1, -1,  //
-              -1, 9, -1,   //
-              -1, -1, -1})},
-    {LayerKind::SharpenWide, 5, 8, 0,
-     rows({-1, -1, -1, -1, -1,  //
-              -1, 2, 2, 2, -1,     //
-              -1, 2, 8, 2, -1,     //
-              -1, 2, 2, 2, -1,     //
-              -1, -1, -1, -1, -1})},
+           -1, 9, -1,   //
+           -1, -1, -1})},
+    {LayerKind::SharpenWide, 5, 8, 0, rows({-1, -1, -1, -1, -1,  //
+                                            -1, 2,  2,  2,  -1,  //
+                                            -1, 2,  8,  2,  -1,  //
+                                            -1, 2,  2,  2,  -1,  //
+                                            -1, -1, -1, -1, -1})},
     {LayerKind::ReverseSharpen, 3, 1, 0,
      rows({1, 1, 1,   //
-              1, -7, 1,  //
-              1, 1, 1})},
+           1, -7, 1,  //
+           1, 1, 1})},
     {LayerKind::Emboss, 3, 1, 128,
      rows({-1, -1, 0,  //
-              -1, 0, 1,   //
-              0, 1, 1})},
-    {LayerKind::EmbossWide, 5, 1, 128,
-     rows({-1, -1, -1, -1, 0,  //
-              -1, -1, -1, 0, 1,   //
-              -1, -1, 0, 1, 1,    //
-              -1, 0, 1, 1, 1,     //
-              0, 1, 1, 1, 1})},
+           -1, 0, 1,   //
+           0, 1, 1})},
+    {LayerKind::EmbossWide, 5, 1, 128, rows({-1, -1, -1, -1, 0,  //
+                                             -1, -1, -1, 0,  1,  //
+                                             -1, -1, 0,  1,  1,  //
+                                             -1, 0,  1,  1,  1,  //
+                                             0,  1,  1,  1,  1})},
     {LayerKind::Blur, 3, 9, 0, ones(3)},
     {LayerKind::BlurWide, 9, 81, 0, ones(9)},
 }};

@@ -26,10 +26,10 @@ TEST(KernelFilters, UniformImages) {
         LayerKind kind;
         int expected;  // -1: unchanged
     } cases[] = {
-        {LayerKind::BlurDiamond, -1}, {LayerKind::MotionBlur, -1},    {LayerKind::DiagonalEdges, 0},
-        {LayerKind::EdgeDetect, 0},   {LayerKind::Sharpen, -1},       {LayerKind::SharpenWide, -1},
+        {LayerKind::BlurDiamond, -1},    {LayerKind::MotionBlur, -1}, {LayerKind::DiagonalEdges, 0},
+        {LayerKind::EdgeDetect, 0},      {LayerKind::Sharpen, -1},    {LayerKind::SharpenWide, -1},
         {LayerKind::ReverseSharpen, -1}, {LayerKind::Emboss, 128},    {LayerKind::EmbossWide, 128},
-        {LayerKind::Blur, -1},        {LayerKind::BlurWide, -1},
+        {LayerKind::Blur, -1},           {LayerKind::BlurWide, -1},
     };
     for (const Case& c : cases) {
         ASSERT_NE(builtInKernel(c.kind), nullptr) << kindCode(c.kind);
@@ -77,7 +77,8 @@ TEST(KernelFilters, EmbossOfAStep) {
     for (int u = 0; u < 32; ++u) {
         const int expected = (u == 15 || u == 16) ? 255 : (u == 0 || u == 31) ? 0 : 128;
         for (int v = 0; v < 32; ++v) {
-            for (int c = 0; c < 3; ++c) ASSERT_EQ(channel(image, u, v, c), expected) << "line " << u;
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(channel(image, u, v, c), expected) << "line " << u;
         }
     }
 }

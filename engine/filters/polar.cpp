@@ -29,8 +29,8 @@ PolarSource polarSource(int width, int height, int u, int v) {
 void applyPolar(ImageBuffer& image) {
     const int width = image.width;
     const int height = image.height;
-    const std::size_t bytes = std::size_t{3} * static_cast<std::size_t>(width) *
-                              static_cast<std::size_t>(height);
+    const std::size_t bytes =
+        std::size_t{3} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (bytes == 0 || image.pixels.size() < bytes) return;
     std::vector<std::uint8_t> scratch(bytes);
     const std::uint8_t* source = image.pixels.data();

@@ -41,9 +41,8 @@ TEST(Polar, Identities) {
         EXPECT_EQ(at(image, cu, cv), (std::array<int, 3>{cu, 0, 77})) << s.width << "x" << s.height;
         for (int u = 0; u < s.width; ++u) {
             // Angle pi (u < cu) maps to line W-1, never W; angle 0 (u > cu) to line cu.
-            const std::array<int, 3> expected =
-                u < cu ? std::array<int, 3>{s.width - 1, cu - u, 77}
-                       : std::array<int, 3>{cu, u - cu, 77};
+            const std::array<int, 3> expected = u < cu ? std::array<int, 3>{s.width - 1, cu - u, 77}
+                                                       : std::array<int, 3>{cu, u - cu, 77};
             EXPECT_EQ(at(image, u, cv), expected) << s.width << "x" << s.height << " u " << u;
         }
     }

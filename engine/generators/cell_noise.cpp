@@ -49,8 +49,13 @@ std::optional<double> cellValue(float x, float y, std::int32_t size, std::int32_
     // The step of the hash argument from one line of cells to the next.
     const std::int32_t lineStep = size / d + 1;
     const double sideSingle = static_cast<float>(d);
-    const std::int32_t cx = static_cast<std::int32_t>(static_cast<double>(x) / sideSingle);
-    const std::int32_t cy = static_cast<std::int32_t>(static_cast<double>(y) / sideSingle);
+    const double cellX = static_cast<double>(x) / sideSingle;
+    const double cellY = static_cast<double>(y) / sideSingle;
+    // Far outside any image (or not a number) there is no cell to number.
+    constexpr double kCellLimit = 1 << 30;
+    if (!(std::fabs(cellX) < kCellLimit && std::fabs(cellY) < kCellLimit)) return std::nullopt;
+    const std::int32_t cx = static_cast<std::int32_t>(cellX);
+    const std::int32_t cy = static_cast<std::int32_t>(cellY);
 
     for (std::int32_t j = cy - 1; j <= cy + 1; ++j) {
         for (std::int32_t i = cx - 1; i <= cx + 1; ++i) {

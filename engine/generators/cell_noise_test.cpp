@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <limits>
 #include <set>
 #include <vector>
 
@@ -89,6 +91,15 @@ TEST(CellNoise, OtherMetricsMeasureEuclidean) {
     }
 }
 
+TEST(CellNoise, NoValueFarOutsideAnyImage) {
+    const float far[] = {1e30f, -1e30f, std::numeric_limits<float>::infinity(),
+                         std::numeric_limits<float>::quiet_NaN()};
+    for (float x : far) {
+        EXPECT_FALSE(cellValue(x, 3.0f, 64, 4, 0, 0).has_value()) << x;
+        EXPECT_FALSE(cellValue(3.0f, x, 64, 4, 0, 0).has_value()) << x;
+    }
+}
+
 // A cell size of 0 has no cells: that channel is black and the others are untouched.
 TEST(CellNoise, CellSizeZeroGivesABlackChannel) {
     EXPECT_FALSE(cellValue(3.0f, 4.0f, 64, 0, 0, 0).has_value());
@@ -112,7 +123,7 @@ TEST(CellNoise, Distances) {
         double expected;
     } cases[] = {
         // dx = 2.5, dy = -1.75
-        {euclideanDistance, 3.0516389039334255},
+        {euclideanDistance, std::sqrt(9.3125)},
         {manhattanDistance, 3.0},  // 2 + 1
         {chebyshevDistance, 2.0},
     };

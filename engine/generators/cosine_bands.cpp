@@ -19,8 +19,8 @@ double cosineBandsWeightA(int c, int height, std::uint8_t frequency) {
 }
 
 double cosineBandsWeightB(int c, int height, std::uint8_t frequency) {
-    const double w = (std::cos(static_cast<double>(c) / height * kTwoPiSingle * frequency) + 1.0) *
-                     0.5;
+    const double w =
+        (std::cos(static_cast<double>(c) / height * kTwoPiSingle * frequency) + 1.0) * 0.5;
     return static_cast<float>(w);
 }
 
@@ -37,7 +37,8 @@ void generateCosineBands(int width, int height, const CosineBandsParams& block, 
             for (int c = 0; c < 3; ++c) {
                 // Both weights lie in 0 .. 1, so each product fits a byte before the sum.
                 const int x = static_cast<int>(colourA[c] * wA) + static_cast<int>(colourB[c] * wB);
-                out[3 * k + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(std::min(x, 255));
+                out[3 * k + static_cast<std::size_t>(c)] =
+                    static_cast<std::uint8_t>(std::min(x, 255));
             }
         }
     }

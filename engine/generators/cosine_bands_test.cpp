@@ -26,7 +26,8 @@ Image bandsImage(int width, int height, const CosineBandsParams& block) {
     return image;
 }
 
-CosineBandsParams bands(Rgb a, Rgb b, int alongA = 0, int alongB = 0, int freqA = 1, int freqB = 1) {
+CosineBandsParams bands(Rgb a, Rgb b, int alongA = 0, int alongB = 0, int freqA = 1,
+                        int freqB = 1) {
     CosineBandsParams p;
     p.bandsRedA = static_cast<std::uint8_t>(a[0]);
     p.bandsGreenA = static_cast<std::uint8_t>(a[1]);
@@ -74,7 +75,8 @@ TEST(CosineBands, LinesAcross) {
     for (const Case& c : cases) {
         const Image image = bandsImage(c.width, c.height, c.params);
         for (int v = 0; v < c.height; ++v) {
-            ASSERT_EQ(image.at(c.line, v), c.expected) << c.name << " line " << c.line << " v " << v;
+            ASSERT_EQ(image.at(c.line, v), c.expected)
+                << c.name << " line " << c.line << " v " << v;
         }
     }
 }
@@ -87,7 +89,7 @@ TEST(CosineBands, CrossingWaves) {
     } cases[] = {
         {bands(kRed, kBlue, 1, 0), 0, 64, {127, 0, 255}},  // A follows v, B follows u
         {bands(kRed, kBlue, 1, 0), 128, 0, {0, 0, 0}},
-        {bands(kRed, kBlue, 0, 1), 128, 0, {254, 0, 255}},  // B follows v, A follows u
+        {bands(kRed, kBlue, 0, 1), 128, 0, {254, 0, 255}},       // B follows v, A follows u
         {bands(kWhite, kWhite, 1, 0), 0, 128, {255, 255, 255}},  // 254 + 255 is cut to 255
     };
     for (const Case& c : cases) {

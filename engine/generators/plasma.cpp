@@ -1,6 +1,7 @@
 #include "engine/generators/plasma.h"
 
 #include <cmath>
+#include <limits>
 
 namespace kvl {
 
@@ -23,7 +24,9 @@ PlasmaTables buildPlasmaTables(int width, const PlasmaParams& block) {
     tables.sine.resize(static_cast<std::size_t>(width));
     tables.cosine.resize(static_cast<std::size_t>(width));
     // Periods 0 makes the period infinite and every angle 0.
-    const double period = static_cast<double>(width) / static_cast<double>(block.plasmaPeriods);
+    const double period = block.plasmaPeriods == 0 ? std::numeric_limits<double>::infinity()
+                                                   : static_cast<double>(width) /
+                                                         static_cast<double>(block.plasmaPeriods);
     const double sineAmplitude = static_cast<double>(block.plasmaSineA + block.plasmaSineB);
     const double cosineAmplitude = static_cast<double>(block.plasmaCosineA + block.plasmaCosineB);
     for (int i = 0; i < width; ++i) {

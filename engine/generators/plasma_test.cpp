@@ -55,17 +55,24 @@ TEST(Plasma, Tables) {
         std::vector<Entry> sine, cosine;
     } cases[] = {
         // The cosine runs from 57 down to -7, which wraps to 249.
-        {"default", 256, PlasmaParams{},
-         {{0, 50}, {64, 82}, {128, 50}, {192, 18}}, {{0, 57}, {64, 25}, {128, 249}}},
-        {"coloured", 64, colouredExample(),
+        {"default",
+         256,
+         PlasmaParams{},
+         {{0, 50}, {64, 82}, {128, 50}, {192, 18}},
+         {{0, 57}, {64, 25}, {128, 249}}},
+        {"coloured",
+         64,
+         colouredExample(),
          {{0, 50}, {1, 79}, {2, 105}, {3, 127}, {4, 142}, {5, 149}},
          {{0, 75}, {1, 72}, {2, 66}, {3, 56}, {4, 44}, {5, 29}}},
     };
     for (const Case& c : cases) {
         const PlasmaTables tables = buildPlasmaTables(c.width, c.params);
         ASSERT_EQ(tables.sine.size(), static_cast<std::size_t>(c.width));
-        for (const Entry& e : c.sine) EXPECT_EQ(tables.sine[e.index], e.expected) << c.name << " sin " << e.index;
-        for (const Entry& e : c.cosine) EXPECT_EQ(tables.cosine[e.index], e.expected) << c.name << " cos " << e.index;
+        for (const Entry& e : c.sine)
+            EXPECT_EQ(tables.sine[e.index], e.expected) << c.name << " sin " << e.index;
+        for (const Entry& e : c.cosine)
+            EXPECT_EQ(tables.cosine[e.index], e.expected) << c.name << " cos " << e.index;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "engine/generators/radial_glow.h"
 
 #include <cmath>
+#include <limits>
 
 namespace kvl {
 
@@ -32,7 +33,11 @@ double radialGlowStrength(int width, int height, const RadialGlowParams& block, 
     }
     double s = std::fabs(std::log10(t));
     if (block.glowInvert == 1) s = 1.0 - s;
-    if (block.glowReciprocal == 1) s = block.glowNumerator / s;
+    // The reciprocal of a zero strength is taken as infinite without dividing by zero; the
+    // byte conversion turns it into 0.
+    if (block.glowReciprocal == 1) {
+        s = s == 0.0 ? std::numeric_limits<double>::infinity() : block.glowNumerator / s;
+    }
     return s;
 }
 

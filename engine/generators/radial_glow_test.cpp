@@ -38,15 +38,16 @@ TEST(RadialGlow, KnownPixels) {
         int u, v;
         std::array<int, 3> expected;
     } cases[] = {
-        {glow(0, 0), 0, 0, {30, 15, 7}},      // s = 0.1505
+        {glow(0, 0), 0, 0, {30, 15, 7}},         // s = 0.1505
         {glow(0, 0), 128, 128, {200, 100, 50}},  // inside the full-colour disc
-        {glow(0, 1), 0, 0, {48, 152, 76}},    // s = 6.644: the products wrap to a byte
-        {glow(1, 1), 128, 128, {0, 0, 0}},    // s = 1 - 1 = 0 in the reciprocal mode
+        {glow(0, 1), 0, 0, {48, 152, 76}},       // s = 6.644: the products wrap to a byte
+        {glow(1, 1), 128, 128, {0, 0, 0}},       // s = 1 - 1 = 0 in the reciprocal mode
         {glow(1, 1), 130, 127, {0, 0, 0}},
     };
     for (const Case& c : cases) {
         const std::vector<std::uint8_t> image = glowImage(256, 256, c.params);
-        EXPECT_EQ(pixel(image, 256, c.u, c.v), c.expected) << "pixel (" << c.u << ", " << c.v << ")";
+        EXPECT_EQ(pixel(image, 256, c.u, c.v), c.expected)
+            << "pixel (" << c.u << ", " << c.v << ")";
     }
 }
 
@@ -102,10 +103,10 @@ TEST(RadialGlow, BytesOfProductsThatAreNotSmallNumbersAreZero) {
         double strength;
         int expected;
     } cases[] = {
-        {200, 6.644, 48},         // 1328 wraps to 48
+        {200, 6.644, 48},  // 1328 wraps to 48
         {255, 1.0, 255},
-        {255, inf, 0},            // the reciprocal of a zero strength
-        {0, inf, 0},              // 0 * inf is not a number
+        {255, inf, 0},  // the reciprocal of a zero strength
+        {0, inf, 0},    // 0 * inf is not a number
         {10, std::nan(""), 0},
         {255, 1e300, 0},
         {1, 9223372036854775808.0, 0},  // 2^63
