@@ -91,6 +91,13 @@ void CLibraryDlg::buildControls() {
     setFont(dialogFont());
     setWindowTitle(QStringLiteral("Texture Generator Library (KVL)"));
     setFixedSize(dialogSize(509, 403, scale));
+    // A flat button keeps a thin flat border, as on the system the layout was made for;
+    // Qt's own flat buttons have none and look like labels.
+    setStyleSheet(QStringLiteral(
+        "QPushButton[flat=\"true\"] { border: 1px solid palette(shadow);"
+        " background-color: palette(button); padding: 0px 2px; }"
+        "QPushButton[flat=\"true\"]:focus { border: 1px solid palette(highlight); }"
+        "QPushButton[flat=\"true\"]:pressed { background-color: palette(mid); }"));
 
     const auto place = [this, scale](QWidget* widget, const char* name, int x, int y, int width,
                                      int height) {
@@ -154,6 +161,7 @@ void CLibraryDlg::buildControls() {
     list_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     list_->header()->setSectionsMovable(false);
     list_->header()->setStretchLastSection(true);
+    list_->header()->setFont(font());  // the style sheet would otherwise give it the default
     list_->setRootIsDecorated(false);
     list_->setItemsExpandable(false);
     list_->setUniformRowHeights(true);
