@@ -134,6 +134,38 @@ TEST(Plasma, FoldEndsGiveExactlyTheStartAndEndColours) {
     }
 }
 
+// Along the storage order pixel k = u*H + v reads SIN at phaseA + 2k and phaseB + k (modulo W:
+// the pixel walks are not restarted at line ends), while line u reads COS at phaseA + u and
+// phaseB + 2u, the line walks wrapping modulo H. Black to white makes each byte its fold value.
+TEST(Plasma, WalksOnNonSquareImages) {
+    struct Case {
+        int width, height;
+    } cases[] = {{128, 32}, {32, 128}};
+    for (const Case& c : cases) {
+        PlasmaParams p = blackToWhite();
+        p.plasmaPhaseA = 5;
+        p.plasmaPhaseB = 9;
+        p.plasmaPeriods = 3;
+        p.plasmaOffset = 300;
+        const PlasmaTables tables = buildPlasmaTables(c.width, p);
+        const std::vector<std::uint8_t> image = plasmaImage(c.width, c.height, p);
+        for (int u = 0; u < c.width; ++u) {
+            const int ra = (p.plasmaPhaseA + u) % c.height % c.width;
+            const int rb = (p.plasmaPhaseB + 2 * u) % c.height % c.width;
+            for (int v = 0; v < c.height; ++v) {
+                const int k = u * c.height + v;
+                const int s = tables.sine[(p.plasmaPhaseA + 2 * k) % c.width] + p.plasmaOffset +
+                              tables.sine[(p.plasmaPhaseB + k) % c.width] + tables.cosine[ra] +
+                              tables.cosine[rb];
+                const int f = 2 * s % 512;
+                const int t = f < 255 ? f : 511 - f;
+                ASSERT_EQ(image[3 * k], t)
+                    << c.width << "x" << c.height << " (" << u << ", " << v << ")";
+            }
+        }
+    }
+}
+
 // Every lookup reads its table modulo W, whatever the phase; the walks themselves run on.
 TEST(Plasma, PhasesOfWidthOrMoreActModuloWidth) {
     struct Case {
