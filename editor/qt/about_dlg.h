@@ -10,10 +10,10 @@ namespace kvl {
 class CAboutDlg : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit CAboutDlg(QWidget* parent = nullptr);
 
-private:
+  private:
     QLabel* kvtVersion_ = nullptr;
     QLabel* kvlVersion_ = nullptr;
 };

@@ -16,12 +16,12 @@ namespace kvl {
 class CCodeViewDlg : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     explicit CCodeViewDlg(TextureLibrary& library, QWidget* parent = nullptr);
 
     const CodeView& view() const { return view_; }
 
-private:
+  private:
     void syncFromView();
 
     CodeView view_;

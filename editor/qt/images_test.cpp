@@ -22,8 +22,8 @@ TEST(Images, WindowIconIsARingWithToolsInSixteenColours) {
             used.insert(pixel);
         }
     }
-    EXPECT_TRUE(used.contains(0xff000000u));  // the ring
-    EXPECT_TRUE(used.contains(0xff0000ffu));  // the spanner
+    EXPECT_TRUE(used.contains(0xff000000u));                                // the ring
+    EXPECT_TRUE(used.contains(0xff0000ffu));                                // the spanner
     EXPECT_TRUE(used.contains(0xff808080u) || used.contains(0xffc0c0c0u));  // the hammer
     // The ring passes through the middle of each edge; the corners stay clear.
     EXPECT_EQ(icon.pixel(16, 3), 0xff000000u);

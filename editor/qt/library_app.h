@@ -12,13 +12,13 @@ namespace kvl {
 class CLibraryApp : public QApplication {
     Q_OBJECT
 
-public:
+  public:
     CLibraryApp(int& argc, char** argv);
 
     // Runs the main window until it closes. Returns false: there is no message loop after it.
     bool initInstance();
 
-private:
+  private:
     TextureLibrary library_;
     QtEditorHost host_;
 };

@@ -93,19 +93,19 @@ void CLibraryDlg::buildControls() {
     setFixedSize(dialogSize(509, 403, scale));
     // A flat button keeps a thin flat border, as on the system the layout was made for;
     // Qt's own flat buttons have none and look like labels.
-    setStyleSheet(QStringLiteral(
-        "QPushButton[flat=\"true\"] { border: 1px solid palette(shadow);"
-        " background-color: palette(button); padding: 0px 2px; }"
-        "QPushButton[flat=\"true\"]:focus { border: 1px solid palette(highlight); }"
-        "QPushButton[flat=\"true\"]:pressed { background-color: palette(mid); }"));
+    setStyleSheet(
+        QStringLiteral("QPushButton[flat=\"true\"] { border: 1px solid palette(shadow);"
+                       " background-color: palette(button); padding: 0px 2px; }"
+                       "QPushButton[flat=\"true\"]:focus { border: 1px solid palette(highlight); }"
+                       "QPushButton[flat=\"true\"]:pressed { background-color: palette(mid); }"));
 
     const auto place = [this, scale](QWidget* widget, const char* name, int x, int y, int width,
                                      int height) {
         widget->setObjectName(QString::fromLatin1(name));
         widget->setGeometry(dialogRect(x, y, width, height, scale));
     };
-    const auto button = [this, &place](const char* label, const char* name, int x, int y,
-                                       int width, int height) {
+    const auto button = [this, &place](const char* label, const char* name, int x, int y, int width,
+                                       int height) {
         auto* pushButton = new QPushButton(QString::fromLatin1(label), this);
         place(pushButton, name, x, y, width, height);
         pushButton->setFlat(true);
@@ -135,8 +135,8 @@ void CLibraryDlg::buildControls() {
         lineEdit->setAcceptDrops(false);  // drops belong to the window
         return lineEdit;
     };
-    const auto group = [this, &place](const char* title, const char* name, int x, int y,
-                                      int width, int height) {
+    const auto group = [this, &place](const char* title, const char* name, int x, int y, int width,
+                                      int height) {
         auto* box = new QGroupBox(QString::fromLatin1(title), this);
         place(box, name, x, y, width, height);
         return box;

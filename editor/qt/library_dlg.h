@@ -27,7 +27,7 @@ inline constexpr const char* AboutEntryText = "&Acerca de orvalin...";
 class CLibraryDlg : public QDialog {
     Q_OBJECT
 
-public:
+  public:
     CLibraryDlg(TextureLibrary& library, EditorHost& host, QWidget* parent = nullptr);
     ~CLibraryDlg() override;
 
@@ -39,14 +39,14 @@ public:
     // extended): it holds the About entry.
     QMenu* systemMenu() const { return systemMenu_; }
 
-protected:
+  protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void buildControls();
     void connectControls();
     // Runs one editor command, then shows its outcome.

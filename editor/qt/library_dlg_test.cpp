@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -128,8 +129,8 @@ TEST(LibraryDlg, OpensWithEveryControlInPlaceAndAnEmptyLibrary) {
     }
     EXPECT_TRUE(child<QPushButton>(window, "1")->isDefault());
     EXPECT_FALSE(child<QPushButton>(window, "1")->isFlat());
-    for (const char* name : {"1006", "1013", "1007", "1018", "1009", "1010", "1011", "1012",
-                             "1019", "1020"}) {
+    for (const char* name :
+         {"1006", "1013", "1007", "1018", "1009", "1010", "1011", "1012", "1019", "1020"}) {
         EXPECT_TRUE(child<QPushButton>(window, name)->isFlat()) << name;
     }
     EXPECT_FALSE(window.windowIcon().isNull());
@@ -176,7 +177,12 @@ TEST(LibraryDlg, ButtonsReachTheirCommands) {
     QTest::mouseClick(child<QPushButton>(window, "1020"), Qt::LeftButton);
     EXPECT_EQ(host.abouts, 1);
 
-    // The window's own menu carries the About entry of the system menu.
+    // The window's own menu, opened by a right click, carries the About entry of the system
+    // menu.
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(5, 5), QPoint(5, 5));
+    QApplication::sendEvent(&window, &menuEvent);
+    EXPECT_TRUE(window.systemMenu()->isVisible());
+    window.systemMenu()->hide();
     ASSERT_EQ(window.systemMenu()->actions().size(), 1);
     QAction* entry = window.systemMenu()->actions().front();
     EXPECT_EQ(entry->text(), QStringLiteral("&Acerca de orvalin..."));
@@ -252,7 +258,8 @@ TEST(LibraryDlg, ChoosingASetShowsItsTextures) {
     const char* labels[] = {"1014", "1015", "1016", "1017"};
     const char* panes[] = {"1000", "1001", "1002", "1003"};
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(child<QLineEdit>(window, labels[k])->text(), QStringLiteral("Texture: %1").arg(k));
+        EXPECT_EQ(child<QLineEdit>(window, labels[k])->text(),
+                  QStringLiteral("Texture: %1").arg(k));
         EXPECT_FALSE(child<QLabel>(window, panes[k])->pixmap().isNull()) << panes[k];
     }
 }
@@ -260,9 +267,9 @@ TEST(LibraryDlg, ChoosingASetShowsItsTextures) {
 TEST(LibraryDlg, PanePictureKeepsColoursAndPutsTheFirstStoredRowAtTheBottom) {
     TextureLibrary library;
     Texture& texture = library.append();
-    texture.setSize(32, 64);  // 32 wide, 64 high
+    texture.setSize(32, 64);                                         // 32 wide, 64 high
     for (int x = 0; x < 32; ++x) texture.image.pixels[3 * x] = 255;  // first stored row red
-    texture.image.pixels[3 * (32 * 63 + 5) + 2] = 255;                // one blue pixel, last row
+    texture.image.pixels[3 * (32 * 63 + 5) + 2] = 255;               // one blue pixel, last row
     FakeHost host;
     CLibraryDlg window(library, host);
 
@@ -339,6 +346,19 @@ TEST(LibraryDlg, ExitEscapeAndEnterCloseTheWindowAtOnce) {
         EXPECT_TRUE(host.messages.empty());
         EXPECT_TRUE(host.questions.empty());
     }
+}
+
+TEST(LibraryDlg, EnterPressesTheFocusedButtonRatherThanExit) {
+    TextureLibrary library;
+    FakeHost host;
+    CLibraryDlg window(library, host);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* about = child<QPushButton>(window, "1020");
+    about->setFocus();
+    QTest::keyClick(about, Qt::Key_Return);
+    EXPECT_EQ(host.abouts, 1);
+    EXPECT_TRUE(window.isVisible());
 }
 
 }  // namespace

@@ -84,8 +84,8 @@ bool QtEditorHost::chooseFilesToOpen(const FileDialogSpec& dialog,
 bool QtEditorHost::chooseFileToSave(const FileDialogSpec& dialog, std::string& path) {
     prepareModal();
     // QFileDialog asks before replacing an existing file unless told not to.
-    const QString chosen = QFileDialog::getSaveFileName(
-        nullptr, QString::fromUtf8(dialog.title), QString(), qtFileFilter(dialog.filter));
+    const QString chosen = QFileDialog::getSaveFileName(nullptr, QString::fromUtf8(dialog.title),
+                                                        QString(), qtFileFilter(dialog.filter));
     if (chosen.isEmpty()) return false;
     path = localPath(chosen);
     return true;

@@ -20,7 +20,7 @@ namespace kvl {
 QString qtFileFilter(const std::string& filter);
 
 class QtEditorHost : public EditorHost {
-public:
+  public:
     explicit QtEditorHost(TextureLibrary& library);
 
     // The main window: the owner of the messages that have one. `beforeModal` runs before
@@ -35,7 +35,7 @@ public:
     void showCodeView() override;
     void showAbout() override;
 
-private:
+  private:
     void prepareModal();
 
     TextureLibrary& library_;

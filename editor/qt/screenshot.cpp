@@ -15,7 +15,7 @@ namespace {
 
 // Answers the Open dialog with one path and reports any message on the terminal.
 class ScriptedHost : public kvl::EditorHost {
-public:
+  public:
     explicit ScriptedHost(std::string path) : path_(std::move(path)) {}
 
     bool chooseFilesToOpen(const kvl::FileDialogSpec&, std::vector<std::string>& paths) override {
@@ -34,7 +34,7 @@ public:
 
     bool failed = false;
 
-private:
+  private:
     std::string path_;
 };
 
