@@ -1,0 +1,22 @@
+// Any bytes read as a library entry (no header) and, when they describe a texture of at most
+// 64 x 64, generated: every generator and filter must cope with any parameters.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "files/texture_file.h"
+#include "fuzz/fuzz_check.h"
+
+using namespace kvl;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    Texture texture;
+    TextureFile reader("", texture);
+    reader.hasHeader = 0;
+    if (reader.decode(data, size) != StatusOk) return 0;
+    if (texture.image.width > 64 || texture.image.height > 64) return 0;
+    texture.generate();
+    kvl::fuzz::check(texture.image.pixels.size() == texture.image.byteCount(),
+                     "generation keeps the pixel storage size");
+    return 0;
+}

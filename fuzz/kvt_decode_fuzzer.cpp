@@ -1,0 +1,56 @@
+// Any bytes through the texture description reader, with and without the header: the status
+// is one the reader documents, a failure leaves the texture untouched, and a description that
+// was read encodes to the bytes it was read from (size codes outside the table normalised to
+// 8) and reads back to the same texture.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "files/texture_file.h"
+#include "fuzz/fuzz_check.h"
+
+using namespace kvl;
+using kvl::fuzz::check;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const Texture held = kvl::fuzz::heldTexture();
+    for (std::uint8_t hasHeader : {1, 0}) {
+        Texture texture = held;
+        TextureFile reader("", texture);
+        reader.hasHeader = hasHeader;
+        const DecodeStatus status = reader.decode(data, size);
+        check(reader.cursor <= size, "cursor within the data");
+        if (hasHeader) {
+            check(status == StatusOk || status == StatusBadSignature ||
+                      status == StatusBadVersion,
+                  "documented status");
+        } else {
+            check(status == StatusOk || status == StatusBadSignature, "documented status");
+        }
+        if (status != StatusOk) {
+            check(kvl::fuzz::sameTexture(texture, held), "failed decode leaves the texture");
+            continue;
+        }
+        check(texture.layerCount >= 0 && texture.layerCount <= 255, "at most 255 layers");
+        check(texture.image.pixels.size() == texture.image.byteCount(), "pixel storage size");
+
+        // The bytes read, as the writer emits them: header first, size codes in the table.
+        std::vector<std::uint8_t> expected;
+        if (!hasHeader) expected = {TextureSignature, FormatVersion};
+        expected.insert(expected.end(), data, data + reader.cursor);
+        expected[2] = codeForSide(sideForCode(expected[2]));
+        expected[3] = codeForSide(sideForCode(expected[3]));
+
+        TextureFile writer("", texture);
+        writer.encode();
+        check(writer.buffer() == expected, "encode gives back the bytes read");
+
+        Texture again;
+        TextureFile rereader("", again);
+        check(rereader.decode(writer.buffer()) == StatusOk, "encoded bytes read");
+        check(rereader.cursor == writer.buffer().size(), "encoded bytes read whole");
+        check(kvl::fuzz::sameDescription(again, texture), "round trip keeps the texture");
+    }
+    return 0;
+}

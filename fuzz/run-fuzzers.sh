@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Builds the three fuzz targets with clang and runs each for the given number of seconds
+# (default 60) over a copy of its corpus in fuzz/corpus/<target>/.
+#   fuzz/run-fuzzers.sh [seconds]
+# Exits 1 when a target crashes or breaks a property, printing the input that reproduces it
+# (rerun: build-fuzz/fuzz/<target>_fuzzer <input>); keep that input in the corpus afterwards.
+# Exits 0 with a message when clang or libFuzzer is not available.
+set -uo pipefail
+
+seconds="${1:-60}"
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(dirname "$here")"
+build="$root/build-fuzz"
+targets=(kvt_decode kvl_load generate)
+
+if ! command -v clang >/dev/null 2>&1 || ! command -v clang++ >/dev/null 2>&1; then
+    echo "run-fuzzers: clang is not installed; nothing fuzzed."
+    exit 0
+fi
+probe="$(mktemp -d)"
+trap 'rm -rf "$probe"' EXIT
+printf '%s\n' '#include <cstddef>' '#include <cstdint>' \
+    'extern "C" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }' \
+    > "$probe/probe.cpp"
+if ! clang++ -fsanitize=fuzzer "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2>&1; then
+    echo "run-fuzzers: clang has no libFuzzer here; nothing fuzzed."
+    exit 0
+fi
+
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DKVL_BUILD_FUZZ=ON -DKVL_BUILD_GUI=OFF \
+    -DKVL_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+for t in "${targets[@]}"; do
+    cmake --build "$build" -j"$(nproc)" --target "${t}_fuzzer" >/dev/null || {
+        echo "run-fuzzers: building ${t}_fuzzer failed"
+        exit 1
+    }
+done
+
+failed=0
+for t in "${targets[@]}"; do
+    work="$build/fuzz-run/$t"
+    rm -rf "$work"
+    mkdir -p "$work/corpus" "$work/artifacts"
+    cp "$here/corpus/$t/"* "$work/corpus/" 2>/dev/null
+    echo "run-fuzzers: $t for ${seconds}s"
+    "$build/fuzz/${t}_fuzzer" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=4096 \
+        -artifact_prefix="$work/artifacts/" -print_final_stats=1 "$work/corpus" \
+        >"$work/log.txt" 2>&1
+    status=$?
+    grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb" "$work/log.txt" | sed "s/^/  /"
+    if [ "$status" -ne 0 ]; then
+        failed=1
+        echo "run-fuzzers: $t FAILED (exit $status); log: $work/log.txt"
+        for input in "$work/artifacts/"*; do
+            [ -e "$input" ] && echo "  reproduce: $build/fuzz/${t}_fuzzer $input"
+        done
+    fi
+done
+exit "$failed"
