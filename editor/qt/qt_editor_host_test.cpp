@@ -4,10 +4,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+
+#include "editor/temporary_folder.h"
 
 namespace kvl {
 namespace {
@@ -29,17 +32,73 @@ TEST(QtFileFilter, MatchesBothLetterCasesAndTurnsEveryFileIntoAStar) {
     }
 }
 
-// Runs `answer` on the next message box once it is open.
-void whenBoxOpens(std::function<void(QMessageBox*)> answer) {
+// Runs `answer` on the next modal dialog of that class once it is open.
+template <typename Dialog>
+void whenOpen(std::function<void(Dialog*)> answer) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr) return;
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
         poll->stop();
         poll->deleteLater();
-        answer(box);
+        answer(dialog);
     });
     poll->start(0);
+}
+
+void whenBoxOpens(std::function<void(QMessageBox*)> answer) {
+    whenOpen<QMessageBox>(std::move(answer));
+}
+
+TEST(QtEditorHost, FileDialogsCarryTitleFilterAndMode) {
+    TemporaryFolder folder;
+    writeBytes(folder.file("one.kvt"), {0x4B});
+    TextureLibrary library;
+    QtEditorHost host(library);
+    const FileDialogSpec add{"Texture Generator: Load KVT (KestravaTexture)",
+                             "KVT Files (*.KVT)|*.KVT|All Files (*.*)|*.*||", true};
+
+    QString title;
+    QStringList filters;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    whenOpen<QFileDialog>([&](QFileDialog* dialog) {
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        mode = dialog->fileMode();
+        dialog->reject();
+    });
+    std::vector<std::string> paths{"left over"};
+    EXPECT_FALSE(host.chooseFilesToOpen(add, paths));
+    EXPECT_EQ(title, QStringLiteral("Texture Generator: Load KVT (KestravaTexture)"));
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("KVT Files (*.KVT *.kvt)"),
+                                    QStringLiteral("All Files (*)")}));
+    EXPECT_EQ(mode, QFileDialog::ExistingFiles);
+
+    whenOpen<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->setDirectory(QString::fromStdString(folder.path().string()));
+        dialog->selectFile(QStringLiteral("one.kvt"));
+        static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+    });
+    ASSERT_TRUE(host.chooseFilesToOpen(add, paths));
+    EXPECT_EQ(paths, std::vector<std::string>{folder.file("one.kvt")});
+
+    bool asksBeforeReplacing = false;
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+    whenOpen<QFileDialog>([&](QFileDialog* dialog) {
+        title = dialog->windowTitle();
+        acceptMode = dialog->acceptMode();
+        asksBeforeReplacing = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+        dialog->reject();
+    });
+    std::string path;
+    EXPECT_FALSE(
+        host.chooseFileToSave({"Texture Generator Library: Save KVL (KestravaTextureLibrary)",
+                               "KVL Files (*.KVL)|*.KVL|All Files (*.*)|*.*||", false},
+                              path));
+    EXPECT_EQ(title,
+              QStringLiteral("Texture Generator Library: Save KVL (KestravaTextureLibrary)"));
+    EXPECT_EQ(acceptMode, QFileDialog::AcceptSave);
+    EXPECT_TRUE(asksBeforeReplacing);
 }
 
 TEST(QtEditorHost, MessageBoxesShowTheEditorsTextsAndAnswers) {
