@@ -38,11 +38,10 @@ DecodeStatus LibraryFile::decode(std::vector<std::uint8_t> bytes) {
 }
 
 DecodeStatus LibraryFile::decode(const std::uint8_t* bytes, std::size_t count) {
-    if (count == 0) {
-        buffer_.clear();
-    } else {
-        buffer_.assign(bytes, bytes + count);
-    }
+    // Copied aside first: the bytes may lie in this object's own buffer.
+    std::vector<std::uint8_t> copy;
+    if (count != 0) copy.assign(bytes, bytes + count);
+    buffer_.swap(copy);
     return decodeHeld();
 }
 

@@ -197,11 +197,10 @@ DecodeStatus TextureFile::decode(std::vector<std::uint8_t> bytes) {
 }
 
 DecodeStatus TextureFile::decode(const std::uint8_t* bytes, std::size_t length) {
-    if (length == 0) {
-        buffer_.clear();
-    } else {
-        buffer_.assign(bytes, bytes + length);
-    }
+    // Copied aside first: the bytes may lie in this object's own buffer.
+    std::vector<std::uint8_t> copy;
+    if (length != 0) copy.assign(bytes, bytes + length);
+    buffer_.swap(copy);
     return decodeHeld();
 }
 

@@ -342,6 +342,17 @@ TEST(TextureFile, StackTallerThanTheCountByteIsWrittenAsItsFirst255Layers) {
     EXPECT_TRUE(back.layer(254) == t.layer(254));
 }
 
+// The encoded bytes handed straight back to the same object, as a caller may do.
+TEST(TextureFile, DecodesItsOwnBuffer) {
+    Texture t;
+    ASSERT_EQ(decodeInto(t, severalKinds()), StatusOk);
+    Texture copy = t;
+    TextureFile file("", t);
+    file.encode();
+    EXPECT_EQ(file.decode(file.buffer().data(), file.cursor), StatusOk);
+    expectSameTexture(t, copy);
+}
+
 class TextureFileLoadTest : public ::testing::Test {
 protected:
     TempFolder folder;

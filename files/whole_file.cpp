@@ -68,8 +68,12 @@ namespace {
 // Opens a new, unique file beside `target` for writing; its name goes to `tempName`.
 int openTemporaryBeside(const std::filesystem::path& target, std::string& tempName) {
     const std::filesystem::path folder = target.parent_path();
-    const std::string stem = "." + target.filename().string() + ".tmp-" +
-                             std::to_string(static_cast<long>(getpid())) + "-";
+    // A hidden name such as ".lib.kvl.tmp-<process>-<n>", appended piece by piece.
+    std::string stem(".");
+    stem += target.filename().string();
+    stem += ".tmp-";
+    stem += std::to_string(static_cast<long>(getpid()));
+    stem += '-';
     static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const std::filesystem::path candidate = folder / (stem + std::to_string(counter++));
