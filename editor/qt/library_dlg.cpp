@@ -19,6 +19,7 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 
 #include "editor/qt/dialog_units.h"
 #include "editor/qt/images.h"
@@ -285,7 +286,9 @@ void CLibraryDlg::syncFromEditor() {
         labels_[k]->setText(text(editor_.labels()[k]));
         const PanePicture& picture = editor_.panes()[k];
         if (samePicture(shownPictures_[k], picture)) continue;
-        if (picture.empty()) {
+        const std::size_t needed =
+            std::size_t(std::max(picture.width, 0)) * std::size_t(std::max(picture.height, 0));
+        if (picture.empty() || needed == 0 || picture.pixels.size() < needed) {
             panes_[k]->clear();
         } else {
             panes_[k]->setPixmap(toPixmap(picture));
