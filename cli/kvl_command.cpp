@@ -37,7 +37,7 @@ int fail(std::ostream& err, const Failure& f) {
 enum class InputKind { Texture, Library };
 
 // Reads a texture description (first byte 'K') or a library (first byte 'L') into `library`,
-// with textureCount published. A description is decoded once, from the bytes read.
+// with textureCount published. The file is read once and its bytes decoded once.
 bool readInput(const std::string& path, TextureLibrary& library, InputKind& kind,
                Failure& failure) {
     std::vector<std::uint8_t> bytes;
@@ -59,11 +59,7 @@ bool readInput(const std::string& path, TextureLibrary& library, InputKind& kind
     } else if (!bytes.empty() && bytes[0] == LibrarySignature) {
         kind = InputKind::Library;
         LibraryFile file(path, library);
-        status = file.load();
-        if (status == StatusNotOpened) {
-            failure = {path, MessageCannotOpen};
-            return false;
-        }
+        status = file.decode(std::move(bytes));
     }
     if (status != StatusOk) {
         const char* message = decodeStatusMessage(status);

@@ -12,6 +12,7 @@
 #include "editor/code_view.h"
 #include "engine/texture.h"
 #include "files/library_file.h"
+#include "files/sha256_for_tests.h"
 #include "files/texture_file.h"
 #include "files/whole_file.h"
 
@@ -128,6 +129,21 @@ TEST_F(KvlCommand, RenderLibraryToAFolderAndRawToStandardOutput) {
 
     ASSERT_EQ(kvlRun({"render", path("a.kvt"), "-o", path("a.raw"), "--raw"}).status, ExitOk);
     EXPECT_EQ(read(path("a.raw")), decoded(kSolid).image.pixels);
+}
+
+// The raw output of the reference library is exactly what its digest file says.
+TEST_F(KvlCommand, RawRenderOfTheReferenceLibraryMatchesItsDigest) {
+    const Result r = kvlRun({"render", KVL_TESTDATA_DIR "/public.kvl", "-o", "-", "--raw"});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    testing::Sha256 sha;
+    sha.update(reinterpret_cast<const std::uint8_t*>(r.out.data()), r.out.size());
+    std::ifstream digests(KVL_TESTDATA_DIR "/public.sha256");
+    std::string digest, name, expected;
+    while (digests >> digest >> name) {
+        if (name == "all") expected = digest;
+        std::getline(digests, name);
+    }
+    EXPECT_EQ(sha.hex(), expected);
 }
 
 TEST_F(KvlCommand, PackWritesTheLibraryBytesAndCodeShowsThem) {
