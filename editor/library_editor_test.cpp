@@ -188,7 +188,7 @@ TEST_F(LibraryEditorTest, TextureFilesThatFailShowTheirMessageAndKeepTheLibrary)
     Bytes wrongVersion = solidKvt(colour(5));
     wrongVersion[1] = 14;
     Bytes endsInsideLayer = solidKvt(colour(5));
-    endsInsideLayer.resize(endsInsideLayer.size() - 1);
+    endsInsideLayer.pop_back();
     struct Case {
         const char* name;
         const Bytes* bytes;  // nullptr: no such file
