@@ -1,7 +1,6 @@
 #include "cli/kvl_command.h"
 
 #include <CLI/CLI.hpp>
-
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -89,7 +88,7 @@ bool readTexture(const std::string& path, Texture& texture, Failure& failure) {
 // Writes whole files, or none: if one write fails, the files this command already wrote are
 // removed again, and so is a folder it created.
 class AllOrNothingWriter {
-public:
+  public:
     bool createFolder(const fs::path& folder) {
         std::error_code ec;
         if (fs::is_directory(folder, ec)) return true;
@@ -109,7 +108,7 @@ public:
         written_.clear();
     }
 
-private:
+  private:
     std::vector<fs::path> written_;
     fs::path createdFolder_;
 };
@@ -127,8 +126,8 @@ bool writeStream(std::ostream& out, const std::vector<std::uint8_t>& bytes) {
     return static_cast<bool>(out);
 }
 
-int renderCommand(const std::string& input, const std::string& output, bool raw,
-                  std::ostream& out, std::ostream& err) {
+int renderCommand(const std::string& input, const std::string& output, bool raw, std::ostream& out,
+                  std::ostream& err) {
     TextureLibrary library;
     InputKind kind = InputKind::Texture;
     Failure failure;
@@ -142,7 +141,8 @@ int renderCommand(const std::string& input, const std::string& output, bool raw,
             bytes.insert(bytes.end(), pixels.begin(), pixels.end());
         }
         if (output == "-") {
-            if (!writeStream(out, bytes)) return fail(err, {"standard output", MessageCannotCreate});
+            if (!writeStream(out, bytes))
+                return fail(err, {"standard output", MessageCannotCreate});
         } else if (!replaceFileContents(output, bytes)) {
             return fail(err, {output, MessageCannotCreate});
         }
@@ -158,7 +158,8 @@ int renderCommand(const std::string& input, const std::string& output, bool raw,
     }
     AllOrNothingWriter writer;
     if (kind == InputKind::Texture) {
-        if (!writer.write(output, pictures.front())) return fail(err, {output, MessageCannotCreate});
+        if (!writer.write(output, pictures.front()))
+            return fail(err, {output, MessageCannotCreate});
         return ExitOk;
     }
     if (!writer.createFolder(output)) return fail(err, {output, "Could not create the folder."});
@@ -228,9 +229,10 @@ int infoCommand(const std::string& input, std::ostream& out, std::ostream& err) 
 }  // namespace
 
 int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    CLI::App app{"kvl: renders, packs and inspects procedural texture descriptions (KVT) and "
-                 "texture libraries (KVL).",
-                 "kvl"};
+    CLI::App app{
+        "kvl: renders, packs and inspects procedural texture descriptions (KVT) and "
+        "texture libraries (KVL).",
+        "kvl"};
     app.require_subcommand(1);
     app.set_help_all_flag("--help-all", "Describe every command and option.");
 
@@ -240,10 +242,11 @@ int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream
         "render", "Generate the images of a KVT file or of every texture of a KVL library.");
     render->add_option("INPUT", input, "A KVT file (first byte 'K') or a KVL library ('L').")
         ->required();
-    render->add_option("-o,--output", output,
-                       "Without --raw: a PNG file for a KVT input, a folder (created if missing) "
-                       "receiving texture-000.png, texture-001.png, ... for a library. With --raw: "
-                       "a file, or - for standard output.")
+    render
+        ->add_option("-o,--output", output,
+                     "Without --raw: a PNG file for a KVT input, a folder (created if missing) "
+                     "receiving texture-000.png, texture-001.png, ... for a library. With --raw: "
+                     "a file, or - for standard output.")
         ->required();
     render->add_flag("--raw", raw,
                      "Write every texture's image bytes in storage order (3*W*H bytes each, "
@@ -274,8 +277,7 @@ int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream
         app.parse(rest);
     } catch (const CLI::CallForHelp&) {
         // "kvl --help" describes every command; "kvl COMMAND --help" that command.
-        out << (app.get_subcommands().empty() ? app.help("", CLI::AppFormatMode::All)
-                                              : app.help());
+        out << (app.get_subcommands().empty() ? app.help("", CLI::AppFormatMode::All) : app.help());
         return ExitOk;
     } catch (const CLI::CallForAllHelp&) {
         out << app.help("", CLI::AppFormatMode::All);

@@ -41,7 +41,7 @@ Result kvlRun(std::vector<std::string> args) {
 }
 
 class KvlCommand : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("kvl-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
@@ -173,7 +173,8 @@ TEST_F(KvlCommand, InfoListsSizesLayersAndParameters) {
     const Result m = kvlRun({"info", file("m.kvt", mixed)});
     ASSERT_EQ(m.status, ExitOk) << m.err;
     EXPECT_NE(m.out.find("layer 0: Emboss\n"), std::string::npos) << m.out;
-    EXPECT_NE(m.out.find("layer 1: kind 42, blend 12, intensity 128\n"), std::string::npos) << m.out;
+    EXPECT_NE(m.out.find("layer 1: kind 42, blend 12, intensity 128\n"), std::string::npos)
+        << m.out;
     EXPECT_NE(m.out.find("layer 2: kind 120\n"), std::string::npos) << m.out;
 }
 
@@ -272,9 +273,13 @@ TEST_F(KvlCommand, PackRefusesMoreThan255Textures) {
 }
 
 TEST_F(KvlCommand, UsageErrorsAndHelp) {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{}, {"frobnicate"}, {"render", "x.kvt"}, {"pack", "out.kvl"},
-          {"code"}, {"info", "a", "b"}, {"render", "x", "-o", "y", "--bogus"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{},
+                                                 {"frobnicate"},
+                                                 {"render", "x.kvt"},
+                                                 {"pack", "out.kvl"},
+                                                 {"code"},
+                                                 {"info", "a", "b"},
+                                                 {"render", "x", "-o", "y", "--bogus"}}) {
         const Result r = kvlRun(args);
         EXPECT_EQ(r.status, ExitUsage) << (args.empty() ? "" : args[0]);
         EXPECT_NE(r.err.find("usage: kvl"), std::string::npos);

@@ -12,7 +12,7 @@ namespace kvl {
 namespace {
 
 class Fields {
-public:
+  public:
     Fields& add(const char* name, int value) {
         out_ << ' ' << name << '=' << value;
         return *this;
@@ -23,7 +23,7 @@ public:
     }
     std::string str() const { return out_.str(); }
 
-private:
+  private:
     std::ostringstream out_;
 };
 
@@ -116,7 +116,8 @@ std::string parameters(const Layer& l) {
                 .add("textFont", p.textFont)
                 .add("textHeight", p.textHeight)
                 .add("textLength", p.textLength)
-                .addText("textString", quotedBytes(p.textString, strnlen(p.textString, TextStringSize)))
+                .addText("textString",
+                         quotedBytes(p.textString, strnlen(p.textString, TextStringSize)))
                 .addText("typeface", quotedBytes(face.data(), face.size()))
                 .addText("fontFile", file.empty() ? std::string("(none found)")
                                                   : quotedBytes(file.data(), file.size()));

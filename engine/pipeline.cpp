@@ -17,17 +17,23 @@ namespace kvl {
 
 namespace {
 
-// One entry per generator kind 0..8; each adapts the kind's operation to its own block.
+// Runs a generator on the layer's own parameter block.
+template <auto Generator, auto Block>
+void runOnBlock(int width, int height, const Layer& layer, std::uint8_t* out) {
+    Generator(width, height, layer.*Block, out);
+}
+
+// One entry per generator kind 0..8, in kind order.
 constexpr std::array<GeneratorFn, 9> kGenerators = {
-    [](int w, int h, const Layer& l, std::uint8_t* out) { generateSolidColor(w, h, l.solidColor, out); },
-    [](int w, int h, const Layer& l, std::uint8_t* out) { generateHashNoise(w, h, l.hashNoise, out); },
-    [](int w, int h, const Layer& l, std::uint8_t* out) { generateValueNoise(w, h, l.valueNoise, out); },
-    [](int w, int h, const Layer& l, std::uint8_t* out) { generateCellNoise(w, h, l.cellNoise, out); },
-    [](int w, int h, const Layer& l, std::uint8_t* out) { generatePlasma(w, h, l.plasma, out); },
-    [](int w, int h, const Layer& l, std::uint8_t* out) { generateRadialGlow(w, h, l.radialGlow, out); },
-    [](int w, int h, const Layer& l, std::uint8_t* out) { generateCosineBands(w, h, l.cosineBands, out); },
-    [](int w, int h, const Layer& l, std::uint8_t* out) { generateText(w, h, l.text, out); },
-    [](int w, int h, const Layer& l, std::uint8_t* out) { generateXorPattern(w, h, l.xorPattern, out); },
+    runOnBlock<generateSolidColor, &Layer::solidColor>,
+    runOnBlock<generateHashNoise, &Layer::hashNoise>,
+    runOnBlock<generateValueNoise, &Layer::valueNoise>,
+    runOnBlock<generateCellNoise, &Layer::cellNoise>,
+    runOnBlock<generatePlasma, &Layer::plasma>,
+    runOnBlock<generateRadialGlow, &Layer::radialGlow>,
+    runOnBlock<generateCosineBands, &Layer::cosineBands>,
+    runOnBlock<generateText, &Layer::text>,
+    runOnBlock<generateXorPattern, &Layer::xorPattern>,
 };
 
 // (1.0 / 255.0) / 255.0 in double precision: bit pattern 0x3EF0203040506070.
@@ -44,31 +50,49 @@ GeneratorFn generatorFor(LayerKind kind) {
 std::uint8_t blendByte(BlendMode mode, std::uint8_t a, std::uint8_t b) {
     int r = 0;
     switch (mode) {
-        case BlendMode::Add: r = a + b; break;
-        case BlendMode::Subtract: r = a - b; break;
-        case BlendMode::Average: r = static_cast<int>((a + b) * 0.5); break;
+        case BlendMode::Add:
+            r = a + b;
+            break;
+        case BlendMode::Subtract:
+            r = a - b;
+            break;
+        case BlendMode::Average:
+            r = static_cast<int>((a + b) * 0.5);
+            break;
         case BlendMode::Multiply: {
             const double p = static_cast<double>(a * b);
             const double scaled = p * kMultiplyScale;
             r = static_cast<int>(scaled * 255.0);
             break;
         }
-        case BlendMode::Minimum: r = std::min(a, b); break;
-        case BlendMode::Maximum: r = std::max(a, b); break;
+        case BlendMode::Minimum:
+            r = std::min(a, b);
+            break;
+        case BlendMode::Maximum:
+            r = std::max(a, b);
+            break;
         case BlendMode::QuadraticMean:
             r = static_cast<int>(std::sqrt(static_cast<double>(a * a + b * b)) / std::sqrt(2.0));
             break;
-        case BlendMode::And: r = a & b; break;
-        case BlendMode::Or: r = a | b; break;
-        case BlendMode::Xor: r = a ^ b; break;
-        default: r = 0; break;
+        case BlendMode::And:
+            r = a & b;
+            break;
+        case BlendMode::Or:
+            r = a | b;
+            break;
+        case BlendMode::Xor:
+            r = a ^ b;
+            break;
+        default:
+            r = 0;
+            break;
     }
     return static_cast<std::uint8_t>(std::clamp(r, 0, 255));
 }
 
 void applyIntensity(int width, int height, std::uint8_t intensity, std::uint8_t* buffer) {
-    const std::size_t count = std::size_t{3} * static_cast<std::size_t>(width) *
-                              static_cast<std::size_t>(height);
+    const std::size_t count =
+        std::size_t{3} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     for (std::size_t k = 0; k < count; ++k) {
         buffer[k] = static_cast<std::uint8_t>(buffer[k] * intensity / 255);
     }

@@ -6,9 +6,7 @@ namespace kvl {
 
 Texture& TextureLibrary::append() { return textures.emplace_back(); }
 
-void TextureLibrary::removeAt(int i) {
-    textures.erase(textures.begin() + i);
-}
+void TextureLibrary::removeAt(int i) { textures.erase(textures.begin() + i); }
 
 void TextureLibrary::clear() { textures.clear(); }
 

@@ -104,7 +104,8 @@ const std::vector<Example> kExamples = {
      [](Texture& t) {
          t.setSize(256, 256);
          add(t, LayerKind::ValueNoise).valueNoise = {5, 5, 5, 3, 3, 3};
-         add(t, LayerKind::CellNoise, BlendMode::QuadraticMean, 160).cellNoise = {1, 24, 24, 24, 9, 9, 9};
+         add(t, LayerKind::CellNoise, BlendMode::QuadraticMean, 160).cellNoise = {1, 24, 24, 24,
+                                                                                  9, 9,  9};
          add(t, LayerKind::Emboss);
          add(t, LayerKind::Grayscale);
          add(t, LayerKind::SolidColor, BlendMode::Multiply).solidColor = {230, 210, 180};
