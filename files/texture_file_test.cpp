@@ -241,7 +241,8 @@ TEST(TextureFile, WrongHeaderLeavesTheTextureUntouched) {
     for (const auto& c : cases) {
         Texture t = heldTexture();
         std::size_t cursor = 99;
-        EXPECT_EQ(decodeInto(t, c.bytes, 1, &cursor), c.status) << ::testing::PrintToString(c.bytes);
+        EXPECT_EQ(decodeInto(t, c.bytes, 1, &cursor), c.status)
+            << ::testing::PrintToString(c.bytes);
         EXPECT_EQ(cursor, c.cursor);
         expectSameTexture(t, heldTexture());
     }

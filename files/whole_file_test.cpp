@@ -28,7 +28,9 @@ TEST_F(WholeFileTest, ReadsEveryByteUntranslatedAndInPlace) {
 
 TEST_F(WholeFileTest, ReadsLargeFilesWhole) {
     Bytes content(200000);
-    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<std::uint8_t>(i % 251);
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        content[i] = static_cast<std::uint8_t>(i % 251);
+    }
     const std::string name = folder.write("large.kvl", content);
     Bytes buffer;
     EXPECT_EQ(readWholeFile(name, buffer), 200000);

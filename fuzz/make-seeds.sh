@@ -30,7 +30,8 @@ polar="65"
 blur="6F"
 conv="96 FF FF FF FF 08 FF FF FF FF 01 80"
 nofilter="C8"
-all="$solid $hash $value $cell $plasma $glow $bands $text $xor $nokind $grey $polar $blur $conv $nofilter"
+all="$solid $hash $value $cell $plasma $glow $bands $text $xor"
+all="$all $nokind $grey $polar $blur $conv $nofilter"
 
 # Descriptions with their header.
 seed kvt_decode five "4B 0F 06 07 00"
