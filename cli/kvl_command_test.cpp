@@ -168,6 +168,16 @@ TEST_F(KvlCommand, InfoListsSizesLayersAndParameters) {
               std::string::npos)
         << r.out;
 
+    // A text layer names the font file its typeface resolved to; its text is quoted.
+    const Bytes text = {0x4B, 0x0F, 0x08, 0x08, 0x01, 0x07, 0xFF, 0x00, 0xFF, 0xFF,
+                        0xFF, 0x00, 0x00, 0x02, 0x14, 0x04, 'H', 0x22, 0x1B};
+    const Result t = kvlRun({"info", file("t.kvt", text)});
+    ASSERT_EQ(t.status, ExitOk) << t.err;
+    EXPECT_NE(t.out.find("textString=\"H\\\"\\x1B\" typeface=\"Courier\" fontFile="),
+              std::string::npos)
+        << t.out;
+    EXPECT_EQ(t.out.find("fontFile=(none found)"), std::string::npos) << t.out;
+
     // A filter shows no blend or intensity; codes outside the tables show as numbers.
     const Bytes mixed = {0x4B, 0x0F, 0x08, 0x08, 0x03, 0x6D, 0x2A, 0x80, 0x0C, 0x78};
     const Result m = kvlRun({"info", file("m.kvt", mixed)});
