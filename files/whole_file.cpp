@@ -91,14 +91,21 @@ int openTemporaryBeside(const std::filesystem::path& target, std::string& tempNa
 
 bool replaceFileContents(const std::string& fileName, const std::vector<std::uint8_t>& bytes) {
     if (fileName.empty()) return false;
-    const std::filesystem::path target(fileName);
+    // Saving through a symbolic link replaces the file it points to and keeps the link.
+    std::filesystem::path target(fileName);
+    std::error_code linkError;
+    if (std::filesystem::is_symlink(target, linkError)) {
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, linkError);
+        if (linkError) return false;
+        target = resolved;
+    }
     std::string tempName;
     const int fd = openTemporaryBeside(target, tempName);
     if (fd < 0) return false;
 
     // A file that is replaced keeps its permissions; a new one gets the usual ones.
     struct stat existing {};
-    if (stat(fileName.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    if (stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
         fchmod(fd, existing.st_mode & 07777);
     }
 
@@ -111,7 +118,7 @@ bool replaceFileContents(const std::string& fileName, const std::vector<std::uin
     bool ok = writeWholeBuffer(file, bytes.data(), bytes.size());
     ok = ok && fsync(fileno(file)) == 0;
     ok = (std::fclose(file) == 0) && ok;
-    ok = ok && std::rename(tempName.c_str(), fileName.c_str()) == 0;
+    ok = ok && std::rename(tempName.c_str(), target.c_str()) == 0;
     if (!ok) {
         unlink(tempName.c_str());
         return false;

@@ -90,6 +90,18 @@ TEST_F(WholeFileTest, ReplaceCreatesOrReplacesAndLeavesNoTemporaryFile) {
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"lib.kvl"});
 }
 
+TEST_F(WholeFileTest, ReplaceThroughASymbolicLinkKeepsTheLink) {
+    std::filesystem::create_directory(folder.path() / "real");
+    const std::string real = folder.file("real/lib.kvl");
+    ASSERT_TRUE(replaceFileContents(real, {1, 2, 3}));
+    const std::filesystem::path link = folder.path() / "link.kvl";
+    std::filesystem::create_symlink("real/lib.kvl", link);
+    ASSERT_TRUE(replaceFileContents(link.string(), {7, 8}));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(TempFolder::read(real), (Bytes{7, 8}));
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"link.kvl", "real"}));
+}
+
 TEST_F(WholeFileTest, ReplaceFailsIntoAMissingFolder) {
     EXPECT_FALSE(replaceFileContents(folder.file("no-such-folder/lib.kvl"), {1, 2}));
     EXPECT_TRUE(folder.entries().empty());
