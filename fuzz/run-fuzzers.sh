@@ -51,8 +51,13 @@ for t in "${targets[@]}"; do
     if [ "$status" -ne 0 ]; then
         failed=1
         echo "run-fuzzers: $t FAILED (exit $status); log: $work/log.txt"
+        tail -n 40 "$work/log.txt" | sed "s/^/  | /"
         for input in "$work/artifacts/"*; do
-            [ -e "$input" ] && echo "  reproduce: $build/fuzz/${t}_fuzzer $input"
+            [ -e "$input" ] || continue
+            echo "  reproduce: $build/fuzz/${t}_fuzzer $input"
+            # The build folder does not outlive a CI run: the input itself goes into the log.
+            echo "  input ($(wc -c <"$input") bytes, hex):"
+            od -An -v -tx1 "$input" | head -n 200 | sed "s/^/   /"
         done
     fi
 done
