@@ -13,6 +13,7 @@
 #include "engine/texture.h"
 #include "files/library_file.h"
 #include "files/sha256_for_tests.h"
+#include "files/temp_folder.h"
 #include "files/texture_file.h"
 #include "files/whole_file.h"
 
@@ -41,33 +42,15 @@ Result kvlRun(std::vector<std::string> args) {
 }
 
 class KvlCommand : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("kvl-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir_, ec);
-    }
+protected:
     std::string file(const std::string& name, const Bytes& bytes) {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<long>(bytes.size()));
-        return p.string();
+        return folder_.write(name, bytes);
     }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-    static Bytes read(const std::string& p) {
-        Bytes b;
-        EXPECT_GE(readWholeFile(p, b), 0) << p;
-        return b;
-    }
+    std::string path(const std::string& name) const { return folder_.file(name); }
+    static Bytes read(const std::string& p) { return TempFolder::read(p); }
 
-    fs::path dir_;
+    TempFolder folder_;
+    const fs::path& dir_ = folder_.path();
 };
 
 Texture decoded(const Bytes& kvt) {
