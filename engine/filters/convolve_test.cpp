@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "engine/filters/test_images.h"
+
 namespace kvl {
 namespace {
 
@@ -22,14 +24,6 @@ ImageBuffer patterned(int width, int height) {
             }
         }
     }
-    return image;
-}
-
-ImageBuffer uniform(int width, int height, std::uint8_t value) {
-    ImageBuffer image;
-    image.width = static_cast<std::uint16_t>(width);
-    image.height = static_cast<std::uint16_t>(height);
-    image.pixels.assign(image.byteCount(), value);
     return image;
 }
 

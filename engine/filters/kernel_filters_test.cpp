@@ -4,20 +4,10 @@
 
 #include <vector>
 
+#include "engine/filters/test_images.h"
+
 namespace kvl {
 namespace {
-
-ImageBuffer uniform(int width, int height, std::uint8_t value) {
-    ImageBuffer image;
-    image.width = static_cast<std::uint16_t>(width);
-    image.height = static_cast<std::uint16_t>(height);
-    image.pixels.assign(image.byteCount(), value);
-    return image;
-}
-
-std::uint8_t& channel(ImageBuffer& image, int u, int v, int c) {
-    return image.pixels[3 * (static_cast<std::size_t>(u) * image.height + v) + c];
-}
 
 // Flat areas: the blurs and sharpens have unit gain, the edge kernels give 0 and the emboss
 // kernels 128.
