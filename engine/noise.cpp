@@ -25,13 +25,7 @@ double octaveNoise(float x, float y, std::int32_t size, std::int32_t octaves, st
     const int n = octaves > 5 ? 5 : octaves;
     if (n <= 0) return 0.0;
     auto hashAt = [seed](std::int32_t offset) {
-        const std::int32_t arg = static_cast<std::int32_t>(static_cast<std::uint32_t>(seed) +
-                                                           static_cast<std::uint32_t>(offset));
-        return static_cast<float>(hashUnit(arg));
-    };
-    auto wrapAdd = [](std::int32_t a, std::int32_t b) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) +
-                                         static_cast<std::uint32_t>(b));
+        return static_cast<float>(hashUnit(wrapAdd(seed, offset)));
     };
     double sum = 0.0;
     int p = 256;

@@ -18,8 +18,13 @@ double smoothInterpolate(float a, float b, float t);
 // Up to five octaves of value noise (periods 128 .. 8, amplitudes the same); 0 .. 248.
 double octaveNoise(float x, float y, std::int32_t size, std::int32_t octaves, std::int32_t seed);
 
-// Rounds to the nearest single-precision value; the generators' results depend on where
-// these roundings happen.
-inline double single(double x) { return static_cast<double>(static_cast<float>(x)); }
+// Hash arguments wrap modulo 2^32, as every integer hash step does (done unsigned to stay
+// defined).
+inline std::int32_t wrapAdd(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+inline std::int32_t wrapMul(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
+}
 
 }  // namespace kvl

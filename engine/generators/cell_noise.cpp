@@ -7,19 +7,6 @@
 
 namespace kvl {
 
-namespace {
-
-// Hash arguments wrap modulo 2^32 like every integer hash step.
-std::int32_t wrapAdd(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
-}
-
-std::int32_t wrapMul(std::int32_t a, std::int32_t b) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) * static_cast<std::uint32_t>(b));
-}
-
-}  // namespace
-
 double euclideanDistance(double x, double y, double px, double py) {
     const double dx = x - px;
     const double dy = y - py;
