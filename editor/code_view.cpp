@@ -1,22 +1,11 @@
 #include "editor/code_view.h"
 
-#include <cstdio>
-
+#include "editor/format_text.h"
 #include "files/library_file.h"
 #include "files/status.h"
 #include "files/texture_file.h"
 
 namespace kvl {
-
-namespace {
-
-std::string format(const char* pattern, int value) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
-
-}  // namespace
 
 // The array holds b[i0] .. b[len-1]; a line break follows every value whose index, counted
 // from the first header byte, is a multiple of 30, so the header's presence shifts nothing.
@@ -36,7 +25,7 @@ CodeText buildCodeText(TextureLibrary& library, bool includeHeader) {
         return result;
     }
     const std::size_t first = includeHeader ? 0 : 2;
-    result.text = format("unsigned char TEX_LIB[%d]={", static_cast<int>(length - first));
+    result.text = formatText("unsigned char TEX_LIB[%d]={", static_cast<int>(length - first));
     result.text.reserve(result.text.size() + 4 * length + 2 * (length / 30 + 1));
     for (std::size_t i = first; i < length; ++i) {
         result.text += std::to_string(bytes[i]);
@@ -65,11 +54,11 @@ void CodeView::rebuild() {
     codeText_ = code.text;
     int n = code.length;
     if (n > 0 && !includeHeader_) n -= 2;
-    sizeText_ = format("Library size: %d", n);
+    sizeText_ = formatText("Library size: %d", n);
 }
 
-std::string kvtVersionText() { return format("KVT file version: %d", FormatVersion); }
+std::string kvtVersionText() { return formatText("KVT file version: %d", FormatVersion); }
 
-std::string kvlVersionText() { return format("KVL file version: %d", FormatVersion); }
+std::string kvlVersionText() { return formatText("KVL file version: %d", FormatVersion); }
 
 }  // namespace kvl

@@ -1,7 +1,6 @@
 #include "editor/library_editor.h"
 
-#include <cstdio>
-
+#include "editor/format_text.h"
 #include "files/library_file.h"
 #include "files/status.h"
 #include "files/texture_file.h"
@@ -29,18 +28,6 @@ constexpr const char* DeleteAllQuestion =
 constexpr const char* DeleteAllCaption = "Delete Textures";
 
 constexpr const char* NoTextureLabel = "No Texture";
-
-std::string format(const char* pattern, int a) {
-    char text[64];
-    std::snprintf(text, sizeof text, pattern, a);
-    return text;
-}
-
-std::string format(const char* pattern, int a, int b, int c) {
-    char text[96];
-    std::snprintf(text, sizeof text, pattern, a, b, c);
-    return text;
-}
 
 // The default extension is added unless the name ends in a full stop and three characters.
 // A name shorter than four characters has no such full stop and gets the extension.
@@ -134,9 +121,8 @@ void LibraryEditor::saveLibrary() {
     if (file.save()) return;
     // The library is refused before any file is touched when its count does not fit the
     // format; otherwise the file could not be written.
-    const char* text = file.encodeStatus() == EncodeStatus::TooManyTextures
-                           ? MessageTooManyTextures
-                           : MessageCannotCreate;
+    const char* text = file.encodeStatus() == EncodeStatus::TooManyTextures ? MessageTooManyTextures
+                                                                            : MessageCannotCreate;
     host_.showMessage(text, CaptionWriteKvl, MessageIcon::Error, false);
 }
 
@@ -202,12 +188,12 @@ void LibraryEditor::loadTextureFile(const std::string& path) {
 
 void LibraryEditor::refreshList() {
     const int size = library_.size();
-    countText_ = format("%d", size);
+    countText_ = formatText("%d", size);
     listItems_.clear();
     listItems_.reserve(static_cast<std::size_t>(size));
     for (int n = 0; n < size; ++n) {
         library_.at(n).image.id = n;
-        listItems_.push_back(format("Texture %d", n));
+        listItems_.push_back(formatText("Texture %d", n));
     }
     selectionMark_ = -1;
 }
@@ -217,7 +203,7 @@ void LibraryEditor::refreshSets() {
     const int size = library_.size();
     library_.textureCount = size;
     for (int k = 0; 4 * k < size; ++k) {
-        setItems_.push_back(format("Texture Set %d [%d - %d]", k, 4 * k, 4 * k + 3));
+        setItems_.push_back(formatText("Texture Set %d [%d - %d]", k, 4 * k, 4 * k + 3));
     }
     selectedSet_ = static_cast<int>(setItems_.size()) - 1;
 }
@@ -229,7 +215,7 @@ void LibraryEditor::refreshPanes() {
     for (int k = 0; k < 4 && k < r; ++k) showInPane(k, library_.at(4 * s + k));
     for (int k = 0; k < 4; ++k) {
         labels_[static_cast<std::size_t>(k)] =
-            k < r ? format("Texture: %d", 4 * s + k) : std::string(NoTextureLabel);
+            k < r ? formatText("Texture: %d", 4 * s + k) : std::string(NoTextureLabel);
     }
 }
 
