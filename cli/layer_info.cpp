@@ -5,145 +5,37 @@
 #include <sstream>
 
 #include "engine/generators/text.h"
+#include "engine/layer_fields.h"
 #include "engine/text/font_lookup.h"
 
 namespace kvl {
 
 namespace {
 
-class Fields {
-  public:
-    Fields& add(const char* name, int value) {
-        out_ << ' ' << name << '=' << value;
-        return *this;
-    }
-    Fields& addText(const char* name, const std::string& value) {
-        out_ << ' ' << name << '=' << value;
-        return *this;
-    }
-    std::string str() const { return out_.str(); }
+// Prints each field of the block as " name=value".
+struct FieldPrinter {
+    std::ostringstream& out;
 
-  private:
-    std::ostringstream out_;
+    bool field(const char* name, int value) {
+        out << ' ' << name << '=' << value;
+        return true;
+    }
+    bool word(const char* name, int value) { return field(name, value); }
+    bool weights(const char* name, const std::int8_t (&kernel)[9]) {
+        out << ' ' << name << "=[";
+        for (int i = 0; i < 9; ++i) out << (i ? "," : "") << static_cast<int>(kernel[i]);
+        out << ']';
+        return true;
+    }
 };
 
-std::string parameters(const Layer& l) {
-    Fields f;
-    switch (l.kind) {
-        case LayerKind::SolidColor:
-            f.add("solidRed", l.solidColor.solidRed)
-                .add("solidGreen", l.solidColor.solidGreen)
-                .add("solidBlue", l.solidColor.solidBlue);
-            break;
-        case LayerKind::HashNoise:
-            f.add("hashStepRed", l.hashNoise.hashStepRed)
-                .add("hashStepGreen", l.hashNoise.hashStepGreen)
-                .add("hashStepBlue", l.hashNoise.hashStepBlue);
-            break;
-        case LayerKind::ValueNoise: {
-            const ValueNoiseParams& p = l.valueNoise;
-            f.add("noiseOctavesRed", p.noiseOctavesRed)
-                .add("noiseOctavesGreen", p.noiseOctavesGreen)
-                .add("noiseOctavesBlue", p.noiseOctavesBlue)
-                .add("noiseSeedRed", p.noiseSeedRed)
-                .add("noiseSeedGreen", p.noiseSeedGreen)
-                .add("noiseSeedBlue", p.noiseSeedBlue);
-            break;
-        }
-        case LayerKind::CellNoise: {
-            const CellNoiseParams& p = l.cellNoise;
-            f.add("cellMetric", p.cellMetric)
-                .add("cellSizeRed", p.cellSizeRed)
-                .add("cellSizeGreen", p.cellSizeGreen)
-                .add("cellSizeBlue", p.cellSizeBlue)
-                .add("cellSeedRed", p.cellSeedRed)
-                .add("cellSeedGreen", p.cellSeedGreen)
-                .add("cellSeedBlue", p.cellSeedBlue);
-            break;
-        }
-        case LayerKind::Plasma: {
-            const PlasmaParams& p = l.plasma;
-            f.add("plasmaPhaseA", p.plasmaPhaseA)
-                .add("plasmaPhaseB", p.plasmaPhaseB)
-                .add("plasmaSineA", p.plasmaSineA)
-                .add("plasmaSineB", p.plasmaSineB)
-                .add("plasmaCosineA", p.plasmaCosineA)
-                .add("plasmaCosineB", p.plasmaCosineB)
-                .add("plasmaOffset", p.plasmaOffset)
-                .add("plasmaPeriods", p.plasmaPeriods)
-                .add("plasmaStartRed", p.plasmaStartRed)
-                .add("plasmaStartGreen", p.plasmaStartGreen)
-                .add("plasmaStartBlue", p.plasmaStartBlue)
-                .add("plasmaEndRed", p.plasmaEndRed)
-                .add("plasmaEndGreen", p.plasmaEndGreen)
-                .add("plasmaEndBlue", p.plasmaEndBlue);
-            break;
-        }
-        case LayerKind::RadialGlow: {
-            const RadialGlowParams& p = l.radialGlow;
-            f.add("glowRed", p.glowRed)
-                .add("glowGreen", p.glowGreen)
-                .add("glowBlue", p.glowBlue)
-                .add("glowInvert", p.glowInvert)
-                .add("glowReciprocal", p.glowReciprocal)
-                .add("glowFalloff", p.glowFalloff)
-                .add("glowNumerator", p.glowNumerator);
-            break;
-        }
-        case LayerKind::CosineBands: {
-            const CosineBandsParams& p = l.cosineBands;
-            f.add("bandsRedA", p.bandsRedA)
-                .add("bandsGreenA", p.bandsGreenA)
-                .add("bandsBlueA", p.bandsBlueA)
-                .add("bandsRedB", p.bandsRedB)
-                .add("bandsGreenB", p.bandsGreenB)
-                .add("bandsBlueB", p.bandsBlueB)
-                .add("bandsAlongB", p.bandsAlongB)
-                .add("bandsAlongA", p.bandsAlongA)
-                .add("bandsFrequencyA", p.bandsFrequencyA)
-                .add("bandsFrequencyB", p.bandsFrequencyB);
-            break;
-        }
-        case LayerKind::Text: {
-            const TextParams& p = l.text;
-            const std::string face = textTypeface(p.textFont);
-            const std::string file = resolveFontFile(face);
-            f.add("textRed", p.textRed)
-                .add("textGreen", p.textGreen)
-                .add("textBlue", p.textBlue)
-                .add("textX", p.textX)
-                .add("textY", p.textY)
-                .add("textFont", p.textFont)
-                .add("textHeight", p.textHeight)
-                .add("textLength", p.textLength)
-                .addText("textString",
-                         quotedBytes(p.textString, strnlen(p.textString, TextStringSize)))
-                .addText("typeface", quotedBytes(face.data(), face.size()))
-                .addText("fontFile", file.empty() ? std::string("(none found)")
-                                                  : quotedBytes(file.data(), file.size()));
-            break;
-        }
-        case LayerKind::XorPattern:
-            f.add("xorRed", l.xorPattern.xorRed)
-                .add("xorGreen", l.xorPattern.xorGreen)
-                .add("xorBlue", l.xorPattern.xorBlue);
-            break;
-        case LayerKind::Convolution: {
-            std::string kernel = "[";
-            for (int i = 0; i < 9; ++i) {
-                if (i) kernel += ',';
-                kernel += std::to_string(l.convolution.convKernel[i]);
-            }
-            kernel += ']';
-            f.addText("convKernel", kernel)
-                .add("convDivisor", l.convolution.convDivisor)
-                .add("convBias", l.convolution.convBias);
-            break;
-        }
-        default:
-            break;
-    }
-    return f.str();
+// A text layer's characters, and the typeface and font file they are drawn with.
+void describeText(const TextParams& p, std::ostringstream& out) {
+    const std::string face = textTypeface(p.textFont);
+    const std::string file = resolveFontFile(face);
+    out << " textString=" << quotedBytes(p.textString, strnlen(p.textString, TextStringSize))
+        << " typeface=" << quotedBytes(face.data(), face.size()) << " fontFile="
+        << (file.empty() ? std::string("(none found)") : quotedBytes(file.data(), file.size()));
 }
 
 }  // namespace
@@ -182,8 +74,11 @@ std::string describeLayer(const Layer& layer) {
         }
         out << ", intensity " << static_cast<int>(layer.intensity);
     }
-    const std::string params = parameters(layer);
-    if (!params.empty()) out << ':' << params;
+    std::ostringstream fields;
+    FieldPrinter printer{fields};
+    visitBlockFields(layer, printer);
+    if (layer.kind == LayerKind::Text) describeText(layer.text, fields);
+    if (!fields.str().empty()) out << ':' << fields.str();
     return out.str();
 }
 

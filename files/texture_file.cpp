@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/layer_fields.h"
 #include "files/byte_io.h"
 #include "files/whole_file.h"
 
@@ -10,23 +11,35 @@ namespace kvl {
 
 std::uint16_t sideForCode(std::uint8_t code) {
     switch (code) {
-        case 5: return 32;
-        case 6: return 64;
-        case 7: return 128;
-        case 8: return 256;
-        case 9: return 512;
-        default: return 256;
+        case 5:
+            return 32;
+        case 6:
+            return 64;
+        case 7:
+            return 128;
+        case 8:
+            return 256;
+        case 9:
+            return 512;
+        default:
+            return 256;
     }
 }
 
 std::uint8_t codeForSide(std::uint16_t side) {
     switch (side) {
-        case 32: return 5;
-        case 64: return 6;
-        case 128: return 7;
-        case 256: return 8;
-        case 512: return 9;
-        default: return 8;
+        case 32:
+            return 5;
+        case 64:
+            return 6;
+        case 128:
+            return 7;
+        case 256:
+            return 8;
+        case 512:
+            return 9;
+        default:
+            return 8;
     }
 }
 
@@ -35,105 +48,44 @@ namespace {
 constexpr std::uint8_t LastGeneratorKind = 99;
 constexpr std::size_t MaxDescribedLayers = 255;
 
-// Walks the fixed fields of a layer's parameter block in encoding order, handing each to the
-// visitor's field() (one byte) or word() (16 bits). The reader and the writer both go through
-// this one list, so they cannot disagree about a block. Kind 7's text bytes follow its fixed
-// fields and are handled by the caller. Returns false as soon as the visitor does.
-template <typename LayerT, typename Visitor>
-bool visitBlock(LayerT& layer, Visitor& v) {
-    const auto bytes = [&v](auto&... fields) { return (v.field(fields) && ...); };
-    const auto words = [&v](auto&... fields) { return (v.word(fields) && ...); };
-    switch (layer.kind) {
-        case LayerKind::SolidColor: {
-            auto& b = layer.solidColor;
-            return bytes(b.solidRed, b.solidGreen, b.solidBlue);
-        }
-        case LayerKind::HashNoise: {
-            auto& b = layer.hashNoise;
-            return bytes(b.hashStepRed, b.hashStepGreen, b.hashStepBlue);
-        }
-        case LayerKind::ValueNoise: {
-            auto& b = layer.valueNoise;
-            return bytes(b.noiseOctavesRed, b.noiseOctavesGreen, b.noiseOctavesBlue,
-                         b.noiseSeedRed, b.noiseSeedGreen, b.noiseSeedBlue);
-        }
-        case LayerKind::CellNoise: {
-            auto& b = layer.cellNoise;
-            return bytes(b.cellMetric, b.cellSizeRed, b.cellSizeGreen, b.cellSizeBlue,
-                         b.cellSeedRed, b.cellSeedGreen, b.cellSeedBlue);
-        }
-        case LayerKind::Plasma: {
-            auto& b = layer.plasma;
-            return words(b.plasmaPhaseA, b.plasmaPhaseB, b.plasmaSineA, b.plasmaSineB,
-                         b.plasmaCosineA, b.plasmaCosineB, b.plasmaOffset) &&
-                   bytes(b.plasmaPeriods, b.plasmaStartRed, b.plasmaStartGreen,
-                         b.plasmaStartBlue, b.plasmaEndRed, b.plasmaEndGreen, b.plasmaEndBlue);
-        }
-        case LayerKind::RadialGlow: {
-            auto& b = layer.radialGlow;
-            return bytes(b.glowRed, b.glowGreen, b.glowBlue, b.glowInvert, b.glowReciprocal,
-                         b.glowFalloff, b.glowNumerator);
-        }
-        case LayerKind::CosineBands: {
-            auto& b = layer.cosineBands;
-            return bytes(b.bandsRedA, b.bandsGreenA, b.bandsBlueA, b.bandsRedB, b.bandsGreenB,
-                         b.bandsBlueB, b.bandsAlongB, b.bandsAlongA, b.bandsFrequencyA,
-                         b.bandsFrequencyB);
-        }
-        case LayerKind::Text: {
-            auto& b = layer.text;
-            return bytes(b.textRed, b.textGreen, b.textBlue, b.textX, b.textY, b.textFont,
-                         b.textHeight, b.textLength);
-        }
-        case LayerKind::XorPattern: {
-            auto& b = layer.xorPattern;
-            return bytes(b.xorRed, b.xorGreen, b.xorBlue);
-        }
-        case LayerKind::Convolution: {
-            auto& b = layer.convolution;
-            for (auto& weight : b.convKernel) {
-                if (!v.field(weight)) return false;
-            }
-            return bytes(b.convDivisor, b.convBias);
-        }
-        default: return true;  // kinds 9..99 and the other filters carry no block
-    }
-}
-
 // The number of text bytes that follow kind 7's fixed fields: L - 1, none for L of 0 or 1.
 std::size_t textByteCount(std::uint8_t textLength) {
     return textLength >= 2 ? std::size_t{textLength} - 1 : 0;
 }
 
+// The block's fields come and go byte for byte in record order; names play no part.
 struct BlockReader {
     const std::uint8_t* data;
     std::size_t length;
     std::size_t& cursor;
 
-    bool field(std::uint8_t& f) { return getByte(data, length, cursor, f); }
-    bool field(std::int8_t& f) {
-        std::uint8_t raw = 0;
-        if (!getByte(data, length, cursor, raw)) return false;
-        f = static_cast<std::int8_t>(raw);
+    bool field(const char*, std::uint8_t& f) { return getByte(data, length, cursor, f); }
+    bool word(const char*, std::uint16_t& f) { return getU16LE(data, length, cursor, f); }
+    bool weights(const char*, std::int8_t (&kernel)[9]) {
+        for (std::int8_t& weight : kernel) {
+            std::uint8_t raw = 0;
+            if (!getByte(data, length, cursor, raw)) return false;
+            weight = static_cast<std::int8_t>(raw);
+        }
         return true;
     }
-    bool word(std::uint16_t& f) { return getU16LE(data, length, cursor, f); }
 };
 
 struct BlockWriter {
     std::vector<std::uint8_t>& buffer;
     std::size_t& cursor;
 
-    bool field(const std::uint8_t& f) {
+    bool field(const char*, std::uint8_t f) {
         putByte(buffer, cursor, f);
         return true;
     }
-    bool field(const std::int8_t& f) {
-        putByte(buffer, cursor, static_cast<std::uint8_t>(f));
+    bool word(const char*, std::uint16_t f) {
+        putU16LE(buffer, cursor, f);
         return true;
     }
-    bool word(const std::uint16_t& f) {
-        putU16LE(buffer, cursor, f);
+    bool weights(const char*, const std::int8_t (&kernel)[9]) {
+        for (std::int8_t weight : kernel)
+            putByte(buffer, cursor, static_cast<std::uint8_t>(weight));
         return true;
     }
 };
@@ -152,7 +104,7 @@ bool readLayer(const std::uint8_t* data, std::size_t length, std::size_t& cursor
         layer.blendMode = static_cast<BlendMode>(blend);
     }
     BlockReader reader{data, length, cursor};
-    if (!visitBlock(layer, reader)) return false;
+    if (!visitBlockFields(layer, reader)) return false;
     if (layer.kind == LayerKind::Text) {
         // At most 254 bytes, so the terminator always fits the 256-byte string.
         const std::size_t count = textByteCount(layer.text.textLength);
@@ -170,7 +122,7 @@ void writeLayer(std::vector<std::uint8_t>& buffer, std::size_t& cursor, const La
         putByte(buffer, cursor, static_cast<std::uint8_t>(layer.blendMode));
     }
     BlockWriter writer{buffer, cursor};
-    visitBlock(layer, writer);
+    visitBlockFields(layer, writer);
     if (layer.kind == LayerKind::Text) {
         // The stored bytes as they are; the string is not measured, textLength alone counts.
         putBytes(buffer, cursor, layer.text.textString, textByteCount(layer.text.textLength));
@@ -241,9 +193,8 @@ DecodeStatus TextureFile::decodeHeld() {
 void TextureFile::encode() {
     buffer_.assign(EncodeBufferSize, 0);
     cursor = 0;
-    const std::size_t count = std::min(
-        {static_cast<std::size_t>(std::max(texture_.layerCount, 0)), texture_.layers.size(),
-         MaxDescribedLayers});
+    const std::size_t count = std::min({static_cast<std::size_t>(std::max(texture_.layerCount, 0)),
+                                        texture_.layers.size(), MaxDescribedLayers});
 
     putByte(buffer_, cursor, TextureSignature);
     putByte(buffer_, cursor, FormatVersion);
