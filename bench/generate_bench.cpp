@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/layer.h"
+#include "engine/pipeline.h"
 #include "engine/texture.h"
 
 namespace kvl {
@@ -112,7 +113,7 @@ void generateWithLayer(benchmark::State& state, const Layer& measured) {
     base.xorPattern = {0, 64, 128};
     texture.appendLayer() = measured;
     for (auto _ : state) {
-        texture.generate();
+        generate(texture);
         benchmark::DoNotOptimize(texture.image.pixels.data());
         benchmark::ClobberMemory();
     }

@@ -8,8 +8,8 @@
 
 #include "cli/layer_info.h"
 #include "cli/png_writer.h"
-#include "editor/code_view.h"
 #include "engine/texture_library.h"
+#include "files/code_text.h"
 #include "files/library_file.h"
 #include "files/texture_file.h"
 #include "files/whole_file.h"
@@ -19,8 +19,6 @@ namespace kvl {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr const char* MessageCannotOpen = "Could not open the file.";
 
 // A failure of one command: the file it concerns and the text that explains it.
 struct Failure {
@@ -35,10 +33,11 @@ int fail(std::ostream& err, const Failure& f) {
 
 enum class InputKind { Texture, Library };
 
-// Reads a texture description (first byte 'K') or a library (first byte 'L') into `library`,
-// with textureCount published. The file is read once and its bytes decoded once.
-bool readInput(const std::string& path, TextureLibrary& library, InputKind& kind,
-               Failure& failure) {
+// Reads a texture description (first byte 'K') or, where `libraries` allows it, a library
+// (first byte 'L') into `library`, with textureCount published. The file is read once and its
+// bytes decoded once.
+bool readInput(const std::string& path, TextureLibrary& library, InputKind& kind, Failure& failure,
+               bool libraries = true) {
     std::vector<std::uint8_t> bytes;
     if (readWholeFile(path, bytes) < 0) {
         failure = {path, MessageCannotOpen};
@@ -48,38 +47,18 @@ bool readInput(const std::string& path, TextureLibrary& library, InputKind& kind
     if (!bytes.empty() && bytes[0] == TextureSignature) {
         kind = InputKind::Texture;
         Texture scratch;
-        TextureFile file("", scratch);
-        status = file.decode(std::move(bytes));
+        status = TextureFile("", scratch).decode(bytes);
         if (status == StatusOk) {
             library.clear();
-            library.append().assign(scratch);
-            library.textureCount = library.size();
+            library.append() = std::move(scratch);
+            library.publishCount();
         }
-    } else if (!bytes.empty() && bytes[0] == LibrarySignature) {
+    } else if (libraries && !bytes.empty() && bytes[0] == LibrarySignature) {
         kind = InputKind::Library;
-        LibraryFile file(path, library);
-        status = file.decode(std::move(bytes));
+        status = LibraryFile(path, library).decode(bytes);
     }
     if (status != StatusOk) {
-        const char* message = decodeStatusMessage(status);
-        failure = {path, message ? message : MessageNotValid};
-        return false;
-    }
-    return true;
-}
-
-// Reads a KVT file for packing: exactly one description, decoded once.
-bool readTexture(const std::string& path, Texture& texture, Failure& failure) {
-    std::vector<std::uint8_t> bytes;
-    if (readWholeFile(path, bytes) < 0) {
-        failure = {path, MessageCannotOpen};
-        return false;
-    }
-    TextureFile file("", texture);
-    const DecodeStatus status = file.decode(std::move(bytes));
-    if (status != StatusOk) {
-        const char* message = decodeStatusMessage(status);
-        failure = {path, message ? message : MessageNotValid};
+        failure = {path, decodeStatusMessage(status)};
         return false;
     }
     return true;
@@ -162,7 +141,7 @@ int renderCommand(const std::string& input, const std::string& output, bool raw,
             return fail(err, {output, MessageCannotCreate});
         return ExitOk;
     }
-    if (!writer.createFolder(output)) return fail(err, {output, "Could not create the folder."});
+    if (!writer.createFolder(output)) return fail(err, {output, MessageCannotCreateFolder});
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const fs::path file = fs::path(output) / textureFileName(static_cast<int>(i));
         if (!writer.write(file, pictures[i])) {
@@ -177,16 +156,17 @@ int packCommand(const std::string& output, const std::vector<std::string>& input
                 std::ostream& err) {
     TextureLibrary library;
     for (const std::string& input : inputs) {
-        Texture texture;
+        TextureLibrary one;
+        InputKind kind = InputKind::Texture;
         Failure failure;
-        if (!readTexture(input, texture, failure)) return fail(err, failure);
-        library.append().assign(texture);
+        if (!readInput(input, one, kind, failure, false)) return fail(err, failure);
+        library.append() = std::move(one.at(0));
     }
-    library.textureCount = library.size();
+    library.publishCount();
     LibraryFile file(output, library);
     if (!file.save()) {
-        const bool tooMany = file.encodeStatus() == EncodeStatus::TooManyTextures;
-        return fail(err, {output, tooMany ? MessageTooManyTextures : MessageCannotCreate});
+        const char* message = encodeStatusMessage(file.encodeStatus());
+        return fail(err, {output, message ? message : MessageCannotCreate});
     }
     return ExitOk;
 }
@@ -195,10 +175,7 @@ int codeCommand(const std::string& input, bool header, std::ostream& out, std::o
     TextureLibrary library;
     LibraryFile file(input, library);
     const DecodeStatus status = file.load();
-    if (status != StatusOk) {
-        const char* message = decodeStatusMessage(status);
-        return fail(err, {input, message ? message : MessageCannotOpen});
-    }
+    if (status != StatusOk) return fail(err, {input, decodeStatusMessage(status)});
     const CodeText code = buildCodeText(library, header);
     if (code.length == 0) return fail(err, {input, code.text});
     out << code.text;

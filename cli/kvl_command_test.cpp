@@ -9,20 +9,20 @@
 #include <fstream>
 #include <sstream>
 
-#include "editor/code_view.h"
+#include "engine/pipeline.h"
 #include "engine/texture.h"
+#include "files/code_text.h"
 #include "files/library_file.h"
-#include "files/sha256_for_tests.h"
-#include "files/temp_folder.h"
 #include "files/texture_file.h"
 #include "files/whole_file.h"
+#include "testsupport/fixtures.h"
+#include "testsupport/sha256.h"
+#include "testsupport/temp_folder.h"
 
 namespace kvl {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
 // A 64 x 64 solid colour (10, 20, 30): the smallest useful description.
 const Bytes kSolid = {0x4B, 0x0F, 0x06, 0x06, 0x01, 0x00, 0xFF, 0x00, 0x0A, 0x14, 0x1E};
 // 32 wide, 64 high, an XOR pattern tinted red: asymmetric in both directions.
@@ -42,12 +42,12 @@ Result kvlRun(std::vector<std::string> args) {
 }
 
 class KvlCommand : public ::testing::Test {
-protected:
+  protected:
     std::string file(const std::string& name, const Bytes& bytes) {
         return folder_.write(name, bytes);
     }
     std::string path(const std::string& name) const { return folder_.file(name); }
-    static Bytes read(const std::string& p) { return TempFolder::read(p); }
+    static Bytes read(const std::string& p) { return readBytes(p); }
 
     TempFolder folder_;
     const fs::path& dir_ = folder_.path();
@@ -57,7 +57,7 @@ Texture decoded(const Bytes& kvt) {
     Texture t;
     TextureFile f("", t);
     EXPECT_EQ(f.decode(kvt), StatusOk);
-    t.generate();
+    generate(t);
     return t;
 }
 
@@ -153,7 +153,7 @@ TEST_F(KvlCommand, InfoListsSizesLayersAndParameters) {
 
     // A text layer names the font file its typeface resolved to; its text is quoted.
     const Bytes text = {0x4B, 0x0F, 0x08, 0x08, 0x01, 0x07, 0xFF, 0x00, 0xFF, 0xFF,
-                        0xFF, 0x00, 0x00, 0x02, 0x14, 0x04, 'H', 0x22, 0x1B};
+                        0xFF, 0x00, 0x00, 0x02, 0x14, 0x04, 'H',  0x22, 0x1B};
     const Result t = kvlRun({"info", file("t.kvt", text)});
     ASSERT_EQ(t.status, ExitOk) << t.err;
     EXPECT_NE(t.out.find("textString=\"H\\\"\\x1B\" typeface=\"Courier\" fontFile="),

@@ -4,19 +4,16 @@
 
 #include <cstring>
 
+#include "engine/preview.h"
+
 namespace kvl {
 
 bool encodePreviewPng(const ImageBuffer& image, std::vector<std::uint8_t>& png) {
+    const std::vector<std::uint8_t> rows = previewRows(image);
+    if (rows.empty()) return false;
     const std::size_t width = image.width;
     const std::size_t height = image.height;
     const std::size_t rowBytes = 3 * width;
-    if (width == 0 || height == 0 || image.pixels.size() < rowBytes * height) return false;
-
-    // The picture's top row is the last stored row.
-    std::vector<std::uint8_t> rows(rowBytes * height);
-    for (std::size_t r = 0; r < height; ++r) {
-        std::memcpy(&rows[r * rowBytes], &image.pixels[(height - 1 - r) * rowBytes], rowBytes);
-    }
 
     png_image info;
     std::memset(&info, 0, sizeof info);

@@ -1,27 +1,50 @@
-# kvl_folder(<library> LINKS <libs...>)
-# Builds every foo.cpp of the current folder (not its subfolders) into a static library and
-# every foo_test.cpp into one test executable <library>_tests, registered with CTest.
-function(kvl_folder library)
-  cmake_parse_arguments(ARG "" "" "LINKS;TEST_LINKS" ${ARGN})
-  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+# kvl_sources(<sources-var> <tests-var> [RECURSE] [EXCLUDE <regex>...])
+# The units of the current folder by name: foo.cpp is a source, foo_test.cpp a test; RECURSE
+# takes subfolders too; files whose path matches an EXCLUDE pattern are neither.
+function(kvl_sources sources_var tests_var)
+  cmake_parse_arguments(ARG "RECURSE" "" "EXCLUDE" ${ARGN})
+  if(ARG_RECURSE)
+    file(GLOB_RECURSE all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  else()
+    file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  endif()
+  foreach(pattern IN LISTS ARG_EXCLUDE)
+    list(FILTER all EXCLUDE REGEX "${pattern}")
+  endforeach()
   set(tests ${all})
   list(FILTER tests INCLUDE REGEX "_test\\.cpp$")
   set(sources ${all})
   list(FILTER sources EXCLUDE REGEX "_test\\.cpp$")
-  list(FILTER sources EXCLUDE REGEX "/main\\.cpp$")
+  set(${sources_var} ${sources} PARENT_SCOPE)
+  set(${tests_var} ${tests} PARENT_SCOPE)
+endfunction()
+
+# kvl_add_tests(<executable> <sources...> LINKS <libs...>)
+# One test executable with the shared test support, registered with CTest case by case.
+function(kvl_add_tests executable)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  add_executable(${executable} ${ARG_UNPARSED_ARGUMENTS})
+  target_link_libraries(${executable} PRIVATE ${ARG_LINKS} kvl_testsupport GTest::gtest_main)
+  target_compile_definitions(${executable} PRIVATE
+    KVL_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/testdata"
+    KVL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  gtest_discover_tests(${executable} DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# kvl_folder(<library> LINKS <libs...>)
+# Builds every foo.cpp of the current folder (not its subfolders, not main.cpp) into a static
+# library and every foo_test.cpp into one test executable <library>_tests.
+function(kvl_folder library)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  kvl_sources(sources tests EXCLUDE "/main\\.cpp$")
   if(sources)
     add_library(${library} STATIC ${sources})
     target_link_libraries(${library} PUBLIC ${ARG_LINKS})
   endif()
   if(tests)
-    add_executable(${library}_tests ${tests})
     if(sources)
-      target_link_libraries(${library}_tests PRIVATE ${library})
+      set(own ${library})
     endif()
-    target_link_libraries(${library}_tests PRIVATE ${ARG_LINKS} ${ARG_TEST_LINKS} GTest::gtest_main)
-    target_compile_definitions(${library}_tests PRIVATE
-      KVL_TESTDATA_DIR="${CMAKE_SOURCE_DIR}/testdata"
-      KVL_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
-    gtest_discover_tests(${library}_tests DISCOVERY_TIMEOUT 60)
+    kvl_add_tests(${library}_tests ${tests} LINKS ${own} ${ARG_LINKS})
   endif()
 endfunction()

@@ -18,12 +18,13 @@ struct FileDialogSpec {
 };
 
 class EditorHost {
-public:
+  public:
     virtual ~EditorHost() = default;
 
     // An open dialog. Returns false when it did not end with OK; otherwise `paths` holds the
     // chosen files in the order the dialog returned them.
-    virtual bool chooseFilesToOpen(const FileDialogSpec& dialog, std::vector<std::string>& paths) = 0;
+    virtual bool chooseFilesToOpen(const FileDialogSpec& dialog,
+                                   std::vector<std::string>& paths) = 0;
     // A save dialog that asks before overwriting. False when it did not end with OK.
     virtual bool chooseFileToSave(const FileDialogSpec& dialog, std::string& path) = 0;
     // A message box with an OK button. `ownedByWindow`: the main window is its owner.

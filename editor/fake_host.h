@@ -27,7 +27,7 @@ struct RecordedQuestion {
 };
 
 class FakeHost : public EditorHost {
-public:
+  public:
     // nullopt: the dialog is cancelled.
     void scriptOpen(std::optional<std::vector<std::string>> answer) {
         openAnswers.push_back(std::move(answer));

@@ -1,6 +1,10 @@
 #include "editor/library_editor.h"
 
+#include <utility>
+
 #include "editor/format_text.h"
+#include "engine/pipeline.h"
+#include "engine/preview.h"
 #include "files/library_file.h"
 #include "files/status.h"
 #include "files/texture_file.h"
@@ -69,48 +73,33 @@ void LibraryEditor::deleteTexture() {
     }
     if (p >= library_.size()) return;
     library_.removeAt(p);
-    refreshList();
-    refreshSets();
-    refreshPanes();
+    initialize();
 }
 
 void LibraryEditor::deleteAllTextures() {
     if (!host_.askYesNo(DeleteAllQuestion, DeleteAllCaption)) return;
     library_.clear();
-    refreshList();
-    refreshSets();
-    refreshPanes();
+    initialize();
 }
 
-// Neighbours change places through a scratch copy; nothing is regenerated and the set combo
-// keeps the user's choice.
-void LibraryEditor::moveUp() {
-    const int p = selectionMark_;
-    if (p < 1 || p >= library_.size()) return;
-    Texture scratch;
-    scratch.assign(library_.at(p - 1));
-    library_.at(p - 1).assign(library_.at(p));
-    library_.at(p).assign(scratch);
-    refreshList();
-    refreshPanes();
-}
+void LibraryEditor::moveUp() { exchangeWithNeighbour(-1); }
 
-void LibraryEditor::moveDown() {
+void LibraryEditor::moveDown() { exchangeWithNeighbour(+1); }
+
+// The selected texture and its neighbour change places; nothing is regenerated and the set
+// combo keeps the user's choice.
+void LibraryEditor::exchangeWithNeighbour(int step) {
     const int p = selectionMark_;
-    if (p < 0 || p >= library_.size() - 1) return;
-    Texture scratch;
-    scratch.assign(library_.at(p));
-    library_.at(p).assign(library_.at(p + 1));
-    library_.at(p + 1).assign(scratch);
+    const int q = p + step;
+    if (p < 0 || p >= library_.size() || q < 0 || q >= library_.size()) return;
+    std::swap(library_.at(p), library_.at(q));
     refreshList();
     refreshPanes();
 }
 
 void LibraryEditor::regenerateAllTextures() {
     library_.regenerateAll();
-    refreshList();
-    refreshSets();
-    refreshPanes();
+    initialize();
 }
 
 void LibraryEditor::saveLibrary() {
@@ -121,9 +110,9 @@ void LibraryEditor::saveLibrary() {
     if (file.save()) return;
     // The library is refused before any file is touched when its count does not fit the
     // format; otherwise the file could not be written.
-    const char* text = file.encodeStatus() == EncodeStatus::TooManyTextures ? MessageTooManyTextures
-                                                                            : MessageCannotCreate;
-    host_.showMessage(text, CaptionWriteKvl, MessageIcon::Error, false);
+    const char* text = encodeStatusMessage(file.encodeStatus());
+    host_.showMessage(text ? text : MessageCannotCreate, CaptionWriteKvl, MessageIcon::Error,
+                      false);
 }
 
 void LibraryEditor::openLibrary() {
@@ -132,13 +121,12 @@ void LibraryEditor::openLibrary() {
     if (!host_.chooseFilesToOpen(dialog, paths) || paths.empty()) return;
     LibraryFile file(paths.front(), library_);
     const DecodeStatus status = file.load();
-    if (const char* text = decodeStatusMessage(status)) {
-        host_.showMessage(text, CaptionLoadKvl, MessageIcon::Error, false);
+    // A library that cannot be opened is passed over without a word.
+    if (status != StatusOk && status != StatusNotOpened) {
+        host_.showMessage(decodeStatusMessage(status), CaptionLoadKvl, MessageIcon::Error, false);
     }
     library_.regenerateAll();
-    refreshList();
-    refreshSets();
-    refreshPanes();
+    initialize();
 }
 
 void LibraryEditor::viewLibraryCode() { host_.showCodeView(); }
@@ -175,15 +163,14 @@ void LibraryEditor::loadTextureFile(const std::string& path) {
     TextureFile file(path, scratch);
     const DecodeStatus status = file.load();
     if (status == StatusOk) {
-        Texture& added = library_.append();
-        added.assign(scratch);
-        added.generate();
-    } else if (const char* text = decodeStatusMessage(status)) {
+        generate(library_.append() = std::move(scratch));
+    } else {
+        // The window reports a description it cannot open as one of a wrong version.
+        const char* text =
+            status == StatusNotOpened ? MessageBadVersion : decodeStatusMessage(status);
         host_.showMessage(text, CaptionLoadKvt, MessageIcon::Error, false);
     }
-    refreshList();
-    refreshSets();
-    refreshPanes();
+    initialize();
 }
 
 void LibraryEditor::refreshList() {
@@ -201,7 +188,7 @@ void LibraryEditor::refreshList() {
 void LibraryEditor::refreshSets() {
     setItems_.clear();
     const int size = library_.size();
-    library_.textureCount = size;
+    library_.publishCount();
     for (int k = 0; 4 * k < size; ++k) {
         setItems_.push_back(formatText("Texture Set %d [%d - %d]", k, 4 * k, 4 * k + 3));
     }
@@ -219,27 +206,18 @@ void LibraryEditor::refreshPanes() {
     }
 }
 
-// The stored bytes are read as `height` rows of `width` pixels, first stored row first, and
-// that first row becomes the bottom line of the picture.
 void LibraryEditor::showInPane(int pane, const Texture& texture) {
     if (pane < 0 || pane >= static_cast<int>(panes_.size())) return;
     PanePicture& picture = panes_[static_cast<std::size_t>(pane)];
     picture = PanePicture{};
-    const int width = texture.image.width;
-    const int height = texture.image.height;
-    const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (count == 0 || texture.image.pixels.size() < 3 * count) return;
-    const std::uint8_t* bytes = texture.image.pixels.data();
-    picture.width = width;
-    picture.height = height;
-    picture.pixels.resize(count);
-    for (int y = 0; y < height; ++y) {
-        std::uint32_t* row =
-            picture.pixels.data() + static_cast<std::size_t>(height - 1 - y) * width;
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t* rgb = bytes + 3 * (static_cast<std::size_t>(y) * width + x);
-            row[x] = (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
-        }
+    const std::vector<std::uint8_t> rows = previewRows(texture.image);
+    if (rows.empty()) return;
+    picture.width = texture.image.width;
+    picture.height = texture.image.height;
+    picture.pixels.resize(rows.size() / 3);
+    for (std::size_t k = 0; k < picture.pixels.size(); ++k) {
+        const std::uint8_t* rgb = &rows[3 * k];
+        picture.pixels[k] = (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
     }
 }
 

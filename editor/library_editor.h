@@ -24,29 +24,29 @@ struct PanePicture {
 inline constexpr unsigned AboutCommandId = 0x0010;  // the system menu's About entry
 
 class LibraryEditor {
-public:
+  public:
     LibraryEditor(TextureLibrary& library, EditorHost& host);
 
     // The window's initialisation: list, sets and panes refreshed from the library.
     void initialize();
 
     // Commands, one per control or event.
-    void addTexture();                                     // "Add Texture"
+    void addTexture();                                      // "Add Texture"
     void dropFiles(const std::vector<std::string>& paths);  // files dropped on the window
-    void deleteTexture();                                  // "Delete Texture"
-    void deleteAllTextures();                              // "Delete All Textures"
-    void moveUp();                                         // "UP"
-    void moveDown();                                       // "DW"
-    void regenerateAllTextures();                          // "Regenerate All Textures"
-    void saveLibrary();                                    // "Save Library"
-    void openLibrary();                                    // "Open Library"
-    void viewLibraryCode();                                // "View Library (CODE)"
-    void about();                                          // "ABOUT"
+    void deleteTexture();                                   // "Delete Texture"
+    void deleteAllTextures();                               // "Delete All Textures"
+    void moveUp();                                          // "UP"
+    void moveDown();                                        // "DW"
+    void regenerateAllTextures();                           // "Regenerate All Textures"
+    void saveLibrary();                                     // "Save Library"
+    void openLibrary();                                     // "Open Library"
+    void viewLibraryCode();                                 // "View Library (CODE)"
+    void about();                                           // "ABOUT"
     // A system-menu command; true when the editor handled it (the About entry), false when
     // it belongs to the toolkit's default handling.
     bool systemCommand(unsigned commandId);
-    void listDoubleClicked();       // double click in the texture list
-    void setChosen(int index);      // a new choice in the set combo
+    void listDoubleClicked();         // double click in the texture list
+    void setChosen(int index);        // a new choice in the set combo
     void listItemSelected(int item);  // the user selected a list item (the selection mark)
 
     // The steps the commands are built from.
@@ -67,7 +67,10 @@ public:
 
     TextureLibrary& library() { return library_; }
 
-private:
+  private:
+    // UP (step -1) and DW (step +1).
+    void exchangeWithNeighbour(int step);
+
     TextureLibrary& library_;
     EditorHost& host_;
     std::string countText_;

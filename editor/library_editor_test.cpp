@@ -14,13 +14,12 @@
 #include <vector>
 
 #include "editor/fake_host.h"
-#include "editor/temporary_folder.h"
 #include "files/status.h"
+#include "testsupport/fixtures.h"
+#include "testsupport/temp_folder.h"
 
 namespace kvl {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 const std::string NotValid = "Could not read the file. File is not valid.";
 const std::string BadVersion = "Could not read the file. File version is not valid.";
@@ -76,7 +75,7 @@ bool pictureIsSolid(const PanePicture& picture, Colour c) {
 }
 
 class LibraryEditorTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { editor.initialize(); }
 
     std::string writeFile(const std::string& name, const Bytes& bytes) {
@@ -116,7 +115,7 @@ protected:
         for (const PanePicture& pane : editor.panes()) EXPECT_TRUE(pane.empty());
     }
 
-    TemporaryFolder folder;
+    TempFolder folder;
     TextureLibrary library;
     FakeHost host;
     LibraryEditor editor{library, host};
@@ -321,8 +320,8 @@ TEST_F(LibraryEditorTest, UpAndDownExchangeNeighboursOnlyWhereAllowed) {
 
         c.move == Up ? editor.moveUp() : editor.moveDown();
 
-        const std::vector<int> expected = c.expected.empty() ? std::vector<int>{0, 1, 2, 3, 4}
-                                                             : c.expected;
+        const std::vector<int> expected =
+            c.expected.empty() ? std::vector<int>{0, 1, 2, 3, 4} : c.expected;
         EXPECT_EQ(order(), expected);
         EXPECT_EQ(editor.selectedSet(), 0);
         EXPECT_EQ(editor.selectionMark(), c.expected.empty() ? c.selected : -1);
@@ -390,8 +389,8 @@ TEST_F(LibraryEditorTest, DoubleClickShowsTheSelectedTextureInPaneZeroKeepingIts
 TEST_F(LibraryEditorTest, PreviewPutsTheFirstStoredRowAtTheBottom) {
     Texture texture;
     texture.setSize(3, 2);
-    const Bytes stored = {255, 0, 0, 255, 0, 0, 255, 0, 0,    // first stored row: red
-                          0, 0, 0x10, 0, 0x20, 0, 0x30, 0, 0};  // second row
+    const Bytes stored = {255, 0, 0,    255, 0,    0, 255,  0, 0,   // first stored row: red
+                          0,   0, 0x10, 0,   0x20, 0, 0x30, 0, 0};  // second row
     texture.image.pixels = stored;
     editor.showInPane(2, texture);
     const PanePicture& picture = editor.panes()[2];
@@ -433,7 +432,7 @@ TEST_F(LibraryEditorTest, RegenerateAllRebuildsEveryImageAndRefreshes) {
 }
 
 class SaveTest : public LibraryEditorTest {
-protected:
+  protected:
     WorkingDirectory inFolder{folder.path()};
 };
 
@@ -444,9 +443,14 @@ TEST_F(SaveTest, LibraryExtensionIsAddedUnlessTheFourthLastCharacterIsAFullStop)
     struct Case {
         std::string chosen, written;
     } cases[] = {
-        {"mylib", "mylib.KVL"},       {"mylib.kvl", "mylib.kvl"}, {"mylib.dat", "mylib.dat"},
-        {"mylib.ab", "mylib.ab.KVL"}, {"a", "a.KVL"},             {"ab", "ab.KVL"},
-        {"abc", "abc.KVL"},           {".KVL", ".KVL"},
+        {"mylib", "mylib.KVL"},
+        {"mylib.kvl", "mylib.kvl"},
+        {"mylib.dat", "mylib.dat"},
+        {"mylib.ab", "mylib.ab.KVL"},
+        {"a", "a.KVL"},
+        {"ab", "ab.KVL"},
+        {"abc", "abc.KVL"},
+        {".KVL", ".KVL"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.chosen);
@@ -553,7 +557,7 @@ TEST_F(LibraryEditorTest, FailedOpenKeepsTheLibraryThenRegeneratesAndRefreshes) 
     const Bytes version = {0x4C, 0x0E, 0x01, 6, 7, 0};
     struct Case {
         const char* name;
-        const Bytes* bytes;  // nullptr: no such file
+        const Bytes* bytes;   // nullptr: no such file
         const char* message;  // nullptr: none
     } cases[] = {
         {"texture.kvt", &texture, MessageNotValid},

@@ -50,11 +50,81 @@ enum class BlendMode : std::uint8_t {
 };
 
 constexpr int kindCode(LayerKind kind) { return static_cast<int>(kind); }
-constexpr bool isFilter(LayerKind kind) { return kindCode(kind) >= 100; }
+inline constexpr int FirstFilterCode = 100;
+constexpr bool isFilter(LayerKind kind) { return kindCode(kind) >= FirstFilterCode; }
 
-// The names of the kinds and blend modes of the tables, or nullptr for a code outside them.
-const char* layerKindName(LayerKind kind);
-const char* blendModeName(BlendMode mode);
+// Every named kind in code order, with its name: the one list that the generator, filter and
+// name tables, the text form and the tests are built from. Codes not listed are valid too
+// (see LayerKind).
+struct LayerKindEntry {
+    LayerKind kind;
+    const char* name;
+};
+inline constexpr LayerKindEntry LayerKinds[] = {
+    {LayerKind::SolidColor, "SolidColor"},
+    {LayerKind::HashNoise, "HashNoise"},
+    {LayerKind::ValueNoise, "ValueNoise"},
+    {LayerKind::CellNoise, "CellNoise"},
+    {LayerKind::Plasma, "Plasma"},
+    {LayerKind::RadialGlow, "RadialGlow"},
+    {LayerKind::CosineBands, "CosineBands"},
+    {LayerKind::Text, "Text"},
+    {LayerKind::XorPattern, "XorPattern"},
+    {LayerKind::Grayscale, "Grayscale"},
+    {LayerKind::Polar, "Polar"},
+    {LayerKind::BlurDiamond, "BlurDiamond"},
+    {LayerKind::MotionBlur, "MotionBlur"},
+    {LayerKind::DiagonalEdges, "DiagonalEdges"},
+    {LayerKind::EdgeDetect, "EdgeDetect"},
+    {LayerKind::Sharpen, "Sharpen"},
+    {LayerKind::SharpenWide, "SharpenWide"},
+    {LayerKind::ReverseSharpen, "ReverseSharpen"},
+    {LayerKind::Emboss, "Emboss"},
+    {LayerKind::EmbossWide, "EmbossWide"},
+    {LayerKind::Blur, "Blur"},
+    {LayerKind::BlurWide, "BlurWide"},
+    {LayerKind::Convolution, "Convolution"},
+};
+
+// The blend modes in code order, with their names. Codes from the list's length on blend to 0.
+struct BlendModeEntry {
+    BlendMode mode;
+    const char* name;
+};
+inline constexpr BlendModeEntry BlendModes[] = {
+    {BlendMode::Add, "Add"},
+    {BlendMode::Subtract, "Subtract"},
+    {BlendMode::Average, "Average"},
+    {BlendMode::Multiply, "Multiply"},
+    {BlendMode::Minimum, "Minimum"},
+    {BlendMode::Maximum, "Maximum"},
+    {BlendMode::QuadraticMean, "QuadraticMean"},
+    {BlendMode::And, "And"},
+    {BlendMode::Or, "Or"},
+    {BlendMode::Xor, "Xor"},
+};
+
+// True for a kind of the list (one with an operation, or a filter with an effect).
+constexpr bool isNamedKind(LayerKind kind) {
+    for (const LayerKindEntry& entry : LayerKinds) {
+        if (entry.kind == kind) return true;
+    }
+    return false;
+}
+
+// The names of the kinds and blend modes of the lists, or nullptr for a code outside them.
+constexpr const char* layerKindName(LayerKind kind) {
+    for (const LayerKindEntry& entry : LayerKinds) {
+        if (entry.kind == kind) return entry.name;
+    }
+    return nullptr;
+}
+constexpr const char* blendModeName(BlendMode mode) {
+    for (const BlendModeEntry& entry : BlendModes) {
+        if (entry.mode == mode) return entry.name;
+    }
+    return nullptr;
+}
 
 struct RadialGlowParams {
     std::uint8_t glowRed = 0;
@@ -151,7 +221,7 @@ struct TextParams {
     std::uint8_t textY = 0;
     std::uint8_t textFont = 0;
     std::uint8_t textHeight = 50;
-    std::uint8_t textLength = 0;  // text length + 1, as the description stores it
+    std::uint8_t textLength = 0;           // text length + 1, as the description stores it
     char textString[TextStringSize] = {};  // Windows-1252, NUL-terminated
 
     bool operator==(const TextParams&) const = default;
@@ -175,19 +245,13 @@ struct ConvolutionParams {
 
 inline constexpr int LayerNameSize = 32;
 
+// Copies are plain member-wise copies: every block, and both texts whole (all their bytes), so a
+// text that holds a 0 byte before its stored length is saved exactly as it was read.
 struct Layer {
-    Layer() { setDefaults(); }
-    Layer(const Layer& source) { assign(source); }
-    Layer& operator=(const Layer& source) {
-        assign(source);
-        return *this;
-    }
+    Layer() = default;
+    Layer(const Layer&) = default;
+    Layer& operator=(const Layer&) = default;
     virtual ~Layer() = default;
-
-    void setDefaults();
-    // Copies every field. Both texts are copied whole (all their bytes), so a text that holds
-    // a 0 byte before its stored length survives a copy and is saved exactly as it was read.
-    void assign(const Layer& source);
 
     char name[LayerNameSize] = {};  // a label; stored in no file
     LayerKind kind = LayerKind::SolidColor;

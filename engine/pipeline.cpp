@@ -1,8 +1,8 @@
 #include "engine/pipeline.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <iterator>
 
 #include "engine/filters/filter.h"
 #include "engine/generators/cell_noise.h"
@@ -23,18 +23,38 @@ void runOnBlock(int width, int height, const Layer& layer, std::uint8_t* out) {
     Generator(width, height, layer.*Block, out);
 }
 
-// One entry per generator kind 0..8, in kind order.
-constexpr std::array<GeneratorFn, 9> kGenerators = {
-    runOnBlock<generateSolidColor, &Layer::solidColor>,
-    runOnBlock<generateHashNoise, &Layer::hashNoise>,
-    runOnBlock<generateValueNoise, &Layer::valueNoise>,
-    runOnBlock<generateCellNoise, &Layer::cellNoise>,
-    runOnBlock<generatePlasma, &Layer::plasma>,
-    runOnBlock<generateRadialGlow, &Layer::radialGlow>,
-    runOnBlock<generateCosineBands, &Layer::cosineBands>,
-    runOnBlock<generateText, &Layer::text>,
-    runOnBlock<generateXorPattern, &Layer::xorPattern>,
+struct GeneratorEntry {
+    LayerKind kind;
+    GeneratorFn run;
 };
+
+// Indexed by kind code: entry i is the generator of code i.
+constexpr GeneratorEntry kGenerators[] = {
+    {LayerKind::SolidColor, runOnBlock<generateSolidColor, &Layer::solidColor>},
+    {LayerKind::HashNoise, runOnBlock<generateHashNoise, &Layer::hashNoise>},
+    {LayerKind::ValueNoise, runOnBlock<generateValueNoise, &Layer::valueNoise>},
+    {LayerKind::CellNoise, runOnBlock<generateCellNoise, &Layer::cellNoise>},
+    {LayerKind::Plasma, runOnBlock<generatePlasma, &Layer::plasma>},
+    {LayerKind::RadialGlow, runOnBlock<generateRadialGlow, &Layer::radialGlow>},
+    {LayerKind::CosineBands, runOnBlock<generateCosineBands, &Layer::cosineBands>},
+    {LayerKind::Text, runOnBlock<generateText, &Layer::text>},
+    {LayerKind::XorPattern, runOnBlock<generateXorPattern, &Layer::xorPattern>},
+};
+
+// Every generator kind of the list has its entry, at the index of its code.
+constexpr bool generatorTableIsComplete() {
+    int generators = 0;
+    for (const LayerKindEntry& entry : LayerKinds) {
+        if (isFilter(entry.kind)) continue;
+        const int code = kindCode(entry.kind);
+        if (code >= static_cast<int>(std::size(kGenerators)) ||
+            kGenerators[code].kind != entry.kind)
+            return false;
+        ++generators;
+    }
+    return generators == static_cast<int>(std::size(kGenerators));
+}
+static_assert(generatorTableIsComplete());
 
 // (1.0 / 255.0) / 255.0 in double precision: bit pattern 0x3EF0203040506070.
 const double kMultiplyScale = (1.0 / 255.0) / 255.0;
@@ -42,9 +62,8 @@ const double kMultiplyScale = (1.0 / 255.0) / 255.0;
 }  // namespace
 
 GeneratorFn generatorFor(LayerKind kind) {
-    const int code = kindCode(kind);
-    return code < static_cast<int>(kGenerators.size()) ? kGenerators[static_cast<std::size_t>(code)]
-                                                       : nullptr;
+    const auto code = static_cast<std::size_t>(kindCode(kind));
+    return code < std::size(kGenerators) ? kGenerators[code].run : nullptr;
 }
 
 std::uint8_t blendByte(BlendMode mode, std::uint8_t a, std::uint8_t b) {

@@ -71,14 +71,14 @@ TEST(Generate, KindWithoutOperationBlendsZeros) {
     struct Case {
         int mode;
         int expected;
-    } cases[] = {{0, 255}, {1, 255}, {2, 127}, {3, 0}, {4, 0}, {5, 255},
+    } cases[] = {{0, 255}, {1, 255}, {2, 127}, {3, 0},   {4, 0},  {5, 255},
                  {6, 180}, {7, 0},   {8, 255}, {9, 255}, {10, 0}, {200, 0}};
     for (const Case& c : cases) {
         Texture t = filledTexture(255);
         Layer& empty = t.appendLayer();
         empty.kind = static_cast<LayerKind>(9 + c.mode % 91);  // any kind 9..99
         empty.blendMode = static_cast<BlendMode>(c.mode);
-        t.generate();
+        generate(t);
         EXPECT_EQ(t.image.pixels.front(), c.expected) << "blend " << c.mode;
         EXPECT_EQ(t.image.pixels.back(), c.expected) << "blend " << c.mode;
     }
@@ -86,7 +86,7 @@ TEST(Generate, KindWithoutOperationBlendsZeros) {
 
 TEST(Generate, StartsBlackAndTakesAFromTheImageSoFar) {
     Texture t;
-    t.generate();
+    generate(t);
     EXPECT_EQ(t.image.pixels.size(), 196608u);
     for (std::uint8_t b : t.image.pixels) ASSERT_EQ(b, 0);
 
@@ -94,12 +94,12 @@ TEST(Generate, StartsBlackAndTakesAFromTheImageSoFar) {
     Layer& white = s.appendLayer();
     white.solidColor = {255, 255, 255};
     white.blendMode = BlendMode::Subtract;
-    s.generate();
+    generate(s);
     for (std::uint8_t b : s.image.pixels) ASSERT_EQ(b, 0);
 
     Texture d = filledTexture(90);
     d.appendLayer().blendMode = BlendMode::Subtract;  // a default layer: black
-    d.generate();
+    generate(d);
     for (std::uint8_t b : d.image.pixels) ASSERT_EQ(b, 90);
 }
 
@@ -110,7 +110,7 @@ TEST(Generate, RewritesEveryByteOfALargeTexture) {
     Layer& l = t.appendLayer();
     l.solidColor = {1, 2, 3};
     l.intensity = 255;
-    t.generate();
+    generate(t);
     ASSERT_EQ(t.image.pixels.size(), 786432u);
     for (std::size_t k = 0; k < t.image.pixels.size(); ++k) ASSERT_EQ(t.image.pixels[k], k % 3 + 1);
 }

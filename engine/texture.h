@@ -22,38 +22,29 @@ struct ImageBuffer {
     std::uint8_t bytesPerPixel = 3;
     std::uint32_t pixelFormat = PixelFormatRgb;
 
-    std::size_t byteCount() const {
-        return std::size_t{width} * height * bytesPerPixel;
-    }
+    std::size_t byteCount() const { return std::size_t{width} * height * bytesPerPixel; }
 };
 
+// Copies are deep (layers, size, id and pixels) and plain member-wise copies; a moved-from
+// Texture is only assigned to or destroyed.
 class Texture {
-public:
+  public:
     Texture() { reset(); }
-    Texture(const Texture& source) : Texture() { assign(source); }
-    Texture& operator=(const Texture& source) {
-        assign(source);
-        return *this;
-    }
-    virtual ~Texture() { clearLayers(); }
+    Texture(const Texture&) = default;
+    Texture(Texture&&) = default;
+    Texture& operator=(const Texture&) = default;
+    Texture& operator=(Texture&&) = default;
+    virtual ~Texture() = default;
 
-    // Destroys the layers and releases the pixel storage; always followed by reset or
-    // destruction.
-    void clearLayers();
     // Back to the created state: no layers, 256 x 256, black.
     void reset();
     // New side lengths and fresh zero pixel storage to match.
     void setSize(std::uint16_t width, std::uint16_t height);
-    // Makes this an independent deep copy of the source (layers, size, id and pixels).
-    void assign(const Texture& source);
 
     Layer& layer(int i) { return layers[static_cast<std::size_t>(i)]; }
     const Layer& layer(int i) const { return layers[static_cast<std::size_t>(i)]; }
     // Appends a default layer; layerCount follows the stack.
     Layer& appendLayer();
-
-    // Regenerates the image from the layer stack.
-    void generate();
 
     std::vector<Layer> layers;
     std::int32_t layerCount = 0;

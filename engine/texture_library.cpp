@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/pipeline.h"
+
 namespace kvl {
 
 Texture& TextureLibrary::append() { return textures.emplace_back(); }
@@ -14,7 +16,7 @@ void TextureLibrary::regenerateAll() {
     // textureCount is published equal to size before every command; the bound keeps a stale
     // count from reaching past the end.
     const int count = std::min(textureCount, size());
-    for (int i = 0; i < count; ++i) textures[static_cast<std::size_t>(i)].generate();
+    for (int i = 0; i < count; ++i) generate(textures[static_cast<std::size_t>(i)]);
 }
 
 }  // namespace kvl

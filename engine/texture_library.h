@@ -9,7 +9,7 @@
 namespace kvl {
 
 class TextureLibrary {
-public:
+  public:
     TextureLibrary() = default;
     TextureLibrary(const TextureLibrary&) = delete;
     TextureLibrary& operator=(const TextureLibrary&) = delete;
@@ -26,11 +26,14 @@ public:
     // Generates the textures at positions 0 .. textureCount - 1, in order.
     void regenerateAll();
 
-    // The count as last published: by the editor's set refresh (equal to size) and by the
-    // library reader. Not kept up to date by the operations above.
+    // Publishes the number of textures held as textureCount.
+    void publishCount() { textureCount = size(); }
+
+    // The count as last published: by publishCount (after every change of the number of
+    // textures) and by the library reader. Not kept up to date by the operations above.
     std::int32_t textureCount = 0;
 
-private:
+  private:
     // A deque keeps references to other textures valid while one is appended.
     std::deque<Texture> textures;
 };

@@ -18,7 +18,7 @@ TEST(TextureLibrary, AppendRemoveClearAndPublishedCount) {
     EXPECT_EQ(lib.textureCount, 0);
     lib.regenerateAll();
 
-    for (std::uint8_t tag : {1, 2, 3}) lib.append().assign(tagged(tag));
+    for (std::uint8_t tag : {1, 2, 3}) lib.append() = tagged(tag);
     lib.removeAt(1);
     ASSERT_EQ(lib.size(), 2);
     EXPECT_EQ(lib.at(1).layer(0).solidColor.solidRed, 3);
@@ -31,7 +31,7 @@ TEST(TextureLibrary, AppendRemoveClearAndPublishedCount) {
 
 TEST(TextureLibrary, RegenerateAllStopsAtThePublishedCount) {
     TextureLibrary lib;
-    for (std::uint8_t tag : {10, 20, 30}) lib.append().assign(tagged(tag));
+    for (std::uint8_t tag : {10, 20, 30}) lib.append() = tagged(tag);
     lib.textureCount = 2;
     lib.regenerateAll();
     EXPECT_EQ(lib.at(0).image.pixels[0], 10);

@@ -2,65 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
-
 namespace kvl {
 namespace {
-
-TEST(Layer, Defaults) {
-    const Layer l;
-    EXPECT_EQ(l.kind, LayerKind::SolidColor);
-    EXPECT_EQ(l.blendMode, BlendMode::Add);
-    EXPECT_EQ(l.intensity, 255);
-    EXPECT_EQ(l.name[0], 0);
-    EXPECT_EQ(l.text.textString[0], 0);
-    EXPECT_EQ(l.cellNoise.cellSizeRed, 1);
-    EXPECT_EQ(l.cellNoise.cellSizeGreen, 1);
-    EXPECT_EQ(l.cellNoise.cellSizeBlue, 1);
-    EXPECT_EQ(l.radialGlow.glowFalloff, 128);
-    EXPECT_EQ(l.radialGlow.glowNumerator, 1);
-    EXPECT_EQ(l.plasma.plasmaSineA, 16);
-    EXPECT_EQ(l.plasma.plasmaSineB, 16);
-    EXPECT_EQ(l.plasma.plasmaCosineA, 16);
-    EXPECT_EQ(l.plasma.plasmaCosineB, 16);
-    EXPECT_EQ(l.plasma.plasmaOffset, 1);
-    EXPECT_EQ(l.plasma.plasmaPeriods, 1);
-    EXPECT_EQ(l.cosineBands.bandsFrequencyA, 1);
-    EXPECT_EQ(l.cosineBands.bandsFrequencyB, 1);
-    EXPECT_EQ(l.text.textRed, 255);
-    EXPECT_EQ(l.text.textGreen, 255);
-    EXPECT_EQ(l.text.textBlue, 255);
-    EXPECT_EQ(l.text.textHeight, 50);
-    EXPECT_EQ(l.text.textLength, 0);
-    for (std::int8_t w : l.convolution.convKernel) EXPECT_EQ(w, 1);
-    EXPECT_EQ(l.convolution.convDivisor, 9);
-    EXPECT_EQ(l.convolution.convBias, 0);
-    EXPECT_EQ(l.solidColor, SolidColorParams({0, 0, 0}));
-    EXPECT_EQ(l.valueNoise, ValueNoiseParams({0, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(l.radialGlow.glowRed + l.radialGlow.glowGreen + l.radialGlow.glowBlue +
-                  l.radialGlow.glowInvert + l.radialGlow.glowReciprocal,
-              0);
-    EXPECT_EQ(l.xorPattern, XorPatternParams({0, 0, 0}));
-    EXPECT_EQ(l.hashNoise, HashNoiseParams({0, 0, 0}));
-}
-
-// A text read from a file may hold a 0 byte before its stored length; a copy must keep every
-// byte so the copy saves exactly what the original would.
-TEST(Layer, AssignCopiesTheWholeTextAndSetDefaultsClearsIt) {
-    Layer source;
-    source.kind = LayerKind::Text;
-    source.text.textLength = 6;
-    std::memcpy(source.text.textString, "ab\0cd", 5);
-    std::strcpy(source.name, "label");
-    Layer copy;
-    copy.assign(source);
-    EXPECT_EQ(0, std::memcmp(copy.text.textString, source.text.textString, TextStringSize));
-    EXPECT_STREQ(copy.name, "label");
-    EXPECT_EQ(copy, source);
-    copy.setDefaults();
-    EXPECT_EQ(copy, Layer());
-}
 
 TEST(Texture, NewTextureIsResetState) {
     const Texture t;
@@ -87,7 +30,7 @@ TEST(Texture, AssignIsADeepCopy) {
     Texture copy;
     copy.appendLayer();
     copy.appendLayer();
-    copy.assign(source);
+    copy = source;
     EXPECT_EQ(copy.image.width, 512);
     EXPECT_EQ(copy.image.height, 512);
     EXPECT_EQ(copy.image.id, 4);

@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    library.textureCount = library.size();
+    library.publishCount();
     kvl::LibraryFile file(folder + "/examples.kvl", library);
     if (!file.save()) {
         std::fprintf(stderr, "make_examples: %s/examples.kvl: %s\n", folder.c_str(),

@@ -4,10 +4,10 @@
 
 #include <vector>
 
+#include "testsupport/fixtures.h"
+
 namespace kvl {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 TEST(ByteIo, WritersPutExactBytesLittleEndianAndAdvance) {
     Bytes buffer(3, 0xEE);  // smaller than what is written: the writers must grow it
@@ -59,9 +59,9 @@ TEST(ByteIo, ReadersRefuseFieldsPastTheLength) {
         int width;  // 1 byte, 2 word, otherwise a block of that many bytes
         bool fits;
     } cases[] = {
-        {2, 1, true}, {3, 1, false}, {4, 1, false}, {1, 2, true},   {2, 2, false},
-        {3, 2, false}, {0, 3, true}, {1, 3, false}, {3, 0, true},   {4, 0, false},
-        {SIZE_MAX, 1, false},        {1, -1, false},
+        {2, 1, true},  {3, 1, false}, {4, 1, false},        {1, 2, true},
+        {2, 2, false}, {3, 2, false}, {0, 3, true},         {1, 3, false},
+        {3, 0, true},  {4, 0, false}, {SIZE_MAX, 1, false}, {1, -1, false},
     };
     for (const Case& c : cases) {
         std::size_t cursor = c.cursor;

@@ -29,25 +29,12 @@ bool LibraryFile::save() {
 DecodeStatus LibraryFile::load() {
     std::vector<std::uint8_t> bytes;
     if (readWholeFile(fileName_, bytes) < 0) return StatusNotOpened;
-    return decode(std::move(bytes));
+    return decode(bytes);
 }
 
-DecodeStatus LibraryFile::decode(std::vector<std::uint8_t> bytes) {
-    buffer_ = std::move(bytes);
-    return decodeHeld();
-}
-
-DecodeStatus LibraryFile::decode(const std::uint8_t* bytes, std::size_t count) {
-    // Copied aside first: the bytes may lie in this object's own buffer.
-    std::vector<std::uint8_t> copy;
-    if (count != 0) copy.assign(bytes, bytes + count);
-    buffer_.swap(copy);
-    return decodeHeld();
-}
-
-DecodeStatus LibraryFile::decodeHeld() {
-    const std::uint8_t* data = buffer_.data();
-    length = buffer_.size();
+DecodeStatus LibraryFile::decode(std::span<const std::uint8_t> bytes) {
+    const std::uint8_t* data = bytes.data();
+    length = bytes.size();
     cursor = 0;
 
     std::uint8_t byte = 0;
@@ -67,7 +54,7 @@ DecodeStatus LibraryFile::decodeHeld() {
     for (int i = 0; i < count; ++i) {
         TextureFile entry("", decoded.emplace_back());
         entry.hasHeader = 0;
-        if (entry.decode(data + cursor, length - cursor) != StatusOk) {
+        if (entry.decode(bytes.subspan(cursor)) != StatusOk) {
             cursor += entry.cursor;
             return StatusBadSignature;
         }
@@ -76,7 +63,7 @@ DecodeStatus LibraryFile::decodeHeld() {
 
     library_.textureCount = count;
     library_.clear();
-    for (const Texture& texture : decoded) library_.append().assign(texture);
+    for (Texture& texture : decoded) library_.append() = std::move(texture);
     return StatusOk;
 }
 

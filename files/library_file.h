@@ -28,6 +28,7 @@
 // its textures and its textureCount exactly as they were.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ inline constexpr std::uint8_t LibrarySignature = 'L';  // 0x4C
 
 // One save, load or encode of the library, bound to a TextureLibrary it does not own.
 class LibraryFile {
-public:
+  public:
     LibraryFile(const std::string& fileName, TextureLibrary& library);
     virtual ~LibraryFile() = default;
 
@@ -51,10 +52,9 @@ public:
     // Reads and decodes the file in place of the library's contents. The library changes only
     // when the whole file decoded (StatusOk); every other status leaves it exactly as it was.
     DecodeStatus load();
-    // Decodes `length` bytes from the start of `bytes` (taking them as the buffer) exactly as
-    // load() decodes a file's bytes; afterwards cursor is the number of bytes read.
-    DecodeStatus decode(std::vector<std::uint8_t> bytes);
-    DecodeStatus decode(const std::uint8_t* bytes, std::size_t length);
+    // Decodes the bytes exactly as load() decodes a file's; they are only read during the call.
+    // Afterwards cursor is the number of bytes read.
+    DecodeStatus decode(std::span<const std::uint8_t> bytes);
     // Builds the library's bytes (textures 0 .. textureCount-1) in a fresh buffer, which grows
     // past EncodeBufferSize as needed; afterwards cursor is their length and buffer() holds
     // exactly those bytes. Refused, with an empty buffer and cursor 0, for a textureCount above
@@ -67,12 +67,9 @@ public:
 
     std::uint8_t hasHeader = 1;  // never cleared: a library is always read with its header
     std::size_t cursor = 0;
-    std::size_t length = 0;  // bytes held for decoding: the whole file, never cut
+    std::size_t length = 0;  // bytes given to the last decode: the whole file, never cut
 
-private:
-    // Decodes buffer_ from its start.
-    DecodeStatus decodeHeld();
-
+  private:
     std::string fileName_;
     TextureLibrary& library_;
     std::vector<std::uint8_t> buffer_;

@@ -4,33 +4,17 @@
 
 #include <filesystem>
 
-#include "files/temp_folder.h"
 #include "files/texture_file.h"
+#include "testsupport/fixtures.h"
+#include "testsupport/temp_folder.h"
 
 namespace kvl {
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // The library of one 64 x 64 texture with one solid colour layer (10, 20, 30).
 const Bytes WorkedExample = {0x4C, 0x0F, 0x01, 0x06, 0x06, 0x01,
                              0x00, 0xFF, 0x00, 0x0A, 0x14, 0x1E};
 const Bytes ExampleEntry(WorkedExample.begin() + 3, WorkedExample.end());
-
-void expectSameTexture(const Texture& actual, const Texture& expected) {
-    EXPECT_EQ(actual.image.width, expected.image.width);
-    EXPECT_EQ(actual.image.height, expected.image.height);
-    EXPECT_EQ(actual.layerCount, expected.layerCount);
-    ASSERT_EQ(actual.layers.size(), expected.layers.size());
-    for (std::size_t i = 0; i < actual.layers.size(); ++i) {
-        EXPECT_TRUE(actual.layers[i] == expected.layers[i]) << "layer " << i;
-    }
-}
 
 // A copy of a library's contents, to compare a library with what it held before.
 struct Snapshot {
@@ -46,7 +30,7 @@ void expectLibraryHolds(const TextureLibrary& library, const Snapshot& expected)
     ASSERT_EQ(library.size(), static_cast<int>(expected.textures.size()));
     for (int i = 0; i < library.size(); ++i) {
         SCOPED_TRACE("texture " + std::to_string(i));
-        expectSameTexture(library.at(i), expected.textures[static_cast<std::size_t>(i)]);
+        expectSameDescription(library.at(i), expected.textures[static_cast<std::size_t>(i)]);
         EXPECT_EQ(library.at(i).image.pixels, expected.textures[i].image.pixels);
     }
 }
@@ -75,7 +59,7 @@ void fillThree(TextureLibrary& library) {
 }
 
 class LibraryFileTest : public ::testing::Test {
-protected:
+  protected:
     LibraryFileTest() { fillThree(library); }
 
     Bytes encodeOf(TextureLibrary& source) {
@@ -104,7 +88,7 @@ TEST_F(LibraryFileTest, WorkedExampleBothWays) {
     ASSERT_EQ(loadBytes(WorkedExample), StatusOk);
     EXPECT_EQ(library.textureCount, 1);
     ASSERT_EQ(library.size(), 1);
-    expectSameTexture(library.at(0), t);
+    expectSameDescription(library.at(0), t);
 }
 
 TEST_F(LibraryFileTest, EmptyLibraryBothWays) {
@@ -120,7 +104,7 @@ TEST_F(LibraryFileTest, ThreeTexturesSaveAndLoadInOrder) {
     const std::string name = folder.file("three.kvl");
     LibraryFile saver(name, library);
     ASSERT_TRUE(saver.save());
-    EXPECT_EQ(TempFolder::read(name), saver.buffer());
+    EXPECT_EQ(readBytes(name), saver.buffer());
 
     TextureLibrary loaded;
     loaded.append();
@@ -129,7 +113,7 @@ TEST_F(LibraryFileTest, ThreeTexturesSaveAndLoadInOrder) {
     EXPECT_EQ(loader.cursor, saver.cursor);
     EXPECT_EQ(loaded.textureCount, 3);
     ASSERT_EQ(loaded.size(), 3);
-    for (int i = 0; i < 3; ++i) expectSameTexture(loaded.at(i), before.textures[i]);
+    for (int i = 0; i < 3; ++i) expectSameDescription(loaded.at(i), before.textures[i]);
     EXPECT_EQ(encodeOf(loaded), saver.buffer());
 }
 
@@ -139,8 +123,8 @@ TEST_F(LibraryFileTest, OnlyTheFirstTextureCountTexturesAreWritten) {
     EXPECT_EQ(bytes[2], 1);
     TextureFile first("", library.at(0));
     first.encode();
-    EXPECT_EQ(bytes, (Bytes{0x4C, 0x0F, 0x01} +
-                      Bytes(first.buffer().begin() + 2, first.buffer().end())));
+    EXPECT_EQ(bytes,
+              (Bytes{0x4C, 0x0F, 0x01} + Bytes(first.buffer().begin() + 2, first.buffer().end())));
 }
 
 TEST_F(LibraryFileTest, BytesAfterTheLastEntryAreIgnored) {
@@ -164,7 +148,8 @@ TEST_F(LibraryFileTest, FailedLoadsLeaveTheLibraryUnchanged) {
         {"signature only", {0x4C}, StatusBadSignature},
         {"no count", {0x4C, 0x0F}, StatusBadSignature},
         {"two announced, one there", Bytes{0x4C, 0x0F, 0x02} + ExampleEntry, StatusBadSignature},
-        {"entry cut in its layer", {0x4C, 0x0F, 0x01, 0x06, 0x06, 0x01, 0x00, 0xFF},
+        {"entry cut in its layer",
+         {0x4C, 0x0F, 0x01, 0x06, 0x06, 0x01, 0x00, 0xFF},
          StatusBadSignature},
     };
     for (const auto& c : cases) {
@@ -227,8 +212,8 @@ TEST_F(LibraryFileTest, LibraryPast65535BytesSavesAndLoadsWhole) {
     EXPECT_EQ(loader.cursor, saver.cursor);
     EXPECT_EQ(library.textureCount, 255);
     ASSERT_EQ(library.size(), 255);
-    for (int i = 0; i < 255; i += 50) expectSameTexture(library.at(i), big.at(i));
-    expectSameTexture(library.at(254), big.at(254));
+    for (int i = 0; i < 255; i += 50) expectSameDescription(library.at(i), big.at(i));
+    expectSameDescription(library.at(254), big.at(254));
 }
 
 TEST_F(LibraryFileTest, MoreThan255TexturesAreRefusedAndNothingIsWritten) {
@@ -246,7 +231,7 @@ TEST_F(LibraryFileTest, MoreThan255TexturesAreRefusedAndNothingIsWritten) {
     LibraryFile saver(name, many);
     EXPECT_FALSE(saver.save());
     EXPECT_EQ(saver.encodeStatus(), EncodeStatus::TooManyTextures);
-    EXPECT_EQ(TempFolder::read(name), WorkedExample);
+    EXPECT_EQ(readBytes(name), WorkedExample);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"kept.kvl"});
 
     // One fewer is fine again.
@@ -254,7 +239,7 @@ TEST_F(LibraryFileTest, MoreThan255TexturesAreRefusedAndNothingIsWritten) {
     many.textureCount = 255;
     EXPECT_TRUE(saver.save());
     EXPECT_EQ(saver.encodeStatus(), EncodeStatus::Ok);
-    EXPECT_EQ(TempFolder::read(name).size(), 3u + 255u * 3u);
+    EXPECT_EQ(readBytes(name).size(), 3u + 255u * 3u);
 }
 
 TEST_F(LibraryFileTest, SaveReplacesAnEarlierFile) {
@@ -262,7 +247,7 @@ TEST_F(LibraryFileTest, SaveReplacesAnEarlierFile) {
     TextureLibrary empty;
     LibraryFile file(name, empty);
     ASSERT_TRUE(file.save());
-    EXPECT_EQ(TempFolder::read(name), (Bytes{0x4C, 0x0F, 0x00}));
+    EXPECT_EQ(readBytes(name), (Bytes{0x4C, 0x0F, 0x00}));
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"lib.kvl"});
 }
 

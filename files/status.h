@@ -1,6 +1,6 @@
 #pragma once
-// Results of the readers and writers, and the one place where they become the texts the
-// user sees.
+// Results of the readers and writers, and the one table where they become the texts the user
+// sees.
 
 #include <cstdint>
 
@@ -9,8 +9,8 @@ namespace kvl {
 // The result of reading a texture description or a library.
 enum DecodeStatus : std::int8_t {
     StatusBadSignature = -2,  // wrong first byte, or the data ends inside a description
-    StatusBadVersion = -1,    // wrong second byte (also: a texture file that cannot be opened)
-    StatusNotOpened = 0,      // a library file that cannot be opened
+    StatusBadVersion = -1,    // wrong second byte
+    StatusNotOpened = 0,      // the file cannot be opened or read
     StatusOk = 1,
 };
 
@@ -25,17 +25,30 @@ inline constexpr int MaxLibraryTextures = 255;
 inline constexpr const char* MessageNotValid = "Could not read the file. File is not valid.";
 inline constexpr const char* MessageBadVersion =
     "Could not read the file. File version is not valid.";
+inline constexpr const char* MessageCannotOpen = "Could not open the file.";
 inline constexpr const char* MessageCannotCreate = "Could not create the file.";
+inline constexpr const char* MessageCannotCreateFolder = "Could not create the folder.";
 inline constexpr const char* MessageTooManyTextures =
     "A library holds at most 255 textures. Delete some textures and save again.";
 
-// The message a failed read shows, or nullptr for a status that shows none.
+// The text of a failed read, or nullptr for StatusOk.
 inline const char* decodeStatusMessage(DecodeStatus status) {
     switch (status) {
-        case StatusBadSignature: return MessageNotValid;
-        case StatusBadVersion: return MessageBadVersion;
-        default: return nullptr;
+        case StatusBadSignature:
+            return MessageNotValid;
+        case StatusBadVersion:
+            return MessageBadVersion;
+        case StatusNotOpened:
+            return MessageCannotOpen;
+        case StatusOk:
+            return nullptr;
     }
+    return MessageNotValid;
+}
+
+// The text of a failed encode, or nullptr for EncodeStatus::Ok.
+inline const char* encodeStatusMessage(EncodeStatus status) {
+    return status == EncodeStatus::TooManyTextures ? MessageTooManyTextures : nullptr;
 }
 
 }  // namespace kvl

@@ -135,30 +135,13 @@ TextureFile::TextureFile(const std::string& fileName, Texture& texture)
     : fileName_(fileName), texture_(texture) {}
 
 DecodeStatus TextureFile::load() {
-    if (readWholeFile(fileName_, buffer_) < 0) {
-        fileOpened = false;
-        return StatusBadVersion;
-    }
-    fileOpened = true;
-    return decodeHeld();
+    if (readWholeFile(fileName_, buffer_) < 0) return StatusNotOpened;
+    return decode(buffer_);
 }
 
-DecodeStatus TextureFile::decode(std::vector<std::uint8_t> bytes) {
-    buffer_ = std::move(bytes);
-    return decodeHeld();
-}
-
-DecodeStatus TextureFile::decode(const std::uint8_t* bytes, std::size_t length) {
-    // Copied aside first: the bytes may lie in this object's own buffer.
-    std::vector<std::uint8_t> copy;
-    if (length != 0) copy.assign(bytes, bytes + length);
-    buffer_.swap(copy);
-    return decodeHeld();
-}
-
-DecodeStatus TextureFile::decodeHeld() {
-    const std::uint8_t* data = buffer_.data();
-    const std::size_t length = buffer_.size();
+DecodeStatus TextureFile::decode(std::span<const std::uint8_t> bytes) {
+    const std::uint8_t* data = bytes.data();
+    const std::size_t length = bytes.size();
     cursor = 0;
 
     std::uint8_t byte = 0;

@@ -73,6 +73,7 @@
 // texture.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -92,19 +93,18 @@ std::uint8_t codeForSide(std::uint16_t side);
 
 // One read or write of one description, bound to a Texture it does not own.
 class TextureFile {
-public:
+  public:
     TextureFile(const std::string& fileName, Texture& texture);
     virtual ~TextureFile() = default;
 
-    // Reads the whole file and decodes it. A file that cannot be opened gives
-    // StatusBadVersion, leaves the Texture untouched and clears fileOpened.
+    // Reads the whole file and decodes it. A file that cannot be opened gives StatusNotOpened
+    // and leaves the Texture untouched.
     DecodeStatus load();
-    // Decodes `length` bytes from the start of `bytes` (taking them as the buffer), with or
-    // without the header as hasHeader says. Afterwards cursor is the number of bytes the
-    // description occupied (on a failure: how far reading got, 1 after a wrong signature, 2
-    // after a wrong version). The Texture changes only on StatusOk.
-    DecodeStatus decode(std::vector<std::uint8_t> bytes);
-    DecodeStatus decode(const std::uint8_t* bytes, std::size_t length);
+    // Decodes the bytes, with or without the header as hasHeader says; they are only read
+    // during the call (they may be this object's own buffer). Afterwards cursor is the number
+    // of bytes the description occupied (on a failure: how far reading got, 1 after a wrong
+    // signature, 2 after a wrong version). The Texture changes only on StatusOk.
+    DecodeStatus decode(std::span<const std::uint8_t> bytes);
     // Writes the whole description, header included, into a fresh buffer, which grows past
     // EncodeBufferSize as needed; afterwards cursor is its length and buffer() holds exactly
     // those bytes. At most 255 layers can be described: a stack that is somehow taller is
@@ -115,12 +115,8 @@ public:
 
     std::uint8_t hasHeader = 1;  // 0: the bytes begin directly with the width code
     std::size_t cursor = 0;      // wide enough for any description the format can express
-    bool fileOpened = true;      // false after a load whose file could not be opened
 
-private:
-    // Decodes buffer_ from its start.
-    DecodeStatus decodeHeld();
-
+  private:
     std::string fileName_;
     Texture& texture_;
     std::vector<std::uint8_t> buffer_;

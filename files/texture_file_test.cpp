@@ -6,32 +6,15 @@
 #include <filesystem>
 #include <functional>
 
-#include "files/temp_folder.h"
+#include "testsupport/fixtures.h"
+#include "testsupport/temp_folder.h"
 
 namespace kvl {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes operator+(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 const Bytes Header = {0x4B, 0x0F};
 // A 64 x 64 texture with one solid colour layer: intensity 255, Add, colour (10, 20, 30).
 const Bytes SolidExample = {0x4B, 0x0F, 0x06, 0x06, 0x01, 0x00, 0xFF, 0x00, 0x0A, 0x14, 0x1E};
-
-void expectSameTexture(const Texture& actual, const Texture& expected) {
-    EXPECT_EQ(actual.image.width, expected.image.width);
-    EXPECT_EQ(actual.image.height, expected.image.height);
-    EXPECT_EQ(actual.layerCount, expected.layerCount);
-    ASSERT_EQ(actual.layers.size(), expected.layers.size());
-    for (std::size_t i = 0; i < actual.layers.size(); ++i) {
-        EXPECT_TRUE(actual.layers[i] == expected.layers[i]) << "layer " << i;
-    }
-    EXPECT_EQ(actual.image.pixels, expected.image.pixels);
-}
 
 // A texture that no decode would produce, to see that failures leave it alone.
 Texture heldTexture() {
@@ -63,14 +46,14 @@ TEST(SizeCode, ReadsAndWritesTheTable) {
     const struct {
         std::uint8_t code;
         std::uint16_t side;
-    } read[] = {{5, 32}, {6, 64},  {7, 128}, {8, 256},  {9, 512},
+    } read[] = {{5, 32},  {6, 64},  {7, 128}, {8, 256},  {9, 512},
                 {0, 256}, {3, 256}, {4, 256}, {10, 256}, {255, 256}};
     for (const auto& c : read) EXPECT_EQ(sideForCode(c.code), c.side) << int{c.code};
     const struct {
         std::uint16_t side;
         std::uint8_t code;
-    } written[] = {{32, 5}, {64, 6}, {128, 7}, {256, 8}, {512, 9},
-                   {0, 8},  {31, 8}, {100, 8}, {257, 8}, {1024, 8}, {65535, 8}};
+    } written[] = {{32, 5}, {64, 6},  {128, 7}, {256, 8},  {512, 9},  {0, 8},
+                   {31, 8}, {100, 8}, {257, 8}, {1024, 8}, {65535, 8}};
     for (const auto& c : written) EXPECT_EQ(codeForSide(c.side), c.code) << c.side;
 }
 
@@ -122,30 +105,40 @@ TEST(TextureFile, UnknownSizeCodesReadAs256AndOddSidesWriteAs8) {
 TEST(TextureFile, LayerRecordOfEveryKind) {
     struct Case {
         int kind;
-        Bytes block;                          // the bytes after kind (and intensity, blend)
-        std::function<void(Layer&)> expect;   // the fields those bytes set
+        Bytes block;                         // the bytes after kind (and intensity, blend)
+        std::function<void(Layer&)> expect;  // the fields those bytes set
     };
     const Case cases[] = {
-        {0, {1, 2, 3}, [](Layer& l) { l.solidColor = {1, 2, 3}; }},
-        {1, {4, 5, 6}, [](Layer& l) { l.hashNoise = {4, 5, 6}; }},
+        {0,
+         {1, 2, 3},
+         [](Layer& l) {
+             l.solidColor = {1, 2, 3};
+         }},
+        {1,
+         {4, 5, 6},
+         [](Layer& l) {
+             l.hashNoise = {4, 5, 6};
+         }},
         {2, {1, 2, 3, 4, 5, 6}, [](Layer& l) { l.valueNoise = {1, 2, 3, 4, 5, 6}; }},
         {3, {7, 6, 5, 4, 3, 2, 1}, [](Layer& l) { l.cellNoise = {7, 6, 5, 4, 3, 2, 1}; }},
         {4,
-         {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0xFE,
-          21, 22, 23, 24, 25, 26, 27},
+         {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B,
+          0x0C, 0x0D, 0xFE, 21,   22,   23,   24,   25,   26,   27},
          [](Layer& l) {
              l.plasma = {0x0201, 0x0403, 0x0605, 0x0807, 0x0A09, 0x0C0B, 0xFE0D,
                          21,     22,     23,     24,     25,     26,     27};
          }},
         {5, {9, 8, 7, 6, 5, 4, 3}, [](Layer& l) { l.radialGlow = {9, 8, 7, 6, 5, 4, 3}; }},
-        {6, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+        {6,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
          [](Layer& l) {
              auto& b = l.cosineBands;
              b = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
              EXPECT_EQ(b.bandsAlongB, 7);  // along-B is stored before along-A
              EXPECT_EQ(b.bandsAlongA, 8);
          }},
-        {7, {1, 2, 3, 4, 5, 6, 7, 6, 'H', 'e', 'l', 'l', 'o'},
+        {7,
+         {1, 2, 3, 4, 5, 6, 7, 6, 'H', 'e', 'l', 'l', 'o'},
          [](Layer& l) {
              l.text.textRed = 1, l.text.textGreen = 2, l.text.textBlue = 3;
              l.text.textX = 4, l.text.textY = 5, l.text.textFont = 6, l.text.textHeight = 7;
@@ -155,13 +148,23 @@ TEST(TextureFile, LayerRecordOfEveryKind) {
         {7, {1, 2, 3, 4, 5, 6, 7, 0}, [](Layer& l) { l.text = {1, 2, 3, 4, 5, 6, 7, 0, {}}; }},
         {7, {1, 2, 3, 4, 5, 6, 7, 1}, [](Layer& l) { l.text = {1, 2, 3, 4, 5, 6, 7, 1, {}}; }},
         // A zero inside the text is stored and written back as it is.
-        {7, {0, 0, 0, 0, 0, 0, 0, 4, 'A', 0, 'B'},
-         [](Layer& l) { l.text = {0, 0, 0, 0, 0, 0, 0, 4, {'A', 0, 'B'}}; }},
-        {8, {0xF0, 0x0F, 0x3C}, [](Layer& l) { l.xorPattern = {0xF0, 0x0F, 0x3C}; }},
+        {7,
+         {0, 0, 0, 0, 0, 0, 0, 4, 'A', 0, 'B'},
+         [](Layer& l) {
+             l.text = {0, 0, 0, 0, 0, 0, 0, 4, {'A', 0, 'B'}};
+         }},
+        {8,
+         {0xF0, 0x0F, 0x3C},
+         [](Layer& l) {
+             l.xorPattern = {0xF0, 0x0F, 0x3C};
+         }},
         {9, {}, [](Layer&) {}},
         {99, {}, [](Layer&) {}},
-        {150, {0xFF, 0x80, 0x7F, 0, 1, 2, 3, 4, 5, 200, 17},
-         [](Layer& l) { l.convolution = {{-1, -128, 127, 0, 1, 2, 3, 4, 5}, 200, 17}; }},
+        {150,
+         {0xFF, 0x80, 0x7F, 0, 1, 2, 3, 4, 5, 200, 17},
+         [](Layer& l) {
+             l.convolution = {{-1, -128, 127, 0, 1, 2, 3, 4, 5}, 200, 17};
+         }},
         {100, {}, [](Layer&) {}},
         {112, {}, [](Layer&) {}},
         {149, {}, [](Layer&) {}},
@@ -197,8 +200,8 @@ TEST(TextureFile, RecordLengthsOfNamedKinds) {
     const struct {
         int kind;
         std::size_t recordLength;
-    } cases[] = {{0, 6}, {2, 9}, {3, 10}, {4, 24}, {5, 10}, {6, 13}, {7, 11},
-                 {8, 6}, {9, 3}, {100, 1}, {150, 12}, {200, 1}};
+    } cases[] = {{0, 6},  {2, 9}, {3, 10}, {4, 24},  {5, 10},   {6, 13},
+                 {7, 11}, {8, 6}, {9, 3},  {100, 1}, {150, 12}, {200, 1}};
     for (const auto& c : cases) {
         Texture t;
         t.appendLayer().kind = static_cast<LayerKind>(c.kind);
@@ -214,13 +217,13 @@ TEST(TextureFile, TextBytesFollowTheStoredLengthNotTheString) {
     layer.kind = LayerKind::Text;
     std::strcpy(layer.text.textString, "Hello world");
     layer.text.textLength = 3;
-    EXPECT_EQ(encodeOf(t), (Header + Bytes{8, 8, 1, 7, 255, 0, 255, 255, 255, 0, 0, 0, 50, 3,
-                                           'H', 'e'}));
+    EXPECT_EQ(encodeOf(t),
+              (Header + Bytes{8, 8, 1, 7, 255, 0, 255, 255, 255, 0, 0, 0, 50, 3, 'H', 'e'}));
     std::memset(layer.text.textString, 0, sizeof layer.text.textString);
     std::strcpy(layer.text.textString, "Hi");
     layer.text.textLength = 6;
-    EXPECT_EQ(encodeOf(t), (Header + Bytes{8, 8, 1, 7, 255, 0, 255, 255, 255, 0, 0, 0, 50, 6,
-                                           'H', 'i', 0, 0, 0}));
+    EXPECT_EQ(encodeOf(t), (Header + Bytes{8, 8, 1, 7, 255, 0, 255, 255, 255, 0, 0, 0, 50, 6, 'H',
+                                           'i', 0, 0, 0}));
     layer.text.textLength = 1;
     EXPECT_EQ(encodeOf(t).size(), 5u + 11u);
 }
@@ -250,15 +253,15 @@ TEST(TextureFile, WrongHeaderLeavesTheTextureUntouched) {
 
 // Several kinds, text included, so that the data can end inside every kind of field.
 Bytes severalKinds() {
-    return Header + Bytes{0x07, 0x05, 0x07} +                           // 128 x 32, 7 layers
-           Bytes{0x00, 0xFF, 0x00, 0x0A, 0x14, 0x1E} +                  // solid colour
-           Bytes{0x04, 0x40, 0x02, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
-                 15, 16, 17, 18, 19, 20, 21} +                          // plasma
+    return Header + Bytes{0x07, 0x05, 0x07} +           // 128 x 32, 7 layers
+           Bytes{0x00, 0xFF, 0x00, 0x0A, 0x14, 0x1E} +  // solid colour
+           Bytes{0x04, 0x40, 0x02, 1,  2,  3,  4,  5,  6,  7,  8,  9,
+                 10,   11,   12,   13, 14, 15, 16, 17, 18, 19, 20, 21} +      // plasma
            Bytes{0x07, 0xFF, 0x00, 9, 9, 9, 1, 2, 0, 30, 4, 'a', 'b', 'c'} +  // text
-           Bytes{0x2A, 0x10, 0x0C} +                                    // kind 42: no block
-           Bytes{0x65} +                                                // polar filter
-           Bytes{0x96, 0xFF, 0xFE, 0xFD, 1, 2, 3, 4, 5, 6, 4, 0x80} +   // convolution
-           Bytes{0x03, 0x11, 0x05, 1, 8, 8, 8, 3, 4, 5};                // cell noise
+           Bytes{0x2A, 0x10, 0x0C} +                                          // kind 42: no block
+           Bytes{0x65} +                                                      // polar filter
+           Bytes{0x96, 0xFF, 0xFE, 0xFD, 1, 2, 3, 4, 5, 6, 4, 0x80} +         // convolution
+           Bytes{0x03, 0x11, 0x05, 1, 8, 8, 8, 3, 4, 5};                      // cell noise
 }
 
 TEST(TextureFile, DataEndingAtAnyOffsetIsInvalidAndChangesNothing) {
@@ -296,10 +299,12 @@ TEST(TextureFile, BytesAfterTheLastRecordAreIgnored) {
 
 TEST(TextureFile, TwoHundredFiftyFiveLayersRoundTrip) {
     // Records of every length, 255 of them.
-    const Bytes records[] = {{0x00, 0x10, 0x01, 1, 2, 3}, {0x70}, {0x09, 0x01, 0x0A},
+    const Bytes records[] = {{0x00, 0x10, 0x01, 1, 2, 3},
+                             {0x70},
+                             {0x09, 0x01, 0x0A},
                              {0x07, 0x20, 0x05, 1, 2, 3, 4, 5, 6, 7, 3, 'x', 'y'},
-                             {0x04, 0x30, 0x08, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
-                              15, 16, 17, 18, 19, 20, 21}};
+                             {0x04, 0x30, 0x08, 1,  2,  3,  4,  5,  6,  7,  8,  9,
+                              10,   11,   12,   13, 14, 15, 16, 17, 18, 19, 20, 21}};
     Bytes bytes = Header + Bytes{0x09, 0x06, 0xFF};
     for (int i = 0; i < 255; ++i) bytes = bytes + records[i % 5];
     Texture t;
@@ -350,12 +355,12 @@ TEST(TextureFile, DecodesItsOwnBuffer) {
     Texture copy = t;
     TextureFile file("", t);
     file.encode();
-    EXPECT_EQ(file.decode(file.buffer().data(), file.cursor), StatusOk);
+    EXPECT_EQ(file.decode(file.buffer()), StatusOk);
     expectSameTexture(t, copy);
 }
 
 class TextureFileLoadTest : public ::testing::Test {
-protected:
+  protected:
     TempFolder folder;
 };
 
@@ -364,19 +369,17 @@ TEST_F(TextureFileLoadTest, LoadsAFile) {
     Texture t = heldTexture();
     TextureFile file(name, t);
     EXPECT_EQ(file.load(), StatusOk);
-    EXPECT_TRUE(file.fileOpened);
     EXPECT_EQ(file.cursor, SolidExample.size());
     ASSERT_EQ(t.layerCount, 1);
     EXPECT_EQ(t.layer(0).solidColor.solidBlue, 30);
 }
 
-TEST_F(TextureFileLoadTest, UnopenableFileIsBadVersionAndLeavesTheTextureUntouched) {
+TEST_F(TextureFileLoadTest, UnopenableFileIsNotOpenedAndLeavesTheTextureUntouched) {
     std::filesystem::create_directory(folder.path() / "folder.kvt");
     for (const std::string& name : {folder.file("missing.kvt"), folder.file("folder.kvt")}) {
         Texture t = heldTexture();
         TextureFile file(name, t);
-        EXPECT_EQ(file.load(), StatusBadVersion) << name;
-        EXPECT_FALSE(file.fileOpened);
+        EXPECT_EQ(file.load(), StatusNotOpened) << name;
         expectSameTexture(t, heldTexture());
     }
 }
@@ -386,7 +389,6 @@ TEST_F(TextureFileLoadTest, EmptyFileIsInvalid) {
     Texture t = heldTexture();
     TextureFile file(name, t);
     EXPECT_EQ(file.load(), StatusBadSignature);
-    EXPECT_TRUE(file.fileOpened);
     expectSameTexture(t, heldTexture());
 }
 

@@ -5,15 +5,14 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "files/temp_folder.h"
+#include "testsupport/fixtures.h"
+#include "testsupport/temp_folder.h"
 
 namespace kvl {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
 class WholeFileTest : public ::testing::Test {
-protected:
+  protected:
     TempFolder folder;
 };
 
@@ -66,7 +65,7 @@ TEST_F(WholeFileTest, WriteWholeBufferWritesExactlyTheGivenBytes) {
         ASSERT_NE(file, nullptr);
         EXPECT_TRUE(writeWholeBuffer(file, content.data(), c.length));
         std::fclose(file);
-        EXPECT_EQ(TempFolder::read(name), Bytes(content.begin(), content.begin() + c.length));
+        EXPECT_EQ(readBytes(name), Bytes(content.begin(), content.begin() + c.length));
     }
 }
 
@@ -81,12 +80,12 @@ TEST_F(WholeFileTest, WriteWholeBufferReportsAFullDevice) {
 TEST_F(WholeFileTest, ReplaceCreatesOrReplacesAndLeavesNoTemporaryFile) {
     const std::string name = folder.file("lib.kvl");
     ASSERT_TRUE(replaceFileContents(name, {1, 2, 3, 4, 5}));
-    EXPECT_EQ(TempFolder::read(name), (Bytes{1, 2, 3, 4, 5}));
+    EXPECT_EQ(readBytes(name), (Bytes{1, 2, 3, 4, 5}));
     // A shorter content must not keep the old tail.
     ASSERT_TRUE(replaceFileContents(name, {0x4C, 0x0F}));
-    EXPECT_EQ(TempFolder::read(name), (Bytes{0x4C, 0x0F}));
+    EXPECT_EQ(readBytes(name), (Bytes{0x4C, 0x0F}));
     ASSERT_TRUE(replaceFileContents(name, {}));
-    EXPECT_EQ(TempFolder::read(name), Bytes{});
+    EXPECT_EQ(readBytes(name), Bytes{});
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"lib.kvl"});
 }
 
@@ -98,7 +97,7 @@ TEST_F(WholeFileTest, ReplaceThroughASymbolicLinkKeepsTheLink) {
     std::filesystem::create_symlink("real/lib.kvl", link);
     ASSERT_TRUE(replaceFileContents(link.string(), {7, 8}));
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(TempFolder::read(real), (Bytes{7, 8}));
+    EXPECT_EQ(readBytes(real), (Bytes{7, 8}));
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"link.kvl", "real"}));
 }
 
@@ -115,7 +114,7 @@ TEST_F(WholeFileTest, ReplaceThatFailsLateRemovesTheTemporaryFile) {
     folder.write("taken.kvl/inside", {42});
     EXPECT_FALSE(replaceFileContents(target.string(), {1, 2, 3}));
     EXPECT_TRUE(std::filesystem::is_directory(target));
-    EXPECT_EQ(TempFolder::read((target / "inside").string()), Bytes{42});
+    EXPECT_EQ(readBytes((target / "inside").string()), Bytes{42});
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"taken.kvl"});
 }
 

@@ -23,8 +23,8 @@ inline bool sameDescription(const Texture& a, const Texture& b) {
 
 // Everything, the image and its id included.
 inline bool sameTexture(const Texture& a, const Texture& b) {
-    return sameDescription(a, b) && a.image.id == b.image.id &&
-           a.image.pixels == b.image.pixels && a.image.bytesPerPixel == b.image.bytesPerPixel &&
+    return sameDescription(a, b) && a.image.id == b.image.id && a.image.pixels == b.image.pixels &&
+           a.image.bytesPerPixel == b.image.bytesPerPixel &&
            a.image.pixelFormat == b.image.pixelFormat;
 }
 

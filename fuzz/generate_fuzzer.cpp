@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/pipeline.h"
 #include "files/texture_file.h"
 #include "fuzz/fuzz_check.h"
 
@@ -13,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Texture texture;
     TextureFile reader("", texture);
     reader.hasHeader = 0;
-    if (reader.decode(data, size) != StatusOk) return 0;
+    if (reader.decode({data, size}) != StatusOk) return 0;
     if (texture.image.width > 64 || texture.image.height > 64) return 0;
-    texture.generate();
+    generate(texture);
     kvl::fuzz::check(texture.image.pixels.size() == texture.image.byteCount(),
                      "generation keeps the pixel storage size");
     return 0;

@@ -16,7 +16,7 @@ using kvl::fuzz::check;
 namespace {
 
 void fillHeld(TextureLibrary& library) {
-    library.append().assign(kvl::fuzz::heldTexture());
+    library.append() = kvl::fuzz::heldTexture();
     Texture& second = library.append();
     second.setSize(64, 32);
     second.appendLayer().kind = LayerKind::Text;
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fillHeld(library);
 
     LibraryFile reader("", library);
-    const DecodeStatus status = reader.decode(data, size);
+    const DecodeStatus status = reader.decode({data, size});
     check(reader.cursor <= size, "cursor within the data");
     check(status == StatusOk || status == StatusBadSignature || status == StatusBadVersion,
           "documented status");

@@ -19,11 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Texture texture = held;
         TextureFile reader("", texture);
         reader.hasHeader = hasHeader;
-        const DecodeStatus status = reader.decode(data, size);
+        const DecodeStatus status = reader.decode({data, size});
         check(reader.cursor <= size, "cursor within the data");
         if (hasHeader) {
-            check(status == StatusOk || status == StatusBadSignature ||
-                      status == StatusBadVersion,
+            check(status == StatusOk || status == StatusBadSignature || status == StatusBadVersion,
                   "documented status");
         } else {
             check(status == StatusOk || status == StatusBadSignature, "documented status");

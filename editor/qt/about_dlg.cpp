@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <QPushButton>
 
-#include "editor/code_view.h"
+#include "editor/about_box.h"
 #include "editor/qt/dialog_units.h"
 #include "editor/qt/images.h"
 
@@ -44,8 +44,8 @@ CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
             dialogRect(114, 25, 142, 13, scale), centred, QFrame::Panel | QFrame::Sunken);
     addText(this, "credit2", QStringLiteral("written for size-limited graphics programs"),
             dialogRect(114, 42, 142, 12, scale), centred, QFrame::NoFrame);
-    addText(this, "version", QStringLiteral("Version: 0.96"), dialogRect(114, 62, 142, 9, scale),
-            left, QFrame::NoFrame);
+    addText(this, "version", QString::fromUtf8(programVersionText()),
+            dialogRect(114, 62, 142, 9, scale), left, QFrame::NoFrame);
     kvtVersion_ = addText(this, "1013", QStringLiteral("<KVT version>"),
                           dialogRect(114, 73, 142, 9, scale), left, QFrame::NoFrame);
     kvlVersion_ = addText(this, "1014", QStringLiteral("<KVL version>"),

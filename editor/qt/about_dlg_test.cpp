@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "generated/version.h"
+
 namespace kvl {
 namespace {
 
@@ -18,7 +20,7 @@ TEST(AboutDlg, ShowsTheToolAndBothFileVersions) {
         return label ? label->text() : QString();
     };
     EXPECT_EQ(text("title"), QStringLiteral("Texture Library Generator tool (KVL)"));
-    EXPECT_EQ(text("version"), QStringLiteral("Version: 0.96"));
+    EXPECT_EQ(text("version"), QStringLiteral("Version: ") + QString::fromLatin1(ProgramVersion));
     EXPECT_EQ(text("1013"), QStringLiteral("KVT file version: 15"));
     EXPECT_EQ(text("1014"), QStringLiteral("KVL file version: 15"));
     EXPECT_FALSE(text("credit1").isEmpty());

@@ -1,12 +1,13 @@
 #include "editor/qt/library_app.h"
 
 #include "editor/qt/library_dlg.h"
+#include "generated/version.h"
 
 namespace kvl {
 
 CLibraryApp::CLibraryApp(int& argc, char** argv) : QApplication(argc, argv), host_(library_) {
     setApplicationName(QStringLiteral("kvl-editor"));
-    setApplicationVersion(QStringLiteral("0.96"));
+    setApplicationVersion(QString::fromLatin1(ProgramVersion));
 }
 
 bool CLibraryApp::initInstance() {

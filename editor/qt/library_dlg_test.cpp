@@ -19,8 +19,8 @@
 
 #include "editor/fake_host.h"
 #include "editor/qt/dialog_units.h"
-#include "editor/temporary_folder.h"
 #include "files/texture_file.h"
+#include "testsupport/temp_folder.h"
 
 namespace kvl {
 namespace {
@@ -283,7 +283,7 @@ TEST(LibraryDlg, PanePictureKeepsColoursAndPutsTheFirstStoredRowAtTheBottom) {
 }
 
 TEST(LibraryDlg, DroppedFilesAreAddedInOrder) {
-    TemporaryFolder folder;
+    TempFolder folder;
     const auto writeKvt = [&folder](const std::string& name, std::uint16_t width,
                                     std::uint16_t height) {
         Texture texture;

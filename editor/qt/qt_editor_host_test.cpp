@@ -10,7 +10,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "editor/temporary_folder.h"
+#include "testsupport/temp_folder.h"
 
 namespace kvl {
 namespace {
@@ -51,7 +51,7 @@ void whenBoxOpens(std::function<void(QMessageBox*)> answer) {
 }
 
 TEST(QtEditorHost, FileDialogsCarryTitleFilterAndMode) {
-    TemporaryFolder folder;
+    TempFolder folder;
     writeBytes(folder.file("one.kvt"), {0x4B});
     TextureLibrary library;
     QtEditorHost host(library);

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/filters/test_images.h"
+#include "testsupport/images.h"
 
 namespace kvl {
 namespace {

@@ -1,7 +1,7 @@
 #include "engine/filters/filter.h"
 
 #include <algorithm>
-#include <array>
+#include <iterator>
 
 #include "engine/filters/grayscale.h"
 #include "engine/filters/kernel_filters.h"
@@ -28,7 +28,7 @@ void convolution(const Layer& layer, ImageBuffer& image) {
 }
 
 // The complete table. Only Convolution reads the layer's parameters; the others its kind.
-constexpr std::array<FilterEntry, 14> kFilters = {{
+constexpr FilterEntry kFilters[] = {
     {LayerKind::Grayscale, grayscale},
     {LayerKind::Polar, polar},
     {LayerKind::BlurDiamond, builtInKernelFilter},
@@ -43,16 +43,28 @@ constexpr std::array<FilterEntry, 14> kFilters = {{
     {LayerKind::Blur, builtInKernelFilter},
     {LayerKind::BlurWide, builtInKernelFilter},
     {LayerKind::Convolution, convolution},
-}};
+};
+
+// Every filter kind of the list has its entry.
+constexpr bool filterTableIsComplete() {
+    for (const LayerKindEntry& entry : LayerKinds) {
+        if (!isFilter(entry.kind)) continue;
+        bool found = false;
+        for (const FilterEntry& filter : kFilters) found = found || filter.kind == entry.kind;
+        if (!found) return false;
+    }
+    return true;
+}
+static_assert(filterTableIsComplete());
 
 }  // namespace
 
 void applyFilter(const Layer& layer, ImageBuffer& image) {
     const auto found =
-        std::find_if(kFilters.begin(), kFilters.end(),
+        std::find_if(std::begin(kFilters), std::end(kFilters),
                      [&layer](const FilterEntry& f) { return f.kind == layer.kind; });
     // Every other kind is a filter without an effect.
-    if (found != kFilters.end()) found->apply(layer, image);
+    if (found != std::end(kFilters)) found->apply(layer, image);
 }
 
 }  // namespace kvl

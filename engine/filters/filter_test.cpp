@@ -91,7 +91,7 @@ TEST(ApplyFilter, FilterOnlyTextures) {
         Texture texture;
         texture.setSize(64, 32);
         texture.appendLayer() = c.layer;
-        texture.generate();
+        generate(texture);
         for (std::uint8_t b : texture.image.pixels) {
             ASSERT_EQ(b, c.expected) << "kind " << kindCode(c.layer.kind);
         }
@@ -120,7 +120,7 @@ TEST(ApplyFilter, TwoFiltersInARow) {
             texture.appendLayer() = doubling;
             texture.appendLayer() = filterLayer(LayerKind::Grayscale);
         }
-        texture.generate();
+        generate(texture);
         for (std::uint8_t b : texture.image.pixels) ASSERT_EQ(b, c.expected);
     }
 }

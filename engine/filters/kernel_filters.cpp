@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <iterator>
 
 #include "engine/filters/convolve.h"
 
@@ -41,7 +42,7 @@ constexpr Weights ones(int n) {
 
 // The weights of the blurs and sharpens sum to their divisor (unit gain on flat areas); those
 // of the edge and emboss kernels sum to 0 (flat areas become 0, or 128 through the bias).
-constexpr std::array<KernelFilter, 11> kKernels = {{
+constexpr KernelFilter kKernels[] = {
     {LayerKind::BlurDiamond, 5, 13, 0, rows({0, 0, 1, 0, 0,  //
                                              0, 1, 1, 1, 0,  //
                                              1, 1, 1, 1, 1,  //
@@ -77,14 +78,14 @@ constexpr std::array<KernelFilter, 11> kKernels = {{
                                              0,  1,  1,  1,  1})},
     {LayerKind::Blur, 3, 9, 0, ones(3)},
     {LayerKind::BlurWide, 9, 81, 0, ones(9)},
-}};
+};
 
 }  // namespace
 
 const KernelFilter* builtInKernel(LayerKind kind) {
-    const auto found = std::find_if(kKernels.begin(), kKernels.end(),
+    const auto found = std::find_if(std::begin(kKernels), std::end(kKernels),
                                     [kind](const KernelFilter& f) { return f.kind == kind; });
-    return found == kKernels.end() ? nullptr : &*found;
+    return found == std::end(kKernels) ? nullptr : found;
 }
 
 void applyKernelFilter(LayerKind kind, ImageBuffer& image) {

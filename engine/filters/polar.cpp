@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/generators/pixel_loop.h"
+
 namespace kvl {
 
 namespace {
@@ -34,15 +36,12 @@ void applyPolar(ImageBuffer& image) {
     if (bytes == 0 || image.pixels.size() < bytes) return;
     std::vector<std::uint8_t> scratch(bytes);
     const std::uint8_t* source = image.pixels.data();
-    std::size_t k = 0;
-    for (int u = 0; u < width; ++u) {
-        for (int v = 0; v < height; ++v, ++k) {
-            const PolarSource from = polarSource(width, height, u, v);
-            const std::size_t at = 3 * (static_cast<std::size_t>(from.line) * height +
-                                        static_cast<std::size_t>(from.position));
-            std::copy_n(source + at, 3, scratch.data() + 3 * k);
-        }
-    }
+    forEachPixel(width, height, scratch.data(), [&](int u, int v, std::uint8_t* rgb) {
+        const PolarSource from = polarSource(width, height, u, v);
+        const std::size_t at = 3 * (static_cast<std::size_t>(from.line) * height +
+                                    static_cast<std::size_t>(from.position));
+        std::copy_n(source + at, 3, rgb);
+    });
     std::copy(scratch.begin(), scratch.end(), image.pixels.begin());
 }
 

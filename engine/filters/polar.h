@@ -12,8 +12,10 @@ struct PolarSource {
     int position;
 };
 
-// With (du, dv) = (u - W div 2, v - H div 2) and theta = atan2(dv, du) in (-pi, pi]:
-// a = trunc(cu + cu * theta * single(1/pi)) and rho = trunc(sqrt(du^2 + dv^2)).
+// With cu = W div 2, (du, dv) = (u - cu, v - H div 2) and theta = atan2(dv, du) in (-pi, pi]:
+// a = trunc((theta * cu) * (1 / single(pi)) + cu), evaluated left to right in double precision,
+// where 1 / single(pi) = 1 / 3.1415927410125732 is the reciprocal of pi as rounded to single
+// precision (not 1/pi rounded to single), and rho = trunc(sqrt(du^2 + dv^2)).
 PolarSource polarSource(int width, int height, int u, int v);
 
 // Every pixel takes the colour of its polar source in the image as it was before the call.

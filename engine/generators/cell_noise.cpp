@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/generators/pixel_loop.h"
 #include "engine/noise.h"
 
 namespace kvl {
@@ -73,16 +74,13 @@ void generateCellNoise(int width, int height, const CellNoiseParams& block, std:
         const std::optional<double> value = cellValue(x, y, width, d, seed, block.cellMetric);
         return value ? static_cast<std::uint8_t>(static_cast<int>(*value)) : std::uint8_t{0};
     };
-    std::size_t k = 0;
-    for (int u = 0; u < width; ++u) {
-        for (int v = 0; v < height; ++v, ++k) {
-            const float x = static_cast<float>(u);
-            const float y = static_cast<float>(v);
-            out[3 * k] = channel(x, y, block.cellSizeRed, block.cellSeedRed);
-            out[3 * k + 1] = channel(x, y, block.cellSizeGreen, block.cellSeedGreen);
-            out[3 * k + 2] = channel(x, y, block.cellSizeBlue, block.cellSeedBlue);
-        }
-    }
+    forEachPixel(width, height, out, [&block, channel](int u, int v, std::uint8_t* rgb) {
+        const float x = static_cast<float>(u);
+        const float y = static_cast<float>(v);
+        rgb[0] = channel(x, y, block.cellSizeRed, block.cellSeedRed);
+        rgb[1] = channel(x, y, block.cellSizeGreen, block.cellSeedGreen);
+        rgb[2] = channel(x, y, block.cellSizeBlue, block.cellSeedBlue);
+    });
 }
 
 }  // namespace kvl

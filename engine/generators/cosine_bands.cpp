@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/generators/pixel_loop.h"
+
 namespace kvl {
 
 namespace {
@@ -27,21 +29,17 @@ double cosineBandsWeightB(int c, int height, std::uint8_t frequency) {
 void generateCosineBands(int width, int height, const CosineBandsParams& block, std::uint8_t* out) {
     const int colourA[3] = {block.bandsRedA, block.bandsGreenA, block.bandsBlueA};
     const int colourB[3] = {block.bandsRedB, block.bandsGreenB, block.bandsBlueB};
-    std::size_t k = 0;
-    for (int u = 0; u < width; ++u) {
-        for (int v = 0; v < height; ++v, ++k) {
-            const int cA = block.bandsAlongA != 0 ? v : u;
-            const int cB = block.bandsAlongB != 0 ? v : u;
-            const double wA = cosineBandsWeightA(cA, height, block.bandsFrequencyA);
-            const double wB = cosineBandsWeightB(cB, height, block.bandsFrequencyB);
-            for (int c = 0; c < 3; ++c) {
-                // Both weights lie in 0 .. 1, so each product fits a byte before the sum.
-                const int x = static_cast<int>(colourA[c] * wA) + static_cast<int>(colourB[c] * wB);
-                out[3 * k + static_cast<std::size_t>(c)] =
-                    static_cast<std::uint8_t>(std::min(x, 255));
-            }
+    forEachPixel(width, height, out, [&](int u, int v, std::uint8_t* rgb) {
+        const int cA = block.bandsAlongA != 0 ? v : u;
+        const int cB = block.bandsAlongB != 0 ? v : u;
+        const double wA = cosineBandsWeightA(cA, height, block.bandsFrequencyA);
+        const double wB = cosineBandsWeightB(cB, height, block.bandsFrequencyB);
+        for (int c = 0; c < 3; ++c) {
+            // Both weights lie in 0 .. 1, so each product fits a byte before the sum.
+            const int x = static_cast<int>(colourA[c] * wA) + static_cast<int>(colourB[c] * wB);
+            rgb[c] = static_cast<std::uint8_t>(std::min(x, 255));
         }
-    }
+    });
 }
 
 }  // namespace kvl

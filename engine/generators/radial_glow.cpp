@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/generators/pixel_loop.h"
+
 namespace kvl {
 
 namespace {
@@ -42,15 +44,12 @@ double radialGlowStrength(int width, int height, const RadialGlowParams& block, 
 }
 
 void generateRadialGlow(int width, int height, const RadialGlowParams& block, std::uint8_t* out) {
-    std::size_t k = 0;
-    for (int u = 0; u < width; ++u) {
-        for (int v = 0; v < height; ++v, ++k) {
-            const double s = radialGlowStrength(width, height, block, u, v);
-            out[3 * k] = radialGlowByte(block.glowRed, s);
-            out[3 * k + 1] = radialGlowByte(block.glowGreen, s);
-            out[3 * k + 2] = radialGlowByte(block.glowBlue, s);
-        }
-    }
+    forEachPixel(width, height, out, [width, height, &block](int u, int v, std::uint8_t* rgb) {
+        const double s = radialGlowStrength(width, height, block, u, v);
+        rgb[0] = radialGlowByte(block.glowRed, s);
+        rgb[1] = radialGlowByte(block.glowGreen, s);
+        rgb[2] = radialGlowByte(block.glowBlue, s);
+    });
 }
 
 }  // namespace kvl

@@ -34,7 +34,8 @@ struct FaceCloser {
 using LibraryHandle = std::unique_ptr<FT_LibraryRec_, LibraryCloser>;
 using FaceHandle = std::unique_ptr<FT_FaceRec_, FaceCloser>;
 
-// The face's cell (ascent plus descent) and ascent in font units, as Windows measures them.
+// The face's cell (ascent plus descent) and ascent in font units, from the OS/2 table's usWin
+// metrics (hhea when there is none).
 bool cellMetrics(FT_Face face, long& cellUnits, long& ascentUnits) {
     const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
     if (os2 != nullptr && os2->version != 0xFFFF) {
@@ -114,7 +115,7 @@ bool drawGlyphs(int x, int y, int cellHeight, std::u32string_view text, const Fo
     long ascentUnits = 0;
     if (!cellMetrics(face.get(), cellUnits, ascentUnits)) return false;
     const long unitsPerEm = face->units_per_EM;
-    // Like the Windows font mapper: the largest whole size whose cell fits the height asked.
+    // The largest whole size whose cell fits the height asked: a text never outgrows its cell.
     const long pixelsPerEm =
         std::clamp(static_cast<long>(cellHeight) * unitsPerEm / cellUnits, 1L, kMaxPixelsPerEm);
     if (FT_Set_Pixel_Sizes(face.get(), 0, static_cast<FT_UInt>(pixelsPerEm)) != 0) return false;

@@ -4,10 +4,10 @@
 // top-left corner; the output is the canvas bottom row first, each row left to right, 3 bytes
 // (red, green, blue) per pixel: exactly 3 * canvasWidth * canvasHeight bytes.
 //
-// Layout, the way a Windows font of a given cell height lays out:
-// - the cell height is the face's Windows ascent plus descent (usWinAscent + usWinDescent of
-//   the OS/2 table; hhea ascender - descender when there is none), and the face is set to the
-//   largest whole pixels-per-em whose cell does not exceed the requested height;
+// Layout: the layer asks for a cell height, and the text is laid out in cells of that height:
+// - the cell height is the face's ascent plus descent as its OS/2 table gives them
+//   (usWinAscent + usWinDescent; hhea ascender - descender when there is none), and the face is set
+//   to the largest whole pixels-per-em whose cell does not exceed the requested height;
 // - (x, y) is the top-left corner of the first character cell: the pen starts at x and the
 //   baseline lies at y plus the scaled ascent;
 // - one line, kerned where the face has kerning, clipped at the canvas edges, never wrapped;

@@ -1,0 +1,17 @@
+#include "editor/about_box.h"
+
+#include <gtest/gtest.h>
+
+#include "generated/version.h"
+
+namespace kvl {
+namespace {
+
+TEST(AboutBox, VersionTexts) {
+    EXPECT_EQ(programVersionText(), std::string("Version: ") + ProgramVersion);
+    EXPECT_EQ(kvtVersionText(), "KVT file version: 15");
+    EXPECT_EQ(kvlVersionText(), "KVL file version: 15");
+}
+
+}  // namespace
+}  // namespace kvl

@@ -1,0 +1,74 @@
+#include "engine/generators/value_noise.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/noise.h"
+
+namespace kvl {
+namespace {
+
+std::vector<std::uint8_t> valueNoise(int w, int h, ValueNoiseParams block) {
+    std::vector<std::uint8_t> out(std::size_t{3} * w * h, 0);
+    generateValueNoise(w, h, block, out.data());
+    return out;
+}
+
+std::size_t at(int h, int u, int v) { return 3 * (static_cast<std::size_t>(u) * h + v); }
+
+TEST(ValueNoise, KnownPixels) {
+    ValueNoiseParams one;
+    one.noiseOctavesRed = 1;
+    auto img = valueNoise(256, 256, one);
+    EXPECT_EQ(img[at(256, 0, 0)], 82);
+    EXPECT_EQ(img[at(256, 64, 0)], 63);
+    EXPECT_EQ(img[at(256, 0, 0) + 1], 0);  // octave count 0: a black channel
+
+    ValueNoiseParams three;
+    three.noiseOctavesRed = 1;
+    three.noiseOctavesGreen = 2;
+    three.noiseOctavesBlue = 3;
+    img = valueNoise(256, 256, three);
+    EXPECT_EQ(img[at(256, 0, 0)], 82);
+    EXPECT_EQ(img[at(256, 0, 0) + 1], 123);
+    EXPECT_EQ(img[at(256, 0, 0) + 2], 143);
+}
+
+// Catches a missed single-precision rounding of the two line values: 67 without it.
+TEST(ValueNoise, SingleRoundingOfTopAndBottom) {
+    ValueNoiseParams five;
+    five.noiseOctavesRed = 5;
+    five.noiseSeedRed = 1;
+    auto img = valueNoise(256, 256, five);
+    EXPECT_EQ(img[at(256, 206, 28)], 66);
+}
+
+TEST(ValueNoise, NarrowTextureHasNoCellsInTheCoarseOctaves) {
+    // W = 32: octave 1 interpolates between hashUnit(0) and hashUnit(1) with fx = u / 128.
+    ValueNoiseParams one;
+    one.noiseOctavesRed = 1;
+    auto img = valueNoise(32, 32, one);
+    for (int u = 0; u < 32; u += 7) {
+        const double expected =
+            128 * smoothInterpolate(static_cast<float>(hashUnit(0)),
+                                    static_cast<float>(hashUnit(1)), static_cast<float>(u / 128.0));
+        EXPECT_EQ(img[at(32, u, 5)], static_cast<int>(expected)) << u;
+    }
+}
+
+TEST(ValueNoise, DefaultIsBlackAndEqualChannelsAreGrey) {
+    for (std::uint8_t b : valueNoise(64, 64, {})) ASSERT_EQ(b, 0);
+    ValueNoiseParams grey{4, 4, 4, 9, 9, 9};
+    auto img = valueNoise(64, 64, grey);
+    bool anyLit = false;
+    for (std::size_t k = 0; k < img.size(); k += 3) {
+        ASSERT_EQ(img[k], img[k + 1]);
+        ASSERT_EQ(img[k], img[k + 2]);
+        anyLit |= img[k] != 0;
+    }
+    EXPECT_TRUE(anyLit);
+}
+
+}  // namespace
+}  // namespace kvl

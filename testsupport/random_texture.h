@@ -1,0 +1,104 @@
+#pragma once
+// For tests: pseudo-random layers and descriptions, the same on every run and on every
+// standard library: every kind (the unnamed generators 9..99 and unknown filters included),
+// every blend code, random parameters and text.
+
+#include <cstdint>
+#include <iterator>
+#include <random>
+
+#include "engine/layer.h"
+#include "engine/layer_fields.h"
+#include "engine/texture.h"
+
+namespace kvl {
+
+class Rng {
+  public:
+    explicit Rng(std::uint32_t seed) : engine_(seed) {}
+    // std::mt19937's output is fixed by the standard; the distributions are not, so none used.
+    std::uint32_t below(std::uint32_t n) { return engine_() % n; }
+    std::uint8_t byte() { return static_cast<std::uint8_t>(engine_() >> 24); }
+    void fill(void* block, std::size_t count) {
+        auto* bytes = static_cast<std::uint8_t*>(block);
+        for (std::size_t i = 0; i < count; ++i) bytes[i] = byte();
+    }
+
+  private:
+    std::mt19937 engine_;
+};
+
+// Mostly the kinds of the list; now and then a generator without an operation or a filter
+// without an effect.
+inline LayerKind randomKind(Rng& rng) {
+    const std::uint32_t choice = rng.below(6);
+    if (choice < 4) return LayerKinds[rng.below(std::size(LayerKinds))].kind;
+    const std::uint32_t first = choice == 4 ? 0 : FirstFilterCode;
+    const std::uint32_t count = choice == 4 ? FirstFilterCode : 256 - FirstFilterCode;
+    for (;;) {
+        const auto kind = static_cast<LayerKind>(first + rng.below(count));
+        if (!isNamedKind(kind)) return kind;
+    }
+}
+
+// Gives every fixed field of a block a random value.
+struct RandomFields {
+    Rng& rng;
+    bool field(const char*, std::uint8_t& b) { return b = rng.byte(), true; }
+    bool word(const char*, std::uint16_t& w) {
+        w = static_cast<std::uint16_t>(rng.byte() | rng.byte() << 8);
+        return true;
+    }
+    bool weights(const char*, std::int8_t (&w)[9]) {
+        for (std::int8_t& x : w) x = static_cast<std::int8_t>(rng.byte());
+        return true;
+    }
+};
+
+// A layer whose own block is random and every other field as a reader leaves it.
+inline Layer randomLayer(Rng& rng) {
+    Layer l;
+    l.kind = randomKind(rng);
+    if (!isFilter(l.kind)) {
+        l.intensity = rng.byte();
+        // Every code, the blend-to-zero ones included, but mostly the named ones.
+        l.blendMode = static_cast<BlendMode>(rng.below(4) == 0 ? rng.byte()
+                                                               : rng.below(std::size(BlendModes)));
+    }
+    switch (l.kind) {
+        case LayerKind::Text: {
+            TextParams& t = l.text;
+            t.textRed = rng.byte(), t.textGreen = rng.byte(), t.textBlue = rng.byte();
+            t.textX = rng.byte(), t.textY = rng.byte();
+            t.textFont = static_cast<std::uint8_t>(rng.below(4));
+            t.textHeight = static_cast<std::uint8_t>(rng.below(80));
+            t.textLength =
+                static_cast<std::uint8_t>(rng.below(4) == 0 ? rng.below(256) : rng.below(12));
+            // Printable text mostly, now and then any byte, a zero included.
+            for (int i = 0; i + 1 < t.textLength; ++i) {
+                t.textString[i] =
+                    static_cast<char>(rng.below(8) == 0 ? rng.byte() : 32 + rng.below(95));
+            }
+            break;
+        }
+        default: {
+            RandomFields random{rng};
+            visitBlockFields(l, random);
+            break;
+        }
+    }
+    return l;
+}
+
+// A stack of up to maxLayers random layers; each side 32 << k for k below sideChoices (32 and
+// 64 by default).
+inline Texture randomTexture(Rng& rng, int maxLayers, std::uint32_t sideChoices = 2) {
+    Texture t;
+    t.setSize(static_cast<std::uint16_t>(32 << rng.below(sideChoices)),
+              static_cast<std::uint16_t>(32 << rng.below(sideChoices)));
+    const int count = static_cast<int>(rng.below(static_cast<std::uint32_t>(maxLayers) + 1));
+    for (int i = 0; i < count; ++i) t.appendLayer() = randomLayer(rng);
+    return t;
+}
+
+}  // namespace kvl
