@@ -27,11 +27,18 @@ if ! clang++ -fsanitize=fuzzer "$probe/probe.cpp" -o "$probe/probe" >/dev/null 2
     exit 0
 fi
 
+mkdir -p "$build"
+buildlog="$build/build.log"
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DKVL_BUILD_FUZZ=ON -DKVL_BUILD_GUI=OFF \
-    -DKVL_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+    -DKVL_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$buildlog" 2>&1 || {
+    echo "run-fuzzers: configuring failed"
+    tail -n 100 "$buildlog"
+    exit 1
+}
 for t in "${targets[@]}"; do
-    cmake --build "$build" -j"$(nproc)" --target "${t}_fuzzer" >/dev/null || {
+    cmake --build "$build" -j"$(nproc)" --target "${t}_fuzzer" >>"$buildlog" 2>&1 || {
         echo "run-fuzzers: building ${t}_fuzzer failed"
+        tail -n 100 "$buildlog"
         exit 1
     }
 done
@@ -42,12 +49,13 @@ for t in "${targets[@]}"; do
     rm -rf "$work"
     mkdir -p "$work/corpus" "$work/artifacts"
     cp "$here/corpus/$t/"* "$work/corpus/" 2>/dev/null
-    echo "run-fuzzers: $t for ${seconds}s"
     "$build/fuzz/${t}_fuzzer" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=4096 \
         -artifact_prefix="$work/artifacts/" -print_final_stats=1 "$work/corpus" \
         >"$work/log.txt" 2>&1
     status=$?
-    grep -E "^stat::number_of_executed_units|^stat::peak_rss_mb" "$work/log.txt" | sed "s/^/  /"
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log.txt")
+    rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$work/log.txt")
+    echo "fuzzing $t: ${runs:-?} executions in ${seconds} s, peak ${rss:-?} MB"
     if [ "$status" -ne 0 ]; then
         failed=1
         echo "run-fuzzers: $t FAILED (exit $status); log: $work/log.txt"
