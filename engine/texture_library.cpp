@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/pipeline.h"
+#include <vector>
+
+#include "engine/batch.h"
 
 namespace kvl {
 
@@ -16,7 +18,9 @@ void TextureLibrary::regenerateAll() {
     // textureCount is published equal to size before every command; the bound keeps a stale
     // count from reaching past the end.
     const int count = std::min(textureCount, size());
-    for (int i = 0; i < count; ++i) generate(textures[static_cast<std::size_t>(i)]);
+    std::vector<Texture*> batch;
+    for (int i = 0; i < count; ++i) batch.push_back(&textures[static_cast<std::size_t>(i)]);
+    generateTextures(batch);
 }
 
 }  // namespace kvl
