@@ -19,7 +19,7 @@ double estimateSeconds(std::span<const Texture* const> textures) {
     constexpr double kSecondsPerLayerPixel = 40e-9;
     double seconds = 0;
     for (const Texture* texture : textures) {
-        const double pixels = double{texture->image.width} * texture->image.height;
+        const double pixels = static_cast<double>(texture->image.width) * texture->image.height;
         seconds += pixels * (1 + texture->layerCount) * kSecondsPerLayerPixel;
     }
     return seconds;
