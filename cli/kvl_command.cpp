@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "cli/layer_info.h"
-#include "cli/png_writer.h"
+#include "files/png_file.h"
 #include "engine/texture_library.h"
 #include "files/code_text.h"
 #include "files/library_file.h"

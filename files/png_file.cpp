@@ -1,4 +1,4 @@
-#include "cli/png_writer.h"
+#include "files/png_file.h"
 
 #include <png.h>
 

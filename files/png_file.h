@@ -1,5 +1,6 @@
 #pragma once
-// PNG pictures of generated images, as the editor's preview shows them.
+// PNG pictures of generated images, as the editor's preview shows them: what `kvl render`
+// and the texture editor's Export PNG write.
 
 #include <cstdint>
 #include <vector>
