@@ -1,16 +1,22 @@
 // One benchmark per layer kind: a texture with a cheap base layer and the measured layer on
-// top, generated whole (the measured generator with its intensity and blend, or the filter).
+// top, generated whole (the measured generator with its intensity and blend, or the filter), by
+// the plain engine and by the fast one on one core; then a 512 x 512 texture of five layers on
+// one core and on every core. The program ends with the table of ratios.
 //
-//   build/bench/generate_bench --benchmark_filter=CellNoise
+//   build/release/bench/generate_bench [--benchmark_filter=CellNoise] [benchmark flags]
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "bench/ratio_reporter.h"
 #include "engine/layer.h"
+#include "engine/line_blocks.h"
 #include "engine/pipeline.h"
+#include "engine/reference/pipeline.h"
 #include "engine/texture.h"
 
 namespace kvl {
@@ -104,16 +110,30 @@ std::vector<Measured> measuredLayers() {
     return layers;
 }
 
-void generateWithLayer(benchmark::State& state, const Layer& measured) {
-    const auto side = static_cast<std::uint16_t>(state.range(0));
-    Texture texture;
-    texture.setSize(side, side);
-    Layer& base = texture.appendLayer();
-    base.kind = LayerKind::XorPattern;
-    base.xorPattern = {0, 64, 128};
-    texture.appendLayer() = measured;
+enum class Engine { Plain, FastOneCore, FastEveryCore };
+
+const char* engineName(Engine engine) {
+    switch (engine) {
+        case Engine::Plain:
+            return "Plain";
+        case Engine::FastOneCore:
+            return "Fast";
+        default:
+            return "FastEveryCore";
+    }
+}
+
+void run(Engine engine, Texture& texture) {
+    if (engine == Engine::Plain) {
+        reference::generate(texture);
+    } else {
+        generate(texture, LineRun{engine == Engine::FastEveryCore, nullptr});
+    }
+}
+
+void generateTexture(benchmark::State& state, Texture texture, Engine engine) {
     for (auto _ : state) {
-        generate(texture);
+        run(engine, texture);
         benchmark::DoNotOptimize(texture.image.pixels.data());
         benchmark::ClobberMemory();
     }
@@ -121,19 +141,92 @@ void generateWithLayer(benchmark::State& state, const Layer& measured) {
                             static_cast<std::int64_t>(texture.image.byteCount()));
 }
 
+Texture withLayer(int side, const Layer& measured) {
+    Texture texture;
+    texture.setSize(static_cast<std::uint16_t>(side), static_cast<std::uint16_t>(side));
+    Layer& base = texture.appendLayer();
+    base.kind = LayerKind::XorPattern;
+    base.xorPattern = {0, 64, 128};
+    texture.appendLayer() = measured;
+    return texture;
+}
+
+// Five layers an artist might stack for one 512 x 512 texture: coloured cells, coloured
+// clouds, a glow, bands and a blur.
+Texture fiveLayers() {
+    Texture texture;
+    texture.setSize(512, 512);
+    Layer& cells = texture.appendLayer();
+    cells.kind = LayerKind::CellNoise;
+    cells.cellNoise = {0, 16, 32, 64, 1, 2, 3};
+    Layer& clouds = texture.appendLayer();
+    clouds.kind = LayerKind::ValueNoise;
+    clouds.valueNoise = {5, 4, 3, 1, 2, 3};
+    clouds.blendMode = BlendMode::Multiply;
+    Layer& glow = texture.appendLayer();
+    glow.kind = LayerKind::RadialGlow;
+    glow.radialGlow = {200, 100, 50, 0, 0, 100, 1};
+    glow.blendMode = BlendMode::Add;
+    glow.intensity = 160;
+    Layer& bands = texture.appendLayer();
+    bands.kind = LayerKind::CosineBands;
+    bands.cosineBands = {255, 0, 0, 0, 0, 255, 1, 0, 3, 2};
+    bands.blendMode = BlendMode::Average;
+    texture.appendLayer().kind = LayerKind::Blur;
+    return texture;
+}
+
+std::string name(const char* what, int side, Engine engine) {
+    return std::string(what) + "/" + std::to_string(side) + "/" + engineName(engine);
+}
+
 }  // namespace
 }  // namespace kvl
 
 int main(int argc, char** argv) {
-    for (const kvl::Measured& m : kvl::measuredLayers()) {
-        benchmark::RegisterBenchmark(m.name, kvl::generateWithLayer, m.layer)
-            ->Arg(256)
-            ->Arg(512)
-            ->Unit(benchmark::kMillisecond);
+    using kvl::Engine;
+    const std::vector<kvl::Measured> measured = kvl::measuredLayers();
+    const int sides[] = {256, 512};
+    for (const kvl::Measured& m : measured) {
+        for (int side : sides) {
+            for (Engine engine : {Engine::Plain, Engine::FastOneCore}) {
+                benchmark::RegisterBenchmark(kvl::name(m.name, side, engine).c_str(),
+                                             kvl::generateTexture, kvl::withLayer(side, m.layer),
+                                             engine)
+                    ->Unit(benchmark::kMillisecond)
+                    ->UseRealTime();
+            }
+        }
+    }
+    for (Engine engine : {Engine::Plain, Engine::FastOneCore, Engine::FastEveryCore}) {
+        benchmark::RegisterBenchmark(kvl::name("FiveLayers", 512, engine).c_str(),
+                                     kvl::generateTexture, kvl::fiveLayers(), engine)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
+    kvl::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+
+    std::printf("\n%-16s %5s %10s %10s %8s\n", "layer", "side", "plain ms", "fast ms", "ratio");
+    auto row = [&reporter](const char* what, int side) {
+        const double plain = reporter.milliseconds(kvl::name(what, side, Engine::Plain));
+        const double fast = reporter.milliseconds(kvl::name(what, side, Engine::FastOneCore));
+        if (plain < 0 && fast < 0) return;
+        std::printf("%-16s %5d %10s %10s %8s\n", what, side, kvl::formatMs(plain).c_str(),
+                    kvl::formatMs(fast).c_str(), kvl::formatRatio(plain, fast).c_str());
+    };
+    for (const kvl::Measured& m : measured) {
+        for (int side : sides) row(m.name, side);
+    }
+    row("FiveLayers", 512);
+    const double plain = reporter.milliseconds(kvl::name("FiveLayers", 512, Engine::Plain));
+    const double every = reporter.milliseconds(kvl::name("FiveLayers", 512, Engine::FastEveryCore));
+    if (every >= 0) {
+        std::printf("FiveLayers 512 on every core: %s ms, %s the plain engine on one core\n",
+                    kvl::formatMs(every).c_str(), kvl::formatRatio(plain, every).c_str());
+    }
     return 0;
 }

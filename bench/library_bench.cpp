@@ -1,65 +1,306 @@
-// Regenerating every texture of a library file, as Open Library and "Regenerate All Textures"
-// do.
+// Regenerating every texture of a library, as Open Library and "Regenerate All Textures" do:
+// by the plain engine on one core, and by the fast one on one core and on every core. The
+// libraries: testdata/public.kvl, testdata/large.kvl, and "synthetic", made here from a fixed
+// seed the way large.kvl is stacked (the same kinds in about the same shares, the same sizes,
+// three to six layers, parameters an artist would pick) but with other textures. The program
+// ends with the table of ratios.
 //
-//   build/bench/library_bench [--library=PATH] [benchmark flags]
+//   build/release/bench/library_bench [--library=PATH]... [benchmark flags]
 //
-// PATH defaults to examples/examples.kvl of the source tree.
+// Each --library adds a library file to the three.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "bench/ratio_reporter.h"
+#include "engine/batch.h"
+#include "engine/reference/pipeline.h"
 #include "engine/texture_library.h"
 #include "files/library_file.h"
 
 namespace kvl {
 namespace {
 
-void regenerateLibrary(benchmark::State& state, TextureLibrary* library) {
+struct Library {
+    std::string name;
+    std::vector<Texture> textures;
+};
+
+enum class Engine { Plain, FastOneCore, FastEveryCore };
+
+const char* engineName(Engine engine) {
+    switch (engine) {
+        case Engine::Plain:
+            return "Plain";
+        case Engine::FastOneCore:
+            return "Fast";
+        default:
+            return "FastEveryCore";
+    }
+}
+
+std::string benchmarkName(const Library& library, Engine engine) {
+    return "RegenerateAll/" + library.name + "/" + engineName(engine);
+}
+
+void regenerate(benchmark::State& state, Library* library, Engine engine) {
+    std::vector<Texture*> batch;
     std::int64_t bytes = 0;
-    for (int i = 0; i < library->textureCount; ++i) {
-        bytes += static_cast<std::int64_t>(library->at(i).image.byteCount());
+    for (Texture& texture : library->textures) {
+        batch.push_back(&texture);
+        bytes += static_cast<std::int64_t>(texture.image.byteCount());
     }
     for (auto _ : state) {
-        library->regenerateAll();
+        if (engine == Engine::Plain) {
+            for (Texture* texture : batch) reference::generate(*texture);
+        } else {
+            generateTextures(batch, nullptr, engine == Engine::FastOneCore ? 1 : 0);
+        }
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
-    state.counters["textures"] = library->textureCount;
+    state.counters["textures"] = static_cast<double>(batch.size());
+}
+
+bool load(const std::string& path, Library& library) {
+    TextureLibrary loaded;
+    LibraryFile file(path, loaded);
+    if (file.load() != StatusOk) return false;
+    library.name = path.substr(path.find_last_of('/') + 1);
+    for (int i = 0; i < loaded.textureCount; ++i) library.textures.push_back(loaded.at(i));
+    return true;
+}
+
+// Picks by weight: the index i with probability weights[i] / sum.
+class Picker {
+  public:
+    explicit Picker(std::uint32_t seed) : engine_(seed) {}
+    std::uint32_t below(std::uint32_t n) { return engine_() % n; }
+    int between(int low, int high) { return low + static_cast<int>(below(high - low + 1)); }
+    std::uint8_t byte() { return static_cast<std::uint8_t>(engine_() >> 24); }
+    template <std::size_t N>
+    std::size_t weighted(const int (&weights)[N]) {
+        int total = 0;
+        for (int w : weights) total += w;
+        int at = static_cast<int>(below(static_cast<std::uint32_t>(total)));
+        for (std::size_t i = 0; i < N; ++i) {
+            if (at < weights[i]) return i;
+            at -= weights[i];
+        }
+        return N - 1;
+    }
+
+  private:
+    std::mt19937 engine_;
+};
+
+Layer syntheticLayer(Picker& pick, bool first) {
+    // The kinds of large.kvl, with their number of layers there.
+    static constexpr LayerKind kKinds[] = {
+        LayerKind::ValueNoise,     LayerKind::CellNoise,   LayerKind::RadialGlow,
+        LayerKind::Plasma,         LayerKind::SolidColor,  LayerKind::CosineBands,
+        LayerKind::HashNoise,      LayerKind::XorPattern,  LayerKind::Blur,
+        LayerKind::Emboss,         LayerKind::Grayscale,   LayerKind::MotionBlur,
+        LayerKind::BlurDiamond,    LayerKind::Convolution, LayerKind::Sharpen,
+        LayerKind::Polar,          LayerKind::EmbossWide,  LayerKind::BlurWide,
+        LayerKind::EdgeDetect,     LayerKind::SharpenWide, LayerKind::DiagonalEdges,
+        LayerKind::ReverseSharpen, LayerKind::Text};
+    static constexpr int kWeights[] = {103, 75, 67, 58, 48, 44, 33, 26, 22, 21, 17, 16,
+                                       16,  15, 14, 14, 14, 12, 11, 10, 10, 3,  3};
+    static_assert(std::size(kKinds) == std::size(kWeights));
+    Layer layer;
+    // The bottom layer is always a generator, as an artist starts from a picture.
+    do {
+        layer.kind = kKinds[pick.weighted(kWeights)];
+    } while (first && isFilter(layer.kind));
+    if (isFilter(layer.kind)) {
+        if (layer.kind == LayerKind::Convolution) {
+            for (std::int8_t& w : layer.convolution.convKernel) {
+                w = static_cast<std::int8_t>(pick.between(-2, 3));
+            }
+            layer.convolution.convDivisor = static_cast<std::uint8_t>(pick.between(4, 16));
+        }
+        return layer;
+    }
+    static constexpr int kBlendWeights[] = {30, 8, 10, 14, 6, 12, 10, 3, 3, 4};
+    layer.blendMode = first ? BlendMode::Add : static_cast<BlendMode>(pick.weighted(kBlendWeights));
+    layer.intensity =
+        first || pick.below(2) == 0 ? 255 : static_cast<std::uint8_t>(pick.between(60, 254));
+    const bool grey = pick.below(4) != 0;
+    auto colour = [&pick](std::uint8_t& r, std::uint8_t& g, std::uint8_t& b) {
+        r = pick.byte(), g = pick.byte(), b = pick.byte();
+    };
+    switch (layer.kind) {
+        case LayerKind::SolidColor:
+            colour(layer.solidColor.solidRed, layer.solidColor.solidGreen,
+                   layer.solidColor.solidBlue);
+            break;
+        case LayerKind::HashNoise: {
+            HashNoiseParams& h = layer.hashNoise;
+            h.hashStepRed = pick.below(3) == 0 ? 0 : pick.byte();
+            h.hashStepGreen = grey ? h.hashStepRed : pick.byte();
+            h.hashStepBlue = grey ? h.hashStepRed : pick.byte();
+            break;
+        }
+        case LayerKind::ValueNoise: {
+            ValueNoiseParams& v = layer.valueNoise;
+            v.noiseOctavesRed = static_cast<std::uint8_t>(pick.between(2, 5));
+            v.noiseSeedRed = pick.byte();
+            v.noiseOctavesGreen =
+                grey ? v.noiseOctavesRed : static_cast<std::uint8_t>(pick.between(2, 5));
+            v.noiseOctavesBlue =
+                grey ? v.noiseOctavesRed : static_cast<std::uint8_t>(pick.between(2, 5));
+            v.noiseSeedGreen = grey ? v.noiseSeedRed : pick.byte();
+            v.noiseSeedBlue = grey ? v.noiseSeedRed : pick.byte();
+            break;
+        }
+        case LayerKind::CellNoise: {
+            static constexpr std::uint8_t kSizes[] = {8, 12, 16, 24, 32, 48, 64};
+            static constexpr int kMetricWeights[] = {7, 2, 1};
+            CellNoiseParams& c = layer.cellNoise;
+            c.cellMetric = static_cast<std::uint8_t>(pick.weighted(kMetricWeights));
+            c.cellSizeRed = kSizes[pick.below(std::size(kSizes))];
+            c.cellSeedRed = pick.byte();
+            c.cellSizeGreen = grey ? c.cellSizeRed : kSizes[pick.below(std::size(kSizes))];
+            c.cellSizeBlue = grey ? c.cellSizeRed : kSizes[pick.below(std::size(kSizes))];
+            c.cellSeedGreen = grey ? c.cellSeedRed : pick.byte();
+            c.cellSeedBlue = grey ? c.cellSeedRed : pick.byte();
+            break;
+        }
+        case LayerKind::Plasma: {
+            PlasmaParams& p = layer.plasma;
+            p.plasmaPhaseA = pick.byte();
+            p.plasmaPhaseB = pick.byte();
+            p.plasmaSineA = static_cast<std::uint16_t>(pick.between(1, 60));
+            p.plasmaSineB = static_cast<std::uint16_t>(pick.between(1, 60));
+            p.plasmaCosineA = static_cast<std::uint16_t>(pick.between(1, 60));
+            p.plasmaCosineB = static_cast<std::uint16_t>(pick.between(1, 60));
+            p.plasmaOffset = pick.byte();
+            p.plasmaPeriods = static_cast<std::uint8_t>(pick.between(1, 4));
+            colour(p.plasmaStartRed, p.plasmaStartGreen, p.plasmaStartBlue);
+            colour(p.plasmaEndRed, p.plasmaEndGreen, p.plasmaEndBlue);
+            break;
+        }
+        case LayerKind::RadialGlow: {
+            RadialGlowParams& g = layer.radialGlow;
+            colour(g.glowRed, g.glowGreen, g.glowBlue);
+            g.glowInvert = pick.below(5) == 0 ? 1 : 0;
+            g.glowReciprocal = pick.below(3) == 0 ? 1 : 0;
+            g.glowFalloff = static_cast<std::uint8_t>(pick.between(40, 200));
+            g.glowNumerator = static_cast<std::uint8_t>(pick.between(1, 5));
+            break;
+        }
+        case LayerKind::CosineBands: {
+            CosineBandsParams& b = layer.cosineBands;
+            colour(b.bandsRedA, b.bandsGreenA, b.bandsBlueA);
+            colour(b.bandsRedB, b.bandsGreenB, b.bandsBlueB);
+            b.bandsAlongA = static_cast<std::uint8_t>(pick.below(2));
+            b.bandsAlongB = static_cast<std::uint8_t>(pick.below(2));
+            b.bandsFrequencyA = static_cast<std::uint8_t>(pick.between(1, 8));
+            b.bandsFrequencyB = static_cast<std::uint8_t>(pick.between(1, 8));
+            break;
+        }
+        case LayerKind::Text: {
+            static const char* const kWords[] = {"kvl", "Stone", "GATE 7", "rust"};
+            TextParams& t = layer.text;
+            colour(t.textRed, t.textGreen, t.textBlue);
+            t.textX = static_cast<std::uint8_t>(pick.between(0, 60));
+            t.textY = static_cast<std::uint8_t>(pick.between(0, 60));
+            t.textFont = static_cast<std::uint8_t>(pick.below(3));
+            t.textHeight = static_cast<std::uint8_t>(pick.between(20, 80));
+            std::strcpy(t.textString, kWords[pick.below(std::size(kWords))]);
+            t.textLength = static_cast<std::uint8_t>(std::strlen(t.textString) + 1);
+            break;
+        }
+        case LayerKind::XorPattern:
+            colour(layer.xorPattern.xorRed, layer.xorPattern.xorGreen, layer.xorPattern.xorBlue);
+            break;
+        default:
+            break;
+    }
+    return layer;
+}
+
+Library syntheticLibrary() {
+    // The sizes of large.kvl's textures, with their counts there.
+    static constexpr std::uint16_t kSizes[][2] = {{256, 256}, {128, 128}, {512, 512}, {256, 128},
+                                                  {128, 256}, {256, 512}, {512, 256}, {64, 64}};
+    static constexpr int kWeights[] = {89, 19, 10, 4, 2, 2, 1, 1};
+    Picker pick(20240611);
+    Library library{"synthetic", {}};
+    for (int i = 0; i < 128; ++i) {
+        Texture texture;
+        const auto& size = kSizes[pick.weighted(kWeights)];
+        texture.setSize(size[0], size[1]);
+        const int layers = pick.between(3, 6);
+        for (int j = 0; j < layers; ++j) texture.appendLayer() = syntheticLayer(pick, j == 0);
+        library.textures.push_back(texture);
+    }
+    return library;
 }
 
 }  // namespace
 }  // namespace kvl
 
 int main(int argc, char** argv) {
+    using kvl::Engine;
     benchmark::Initialize(&argc, argv);
-    std::string path = KVL_SOURCE_DIR "/examples/examples.kvl";
+    std::vector<std::string> paths = {KVL_SOURCE_DIR "/testdata/public.kvl",
+                                      KVL_SOURCE_DIR "/testdata/large.kvl"};
     const std::string flag = "--library=";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg.rfind(flag, 0) == 0) {
-            path = arg.substr(flag.size());
+            paths.push_back(arg.substr(flag.size()));
         } else {
             std::fprintf(stderr, "library_bench: unrecognized argument '%s'\n", argv[i]);
             return 1;
         }
     }
-
-    kvl::TextureLibrary library;
-    kvl::LibraryFile file(path, library);
-    const kvl::DecodeStatus status = file.load();
-    if (status != kvl::StatusOk) {
-        // Nothing to measure, which is not a failure of what is being measured.
-        std::printf("library_bench: skipped: %s %s\n", path.c_str(),
-                    status == kvl::StatusNotOpened ? "does not exist or cannot be opened"
-                                                   : "is not a valid library file");
-        return 0;
+    std::vector<kvl::Library> libraries;
+    for (const std::string& path : paths) {
+        kvl::Library library;
+        if (kvl::load(path, library)) {
+            libraries.push_back(std::move(library));
+        } else {
+            // Nothing to measure, which is not a failure of what is being measured.
+            std::printf("library_bench: skipped %s: no readable library there\n", path.c_str());
+        }
     }
-    const std::string name = "RegenerateAll/" + path.substr(path.find_last_of('/') + 1);
-    benchmark::RegisterBenchmark(name.c_str(), kvl::regenerateLibrary, &library)
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
+    libraries.push_back(kvl::syntheticLibrary());
+
+    const Engine engines[] = {Engine::Plain, Engine::FastOneCore, Engine::FastEveryCore};
+    for (kvl::Library& library : libraries) {
+        for (Engine engine : engines) {
+            benchmark::RegisterBenchmark(kvl::benchmarkName(library, engine).c_str(),
+                                         kvl::regenerate, &library, engine)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime();
+        }
+    }
+    kvl::RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+
+    std::printf("\n%-12s %8s %10s %10s %10s %10s %10s\n", "library", "textures", "plain ms",
+                "fast ms", "every ms", "fast/1", "every/1");
+    for (const kvl::Library& library : libraries) {
+        const double plain = reporter.milliseconds(kvl::benchmarkName(library, Engine::Plain));
+        const double one = reporter.milliseconds(kvl::benchmarkName(library, Engine::FastOneCore));
+        const double every =
+            reporter.milliseconds(kvl::benchmarkName(library, Engine::FastEveryCore));
+        std::printf("%-12s %8zu %10s %10s %10s %10s %10s\n", library.name.c_str(),
+                    library.textures.size(), kvl::formatMs(plain).c_str(),
+                    kvl::formatMs(one).c_str(), kvl::formatMs(every).c_str(),
+                    kvl::formatRatio(plain, one).c_str(), kvl::formatRatio(plain, every).c_str());
+    }
+    std::printf(
+        "fast/1: the plain engine's time over the fast engine's on one core; every/1: "
+        "over the fast engine's on every core\n");
     return 0;
 }

@@ -7,10 +7,10 @@
 #include <system_error>
 
 #include "cli/layer_info.h"
-#include "files/png_file.h"
 #include "engine/texture_library.h"
 #include "files/code_text.h"
 #include "files/library_file.h"
+#include "files/png_file.h"
 #include "files/texture_file.h"
 #include "files/whole_file.h"
 
@@ -105,13 +105,13 @@ bool writeStream(std::ostream& out, const std::vector<std::uint8_t>& bytes) {
     return static_cast<bool>(out);
 }
 
-int renderCommand(const std::string& input, const std::string& output, bool raw, std::ostream& out,
-                  std::ostream& err) {
+int renderCommand(const std::string& input, const std::string& output, bool raw, int jobs,
+                  std::ostream& out, std::ostream& err) {
     TextureLibrary library;
     InputKind kind = InputKind::Texture;
     Failure failure;
     if (!readInput(input, library, kind, failure)) return fail(err, failure);
-    library.regenerateAll();
+    library.regenerateAll(jobs);
 
     if (raw) {
         std::vector<std::uint8_t> bytes;
@@ -215,6 +215,7 @@ int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     std::string input, output;
     bool raw = false;
+    int jobs = 0;
     CLI::App* render = app.add_subcommand(
         "render", "Generate the images of a KVT file or of every texture of a KVL library.");
     render->add_option("INPUT", input, "A KVT file (first byte 'K') or a KVL library ('L').")
@@ -228,6 +229,10 @@ int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream
     render->add_flag("--raw", raw,
                      "Write every texture's image bytes in storage order (3*W*H bytes each, "
                      "textures in library order) instead of PNG pictures.");
+    render
+        ->add_option("-j,--jobs", jobs,
+                     "Generate on N threads (default: every core); the images are the same.")
+        ->check(CLI::NonNegativeNumber);
 
     std::string packOutput;
     std::vector<std::string> packInputs;
@@ -261,12 +266,13 @@ int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return ExitOk;
     } catch (const CLI::ParseError& e) {
         err << "kvl: " << e.what() << '\n';
-        err << "usage: kvl render INPUT -o OUTPUT [--raw] | kvl pack OUTPUT.kvl INPUT.kvt... | "
+        err << "usage: kvl render INPUT -o OUTPUT [--raw] [-j N] | kvl pack OUTPUT.kvl "
+               "INPUT.kvt... | "
                "kvl code INPUT.kvl [--header] | kvl info INPUT  (kvl --help for more)\n";
         return ExitUsage;
     }
 
-    if (render->parsed()) return renderCommand(input, output, raw, out, err);
+    if (render->parsed()) return renderCommand(input, output, raw, jobs, out, err);
     if (pack->parsed()) return packCommand(packOutput, packInputs, err);
     if (code->parsed()) return codeCommand(codeInput, header, out, err);
     return infoCommand(infoInput, out, err);

@@ -11,16 +11,6 @@ double hashUnit(std::int32_t n) {
     return static_cast<double>(k) * 4.656612873077393e-10;
 }
 
-double smoothInterpolate(float a, float b, float t) {
-    const double da = a, db = b, dt = t;
-    const double d = 3.0 - (dt + dt);
-    const double e = db - da;
-    double r = d * e;
-    r = r * dt;
-    r = r * dt;
-    return r + da;
-}
-
 double octaveNoise(float x, float y, std::int32_t size, std::int32_t octaves, std::int32_t seed) {
     const int n = octaves > 5 ? 5 : octaves;
     if (n <= 0) return 0.0;

@@ -12,8 +12,17 @@ namespace kvl {
 // An integer hash of n to a multiple of 2^-31 in [0, 1).
 double hashUnit(std::int32_t n);
 
-// a + (b - a) * t^2 * (3 - 2t), evaluated in a fixed order.
-double smoothInterpolate(float a, float b, float t);
+// a + (b - a) * t^2 * (3 - 2t), evaluated in a fixed order: d = 3 - (t + t), e = b - a,
+// r = ((d * e) * t) * t, then r + a, each step rounded to double.
+inline double smoothInterpolate(float a, float b, float t) {
+    const double da = a, db = b, dt = t;
+    const double d = 3.0 - (dt + dt);
+    const double e = db - da;
+    double r = d * e;
+    r = r * dt;
+    r = r * dt;
+    return r + da;
+}
 
 // Up to five octaves of value noise (periods 128 .. 8, amplitudes the same); 0 .. 248.
 double octaveNoise(float x, float y, std::int32_t size, std::int32_t octaves, std::int32_t seed);

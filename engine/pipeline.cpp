@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 #include "engine/filters/filter.h"
 #include "engine/generators/cell_noise.h"
@@ -12,33 +13,41 @@
 #include "engine/generators/simple.h"
 #include "engine/generators/text.h"
 #include "engine/generators/value_noise.h"
+#include "engine/line_blocks.h"
+#include "engine/vector_units.h"
+
+#if KVL_HAS_WIDE_VECTORS
+#include <immintrin.h>
+#endif
 
 namespace kvl {
 
 namespace {
 
-// Runs a generator on the layer's own parameter block.
-template <auto Generator, auto Block>
-void runOnBlock(int width, int height, const Layer& layer, std::uint8_t* out) {
-    Generator(width, height, layer.*Block, out);
+using PrepareFn = std::unique_ptr<LineGenerator> (*)(int width, int height, const Layer& layer);
+
+// Prepares a generator on the layer's own parameter block.
+template <auto Prepare, auto Block>
+std::unique_ptr<LineGenerator> prepareOnBlock(int width, int height, const Layer& layer) {
+    return Prepare(width, height, layer.*Block);
 }
 
 struct GeneratorEntry {
     LayerKind kind;
-    GeneratorFn run;
+    PrepareFn prepare;
 };
 
 // Indexed by kind code: entry i is the generator of code i.
 constexpr GeneratorEntry kGenerators[] = {
-    {LayerKind::SolidColor, runOnBlock<generateSolidColor, &Layer::solidColor>},
-    {LayerKind::HashNoise, runOnBlock<generateHashNoise, &Layer::hashNoise>},
-    {LayerKind::ValueNoise, runOnBlock<generateValueNoise, &Layer::valueNoise>},
-    {LayerKind::CellNoise, runOnBlock<generateCellNoise, &Layer::cellNoise>},
-    {LayerKind::Plasma, runOnBlock<generatePlasma, &Layer::plasma>},
-    {LayerKind::RadialGlow, runOnBlock<generateRadialGlow, &Layer::radialGlow>},
-    {LayerKind::CosineBands, runOnBlock<generateCosineBands, &Layer::cosineBands>},
-    {LayerKind::Text, runOnBlock<generateText, &Layer::text>},
-    {LayerKind::XorPattern, runOnBlock<generateXorPattern, &Layer::xorPattern>},
+    {LayerKind::SolidColor, prepareOnBlock<prepareSolidColor, &Layer::solidColor>},
+    {LayerKind::HashNoise, prepareOnBlock<prepareHashNoise, &Layer::hashNoise>},
+    {LayerKind::ValueNoise, prepareOnBlock<prepareValueNoise, &Layer::valueNoise>},
+    {LayerKind::CellNoise, prepareOnBlock<prepareCellNoise, &Layer::cellNoise>},
+    {LayerKind::Plasma, prepareOnBlock<preparePlasma, &Layer::plasma>},
+    {LayerKind::RadialGlow, prepareOnBlock<prepareRadialGlow, &Layer::radialGlow>},
+    {LayerKind::CosineBands, prepareOnBlock<prepareCosineBands, &Layer::cosineBands>},
+    {LayerKind::Text, prepareOnBlock<prepareText, &Layer::text>},
+    {LayerKind::XorPattern, prepareOnBlock<prepareXorPattern, &Layer::xorPattern>},
 };
 
 // Every generator kind of the list has its entry, at the index of its code.
@@ -59,11 +68,172 @@ static_assert(generatorTableIsComplete());
 // (1.0 / 255.0) / 255.0 in double precision: bit pattern 0x3EF0203040506070.
 const double kMultiplyScale = (1.0 / 255.0) / 255.0;
 
+// The QuadraticMean table, indexed by a * 256 + b: built once from blendByte itself, for the
+// copy without wide units (its square root, a library call there, is not vectorised).
+struct QuadraticMeanTable {
+    std::uint8_t bytes[256 * 256];
+
+    QuadraticMeanTable() {
+        for (int a = 0; a < 256; ++a) {
+            for (int b = 0; b < 256; ++b) {
+                bytes[a * 256 + b] =
+                    blendByte(BlendMode::QuadraticMean, static_cast<std::uint8_t>(a),
+                              static_cast<std::uint8_t>(b));
+            }
+        }
+    }
+};
+
+const std::uint8_t* quadraticMeanTable() {
+    static const QuadraticMeanTable table;
+    return table.bytes;
+}
+
+#if KVL_HAS_WIDE_VECTORS
+// QuadraticMean eight bytes at a time: trunc(sqrt(a * a + b * b) / sqrt(2.0)) in each lane, the
+// exact integer converted, rooted and divided as blendByte does; the result is at most 255.
+KVL_WIDE void quadraticMeanWide(const std::uint8_t* layer, std::uint8_t* image, std::size_t count) {
+    const __m256d root2 = _mm256_set1_pd(std::sqrt(2.0));
+    std::size_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        const __m256i a =
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(image + k)));
+        const __m256i b =
+            _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(layer + k)));
+        const __m256i n = _mm256_add_epi32(_mm256_mullo_epi32(a, a), _mm256_mullo_epi32(b, b));
+        const __m128i q0 = _mm256_cvttpd_epi32(
+            _mm256_div_pd(_mm256_sqrt_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(n))), root2));
+        const __m128i q1 = _mm256_cvttpd_epi32(_mm256_div_pd(
+            _mm256_sqrt_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(n, 1))), root2));
+        const __m128i words = _mm_packs_epi32(q0, q1);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(image + k), _mm_packus_epi16(words, words));
+    }
+    const std::uint8_t* table = quadraticMeanTable();
+    for (; k < count; ++k) image[k] = table[image[k] * 256 + layer[k]];
+}
+#endif
+
+// b * intensity div 255 for every byte, in place. For x = b * intensity <= 65025,
+// x div 255 = (x + 1 + (x >> 8)) >> 8, which the vector units compute in 16-bit lanes.
+KVL_LOOP_BODY void scaleBody(std::uint8_t* bytes, std::size_t count, unsigned intensity) {
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto x = static_cast<std::uint16_t>(bytes[k] * intensity);
+        bytes[k] = static_cast<std::uint8_t>((x + 1 + (x >> 8)) >> 8);
+    }
+}
+
+template <typename Op>
+KVL_LOOP_BODY void blendBody(const std::uint8_t* layer, std::uint8_t* image, std::size_t count,
+                             Op op) {
+    for (std::size_t k = 0; k < count; ++k) image[k] = op(image[k], layer[k]);
+}
+
+// image[k] = blendByte(mode, image[k], layer[k]), each mode by its own expression: the integer
+// ones as blendByte computes them ((a + b) * 0.5 is exact and non-negative, so its truncation is
+// (a + b) div 2), Multiply in doubles as blendByte has it (its result is at most 254, so the
+// clamp has nothing to do), QuadraticMean from its table.
+KVL_LOOP_BODY void blendModeBody(BlendMode mode, const std::uint8_t* layer, std::uint8_t* image,
+                                 std::size_t count) {
+    switch (mode) {
+        case BlendMode::Add:
+            return blendBody(layer, image, count, [](unsigned a, unsigned b) {
+                return static_cast<std::uint8_t>(std::min(a + b, 255u));
+            });
+        case BlendMode::Subtract:
+            return blendBody(layer, image, count, [](unsigned a, unsigned b) {
+                return static_cast<std::uint8_t>(a > b ? a - b : 0u);
+            });
+        case BlendMode::Average:
+            return blendBody(layer, image, count, [](unsigned a, unsigned b) {
+                return static_cast<std::uint8_t>((a + b) >> 1);
+            });
+        case BlendMode::Multiply:
+            return blendBody(layer, image, count, [](unsigned a, unsigned b) {
+                const double p = static_cast<double>(static_cast<int>(a * b));
+                const double scaled = p * kMultiplyScale;
+                return static_cast<std::uint8_t>(static_cast<int>(scaled * 255.0));
+            });
+        case BlendMode::Minimum:
+            return blendBody(layer, image, count, [](unsigned a, unsigned b) {
+                return static_cast<std::uint8_t>(std::min(a, b));
+            });
+        case BlendMode::Maximum:
+            return blendBody(layer, image, count, [](unsigned a, unsigned b) {
+                return static_cast<std::uint8_t>(std::max(a, b));
+            });
+        case BlendMode::QuadraticMean: {
+            const std::uint8_t* table = quadraticMeanTable();
+            return blendBody(layer, image, count,
+                             [table](unsigned a, unsigned b) { return table[a * 256 + b]; });
+        }
+        case BlendMode::And:
+            return blendBody(layer, image, count, [](unsigned a, unsigned b) {
+                return static_cast<std::uint8_t>(a & b);
+            });
+        case BlendMode::Or:
+            return blendBody(layer, image, count, [](unsigned a, unsigned b) {
+                return static_cast<std::uint8_t>(a | b);
+            });
+        case BlendMode::Xor:
+            return blendBody(layer, image, count, [](unsigned a, unsigned b) {
+                return static_cast<std::uint8_t>(a ^ b);
+            });
+        default:
+            std::fill(image, image + count, std::uint8_t{0});
+            return;
+    }
+}
+
+KVL_WIDE void scaleWide(std::uint8_t* bytes, std::size_t count, unsigned intensity) {
+    scaleBody(bytes, count, intensity);
+}
+void scaleNarrow(std::uint8_t* bytes, std::size_t count, unsigned intensity) {
+    scaleBody(bytes, count, intensity);
+}
+KVL_WIDE void blendWide(BlendMode mode, const std::uint8_t* layer, std::uint8_t* image,
+                        std::size_t count) {
+#if KVL_HAS_WIDE_VECTORS
+    if (mode == BlendMode::QuadraticMean) return quadraticMeanWide(layer, image, count);
+#endif
+    blendModeBody(mode, layer, image, count);
+}
+void blendNarrow(BlendMode mode, const std::uint8_t* layer, std::uint8_t* image,
+                 std::size_t count) {
+    blendModeBody(mode, layer, image, count);
+}
+
+// Scales a block of layer bytes by the intensity (nothing to do at 255) and blends it.
+void scaleAndBlend(BlendMode mode, std::uint8_t intensity, std::uint8_t* layer, std::uint8_t* image,
+                   std::size_t count) {
+    const bool wide = useWideVectors();
+    if (intensity != 255) {
+        wide ? scaleWide(layer, count, intensity) : scaleNarrow(layer, count, intensity);
+    }
+    wide ? blendWide(mode, layer, image, count) : blendNarrow(mode, layer, image, count);
+}
+
+// A layer image that is all zero: each image byte a becomes blendByte(mode, a, 0).
+bool blendZeroLayer(BlendMode mode, ImageBuffer& image, const LineRun& run) {
+    std::uint8_t table[256];
+    bool unchanged = true;
+    for (int a = 0; a < 256; ++a) {
+        table[a] = blendByte(mode, static_cast<std::uint8_t>(a), 0);
+        unchanged = unchanged && table[a] == a;
+    }
+    if (unchanged) return !run.cancelled();
+    const std::size_t line = 3 * static_cast<std::size_t>(image.height);
+    std::uint8_t* pixels = image.pixels.data();
+    return forEachLineBlock(image.width, linesPerBlock(image.height), run, [&](int first, int end) {
+        for (std::size_t k = line * first; k < line * end; ++k) pixels[k] = table[pixels[k]];
+    });
+}
+
 }  // namespace
 
-GeneratorFn generatorFor(LayerKind kind) {
-    const auto code = static_cast<std::size_t>(kindCode(kind));
-    return code < std::size(kGenerators) ? kGenerators[code].run : nullptr;
+std::unique_ptr<LineGenerator> prepareGenerator(const Layer& layer, int width, int height) {
+    const auto code = static_cast<std::size_t>(kindCode(layer.kind));
+    if (code >= std::size(kGenerators)) return nullptr;
+    return kGenerators[code].prepare(width, height, layer);
 }
 
 std::uint8_t blendByte(BlendMode mode, std::uint8_t a, std::uint8_t b) {
@@ -117,29 +287,46 @@ void applyIntensity(int width, int height, std::uint8_t intensity, std::uint8_t*
     }
 }
 
-void generateLayer(const Layer& layer, const ImageBuffer& image,
-                   std::vector<std::uint8_t>& layerImage) {
-    layerImage.assign(image.byteCount(), 0);
-    if (GeneratorFn generator = generatorFor(layer.kind)) {
-        generator(image.width, image.height, layer, layerImage.data());
-    }
-    applyIntensity(image.width, image.height, layer.intensity, layerImage.data());
+void blendLayer(BlendMode mode, std::uint8_t intensity, const std::uint8_t* layer,
+                std::uint8_t* image, std::size_t count) {
+    std::vector<std::uint8_t> scaled(layer, layer + count);
+    scaleAndBlend(mode, intensity, scaled.data(), image, count);
 }
 
-void generate(Texture& texture) {
+bool generate(Texture& texture, const LineRun& run) {
     ImageBuffer& image = texture.image;
-    std::fill(image.pixels.begin(), image.pixels.end(), std::uint8_t{0});
-    std::vector<std::uint8_t> layerImage;
+    const int width = image.width;
+    const int height = image.height;
+    const std::size_t line = 3 * static_cast<std::size_t>(height);
+    // Every generator and filter works on 3 bytes per pixel.
+    image.pixels.assign(line * static_cast<std::size_t>(width), 0);
+    const int grain = linesPerBlock(height);
     for (const Layer& layer : texture.layers) {
+        if (run.cancelled()) return false;
         if (isFilter(layer.kind)) {
-            applyFilter(layer, image);
+            if (!applyFilter(layer, image, run)) return false;
             continue;
         }
-        generateLayer(layer, image, layerImage);
-        for (std::size_t j = 0; j < image.pixels.size(); ++j) {
-            image.pixels[j] = blendByte(layer.blendMode, image.pixels[j], layerImage[j]);
+        // An intensity of 0 scales every layer byte to 0, whatever the generator draws.
+        const std::unique_ptr<LineGenerator> generator =
+            layer.intensity == 0 ? nullptr : prepareGenerator(layer, width, height);
+        if (generator == nullptr) {
+            if (!blendZeroLayer(layer.blendMode, image, run)) return false;
+            continue;
         }
+        std::uint8_t* pixels = image.pixels.data();
+        const bool complete = forEachLineBlock(width, grain, run, [&](int first, int end) {
+            const std::size_t count = line * static_cast<std::size_t>(end - first);
+            const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[count]);
+            generator->lines(first, end, block.get());
+            scaleAndBlend(layer.blendMode, layer.intensity, block.get(), pixels + line * first,
+                          count);
+        });
+        if (!complete) return false;
     }
+    return true;
 }
+
+void generate(Texture& texture) { generate(texture, LineRun{}); }
 
 }  // namespace kvl

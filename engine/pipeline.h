@@ -2,31 +2,42 @@
 // Generation: turns a texture's layer stack into its RGB image. The image starts black; each
 // generator layer fills a fresh zero layer image, which is scaled by the layer's intensity and
 // blended byte by byte into the image so far; each filter layer reworks the image in place.
+//
+// Each layer is one pass over the image, split by lines: a generator computes any line from
+// its parameters alone, and a filter reads a copy of the image taken before its pass, so the
+// bytes do not depend on how the lines are shared out.
 
+#include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
+#include "engine/generators/line_generator.h"
 #include "engine/layer.h"
 #include "engine/texture.h"
 
 namespace kvl {
 
-// A generator: writes all 3*W*H bytes of a zero-filled layer image; never reads the texture.
-using GeneratorFn = void (*)(int width, int height, const Layer& layer, std::uint8_t* out);
+struct LineRun;
 
-// The generator of a kind 0..8, or nullptr for kinds without one (9..99 and filters).
-GeneratorFn generatorFor(LayerKind kind);
+// The generator of a layer, prepared for a W x H image; nullptr for kinds without one (9..99)
+// and for filters.
+std::unique_ptr<LineGenerator> prepareGenerator(const Layer& layer, int width, int height);
 
+// Rewrites every byte of the texture's image, on every core of the current TBB arena.
 void generate(Texture& texture);
-
-// Makes layerImage S = 3*W*H zero bytes, runs the layer's generator, then applies intensity.
-void generateLayer(const Layer& layer, const ImageBuffer& image,
-                   std::vector<std::uint8_t>& layerImage);
+// The same, split by lines as the run allows, with a look at the run's stop between layers and
+// between blocks of lines. False when it was stopped; the image is then unspecified.
+bool generate(Texture& texture, const LineRun& run);
 
 // buffer[k] = buffer[k] * intensity div 255 for the first 3*W*H bytes.
 void applyIntensity(int width, int height, std::uint8_t intensity, std::uint8_t* buffer);
 
 // Combines the image byte a with the layer byte b; the result is clamped to 0..255.
 std::uint8_t blendByte(BlendMode mode, std::uint8_t a, std::uint8_t b);
+
+// image[k] = blendByte(mode, image[k], layer[k] * intensity div 255) for k < count: the
+// intensity step and the blend of a layer, fused.
+void blendLayer(BlendMode mode, std::uint8_t intensity, const std::uint8_t* layer,
+                std::uint8_t* image, std::size_t count);
 
 }  // namespace kvl

@@ -23,8 +23,9 @@ class TextureLibrary {
     void removeAt(int i);
     // Destroys every texture; textureCount keeps its value.
     void clear();
-    // Generates the textures at positions 0 .. textureCount - 1, in order.
-    void regenerateAll();
+    // Generates the textures at positions 0 .. textureCount - 1, as generate() one after the
+    // other would; on `threads` threads (0: every core).
+    void regenerateAll(int threads = 0);
 
     // Publishes the number of textures held as textureCount.
     void publishCount() { textureCount = size(); }

@@ -41,22 +41,39 @@ inline LayerKind randomKind(Rng& rng) {
     }
 }
 
-// Gives every fixed field of a block a random value.
+// Gives every fixed field of a block a random value. With edges, half of the fields take one of
+// the values at the ends of a range or where the arithmetic changes (a cell size of 0 or 1, a
+// period count of 0, phases around the texture sides, the extreme weights), which uniform
+// bytes reach too rarely.
 struct RandomFields {
     Rng& rng;
-    bool field(const char*, std::uint8_t& b) { return b = rng.byte(), true; }
+    bool edges = false;
+
+    bool field(const char*, std::uint8_t& b) {
+        static constexpr std::uint8_t kEdges[] = {0, 1, 2, 3, 5, 8, 127, 128, 254, 255};
+        b = edges && rng.below(2) == 0 ? kEdges[rng.below(std::size(kEdges))] : rng.byte();
+        return true;
+    }
     bool word(const char*, std::uint16_t& w) {
-        w = static_cast<std::uint16_t>(rng.byte() | rng.byte() << 8);
+        static constexpr std::uint16_t kEdges[] = {0,   1,   2,   31,  32,    63,   64,
+                                                   255, 256, 511, 512, 65534, 65535};
+        w = edges && rng.below(2) == 0 ? kEdges[rng.below(std::size(kEdges))]
+                                       : static_cast<std::uint16_t>(rng.byte() | rng.byte() << 8);
         return true;
     }
     bool weights(const char*, std::int8_t (&w)[9]) {
-        for (std::int8_t& x : w) x = static_cast<std::int8_t>(rng.byte());
+        static constexpr std::int8_t kEdges[] = {-128, -1, 0, 1, 127};
+        for (std::int8_t& x : w) {
+            x = edges && rng.below(2) == 0 ? kEdges[rng.below(std::size(kEdges))]
+                                           : static_cast<std::int8_t>(rng.byte());
+        }
         return true;
     }
 };
 
-// A layer whose own block is random and every other field as a reader leaves it.
-inline Layer randomLayer(Rng& rng) {
+// A layer whose own block is random and every other field as a reader leaves it; with edges,
+// its fields favour the edge values (see RandomFields).
+inline Layer randomLayer(Rng& rng, bool edges = false) {
     Layer l;
     l.kind = randomKind(rng);
     if (!isFilter(l.kind)) {
@@ -82,7 +99,7 @@ inline Layer randomLayer(Rng& rng) {
             break;
         }
         default: {
-            RandomFields random{rng};
+            RandomFields random{rng, edges};
             visitBlockFields(l, random);
             break;
         }
@@ -91,13 +108,15 @@ inline Layer randomLayer(Rng& rng) {
 }
 
 // A stack of up to maxLayers random layers; each side 32 << k for k below sideChoices (32 and
-// 64 by default).
-inline Texture randomTexture(Rng& rng, int maxLayers, std::uint32_t sideChoices = 2) {
+// 64 by default, up to 512 with 5), chosen independently; with edges, the layers favour edge
+// values.
+inline Texture randomTexture(Rng& rng, int maxLayers, std::uint32_t sideChoices = 2,
+                             bool edges = false) {
     Texture t;
     t.setSize(static_cast<std::uint16_t>(32 << rng.below(sideChoices)),
               static_cast<std::uint16_t>(32 << rng.below(sideChoices)));
     const int count = static_cast<int>(rng.below(static_cast<std::uint32_t>(maxLayers) + 1));
-    for (int i = 0; i < count; ++i) t.appendLayer() = randomLayer(rng);
+    for (int i = 0; i < count; ++i) t.appendLayer() = randomLayer(rng, edges);
     return t;
 }
 

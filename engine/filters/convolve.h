@@ -7,6 +7,8 @@
 
 namespace kvl {
 
+struct LineRun;
+
 // Replaces channel c of every pixel (u, v) by
 //     clamp(trunc(S_c * r + bias), 0, 255),  r = 1/divisor rounded to single precision,
 // where S_c is the exact integer sum over kernel row i and column j (n x n weights, row-major,
@@ -18,5 +20,8 @@ namespace kvl {
 // Always 3 bytes per pixel; the image's bytesPerPixel is not consulted.
 void convolve(const std::int8_t* kernel, std::uint8_t n, std::uint8_t divisor, std::uint8_t bias,
               ImageBuffer& image);
+// The same, split by lines as the run allows; false when it was stopped part way.
+bool convolve(const std::int8_t* kernel, std::uint8_t n, std::uint8_t divisor, std::uint8_t bias,
+              ImageBuffer& image, const LineRun& run);
 
 }  // namespace kvl

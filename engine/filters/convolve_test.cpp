@@ -4,10 +4,29 @@
 
 #include <vector>
 
+#include "engine/reference/convolve.h"
+#include "testsupport/engines.h"
 #include "testsupport/images.h"
 
 namespace kvl {
 namespace {
+
+using ConvolveFn = void (*)(const std::int8_t*, std::uint8_t, std::uint8_t, std::uint8_t,
+                            ImageBuffer&);
+
+class Convolve : public testing::TestWithParam<EngineCase<ConvolveFn>> {
+  protected:
+    void convolve(const std::int8_t* kernel, std::uint8_t n, std::uint8_t divisor,
+                  std::uint8_t bias, ImageBuffer& image) const {
+        GetParam().run(kernel, n, divisor, bias, image);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, Convolve,
+    testing::Values(EngineCase<ConvolveFn>{"Fast", static_cast<ConvolveFn>(kvl::convolve)},
+                    EngineCase<ConvolveFn>{"Plain", reference::convolve}),
+    EngineCaseName{});
 
 // A W x H image whose every byte differs from its neighbours: channel c of pixel (u, v) is
 // 40u + 7v + c (W, H small enough to stay below 256).
@@ -32,7 +51,7 @@ int wrap(int x, int m) { return ((x % m) + m) % m; }
 // A kernel with a single weight 1 at (i, j) copies, to pixel (u, v), the pixel
 // (u + i - half, v + j - half) taken modulo the image: this fixes the orientation of rows and
 // columns and the wrap at all four edges, also for kernels wider than the image.
-TEST(Convolve, SingleWeightShiftsTheImageWithWrapAround) {
+TEST_P(Convolve, SingleWeightShiftsTheImageWithWrapAround) {
     struct Case {
         int n, width, height;
     } cases[] = {{3, 4, 3}, {5, 6, 5}, {9, 3, 2}, {1, 2, 5}};
@@ -62,7 +81,7 @@ TEST(Convolve, SingleWeightShiftsTheImageWithWrapAround) {
     }
 }
 
-TEST(Convolve, EdgeReadsOfAThreeByThreeKernel) {
+TEST_P(Convolve, EdgeReadsOfAThreeByThreeKernel) {
     const ImageBuffer source = patterned(4, 3);
     // Row 0 alone: pixel (0, v) reads line W-1.
     const std::int8_t row0[9] = {0, 1, 0, 0, 0, 0, 0, 0, 0};
@@ -77,7 +96,7 @@ TEST(Convolve, EdgeReadsOfAThreeByThreeKernel) {
 }
 
 // A side-1 kernel: one pixel value times the weight, so the divisor's reciprocal shows plainly.
-TEST(Convolve, ReciprocalBiasAndClamp) {
+TEST_P(Convolve, ReciprocalBiasAndClamp) {
     struct Case {
         int weight, divisor, bias, value, expected;
     } cases[] = {
@@ -102,7 +121,7 @@ TEST(Convolve, ReciprocalBiasAndClamp) {
     }
 }
 
-TEST(Convolve, DefaultKernelLeavesEveryUniformImageUnchanged) {
+TEST_P(Convolve, DefaultKernelLeavesEveryUniformImageUnchanged) {
     const ConvolutionParams defaults;
     for (int p = 0; p < 256; ++p) {
         ImageBuffer image = uniform(4, 3, static_cast<std::uint8_t>(p));
@@ -112,7 +131,7 @@ TEST(Convolve, DefaultKernelLeavesEveryUniformImageUnchanged) {
 }
 
 // The reciprocal of 0 is infinite: every channel is 0 whatever the sums and the bias.
-TEST(Convolve, DivisorZeroMakesTheImageBlack) {
+TEST_P(Convolve, DivisorZeroMakesTheImageBlack) {
     const std::int8_t kernels[][9] = {{1, 1, 1, 1, 1, 1, 1, 1, 1},
                                       {0, 0, 0, 0, 0, 0, 0, 0, 0},
                                       {-1, -1, -1, -1, -1, -1, -1, -1, -1}};
@@ -124,7 +143,7 @@ TEST(Convolve, DivisorZeroMakesTheImageBlack) {
 }
 
 // The channels are summed separately.
-TEST(Convolve, ChannelsStayApart) {
+TEST_P(Convolve, ChannelsStayApart) {
     ImageBuffer image;
     image.width = 2;
     image.height = 2;

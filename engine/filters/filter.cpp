@@ -6,25 +6,28 @@
 #include "engine/filters/grayscale.h"
 #include "engine/filters/kernel_filters.h"
 #include "engine/filters/polar.h"
+#include "engine/line_blocks.h"
 
 namespace kvl {
 
 namespace {
 
-using FilterFn = void (*)(const Layer& layer, ImageBuffer& image);
+using FilterFn = bool (*)(const Layer& layer, ImageBuffer& image, const LineRun& run);
 
 struct FilterEntry {
     LayerKind kind;
     FilterFn apply;
 };
 
-void grayscale(const Layer&, ImageBuffer& image) { applyGrayscale(image); }
-void polar(const Layer&, ImageBuffer& image) { applyPolar(image); }
-void builtInKernelFilter(const Layer& layer, ImageBuffer& image) {
-    applyKernelFilter(layer.kind, image);
+bool grayscale(const Layer&, ImageBuffer& image, const LineRun& run) {
+    return applyGrayscale(image, run);
 }
-void convolution(const Layer& layer, ImageBuffer& image) {
-    applyConvolution(layer.convolution, image);
+bool polar(const Layer&, ImageBuffer& image, const LineRun& run) { return applyPolar(image, run); }
+bool builtInKernelFilter(const Layer& layer, ImageBuffer& image, const LineRun& run) {
+    return applyKernelFilter(layer.kind, image, run);
+}
+bool convolution(const Layer& layer, ImageBuffer& image, const LineRun& run) {
+    return applyConvolution(layer.convolution, image, run);
 }
 
 // The complete table. Only Convolution reads the layer's parameters; the others its kind.
@@ -59,12 +62,15 @@ static_assert(filterTableIsComplete());
 
 }  // namespace
 
-void applyFilter(const Layer& layer, ImageBuffer& image) {
+bool applyFilter(const Layer& layer, ImageBuffer& image, const LineRun& run) {
     const auto found =
         std::find_if(std::begin(kFilters), std::end(kFilters),
                      [&layer](const FilterEntry& f) { return f.kind == layer.kind; });
     // Every other kind is a filter without an effect.
-    if (found != std::end(kFilters)) found->apply(layer, image);
+    if (found != std::end(kFilters)) return found->apply(layer, image, run);
+    return !run.cancelled();
 }
+
+void applyFilter(const Layer& layer, ImageBuffer& image) { applyFilter(layer, image, LineRun{}); }
 
 }  // namespace kvl

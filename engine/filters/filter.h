@@ -7,6 +7,11 @@
 
 namespace kvl {
 
+struct LineRun;
+
 void applyFilter(const Layer& layer, ImageBuffer& image);
+// The same, split by lines as the run allows; false when it was stopped part way (the image
+// is then unspecified).
+bool applyFilter(const Layer& layer, ImageBuffer& image, const LineRun& run);
 
 }  // namespace kvl

@@ -4,6 +4,9 @@
 
 #include <vector>
 
+#include "engine/reference/grayscale.h"
+#include "testsupport/engines.h"
+
 namespace kvl {
 namespace {
 
@@ -22,11 +25,18 @@ TEST(Grayscale, IntegerMeanOfTheChannels) {
                             {static_cast<std::uint8_t>(c.r), static_cast<std::uint8_t>(c.g),
                              static_cast<std::uint8_t>(c.b)});
     }
-    applyGrayscale(image);
-    for (std::size_t k = 0; k < std::size(cases); ++k) {
-        const Case& c = cases[k];
-        for (int ch = 0; ch < 3; ++ch) {
-            EXPECT_EQ(image.pixels[3 * k + ch], c.expected) << c.r << " " << c.g << " " << c.b;
+    using GrayscaleFn = void (*)(ImageBuffer&);
+    const EngineCase<GrayscaleFn> engines[] = {{"Fast", static_cast<GrayscaleFn>(applyGrayscale)},
+                                               {"Plain", reference::applyGrayscale}};
+    for (const auto& engine : engines) {
+        ImageBuffer grey = image;
+        engine.run(grey);
+        for (std::size_t k = 0; k < std::size(cases); ++k) {
+            const Case& c = cases[k];
+            for (int ch = 0; ch < 3; ++ch) {
+                EXPECT_EQ(grey.pixels[3 * k + ch], c.expected)
+                    << engine.name << " " << c.r << " " << c.g << " " << c.b;
+            }
         }
     }
 }

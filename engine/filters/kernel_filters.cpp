@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/filters/convolve.h"
+#include "engine/line_blocks.h"
 
 namespace kvl {
 
@@ -88,14 +89,24 @@ const KernelFilter* builtInKernel(LayerKind kind) {
     return found == std::end(kKernels) ? nullptr : found;
 }
 
-void applyKernelFilter(LayerKind kind, ImageBuffer& image) {
+bool applyKernelFilter(LayerKind kind, ImageBuffer& image, const LineRun& run) {
     if (const KernelFilter* filter = builtInKernel(kind)) {
-        convolve(filter->weights.data(), filter->side, filter->divisor, filter->bias, image);
+        return convolve(filter->weights.data(), filter->side, filter->divisor, filter->bias, image,
+                        run);
     }
+    return !run.cancelled();
+}
+
+bool applyConvolution(const ConvolutionParams& block, ImageBuffer& image, const LineRun& run) {
+    return convolve(block.convKernel, 3, block.convDivisor, block.convBias, image, run);
+}
+
+void applyKernelFilter(LayerKind kind, ImageBuffer& image) {
+    applyKernelFilter(kind, image, LineRun{});
 }
 
 void applyConvolution(const ConvolutionParams& block, ImageBuffer& image) {
-    convolve(block.convKernel, 3, block.convDivisor, block.convBias, image);
+    applyConvolution(block, image, LineRun{});
 }
 
 }  // namespace kvl

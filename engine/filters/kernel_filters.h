@@ -10,6 +10,8 @@
 
 namespace kvl {
 
+struct LineRun;
+
 inline constexpr int MaxKernelSide = 9;
 
 // One built-in kernel: side n, divisor, bias and n*n weights, row-major (row i weights line
@@ -27,8 +29,10 @@ const KernelFilter* builtInKernel(LayerKind kind);
 
 // Convolves the image with the built-in kernel of the kind; other kinds leave it unchanged.
 void applyKernelFilter(LayerKind kind, ImageBuffer& image);
+bool applyKernelFilter(LayerKind kind, ImageBuffer& image, const LineRun& run);
 
 // Convolves the image with the layer's own 3x3 kernel, divisor and bias.
 void applyConvolution(const ConvolutionParams& block, ImageBuffer& image);
+bool applyConvolution(const ConvolutionParams& block, ImageBuffer& image, const LineRun& run);
 
 }  // namespace kvl

@@ -4,14 +4,43 @@
 
 #include <vector>
 
+#include "engine/reference/kernel_filters.h"
+#include "testsupport/engines.h"
 #include "testsupport/images.h"
 
 namespace kvl {
 namespace {
 
+struct KernelEngine {
+    void (*kernelFilter)(LayerKind, ImageBuffer&);
+    void (*convolution)(const ConvolutionParams&, ImageBuffer&);
+};
+
+class KernelFilters : public testing::TestWithParam<EngineCase<KernelEngine>> {
+  protected:
+    void applyKernelFilter(LayerKind kind, ImageBuffer& image) const {
+        GetParam().run.kernelFilter(kind, image);
+    }
+    void applyConvolution(const ConvolutionParams& block, ImageBuffer& image) const {
+        GetParam().run.convolution(block, image);
+    }
+};
+
+using KernelFilterFn = void (*)(LayerKind, ImageBuffer&);
+using ConvolutionFn = void (*)(const ConvolutionParams&, ImageBuffer&);
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, KernelFilters,
+    testing::Values(EngineCase<KernelEngine>{"Fast",
+                                             {static_cast<KernelFilterFn>(kvl::applyKernelFilter),
+                                              static_cast<ConvolutionFn>(kvl::applyConvolution)}},
+                    EngineCase<KernelEngine>{
+                        "Plain", {reference::applyKernelFilter, reference::applyConvolution}}),
+    EngineCaseName{});
+
 // Flat areas: the blurs and sharpens have unit gain, the edge kernels give 0 and the emboss
 // kernels 128.
-TEST(KernelFilters, UniformImages) {
+TEST_P(KernelFilters, UniformImages) {
     struct Case {
         LayerKind kind;
         int expected;  // -1: unchanged
@@ -34,7 +63,7 @@ TEST(KernelFilters, UniformImages) {
     }
 }
 
-TEST(KernelFilters, OnlyTheElevenKindsHaveBuiltInKernels) {
+TEST(BuiltInKernels, OnlyTheElevenKindsHaveOne) {
     int count = 0;
     for (int k = 0; k < 256; ++k) {
         const KernelFilter* filter = builtInKernel(static_cast<LayerKind>(k));
@@ -46,7 +75,7 @@ TEST(KernelFilters, OnlyTheElevenKindsHaveBuiltInKernels) {
     EXPECT_EQ(count, 11);
 }
 
-TEST(KernelFilters, SharpenOfOneWhitePixel) {
+TEST_P(KernelFilters, SharpenOfOneWhitePixel) {
     ImageBuffer image = uniform(8, 6, 0);
     for (int c = 0; c < 3; ++c) channel(image, 3, 4, c) = 255;
     applyKernelFilter(LayerKind::Sharpen, image);
@@ -60,7 +89,7 @@ TEST(KernelFilters, SharpenOfOneWhitePixel) {
 }
 
 // Lines 0 .. 15 black and 16 .. 31 white: the step and the wrap-around step stand out.
-TEST(KernelFilters, EmbossOfAStep) {
+TEST_P(KernelFilters, EmbossOfAStep) {
     ImageBuffer image = uniform(32, 32, 0);
     std::fill(image.pixels.begin() + 3 * 16 * 32, image.pixels.end(), std::uint8_t{255});
     applyKernelFilter(LayerKind::Emboss, image);
@@ -74,7 +103,7 @@ TEST(KernelFilters, EmbossOfAStep) {
 }
 
 // The motion blur runs along the main diagonal: a lone pixel spreads to (pu + d, pv + d).
-TEST(KernelFilters, MotionBlurSpreadsAlongTheMainDiagonal) {
+TEST_P(KernelFilters, MotionBlurSpreadsAlongTheMainDiagonal) {
     ImageBuffer image = uniform(16, 16, 0);
     channel(image, 8, 5, 1) = 180;
     applyKernelFilter(LayerKind::MotionBlur, image);
@@ -88,7 +117,7 @@ TEST(KernelFilters, MotionBlurSpreadsAlongTheMainDiagonal) {
     }
 }
 
-TEST(KernelFilters, ConvolutionUsesTheLayersKernelDivisorAndBias) {
+TEST_P(KernelFilters, ConvolutionUsesTheLayersKernelDivisorAndBias) {
     ConvolutionParams block;
     for (std::int8_t& w : block.convKernel) w = 0;
     block.convKernel[1] = 3;  // row 0, column 1: line u - 1

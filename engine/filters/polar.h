@@ -6,6 +6,8 @@
 
 namespace kvl {
 
+struct LineRun;
+
 // The source of pixel (u, v): line a and position rho, clamped into the image.
 struct PolarSource {
     int line;
@@ -19,6 +21,9 @@ struct PolarSource {
 PolarSource polarSource(int width, int height, int u, int v);
 
 // Every pixel takes the colour of its polar source in the image as it was before the call.
+// The sources depend on the size alone; they are computed once per size and kept.
 void applyPolar(ImageBuffer& image);
+// The same, split by lines as the run allows; false when it was stopped part way.
+bool applyPolar(ImageBuffer& image, const LineRun& run);
 
 }  // namespace kvl

@@ -4,8 +4,40 @@
 
 #include <array>
 
+#include "engine/reference/polar.h"
+#include "testsupport/engines.h"
+
 namespace kvl {
 namespace {
+
+struct PolarEngine {
+    void (*apply)(ImageBuffer&);
+    PolarSource (*source)(int, int, int, int);
+};
+
+// The plain source in the fast record's shape.
+PolarSource plainSource(int width, int height, int u, int v) {
+    const reference::PolarSource from = reference::polarSource(width, height, u, v);
+    return {from.line, from.position};
+}
+
+using ApplyPolarFn = void (*)(ImageBuffer&);
+
+class Polar : public testing::TestWithParam<EngineCase<PolarEngine>> {
+  protected:
+    void applyPolar(ImageBuffer& image) const { GetParam().run.apply(image); }
+    PolarSource polarSource(int width, int height, int u, int v) const {
+        return GetParam().run.source(width, height, u, v);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, Polar,
+    testing::Values(EngineCase<PolarEngine>{"Fast",
+                                            {static_cast<ApplyPolarFn>(kvl::applyPolar),
+                                             kvl::polarSource}},
+                    EngineCase<PolarEngine>{"Plain", {reference::applyPolar, plainSource}}),
+    EngineCaseName{});
 
 // Every pixel names its own place: (u, v, 77).
 ImageBuffer coordinates(int width, int height) {
@@ -29,7 +61,7 @@ std::array<int, 3> at(const ImageBuffer& image, int u, int v) {
     return {image.pixels[k], image.pixels[k + 1], image.pixels[k + 2]};
 }
 
-TEST(Polar, Identities) {
+TEST_P(Polar, Identities) {
     struct Size {
         int width, height;
     } sizes[] = {{64, 64}, {32, 64}, {128, 128}};
@@ -48,7 +80,7 @@ TEST(Polar, Identities) {
     }
 }
 
-TEST(Polar, SourcesOfASquareImageStayInside) {
+TEST_P(Polar, SourcesOfASquareImageStayInside) {
     for (int u = 0; u < 256; ++u) {
         for (int v = 0; v < 256; ++v) {
             const PolarSource from = polarSource(256, 256, u, v);
@@ -61,7 +93,7 @@ TEST(Polar, SourcesOfASquareImageStayInside) {
 }
 
 // Much wider than high: distances beyond the line take its last position.
-TEST(Polar, DistancesBeyondTheLineTakeItsLastPosition) {
+TEST_P(Polar, DistancesBeyondTheLineTakeItsLastPosition) {
     ImageBuffer image = coordinates(128, 32);
     applyPolar(image);
     EXPECT_EQ(at(image, 0, 16), (std::array<int, 3>{127, 31, 77}));   // distance 64

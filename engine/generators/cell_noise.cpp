@@ -2,85 +2,352 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
-#include "engine/generators/pixel_loop.h"
 #include "engine/noise.h"
+#include "engine/vector_units.h"
+
+#if KVL_HAS_WIDE_VECTORS
+#include <immintrin.h>
+#endif
 
 namespace kvl {
 
-double euclideanDistance(double x, double y, double px, double py) {
-    const double dx = x - px;
-    const double dy = y - py;
-    return std::sqrt(dx * dx + dy * dy);
+namespace {
+
+// Why the per-pixel work below gives the bytes of the nine-cell search exactly:
+//
+// - The search keeps the three smallest of the nine distances and three starting values 2d,
+//   comparing strictly; whatever the ties, F1 <= F2 <= F3 end up as the three smallest values
+//   of that multiset. A branch-free insertion with min and max keeps the same three values.
+// - The Euclidean distance is sqrt(dx*dx + dy*dy). The square root is correctly rounded and
+//   never decreasing, so the k-th smallest of the roots is the root of the k-th smallest of
+//   the squares, and sqrt((2d)^2) is exactly 2d. So the three smallest squares are kept, with
+//   the starting value (2d)^2, and only those three roots are taken.
+// - Within a line, x and the points of the candidate cells are fixed: dx*dx (and the x term of
+//   the truncating measures) is computed once per line and cell; dy*dy (and the y term) depends
+//   on the position and the cell alone, so it is computed once for all the lines of a cell
+//   column. The two terms are added as the distance adds them (addition commutes exactly), or
+//   for Chebyshev the larger is taken.
+// - trunc(z) for the small |z| that occur (at most 2d) is the conversion to a 32-bit integer
+//   and back; the two differ only in the sign of a zero, which the absolute value removes
+//   (Manhattan) or which cannot arise because the operand is already non-negative (Chebyshev).
+// - The cell of a pixel, trunc(x / d), and the points are computed by the same expressions as
+//   the search computes them.
+
+double wholePart(double z) { return static_cast<double>(static_cast<std::int32_t>(z)); }
+
+// Keeps the three smallest of what it is given, in order.
+inline void insert(double s, double& f1, double& f2, double& f3) {
+    const double low1 = s < f1 ? s : f1;
+    const double high1 = s < f1 ? f1 : s;
+    const double low2 = high1 < f2 ? high1 : f2;
+    const double high2 = high1 < f2 ? f2 : high1;
+    f1 = low1;
+    f2 = low2;
+    f3 = high2 < f3 ? high2 : f3;
 }
 
-// The truncating measures cut each axis difference toward zero before combining, so their
-// distances are whole numbers. std::trunc keeps the value a double: no integer conversion,
-// whatever the operands.
-double manhattanDistance(double x, double y, double px, double py) {
-    return std::fabs(std::trunc(x - px)) + std::fabs(std::trunc(y - py));
+// 510 * F1 / (F3 + F2), truncated; 0 where the denominator is 0 (F1 is 0 then too).
+inline std::uint8_t cellByte(double f1, double f2, double f3) {
+    const double denominator = f3 + f2;
+    const double safe = denominator == 0.0 ? 1.0 : denominator;
+    return static_cast<std::uint8_t>(static_cast<int>((f1 * 510.0) / safe));
 }
 
-double chebyshevDistance(double x, double y, double px, double py) {
-    return std::max(std::trunc(std::fabs(x - px)), std::trunc(std::fabs(y - py)));
+// The distance of a candidate from its x term and its y term, as each measure combines them.
+template <int Metric>
+inline double combine(double xTerm, double yTerm) {
+    if constexpr (Metric == static_cast<int>(CellMetric::Chebyshev)) {
+        return xTerm < yTerm ? yTerm : xTerm;
+    } else {
+        return xTerm + yTerm;
+    }
 }
 
-std::optional<double> cellValue(float x, float y, std::int32_t size, std::int32_t d,
-                                std::int32_t seed, std::int32_t metric) {
-    if (d < 1) return std::nullopt;
-    double (*distance)(double, double, double, double) = euclideanDistance;
-    if (metric == static_cast<int>(CellMetric::Manhattan)) distance = manhattanDistance;
-    if (metric == static_cast<int>(CellMetric::Chebyshev)) distance = chebyshevDistance;
+// The values of positions begin .. end-1 of one run of a line, into values[v]: xt holds the x
+// terms of the nine candidate cells and yt[k][v] the y terms; first is the starting value
+// (2d, or its square for the Euclidean measure, whose three smallest squares are rooted at
+// the end).
+template <int Metric>
+void runNarrow(const double* xt, const double* const* yt, double first, int begin, int end,
+               std::uint8_t* values) {
+    for (int v = begin; v < end; ++v) {
+        double f1 = first, f2 = first, f3 = first;
+        for (int k = 0; k < 9; ++k) insert(combine<Metric>(xt[k], yt[k][v]), f1, f2, f3);
+        if constexpr (Metric == static_cast<int>(CellMetric::Euclidean)) {
+            values[v] = cellByte(std::sqrt(f1), std::sqrt(f2), std::sqrt(f3));
+        } else {
+            values[v] = cellByte(f1, f2, f3);
+        }
+    }
+}
 
-    const double side = d;
-    double f1 = 2.0 * side, f2 = f1, f3 = f1;
-    // The step of the hash argument from one line of cells to the next.
-    const std::int32_t lineStep = size / d + 1;
-    const double sideSingle = static_cast<float>(d);
-    const double cellX = static_cast<double>(x) / sideSingle;
-    const double cellY = static_cast<double>(y) / sideSingle;
-    // Far outside any image (or not a number) there is no cell to number.
-    constexpr double kCellLimit = 1 << 30;
-    if (!(std::fabs(cellX) < kCellLimit && std::fabs(cellY) < kCellLimit)) return std::nullopt;
-    const std::int32_t cx = static_cast<std::int32_t>(cellX);
-    const std::int32_t cy = static_cast<std::int32_t>(cellY);
+#if KVL_HAS_WIDE_VECTORS
+// The same runs four positions at a time. Each lane does what runNarrow does for its
+// position, operation for operation: min_pd(a, b) is a < b ? a : b and max_pd(a, b) is
+// a > b ? a : b, the comparisons of insert() and combine(); the conversion truncates like the
+// cast.
+KVL_WIDE inline void insertWide(__m256d s, __m256d& f1, __m256d& f2, __m256d& f3) {
+    const __m256d low1 = _mm256_min_pd(s, f1);
+    const __m256d high1 = _mm256_max_pd(f1, s);
+    const __m256d low2 = _mm256_min_pd(high1, f2);
+    const __m256d high2 = _mm256_max_pd(f2, high1);
+    f1 = low1;
+    f2 = low2;
+    f3 = _mm256_min_pd(high2, f3);
+}
 
-    for (std::int32_t j = cy - 1; j <= cy + 1; ++j) {
-        for (std::int32_t i = cx - 1; i <= cx + 1; ++i) {
-            const std::int32_t h = wrapAdd(wrapAdd(seed, wrapMul(j, lineStep)), i);
-            const double px = hashUnit(h) * side + static_cast<double>(i) * side;
-            const double py = hashUnit(wrapAdd(h, 10)) * side + static_cast<double>(j) * side;
-            const double dist = distance(x, y, px, py);
-            if (dist < f1) {
-                f3 = f2;
-                f2 = f1;
-                f1 = dist;
-            } else if (dist < f2) {
-                f3 = f2;
-                f2 = dist;
-            } else if (dist < f3) {
-                f3 = dist;
+KVL_WIDE inline void storeCellBytes(__m256d f1, __m256d f2, __m256d f3, std::uint8_t* out) {
+    const __m256d denominator = _mm256_add_pd(f3, f2);
+    const __m256d zero = _mm256_cmp_pd(denominator, _mm256_setzero_pd(), _CMP_EQ_OQ);
+    const __m256d safe = _mm256_blendv_pd(denominator, _mm256_set1_pd(1.0), zero);
+    const __m256d value = _mm256_div_pd(_mm256_mul_pd(f1, _mm256_set1_pd(510.0)), safe);
+    alignas(16) std::int32_t whole[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(whole), _mm256_cvttpd_epi32(value));
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(whole[i]);
+}
+
+template <int Metric>
+KVL_WIDE void runWide(const double* xt, const double* const* yt, double first, int begin, int end,
+                      std::uint8_t* values) {
+    __m256d xs[9];
+    for (int k = 0; k < 9; ++k) xs[k] = _mm256_set1_pd(xt[k]);
+    int v = begin;
+    for (; v + 4 <= end; v += 4) {
+        __m256d f1 = _mm256_set1_pd(first), f2 = f1, f3 = f1;
+        for (int k = 0; k < 9; ++k) {
+            const __m256d y = _mm256_loadu_pd(yt[k] + v);
+            __m256d s;
+            if constexpr (Metric == static_cast<int>(CellMetric::Chebyshev)) {
+                s = _mm256_max_pd(y, xs[k]);
+            } else {
+                s = _mm256_add_pd(xs[k], y);
+            }
+            insertWide(s, f1, f2, f3);
+        }
+        if constexpr (Metric == static_cast<int>(CellMetric::Euclidean)) {
+            f1 = _mm256_sqrt_pd(f1);
+            f2 = _mm256_sqrt_pd(f2);
+            f3 = _mm256_sqrt_pd(f3);
+        }
+        storeCellBytes(f1, f2, f3, values + v);
+    }
+    // The last few positions one at a time.
+    runNarrow<Metric>(xt, yt, first, v, end, values);
+}
+#endif
+
+template <int Metric>
+void runValues(const double* xt, const double* const* yt, double first, int begin, int end,
+               std::uint8_t* values) {
+#if KVL_HAS_WIDE_VECTORS
+    if (useWideVectors()) return runWide<Metric>(xt, yt, first, begin, end, values);
+#endif
+    runNarrow<Metric>(xt, yt, first, begin, end, values);
+}
+
+// The x term of a candidate (the y term likewise) from the axis difference.
+template <int Metric>
+inline double axisTerm(double difference) {
+    if constexpr (Metric == static_cast<int>(CellMetric::Euclidean)) {
+        return difference * difference;
+    } else if constexpr (Metric == static_cast<int>(CellMetric::Manhattan)) {
+        return std::fabs(wholePart(difference));
+    } else {
+        return wholePart(std::fabs(difference));
+    }
+}
+
+struct CellChannel {
+    std::int32_t side = 0;  // d, at least 1
+    std::int32_t seed = 0;
+    std::int32_t lineStep = 0;           // W div d + 1
+    std::vector<std::int32_t> cellRows;  // cy of each position v
+    struct Run {
+        int begin, end;
+        std::int32_t row;
+    };
+    std::vector<Run> runs;  // positions with the same cy
+    std::int32_t lastRow = 0;
+};
+
+// One channel over consecutive lines. The points of the three cell columns around a line, and
+// the y terms of every position to the candidates of its row, stay the same while the lines
+// stay in the same cell column: they are computed when the column changes. Each line then adds
+// its own x terms.
+template <int Metric>
+class ChannelLines {
+  public:
+    ChannelLines(const CellChannel& channel, int height) : channel_(channel), height_(height) {
+        // Cell rows -1 .. lastRow + 1 of three columns: point k of column ci, row r - 1, at
+        // ci * rows_ + r.
+        rows_ = static_cast<std::size_t>(channel.lastRow) + 3;
+        px_.resize(3 * rows_);
+        py_.resize(3 * rows_);
+        xTerm_.resize(3 * rows_);
+        yTerm_.resize(9 * static_cast<std::size_t>(height));
+        values_.resize(static_cast<std::size_t>(height));
+    }
+
+    // Channel values of line u into values().
+    void line(int u) {
+        const double side = channel_.side;
+        const double sideSingle = static_cast<float>(channel_.side);
+        const double x = static_cast<float>(u);
+        const std::int32_t cx = static_cast<std::int32_t>(x / sideSingle);
+        if (!havePoints_ || cx != column_) {
+            column_ = cx;
+            havePoints_ = true;
+            newColumn(cx, side);
+        }
+        for (std::size_t k = 0; k < 3 * rows_; ++k) xTerm_[k] = axisTerm<Metric>(x - px_[k]);
+        const double start = 2.0 * side;
+        const double first =
+            Metric == static_cast<int>(CellMetric::Euclidean) ? start * start : start;
+        for (const CellChannel::Run& run : channel_.runs) {
+            // The nine candidates of this cell row, in any order: (column ci, row cy - 1 + dj).
+            double xt[9];
+            const double* yt[9];
+            for (int dj = 0; dj < 3; ++dj) {
+                for (int ci = 0; ci < 3; ++ci) {
+                    xt[3 * dj + ci] = xTerm_[ci * rows_ + static_cast<std::size_t>(run.row + dj)];
+                    yt[3 * dj + ci] =
+                        yTerm_.data() + static_cast<std::size_t>(3 * dj + ci) * height_;
+                }
+            }
+            runValues<Metric>(xt, yt, first, run.begin, run.end, values_.data());
+        }
+    }
+
+    const std::uint8_t* values() const { return values_.data(); }
+
+  private:
+    void newColumn(std::int32_t cx, double side) {
+        for (int ci = 0; ci < 3; ++ci) {
+            const std::int32_t i = cx - 1 + ci;
+            for (std::size_t r = 0; r < rows_; ++r) {
+                const std::int32_t j = static_cast<std::int32_t>(r) - 1;
+                const std::int32_t h =
+                    wrapAdd(wrapAdd(channel_.seed, wrapMul(j, channel_.lineStep)), i);
+                px_[ci * rows_ + r] = hashUnit(h) * side + static_cast<double>(i) * side;
+                py_[ci * rows_ + r] =
+                    hashUnit(wrapAdd(h, 10)) * side + static_cast<double>(j) * side;
+            }
+        }
+        for (const CellChannel::Run& run : channel_.runs) {
+            for (int dj = 0; dj < 3; ++dj) {
+                for (int ci = 0; ci < 3; ++ci) {
+                    const double py = py_[ci * rows_ + static_cast<std::size_t>(run.row + dj)];
+                    double* y = yTerm_.data() + static_cast<std::size_t>(3 * dj + ci) * height_;
+                    for (int v = run.begin; v < run.end; ++v) {
+                        y[v] = axisTerm<Metric>(static_cast<double>(v) - py);
+                    }
+                }
             }
         }
     }
-    const double denominator = f3 + f2;
-    if (denominator == 0.0) return std::nullopt;
-    return (f1 * 510.0) / denominator;
+
+    const CellChannel& channel_;
+    int height_;
+    std::size_t rows_ = 0;
+    bool havePoints_ = false;
+    std::int32_t column_ = 0;
+    std::vector<double> px_, py_, xTerm_;
+    std::vector<double> yTerm_;  // candidate k of position v at k * height + v
+    std::vector<std::uint8_t> values_;
+};
+
+class CellNoiseLines final : public LineGenerator {
+  public:
+    CellNoiseLines(int width, int height, const CellNoiseParams& block)
+        : height_(height), metric_(block.cellMetric) {
+        if (metric_ != static_cast<int>(CellMetric::Manhattan) &&
+            metric_ != static_cast<int>(CellMetric::Chebyshev)) {
+            metric_ = static_cast<int>(CellMetric::Euclidean);
+        }
+        const int sizes[3] = {block.cellSizeRed, block.cellSizeGreen, block.cellSizeBlue};
+        const int seeds[3] = {block.cellSeedRed, block.cellSeedGreen, block.cellSeedBlue};
+        for (int c = 0; c < 3; ++c) {
+            source_[c] = -1;
+            // A cell size of 0 has no cells: a black channel.
+            if (sizes[c] < 1) continue;
+            for (std::size_t k = 0; k < channels_.size(); ++k) {
+                if (channels_[k].side == sizes[c] && channels_[k].seed == seeds[c]) {
+                    source_[c] = static_cast<int>(k);
+                }
+            }
+            if (source_[c] >= 0) continue;
+            source_[c] = static_cast<int>(channels_.size());
+            CellChannel channel;
+            channel.side = sizes[c];
+            channel.seed = seeds[c];
+            channel.lineStep = width / sizes[c] + 1;
+            const double sideSingle = static_cast<float>(sizes[c]);
+            channel.cellRows.resize(static_cast<std::size_t>(height));
+            for (int v = 0; v < height; ++v) {
+                const std::int32_t cy = static_cast<std::int32_t>(
+                    static_cast<double>(static_cast<float>(v)) / sideSingle);
+                channel.cellRows[static_cast<std::size_t>(v)] = cy;
+                if (channel.runs.empty() || channel.runs.back().row != cy) {
+                    channel.runs.push_back({v, v + 1, cy});
+                } else {
+                    channel.runs.back().end = v + 1;
+                }
+                channel.lastRow = cy;
+            }
+            channels_.push_back(std::move(channel));
+        }
+    }
+
+    void lines(int first, int end, std::uint8_t* out) const override {
+        switch (metric_) {
+            case static_cast<int>(CellMetric::Euclidean):
+                return linesOf<static_cast<int>(CellMetric::Euclidean)>(first, end, out);
+            case static_cast<int>(CellMetric::Manhattan):
+                return linesOf<static_cast<int>(CellMetric::Manhattan)>(first, end, out);
+            default:
+                return linesOf<static_cast<int>(CellMetric::Chebyshev)>(first, end, out);
+        }
+    }
+
+  private:
+    template <int Metric>
+    void linesOf(int first, int end, std::uint8_t* out) const {
+        const std::size_t line = 3 * static_cast<std::size_t>(height_);
+        for (std::size_t k = 0; k < channels_.size(); ++k) {
+            ChannelLines<Metric> work(channels_[k], height_);
+            for (int u = first; u < end; ++u) {
+                work.line(u);
+                std::uint8_t* pixels = out + line * static_cast<std::size_t>(u - first);
+                for (int c = 0; c < 3; ++c) {
+                    if (source_[c] != static_cast<int>(k)) continue;
+                    for (int v = 0; v < height_; ++v) pixels[3 * v + c] = work.values()[v];
+                }
+            }
+        }
+        for (int c = 0; c < 3; ++c) {
+            if (source_[c] >= 0) continue;
+            const std::size_t pixels = static_cast<std::size_t>(end - first) * height_;
+            for (std::size_t k = 0; k < pixels; ++k) out[3 * k + c] = 0;
+        }
+    }
+
+    int height_;
+    int metric_;
+    std::vector<CellChannel> channels_;
+    int source_[3];  // the distinct channel of each colour channel, or -1 for a black one
+};
+
+}  // namespace
+
+std::unique_ptr<LineGenerator> prepareCellNoise(int width, int height,
+                                                const CellNoiseParams& block) {
+    return std::make_unique<CellNoiseLines>(width, height, block);
 }
 
 void generateCellNoise(int width, int height, const CellNoiseParams& block, std::uint8_t* out) {
-    auto channel = [width, &block](float x, float y, std::uint8_t d, std::uint8_t seed) {
-        // F1 <= F2 <= F3 keeps the value within 0 .. 255.
-        const std::optional<double> value = cellValue(x, y, width, d, seed, block.cellMetric);
-        return value ? static_cast<std::uint8_t>(static_cast<int>(*value)) : std::uint8_t{0};
-    };
-    forEachPixel(width, height, out, [&block, channel](int u, int v, std::uint8_t* rgb) {
-        const float x = static_cast<float>(u);
-        const float y = static_cast<float>(v);
-        rgb[0] = channel(x, y, block.cellSizeRed, block.cellSeedRed);
-        rgb[1] = channel(x, y, block.cellSizeGreen, block.cellSeedGreen);
-        rgb[2] = channel(x, y, block.cellSizeBlue, block.cellSeedBlue);
-    });
+    CellNoiseLines(width, height, block).lines(0, width, out);
 }
 
 }  // namespace kvl

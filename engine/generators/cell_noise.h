@@ -4,8 +4,9 @@
 // of the 3 x 3 cells around it: 0 on a point, rising towards the borders between points.
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 
+#include "engine/generators/line_generator.h"
 #include "engine/layer.h"
 
 namespace kvl {
@@ -18,20 +19,11 @@ enum class CellMetric : std::uint8_t {
     Chebyshev = 2,  // max(trunc(|dx|), trunc(|dy|))
 };
 
-// The three distances between the pixel (x, y) and the point (px, py).
-double euclideanDistance(double x, double y, double px, double py);
-double manhattanDistance(double x, double y, double px, double py);
-double chebyshevDistance(double x, double y, double px, double py);
-
-// The value 0 .. 255 of the pixel (x, y) for cells of side d on an image of `size` positions
-// along x, or no value when F2 + F3 is 0 (several points at distance 0, as the truncating
-// measures give on cells of side 1). A side below 1 also gives no value: its cells hold no
-// points to measure.
-std::optional<double> cellValue(float x, float y, std::int32_t size, std::int32_t d,
-                                std::int32_t seed, std::int32_t metric);
-
-// Channel c of pixel (u, v) is trunc(cellValue(u, v, W, size_c, seed_c, cellMetric)), or 0
-// where there is no value (including a cell size of 0).
+// Channel c of pixel (u, v) is trunc(510 * F1 / (F2 + F3)) for cells of side size_c, the hash
+// of cell (i, j) taken at seed_c + j * (W div size_c + 1) + i, or 0 where F2 + F3 is 0 or the
+// cell size is 0.
 void generateCellNoise(int width, int height, const CellNoiseParams& block, std::uint8_t* out);
+std::unique_ptr<LineGenerator> prepareCellNoise(int width, int height,
+                                                const CellNoiseParams& block);
 
 }  // namespace kvl

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cmath>
-#include <limits>
 #include <set>
 #include <vector>
+
+#include "engine/reference/cell_noise.h"
+#include "testsupport/engines.h"
 
 namespace kvl {
 namespace {
@@ -21,11 +22,22 @@ struct Image {
     }
 };
 
-Image cellImage(int width, int height, const CellNoiseParams& block) {
-    Image image{width, height, std::vector<std::uint8_t>(3 * width * height, 0)};
-    generateCellNoise(width, height, block, image.bytes.data());
-    return image;
-}
+using CellNoiseFn = void (*)(int, int, const CellNoiseParams&, std::uint8_t*);
+
+class CellNoise : public testing::TestWithParam<EngineCase<CellNoiseFn>> {
+  protected:
+    Image cellImage(int width, int height, const CellNoiseParams& block) const {
+        Image image{width, height, std::vector<std::uint8_t>(3 * width * height, 0)};
+        GetParam().run(width, height, block, image.bytes.data());
+        return image;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, CellNoise,
+                         testing::Values(EngineCase<CellNoiseFn>{"Fast", generateCellNoise},
+                                         EngineCase<CellNoiseFn>{"Plain",
+                                                                 reference::generateCellNoise}),
+                         EngineCaseName{});
 
 CellNoiseParams block(int metric, std::array<int, 3> sizes, std::array<int, 3> seeds) {
     CellNoiseParams b;
@@ -39,7 +51,7 @@ CellNoiseParams block(int metric, std::array<int, 3> sizes, std::array<int, 3> s
     return b;
 }
 
-TEST(CellNoise, KnownPixels) {
+TEST_P(CellNoise, KnownPixels) {
     struct Case {
         CellNoiseParams params;
         int u, v;
@@ -58,7 +70,7 @@ TEST(CellNoise, KnownPixels) {
 }
 
 // The truncating measures give whole distances, so only a few ratios can occur.
-TEST(CellNoise, TruncatingMeasuresOnCellsOfTwoTakeFewValues) {
+TEST_P(CellNoise, TruncatingMeasuresOnCellsOfTwoTakeFewValues) {
     struct Case {
         int metric;
         std::set<int> values;
@@ -75,15 +87,14 @@ TEST(CellNoise, TruncatingMeasuresOnCellsOfTwoTakeFewValues) {
 }
 
 // On cells of side 1 at least three points lie within a truncated distance of 0: no value.
-TEST(CellNoise, TruncatingMeasuresOnCellsOfOneAreBlack) {
+TEST_P(CellNoise, TruncatingMeasuresOnCellsOfOneAreBlack) {
     for (int metric : {1, 2}) {
-        EXPECT_FALSE(cellValue(7.0f, 3.0f, 64, 1, 0, metric).has_value()) << "metric " << metric;
         const Image image = cellImage(64, 32, block(metric, {1, 1, 1}, {0, 5, 9}));
         for (std::uint8_t b : image.bytes) ASSERT_EQ(b, 0) << "metric " << metric;
     }
 }
 
-TEST(CellNoise, OtherMetricsMeasureEuclidean) {
+TEST_P(CellNoise, OtherMetricsMeasureEuclidean) {
     const Image euclidean = cellImage(64, 32, block(0, {5, 9, 13}, {1, 2, 3}));
     for (int metric : {3, 255}) {
         EXPECT_EQ(cellImage(64, 32, block(metric, {5, 9, 13}, {1, 2, 3})).bytes, euclidean.bytes)
@@ -91,18 +102,8 @@ TEST(CellNoise, OtherMetricsMeasureEuclidean) {
     }
 }
 
-TEST(CellNoise, NoValueFarOutsideAnyImage) {
-    const float far[] = {1e30f, -1e30f, std::numeric_limits<float>::infinity(),
-                         std::numeric_limits<float>::quiet_NaN()};
-    for (float x : far) {
-        EXPECT_FALSE(cellValue(x, 3.0f, 64, 4, 0, 0).has_value()) << x;
-        EXPECT_FALSE(cellValue(3.0f, x, 64, 4, 0, 0).has_value()) << x;
-    }
-}
-
 // A cell size of 0 has no cells: that channel is black and the others are untouched.
-TEST(CellNoise, CellSizeZeroGivesABlackChannel) {
-    EXPECT_FALSE(cellValue(3.0f, 4.0f, 64, 0, 0, 0).has_value());
+TEST_P(CellNoise, CellSizeZeroGivesABlackChannel) {
     for (int metric : {0, 1, 2}) {
         const Image image = cellImage(64, 32, block(metric, {0, 7, 0}, {0, 1, 2}));
         const Image reference = cellImage(64, 32, block(metric, {1, 7, 1}, {0, 1, 2}));
@@ -115,19 +116,6 @@ TEST(CellNoise, CellSizeZeroGivesABlackChannel) {
         }
         EXPECT_TRUE(greenLit) << "metric " << metric;
     }
-}
-
-TEST(CellNoise, Distances) {
-    struct Case {
-        double (*measure)(double, double, double, double);
-        double expected;
-    } cases[] = {
-        // dx = 2.5, dy = -1.75
-        {euclideanDistance, std::sqrt(9.3125)},
-        {manhattanDistance, 3.0},  // 2 + 1
-        {chebyshevDistance, 2.0},
-    };
-    for (const Case& c : cases) EXPECT_DOUBLE_EQ(c.measure(5.0, 1.25, 2.5, 3.0), c.expected);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 // either the line u or the position v, with a whole number of periods per H pixels.
 
 #include <cstdint>
+#include <memory>
 
+#include "engine/generators/line_generator.h"
 #include "engine/layer.h"
 
 namespace kvl {
@@ -15,5 +17,7 @@ double cosineBandsWeightB(int c, int height, std::uint8_t frequency);  // rounde
 
 // Channel k is trunc(colourA_k * wA) + trunc(colourB_k * wB), cut to 255.
 void generateCosineBands(int width, int height, const CosineBandsParams& block, std::uint8_t* out);
+std::unique_ptr<LineGenerator> prepareCosineBands(int width, int height,
+                                                  const CosineBandsParams& block);
 
 }  // namespace kvl

@@ -5,6 +5,9 @@
 #include <array>
 #include <vector>
 
+#include "engine/reference/cosine_bands.h"
+#include "testsupport/engines.h"
+
 namespace kvl {
 namespace {
 
@@ -20,11 +23,22 @@ struct Image {
     }
 };
 
-Image bandsImage(int width, int height, const CosineBandsParams& block) {
-    Image image{width, height, std::vector<std::uint8_t>(3 * width * height, 0)};
-    generateCosineBands(width, height, block, image.bytes.data());
-    return image;
-}
+using CosineBandsFn = void (*)(int, int, const CosineBandsParams&, std::uint8_t*);
+
+class CosineBands : public testing::TestWithParam<EngineCase<CosineBandsFn>> {
+  protected:
+    Image bandsImage(int width, int height, const CosineBandsParams& block) const {
+        Image image{width, height, std::vector<std::uint8_t>(3 * width * height, 0)};
+        GetParam().run(width, height, block, image.bytes.data());
+        return image;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, CosineBands,
+                         testing::Values(EngineCase<CosineBandsFn>{"Fast", generateCosineBands},
+                                         EngineCase<CosineBandsFn>{"Plain",
+                                                                   reference::generateCosineBands}),
+                         EngineCaseName{});
 
 CosineBandsParams bands(Rgb a, Rgb b, int alongA = 0, int alongB = 0, int freqA = 1,
                         int freqB = 1) {
@@ -47,7 +61,7 @@ const Rgb kBlue = {0, 0, 255};
 const Rgb kWhite = {255, 255, 255};
 
 // Waves across the lines: every pixel of a line has the line's colour.
-TEST(CosineBands, LinesAcross) {
+TEST_P(CosineBands, LinesAcross) {
     struct Case {
         const char* name;
         int width, height;
@@ -81,7 +95,7 @@ TEST(CosineBands, LinesAcross) {
     }
 }
 
-TEST(CosineBands, CrossingWaves) {
+TEST_P(CosineBands, CrossingWaves) {
     struct Case {
         CosineBandsParams params;
         int u, v;
@@ -98,7 +112,7 @@ TEST(CosineBands, CrossingWaves) {
     }
 }
 
-TEST(CosineBands, DefaultBlockIsBlack) {
+TEST_P(CosineBands, DefaultBlockIsBlack) {
     for (std::uint8_t b : bandsImage(64, 32, CosineBandsParams{}).bytes) ASSERT_EQ(b, 0);
 }
 

@@ -1,6 +1,7 @@
 #include "engine/generators/plasma.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace kvl {
@@ -16,6 +17,66 @@ constexpr double kInv255Single = 0.0039215688593685627;
 std::uint8_t lowByte(double value) {
     return static_cast<std::uint8_t>(static_cast<std::int32_t>(value) & 0xFF);
 }
+
+// The walks of one pass, reduced to where each pixel reads:
+// - pixel k reads the sine table at a = (phaseA + 2k) mod W and b = (phaseB + k) mod W, so the
+//   two sine entries and the offset depend on k mod W alone: pair[k mod W];
+// - line u reads the cosine table at ra and rb, which start at the phases and then step
+//   modulo H; every read takes its index modulo W.
+// The sum s = SIN[a] + offset + SIN[b] + lineSum is folded through (2s) mod 512 = 2 (s mod
+// 256), so the colour depends on s mod 256 alone: colour[s mod 256].
+class PlasmaLines final : public LineGenerator {
+  public:
+    PlasmaLines(int width, int height, const PlasmaParams& block)
+        : width_(width), height_(height), phaseA_(block.plasmaPhaseA), phaseB_(block.plasmaPhaseB) {
+        const PlasmaTables tables = buildPlasmaTables(width, block);
+        cosine_ = tables.cosine;
+        pair_.resize(static_cast<std::size_t>(width));
+        for (int m = 0; m < width; ++m) {
+            const std::size_t a = static_cast<std::size_t>((phaseA_ + 2 * std::int64_t{m}) % width);
+            const std::size_t b = static_cast<std::size_t>((phaseB_ + std::int64_t{m}) % width);
+            pair_[static_cast<std::size_t>(m)] =
+                tables.sine[a] + block.plasmaOffset + tables.sine[b];
+        }
+        const int start[3] = {block.plasmaStartRed, block.plasmaStartGreen, block.plasmaStartBlue};
+        const int end[3] = {block.plasmaEndRed, block.plasmaEndGreen, block.plasmaEndBlue};
+        double scale[3];
+        for (int c = 0; c < 3; ++c) scale[c] = (end[c] - start[c]) * kInv255Single;
+        for (int s = 0; s < 256; ++s) {
+            const int f = (2 * s) % 512;
+            const int t = f < 255 ? f : 511 - f;
+            for (int c = 0; c < 3; ++c) {
+                // |t * scale| <= 255, so the conversion is always in range.
+                const int value = static_cast<int>(t * scale[c]) + start[c];
+                colour_[3 * s + c] = static_cast<std::uint8_t>(value & 0xFF);
+            }
+        }
+    }
+
+    void lines(int first, int end, std::uint8_t* out) const override {
+        for (int u = first; u < end; ++u) {
+            const std::int64_t ra = u == 0 ? phaseA_ : (phaseA_ + u) % height_;
+            const std::int64_t rb = u == 0 ? phaseB_ : (phaseB_ + 2 * std::int64_t{u}) % height_;
+            const int lineSum = cosine_[static_cast<std::size_t>(ra % width_)] +
+                                cosine_[static_cast<std::size_t>(rb % width_)];
+            int m = static_cast<int>((static_cast<std::int64_t>(u) * height_) % width_);
+            for (int v = 0; v < height_; ++v, out += 3) {
+                const int s = pair_[static_cast<std::size_t>(m)] + lineSum;
+                std::memcpy(out, colour_ + 3 * (s & 0xFF), 3);
+                if (++m == width_) m = 0;
+            }
+        }
+    }
+
+  private:
+    int width_;
+    int height_;
+    std::int64_t phaseA_;
+    std::int64_t phaseB_;
+    std::vector<std::uint8_t> cosine_;
+    std::vector<int> pair_;  // SIN[a] + offset + SIN[b] of every pixel k with k mod W = m
+    std::uint8_t colour_[3 * 256];
+};
 
 }  // namespace
 
@@ -38,39 +99,13 @@ PlasmaTables buildPlasmaTables(int width, const PlasmaParams& block) {
     return tables;
 }
 
+std::unique_ptr<LineGenerator> preparePlasma(int width, int height, const PlasmaParams& block) {
+    return std::make_unique<PlasmaLines>(width, height, block);
+}
+
 void generatePlasma(int width, int height, const PlasmaParams& block, std::uint8_t* out) {
     if (width <= 0 || height <= 0) return;
-    const PlasmaTables tables = buildPlasmaTables(width, block);
-    const std::uint8_t* sine = tables.sine.data();
-    const std::uint8_t* cosine = tables.cosine.data();
-
-    const int start[3] = {block.plasmaStartRed, block.plasmaStartGreen, block.plasmaStartBlue};
-    const int end[3] = {block.plasmaEndRed, block.plasmaEndGreen, block.plasmaEndBlue};
-    double scale[3];
-    for (int c = 0; c < 3; ++c) scale[c] = (end[c] - start[c]) * kInv255Single;
-
-    // Every lookup reads its table modulo W. The pixel walks run on across line ends; the line
-    // walks advance once per line and are reduced modulo H.
-    int a = block.plasmaPhaseA, b = block.plasmaPhaseB;
-    int ra = block.plasmaPhaseA, rb = block.plasmaPhaseB;
-    std::size_t k = 0;
-    for (int u = 0; u < width; ++u) {
-        const int lineSum = cosine[ra % width] + cosine[rb % width];
-        for (int v = 0; v < height; ++v, ++k) {
-            const int s = sine[a % width] + block.plasmaOffset + sine[b % width] + lineSum;
-            const int f = (2 * s) % 512;
-            const int t = f < 255 ? f : 511 - f;
-            for (int c = 0; c < 3; ++c) {
-                // |t * scale| <= 255, so the conversion is always in range.
-                const int value = static_cast<int>(t * scale[c]) + start[c];
-                out[3 * k + static_cast<std::size_t>(c)] = static_cast<std::uint8_t>(value & 0xFF);
-            }
-            b = (b + 1) % width;
-            a = (a + 2) % width;
-        }
-        ra = (ra + 1) % height;
-        rb = (rb + 2) % height;
-    }
+    PlasmaLines(width, height, block).lines(0, width, out);
 }
 
 }  // namespace kvl

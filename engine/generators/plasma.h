@@ -4,14 +4,16 @@
 // 0 .. 255, and the fold value is mapped linearly from the start colour to the end colour.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "engine/generators/line_generator.h"
 #include "engine/layer.h"
 
 namespace kvl {
 
-// The two working tables of one call: `plasmaPeriods` periods across `width` entries, each
-// entry the low 8 bits of its truncated value (so values outside 0 .. 255 wrap).
+// The two working tables: `plasmaPeriods` periods across `width` entries, each entry the low 8
+// bits of its truncated value (so values outside 0 .. 255 wrap).
 struct PlasmaTables {
     std::vector<std::uint8_t> sine;    // trunc(sin(theta) * (plasmaSineA + plasmaSineB) + 50)
     std::vector<std::uint8_t> cosine;  // trunc(cos(theta) * (plasmaCosineA + plasmaCosineB) + 25)
@@ -19,6 +21,10 @@ struct PlasmaTables {
 
 PlasmaTables buildPlasmaTables(int width, const PlasmaParams& block);
 
+// Pixel k = u*H + v reads the sine table at (plasmaPhaseA + 2k) mod W and (plasmaPhaseB + k)
+// mod W, and the cosine table at the line walks: plasmaPhaseA and plasmaPhaseB on line 0,
+// then (plasmaPhaseA + u) mod H and (plasmaPhaseB + 2u) mod H, each taken modulo W.
 void generatePlasma(int width, int height, const PlasmaParams& block, std::uint8_t* out);
+std::unique_ptr<LineGenerator> preparePlasma(int width, int height, const PlasmaParams& block);
 
 }  // namespace kvl

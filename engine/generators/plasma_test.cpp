@@ -5,14 +5,43 @@
 #include <array>
 #include <vector>
 
+#include "engine/reference/plasma.h"
+#include "testsupport/engines.h"
+
 namespace kvl {
 namespace {
 
-std::vector<std::uint8_t> plasmaImage(int width, int height, const PlasmaParams& block) {
-    std::vector<std::uint8_t> bytes(3 * static_cast<std::size_t>(width) * height, 0);
-    generatePlasma(width, height, block, bytes.data());
-    return bytes;
+struct PlasmaEngine {
+    void (*generate)(int, int, const PlasmaParams&, std::uint8_t*);
+    PlasmaTables (*tables)(int, const PlasmaParams&);
+};
+
+// The two table builders return the same record shape; the plain one's is converted.
+PlasmaTables plainTables(int width, const PlasmaParams& block) {
+    const reference::PlasmaTables t = reference::buildPlasmaTables(width, block);
+    return {t.sine, t.cosine};
 }
+
+class Plasma : public testing::TestWithParam<EngineCase<PlasmaEngine>> {
+  protected:
+    std::vector<std::uint8_t> plasmaImage(int width, int height, const PlasmaParams& block) const {
+        std::vector<std::uint8_t> bytes(3 * static_cast<std::size_t>(width) * height, 0);
+        GetParam().run.generate(width, height, block, bytes.data());
+        return bytes;
+    }
+    PlasmaTables buildPlasmaTables(int width, const PlasmaParams& block) const {
+        return GetParam().run.tables(width, block);
+    }
+    void generatePlasma(int width, int height, const PlasmaParams& block, std::uint8_t* out) const {
+        GetParam().run.generate(width, height, block, out);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Engines, Plasma,
+    testing::Values(EngineCase<PlasmaEngine>{"Fast", {kvl::generatePlasma, kvl::buildPlasmaTables}},
+                    EngineCase<PlasmaEngine>{"Plain", {reference::generatePlasma, plainTables}}),
+    EngineCaseName{});
 
 std::array<int, 3> pixel(const std::vector<std::uint8_t>& bytes, int height, int u, int v) {
     const std::size_t k = 3 * (static_cast<std::size_t>(u) * height + v);
@@ -44,7 +73,7 @@ PlasmaParams colouredExample() {
     return p;
 }
 
-TEST(Plasma, Tables) {
+TEST_P(Plasma, Tables) {
     struct Entry {
         int index, expected;
     };
@@ -77,7 +106,7 @@ TEST(Plasma, Tables) {
 }
 
 // Periods 0 makes the period infinite: every angle is 0.
-TEST(Plasma, PeriodsZeroGivesFlatTablesAndAFlatImage) {
+TEST_P(Plasma, PeriodsZeroGivesFlatTablesAndAFlatImage) {
     PlasmaParams p = blackToWhite();
     p.plasmaPeriods = 0;
     const PlasmaTables tables = buildPlasmaTables(128, p);
@@ -86,7 +115,7 @@ TEST(Plasma, PeriodsZeroGivesFlatTablesAndAFlatImage) {
     for (std::uint8_t b : plasmaImage(128, 64, p)) ASSERT_EQ(b, 81);
 }
 
-TEST(Plasma, KnownPixels) {
+TEST_P(Plasma, KnownPixels) {
     struct Case {
         int size;
         PlasmaParams params;
@@ -107,13 +136,13 @@ TEST(Plasma, KnownPixels) {
     }
 }
 
-TEST(Plasma, DefaultBlockIsBlack) {
+TEST_P(Plasma, DefaultBlockIsBlack) {
     for (std::uint8_t b : plasmaImage(64, 32, PlasmaParams{})) ASSERT_EQ(b, 0);
 }
 
 // With flat tables (periods 0) every pixel has the same sum: SIN 50 twice, COS 57 twice and the
 // offset. Offset 42 makes it 256 (fold value 0), offset 170 makes it 384 (fold value 255).
-TEST(Plasma, FoldEndsGiveExactlyTheStartAndEndColours) {
+TEST_P(Plasma, FoldEndsGiveExactlyTheStartAndEndColours) {
     struct Case {
         int offset;
         bool end;
@@ -137,7 +166,7 @@ TEST(Plasma, FoldEndsGiveExactlyTheStartAndEndColours) {
 // Along the storage order pixel k = u*H + v reads SIN at phaseA + 2k and phaseB + k (modulo W:
 // the pixel walks are not restarted at line ends), while line u reads COS at phaseA + u and
 // phaseB + 2u, the line walks wrapping modulo H. Black to white makes each byte its fold value.
-TEST(Plasma, WalksOnNonSquareImages) {
+TEST_P(Plasma, WalksOnNonSquareImages) {
     struct Case {
         int width, height;
     } cases[] = {{128, 32}, {32, 128}};
@@ -167,7 +196,7 @@ TEST(Plasma, WalksOnNonSquareImages) {
 }
 
 // Every lookup reads its table modulo W, whatever the phase; the walks themselves run on.
-TEST(Plasma, PhasesOfWidthOrMoreActModuloWidth) {
+TEST_P(Plasma, PhasesOfWidthOrMoreActModuloWidth) {
     struct Case {
         int width, height;
     } cases[] = {{64, 64}, {64, 32}, {32, 128}};

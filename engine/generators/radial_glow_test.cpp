@@ -7,14 +7,29 @@
 #include <limits>
 #include <vector>
 
+#include "engine/reference/radial_glow.h"
+#include "testsupport/engines.h"
+
 namespace kvl {
 namespace {
 
-std::vector<std::uint8_t> glowImage(int width, int height, const RadialGlowParams& block) {
-    std::vector<std::uint8_t> bytes(3 * static_cast<std::size_t>(width) * height, 0);
-    generateRadialGlow(width, height, block, bytes.data());
-    return bytes;
-}
+using RadialGlowFn = void (*)(int, int, const RadialGlowParams&, std::uint8_t*);
+
+class RadialGlow : public testing::TestWithParam<EngineCase<RadialGlowFn>> {
+  protected:
+    std::vector<std::uint8_t> glowImage(int width, int height,
+                                        const RadialGlowParams& block) const {
+        std::vector<std::uint8_t> bytes(3 * static_cast<std::size_t>(width) * height, 0);
+        GetParam().run(width, height, block, bytes.data());
+        return bytes;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, RadialGlow,
+                         testing::Values(EngineCase<RadialGlowFn>{"Fast", generateRadialGlow},
+                                         EngineCase<RadialGlowFn>{"Plain",
+                                                                  reference::generateRadialGlow}),
+                         EngineCaseName{});
 
 std::array<int, 3> pixel(const std::vector<std::uint8_t>& bytes, int height, int u, int v) {
     const std::size_t k = 3 * (static_cast<std::size_t>(u) * height + v);
@@ -32,7 +47,7 @@ RadialGlowParams glow(int invert, int reciprocal, int falloff = 128) {
     return p;
 }
 
-TEST(RadialGlow, KnownPixels) {
+TEST_P(RadialGlow, KnownPixels) {
     struct Case {
         RadialGlowParams params;
         int u, v;
@@ -51,14 +66,16 @@ TEST(RadialGlow, KnownPixels) {
     }
 }
 
-TEST(RadialGlow, StrengthUsesOnlyTheWidth) {
+TEST(RadialGlowStrength, UsesOnlyTheWidth) {
     // Pixel (0, 0) of 256 x 64: d = sqrt(128^2 + 32^2), t = d / 128 * 128 / 256.
     const double t = std::sqrt(128.0 * 128.0 + 32.0 * 32.0) / 128 * 128 / 256;
-    EXPECT_DOUBLE_EQ(radialGlowStrength(256, 64, glow(0, 0), 0, 0), std::fabs(std::log10(t)));
+    EXPECT_DOUBLE_EQ(radialGlowStrength(256, glow(0, 0), 128, 32), std::fabs(std::log10(t)));
+    EXPECT_DOUBLE_EQ(reference::radialGlowStrength(256, 64, glow(0, 0), 0, 0),
+                     std::fabs(std::log10(t)));
 }
 
 // Only the value 1 switches a mode on.
-TEST(RadialGlow, ModeValuesOtherThanOneHaveNoEffect) {
+TEST_P(RadialGlow, ModeValuesOtherThanOneHaveNoEffect) {
     const std::vector<std::uint8_t> plain = glowImage(64, 32, glow(0, 0));
     for (auto [invert, reciprocal] : {std::pair{2, 0}, {0, 2}, {255, 255}}) {
         EXPECT_EQ(glowImage(64, 32, glow(invert, reciprocal)), plain)
@@ -66,7 +83,7 @@ TEST(RadialGlow, ModeValuesOtherThanOneHaveNoEffect) {
     }
 }
 
-TEST(RadialGlow, FalloffZeroGivesTheFullColourEverywhere) {
+TEST_P(RadialGlow, FalloffZeroGivesTheFullColourEverywhere) {
     struct Case {
         int invert;
         std::array<int, 3> expected;
@@ -80,7 +97,7 @@ TEST(RadialGlow, FalloffZeroGivesTheFullColourEverywhere) {
 }
 
 // W = 64, falloff 255: t = d * 255 / 2048 reaches 1 from d^2 = 65 on, where s = 0.
-TEST(RadialGlow, ReciprocalIsBlackWhereTheStrengthReachesZero) {
+TEST_P(RadialGlow, ReciprocalIsBlackWhereTheStrengthReachesZero) {
     const std::vector<std::uint8_t> image = glowImage(64, 64, glow(0, 1, 255));
     int black = 0;
     for (int u = 0; u < 64; ++u) {
@@ -96,7 +113,7 @@ TEST(RadialGlow, ReciprocalIsBlackWhereTheStrengthReachesZero) {
     EXPECT_NE(pixel(image, 64, 32, 32), (std::array<int, 3>{0, 0, 0}));
 }
 
-TEST(RadialGlow, BytesOfProductsThatAreNotSmallNumbersAreZero) {
+TEST(RadialGlowByte, ProductsThatAreNotSmallNumbersAreZero) {
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
         int colour;
@@ -116,6 +133,9 @@ TEST(RadialGlow, BytesOfProductsThatAreNotSmallNumbersAreZero) {
     for (const Case& c : cases) {
         EXPECT_EQ(radialGlowByte(static_cast<std::uint8_t>(c.colour), c.strength), c.expected)
             << c.colour << " * " << c.strength;
+        EXPECT_EQ(reference::radialGlowByte(static_cast<std::uint8_t>(c.colour), c.strength),
+                  c.expected)
+            << "plain " << c.colour << " * " << c.strength;
     }
 }
 

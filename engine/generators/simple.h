@@ -3,18 +3,31 @@
 // of the layer image, pixel (u, v) at offset 3 * (u * H + v).
 
 #include <cstdint>
+#include <memory>
 
+#include "engine/generators/line_generator.h"
 #include "engine/layer.h"
 
 namespace kvl {
 
 // Every pixel is (solidRed, solidGreen, solidBlue).
 void generateSolidColor(int width, int height, const SolidColorParams& block, std::uint8_t* out);
+std::unique_ptr<LineGenerator> prepareSolidColor(int width, int height,
+                                                 const SolidColorParams& block);
 
 // Channel c of pixel (u, v) is trunc(hashUnit(u + v * step_c) * 255): 0 .. 254.
 void generateHashNoise(int width, int height, const HashNoiseParams& block, std::uint8_t* out);
+std::unique_ptr<LineGenerator> prepareHashNoise(int width, int height,
+                                                const HashNoiseParams& block);
+
+// trunc(hashUnit(n) * 255) in integer arithmetic: hashUnit(n) is k / 2^31 for a 31-bit k, and
+// k * 255 / 2^31 needs at most 39 significant bits, so the double product is exact and its
+// truncation is (k * 255) >> 31.
+std::uint8_t hashNoiseByte(std::int32_t n);
 
 // Pixel (u, v) is the colour XOR ((u XOR v) AND 0xFF) in every channel.
 void generateXorPattern(int width, int height, const XorPatternParams& block, std::uint8_t* out);
+std::unique_ptr<LineGenerator> prepareXorPattern(int width, int height,
+                                                 const XorPatternParams& block);
 
 }  // namespace kvl

@@ -1,8 +1,10 @@
 #include "engine/generators/text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/text/render_text.h"
 
@@ -12,6 +14,23 @@ namespace {
 
 // The longest text a layer holds: the string field less its terminator.
 constexpr std::size_t kMaxTextBytes = TextStringSize - 1;
+
+class TextLines final : public LineGenerator {
+  public:
+    TextLines(int width, int height, const TextParams& block)
+        : height_(height), image_(3 * static_cast<std::size_t>(width) * height) {
+        generateText(width, height, block, image_.data());
+    }
+
+    void lines(int first, int end, std::uint8_t* out) const override {
+        const std::size_t line = 3 * static_cast<std::size_t>(height_);
+        std::memcpy(out, image_.data() + line * first, line * (end - first));
+    }
+
+  private:
+    int height_;
+    std::vector<std::uint8_t> image_;
+};
 
 }  // namespace
 
@@ -33,6 +52,10 @@ void generateText(int width, int height, const TextParams& block, std::uint8_t* 
     // The layer's W lines of H pixels are the canvas rows, bottom row first.
     renderText(block.textX, block.textY, block.textHeight, text, textTypeface(block.textFont),
                colour, out, height, width);
+}
+
+std::unique_ptr<LineGenerator> prepareText(int width, int height, const TextParams& block) {
+    return std::make_unique<TextLines>(width, height, block);
 }
 
 }  // namespace kvl

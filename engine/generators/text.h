@@ -2,7 +2,9 @@
 // The Text generator: one line of text in one colour on black, anti-aliased.
 
 #include <cstdint>
+#include <memory>
 
+#include "engine/generators/line_generator.h"
 #include "engine/layer.h"
 
 namespace kvl {
@@ -16,5 +18,8 @@ const char* textTypeface(std::uint8_t textFont);
 // canvas column v; every one of the 3*W*H bytes is written. When no face can be found the
 // layer stays black.
 void generateText(int width, int height, const TextParams& block, std::uint8_t* out);
+// The rasteriser draws the whole canvas at once: preparing draws it, and the lines are copied
+// from that drawing.
+std::unique_ptr<LineGenerator> prepareText(int width, int height, const TextParams& block);
 
 }  // namespace kvl

@@ -1,22 +1,231 @@
 #include "engine/generators/value_noise.h"
 
-#include "engine/generators/pixel_loop.h"
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "engine/noise.h"
+#include "engine/vector_units.h"
 
 namespace kvl {
 
-void generateValueNoise(int width, int height, const ValueNoiseParams& block, std::uint8_t* out) {
-    auto channel = [width](float x, float y, std::uint8_t octaves, std::uint8_t seed) {
-        // 0 .. 248, so the truncated value always fits a byte.
-        return static_cast<std::uint8_t>(static_cast<int>(octaveNoise(x, y, width, octaves, seed)));
+namespace {
+
+constexpr int kMaxOctaves = 5;
+
+// Why the work below gives the bytes of octaveNoise exactly. In an octave of period p, line u
+// has the cell column xi = trunc(u / p) and the weight fx, position v the cell row yi and the
+// weight fy, each computed by the same expressions as octaveNoise computes them. With
+// i = yi * cells + xi, the value is smooth(single(top), single(bottom), fy), where
+//     top    = smooth(h(i),         h(i + 1),         fx)
+//     bottom = smooth(h(i + cells), h(i + cells + 1), fx)
+// and h(k) = single(hashUnit(seed + k)). Written as a table G[c][r] = h(r * cells + c), top is
+// smooth(G[xi][yi], G[xi + 1][yi], fx) and bottom is the same expression one row further
+// down: so a line needs one value T[r] per cell row r, read from two columns of G, and the
+// rows yi and yi + 1 give top and bottom. The last step, smooth(T[yi], T[yi + 1], fy), is
+// taken term by term in smoothInterpolate's order, with the terms that depend on fy alone
+// computed once per position. The octaves are summed in order, sum = value * p + sum.
+
+// What the positions of one octave have in common, whatever the line and the channel.
+struct OctaveAxis {
+    int period = 0;   // p: 128, 64, 32, 16, 8
+    double step = 0;  // q = 1 / p, exact
+    std::int32_t cells = 0;
+    std::vector<double> t;  // fy of each position, rounded to single, as double
+    std::vector<double> d;  // 3 - (fy + fy)
+    // Positions with the same cell row.
+    struct Run {
+        int begin, end;
+        std::int32_t row;
     };
-    forEachPixel(width, height, out, [&block, channel](int u, int v, std::uint8_t* rgb) {
-        const float x = static_cast<float>(u);
-        const float y = static_cast<float>(v);
-        rgb[0] = channel(x, y, block.noiseOctavesRed, block.noiseSeedRed);
-        rgb[1] = channel(x, y, block.noiseOctavesGreen, block.noiseSeedGreen);
-        rgb[2] = channel(x, y, block.noiseOctavesBlue, block.noiseSeedBlue);
-    });
+    std::vector<Run> runs;
+    int rows = 0;     // cell rows read: 0 .. last row + 1
+    int columns = 0;  // cell columns read: 0 .. last line's column + 1
+};
+
+// One distinct channel: its octave count (at most 5), its seed, and per octave the table G,
+// column by column: grid[o][c * rows + r] = single(hashUnit(seed + r * cells + c)).
+struct NoiseChannel {
+    int octaves = 0;
+    std::int32_t seed = 0;
+    std::array<std::vector<float>, kMaxOctaves> grid;
+};
+
+// The cell column of line u in an octave, and fx rounded to single.
+inline std::int32_t column(const OctaveAxis& axis, int u, float& fx) {
+    const double xs = static_cast<float>(u) * axis.step;
+    const std::int32_t xi = static_cast<std::int32_t>(xs);
+    fx = static_cast<float>(xs - xi);
+    return xi;
+}
+
+// sum[v] for every position of line u. rowValues has room for the most rows of an octave.
+KVL_LOOP_BODY void lineSumsBody(const OctaveAxis* axes, const NoiseChannel& channel, int u,
+                                int height, float* rowValues, double* sum) {
+    for (int v = 0; v < height; ++v) sum[v] = 0.0;
+    for (int o = 0; o < channel.octaves; ++o) {
+        const OctaveAxis& axis = axes[o];
+        const double p = axis.period;
+        float fx = 0;
+        const std::int32_t xi = column(axis, u, fx);
+        const float* left = channel.grid[o].data() + static_cast<std::size_t>(xi) * axis.rows;
+        const float* right = left + axis.rows;
+        for (int r = 0; r < axis.rows; ++r) {
+            rowValues[r] = static_cast<float>(smoothInterpolate(left[r], right[r], fx));
+        }
+        const double* t = axis.t.data();
+        const double* d = axis.d.data();
+        for (const OctaveAxis::Run& run : axis.runs) {
+            const double a = rowValues[run.row];
+            const double e = static_cast<double>(rowValues[run.row + 1]) - a;
+            for (int v = run.begin; v < run.end; ++v) {
+                double r = d[v] * e;
+                r = r * t[v];
+                r = r * t[v];
+                const double value = r + a;
+                sum[v] = value * p + sum[v];
+            }
+        }
+    }
+}
+
+// Channel c of every pixel of the line: the low 8 bits of trunc(sum). The sum is 0 .. 248, so
+// the truncated value always fits a byte.
+KVL_LOOP_BODY void storeChannelBody(const double* sum, int height, std::uint8_t* bytes,
+                                    std::uint8_t* out) {
+    for (int v = 0; v < height; ++v) bytes[v] = static_cast<std::uint8_t>(static_cast<int>(sum[v]));
+    for (int v = 0; v < height; ++v) out[3 * v] = bytes[v];
+}
+
+KVL_WIDE void lineSumsWide(const OctaveAxis* axes, const NoiseChannel& channel, int u, int height,
+                           float* rowValues, double* sum) {
+    lineSumsBody(axes, channel, u, height, rowValues, sum);
+}
+
+void lineSumsNarrow(const OctaveAxis* axes, const NoiseChannel& channel, int u, int height,
+                    float* rowValues, double* sum) {
+    lineSumsBody(axes, channel, u, height, rowValues, sum);
+}
+
+KVL_WIDE void storeChannelWide(const double* sum, int height, std::uint8_t* bytes,
+                               std::uint8_t* out) {
+    storeChannelBody(sum, height, bytes, out);
+}
+
+void storeChannelNarrow(const double* sum, int height, std::uint8_t* bytes, std::uint8_t* out) {
+    storeChannelBody(sum, height, bytes, out);
+}
+
+class ValueNoiseLines final : public LineGenerator {
+  public:
+    ValueNoiseLines(int width, int height, const ValueNoiseParams& block) : height_(height) {
+        const int octaves[3] = {block.noiseOctavesRed, block.noiseOctavesGreen,
+                                block.noiseOctavesBlue};
+        const int seeds[3] = {block.noiseSeedRed, block.noiseSeedGreen, block.noiseSeedBlue};
+        int deepest = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int n = std::min(octaves[c], kMaxOctaves);
+            source_[c] = -1;
+            if (n <= 0 || width <= 0) continue;
+            // Equal settings give equal channels: each distinct one is computed once.
+            for (std::size_t k = 0; k < channels_.size(); ++k) {
+                if (channels_[k].octaves == n && channels_[k].seed == seeds[c]) {
+                    source_[c] = static_cast<int>(k);
+                }
+            }
+            if (source_[c] < 0) {
+                source_[c] = static_cast<int>(channels_.size());
+                channels_.push_back({n, seeds[c], {}});
+            }
+            deepest = std::max(deepest, n);
+        }
+        for (int o = 0; o < deepest; ++o) {
+            axes_[o] = makeAxis(128 >> o, width);
+            mostRows_ = std::max(mostRows_, axes_[o].rows);
+        }
+        for (NoiseChannel& channel : channels_) {
+            for (int o = 0; o < channel.octaves; ++o) {
+                const OctaveAxis& axis = axes_[o];
+                std::vector<float>& grid = channel.grid[o];
+                grid.resize(static_cast<std::size_t>(axis.columns) * axis.rows);
+                for (int c = 0; c < axis.columns; ++c) {
+                    for (int r = 0; r < axis.rows; ++r) {
+                        const std::int32_t i = wrapAdd(r * axis.cells, c);
+                        grid[static_cast<std::size_t>(c) * axis.rows + r] =
+                            static_cast<float>(hashUnit(wrapAdd(channel.seed, i)));
+                    }
+                }
+            }
+        }
+    }
+
+    void lines(int first, int end, std::uint8_t* out) const override {
+        const std::size_t h = static_cast<std::size_t>(height_);
+        std::vector<double> sums(channels_.size() * h);
+        std::vector<float> rowValues(static_cast<std::size_t>(mostRows_));
+        std::vector<std::uint8_t> bytes(h);
+        const bool wide = useWideVectors();
+        for (int u = first; u < end; ++u, out += 3 * h) {
+            for (std::size_t k = 0; k < channels_.size(); ++k) {
+                double* sum = sums.data() + k * h;
+                wide
+                    ? lineSumsWide(axes_.data(), channels_[k], u, height_, rowValues.data(), sum)
+                    : lineSumsNarrow(axes_.data(), channels_[k], u, height_, rowValues.data(), sum);
+            }
+            for (int c = 0; c < 3; ++c) {
+                if (source_[c] < 0) {
+                    for (std::size_t v = 0; v < h; ++v) out[3 * v + c] = 0;
+                    continue;
+                }
+                const double* sum = sums.data() + static_cast<std::size_t>(source_[c]) * h;
+                wide ? storeChannelWide(sum, height_, bytes.data(), out + c)
+                     : storeChannelNarrow(sum, height_, bytes.data(), out + c);
+            }
+        }
+    }
+
+  private:
+    OctaveAxis makeAxis(int period, int width) const {
+        OctaveAxis axis;
+        axis.period = period;
+        axis.step = 1.0 / period;
+        axis.cells = static_cast<std::int32_t>(width * axis.step);
+        axis.t.resize(static_cast<std::size_t>(height_));
+        axis.d.resize(static_cast<std::size_t>(height_));
+        for (int v = 0; v < height_; ++v) {
+            const double ys = static_cast<float>(v) * axis.step;
+            const std::int32_t yi = static_cast<std::int32_t>(ys);
+            const double fy = static_cast<float>(ys - yi);
+            axis.t[static_cast<std::size_t>(v)] = fy;
+            axis.d[static_cast<std::size_t>(v)] = 3.0 - (fy + fy);
+            if (axis.runs.empty() || axis.runs.back().row != yi) {
+                axis.runs.push_back({v, v + 1, yi});
+            } else {
+                axis.runs.back().end = v + 1;
+            }
+        }
+        axis.rows = axis.runs.empty() ? 0 : axis.runs.back().row + 2;
+        float fx = 0;
+        axis.columns = column(axis, width - 1, fx) + 2;
+        return axis;
+    }
+
+    int height_;
+    std::vector<NoiseChannel> channels_;
+    int source_[3];  // the distinct channel of each colour channel, or -1 for a black one
+    std::array<OctaveAxis, kMaxOctaves> axes_;
+    int mostRows_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<LineGenerator> prepareValueNoise(int width, int height,
+                                                 const ValueNoiseParams& block) {
+    return std::make_unique<ValueNoiseLines>(width, height, block);
+}
+
+void generateValueNoise(int width, int height, const ValueNoiseParams& block, std::uint8_t* out) {
+    ValueNoiseLines(width, height, block).lines(0, width, out);
 }
 
 }  // namespace kvl

@@ -1,12 +1,19 @@
 #pragma once
+// Value noise: each channel sums up to five octaves of smoothly interpolated hash values on
+// square cells of halving size (periods 128 .. 8, amplitudes the same), with its own octave
+// count and seed.
 
 #include <cstdint>
+#include <memory>
 
+#include "engine/generators/line_generator.h"
 #include "engine/layer.h"
 
 namespace kvl {
 
 // Each channel is octaveNoise(u, v, W, octaves_c, seed_c), truncated, low 8 bits.
 void generateValueNoise(int width, int height, const ValueNoiseParams& block, std::uint8_t* out);
+std::unique_ptr<LineGenerator> prepareValueNoise(int width, int height,
+                                                 const ValueNoiseParams& block);
 
 }  // namespace kvl

@@ -5,19 +5,32 @@
 #include <vector>
 
 #include "engine/noise.h"
+#include "engine/reference/value_noise.h"
+#include "testsupport/engines.h"
 
 namespace kvl {
 namespace {
 
-std::vector<std::uint8_t> valueNoise(int w, int h, ValueNoiseParams block) {
-    std::vector<std::uint8_t> out(std::size_t{3} * w * h, 0);
-    generateValueNoise(w, h, block, out.data());
-    return out;
-}
+using ValueNoiseFn = void (*)(int, int, const ValueNoiseParams&, std::uint8_t*);
+
+class ValueNoise : public testing::TestWithParam<EngineCase<ValueNoiseFn>> {
+  protected:
+    std::vector<std::uint8_t> valueNoise(int w, int h, ValueNoiseParams block) const {
+        std::vector<std::uint8_t> out(std::size_t{3} * w * h, 0);
+        GetParam().run(w, h, block, out.data());
+        return out;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Engines, ValueNoise,
+                         testing::Values(EngineCase<ValueNoiseFn>{"Fast", generateValueNoise},
+                                         EngineCase<ValueNoiseFn>{"Plain",
+                                                                  reference::generateValueNoise}),
+                         EngineCaseName{});
 
 std::size_t at(int h, int u, int v) { return 3 * (static_cast<std::size_t>(u) * h + v); }
 
-TEST(ValueNoise, KnownPixels) {
+TEST_P(ValueNoise, KnownPixels) {
     ValueNoiseParams one;
     one.noiseOctavesRed = 1;
     auto img = valueNoise(256, 256, one);
@@ -36,7 +49,7 @@ TEST(ValueNoise, KnownPixels) {
 }
 
 // Catches a missed single-precision rounding of the two line values: 67 without it.
-TEST(ValueNoise, SingleRoundingOfTopAndBottom) {
+TEST_P(ValueNoise, SingleRoundingOfTopAndBottom) {
     ValueNoiseParams five;
     five.noiseOctavesRed = 5;
     five.noiseSeedRed = 1;
@@ -44,7 +57,7 @@ TEST(ValueNoise, SingleRoundingOfTopAndBottom) {
     EXPECT_EQ(img[at(256, 206, 28)], 66);
 }
 
-TEST(ValueNoise, NarrowTextureHasNoCellsInTheCoarseOctaves) {
+TEST_P(ValueNoise, NarrowTextureHasNoCellsInTheCoarseOctaves) {
     // W = 32: octave 1 interpolates between hashUnit(0) and hashUnit(1) with fx = u / 128.
     ValueNoiseParams one;
     one.noiseOctavesRed = 1;
@@ -57,7 +70,7 @@ TEST(ValueNoise, NarrowTextureHasNoCellsInTheCoarseOctaves) {
     }
 }
 
-TEST(ValueNoise, DefaultIsBlackAndEqualChannelsAreGrey) {
+TEST_P(ValueNoise, DefaultIsBlackAndEqualChannelsAreGrey) {
     for (std::uint8_t b : valueNoise(64, 64, {})) ASSERT_EQ(b, 0);
     ValueNoiseParams grey{4, 4, 4, 9, 9, 9};
     auto img = valueNoise(64, 64, grey);

@@ -1,0 +1,25 @@
+#pragma once
+// A generator prepared for one layer and one image size. What depends on the parameters alone
+// (tables, lattice values, cell points) is computed once when it is prepared; after that any
+// block of lines can be written, in any order and from any thread, and each line comes out the
+// same as in a whole-image pass.
+
+#include <cstdint>
+#include <memory>
+
+namespace kvl {
+
+class LineGenerator {
+  public:
+    virtual ~LineGenerator() = default;
+    // Writes lines first .. end-1 of the W x H layer image: the 3*H*(end-first) bytes at out,
+    // which holds exactly those lines (out points at line `first`).
+    virtual void lines(int first, int end, std::uint8_t* out) const = 0;
+};
+
+// Writes all W lines of a prepared generator into out (3*W*H bytes).
+inline void generateAllLines(const LineGenerator& generator, int width, std::uint8_t* out) {
+    generator.lines(0, width, out);
+}
+
+}  // namespace kvl

@@ -1,0 +1,11 @@
+#pragma once
+// The plain Grayscale filter.
+
+#include "engine/texture.h"
+
+namespace kvl::reference {
+
+// g = (c0 + c1 + c2) div 3 in all three channels of every pixel, in place.
+void applyGrayscale(ImageBuffer& image);
+
+}  // namespace kvl::reference

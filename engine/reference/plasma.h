@@ -1,0 +1,22 @@
+#pragma once
+// The plain plasma generator: the tables, then one walk over the pixels in storage order.
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/layer.h"
+
+namespace kvl::reference {
+
+// The two working tables of one call: `plasmaPeriods` periods across `width` entries, each
+// entry the low 8 bits of its truncated value (so values outside 0 .. 255 wrap).
+struct PlasmaTables {
+    std::vector<std::uint8_t> sine;    // trunc(sin(theta) * (plasmaSineA + plasmaSineB) + 50)
+    std::vector<std::uint8_t> cosine;  // trunc(cos(theta) * (plasmaCosineA + plasmaCosineB) + 25)
+};
+
+PlasmaTables buildPlasmaTables(int width, const PlasmaParams& block);
+
+void generatePlasma(int width, int height, const PlasmaParams& block, std::uint8_t* out);
+
+}  // namespace kvl::reference
