@@ -19,6 +19,7 @@
 #include "engine/line_blocks.h"
 #include "engine/pipeline.h"
 #include "engine/reference/pipeline.h"
+#include "engine/vector_units.h"
 #include "files/texture_file.h"
 #include "testsupport/random_texture.h"
 
@@ -82,26 +83,39 @@ testing::AssertionResult sameAsPlain(const Texture& description, const LineRun& 
     return failure << "\n  description (KVT): " << kvtHex(description);
 }
 
-TEST(Differential, RandomSmallTextures) {
-    const int count = fromEnvironment("KVL_DIFFERENTIAL_COUNT", 2000);
+// Small textures: sides 32 and 64; every other texture favours edge parameters.
+void randomSmallTextures(int count, std::uint32_t sequence) {
     const int seed = fromEnvironment("KVL_DIFFERENTIAL_SEED", 1);
-    Rng rng(static_cast<std::uint32_t>(seed));
+    Rng rng(static_cast<std::uint32_t>(seed) + sequence);
     for (int i = 0; i < count; ++i) {
-        // Sides 32 and 64; every other texture favours edge parameters.
         const Texture texture = randomTexture(rng, 6, 2, i % 2 == 1);
         ASSERT_TRUE(sameAsPlain(texture, LineRun{})) << "texture " << i << " of seed " << seed;
     }
 }
 
-TEST(Differential, RandomTexturesOfEverySize) {
-    const int count = fromEnvironment("KVL_DIFFERENTIAL_LARGE_COUNT", 40);
+// Each side 32 .. 512, chosen apart: square and far from square.
+void randomTexturesOfEverySize(int count, std::uint32_t sequence) {
     const int seed = fromEnvironment("KVL_DIFFERENTIAL_SEED", 1);
-    Rng rng(static_cast<std::uint32_t>(seed) + 1000);
+    Rng rng(static_cast<std::uint32_t>(seed) + sequence);
     for (int i = 0; i < count; ++i) {
-        // Each side 32 .. 512, chosen apart: square and far from square.
         const Texture texture = randomTexture(rng, 4, 5, i % 2 == 1);
         ASSERT_TRUE(sameAsPlain(texture, LineRun{})) << "texture " << i << " of seed " << seed;
     }
+}
+
+TEST(Differential, RandomSmallTextures) {
+    randomSmallTextures(fromEnvironment("KVL_DIFFERENTIAL_COUNT", 2000), 0);
+}
+
+TEST(Differential, RandomTexturesOfEverySize) {
+    randomTexturesOfEverySize(fromEnvironment("KVL_DIFFERENTIAL_LARGE_COUNT", 40), 1000);
+}
+
+// The copies of the inner loops for processors without wide vector units, on other sequences.
+TEST(Differential, RandomTexturesWithoutWideVectorUnits) {
+    const WithoutWideVectors narrow;
+    randomSmallTextures(fromEnvironment("KVL_DIFFERENTIAL_COUNT", 2000) / 2, 2000);
+    randomTexturesOfEverySize(fromEnvironment("KVL_DIFFERENTIAL_LARGE_COUNT", 40) / 2, 3000);
 }
 
 // The lines of one pass may be shared out in any way: one thread, or every core.

@@ -3,6 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <vector>
+
+#include "engine/line_blocks.h"
+#include "engine/vector_units.h"
+#include "testsupport/random_texture.h"
 
 namespace kvl {
 namespace {
@@ -56,6 +62,98 @@ TEST(ApplyIntensity, ScalesByIntegerDivision) {
     EXPECT_EQ(0, std::memcmp(bytes, expected, 6));
     applyIntensity(1, 2, 0, bytes);
     for (std::uint8_t b : bytes) EXPECT_EQ(b, 0);
+}
+
+Texture filledTexture(std::uint8_t value);
+
+// The fused intensity and blend of a layer against the two steps one byte at a time: every
+// pair of bytes, every blend code of the table and beyond, intensities at and between the
+// ends; both copies of the loops.
+TEST(BlendLayer, EqualsBlendByteOfTheScaledLayerByte) {
+    std::vector<std::uint8_t> layer(65536), image(65536);
+    for (int a = 0; a < 256; ++a) {
+        for (int b = 0; b < 256; ++b) {
+            image[static_cast<std::size_t>(a * 256 + b)] = static_cast<std::uint8_t>(a);
+            layer[static_cast<std::size_t>(a * 256 + b)] = static_cast<std::uint8_t>(b);
+        }
+    }
+    for (bool wide : {true, false}) {
+        std::optional<WithoutWideVectors> narrow;
+        if (!wide) narrow.emplace();
+        for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 200, 255}) {
+            for (int intensity : {255, 254, 200, 128, 127, 2, 1, 0}) {
+                std::vector<std::uint8_t> blended = image;
+                // An odd count leaves a tail for the loops' last few bytes.
+                blendLayer(static_cast<BlendMode>(mode), static_cast<std::uint8_t>(intensity),
+                           layer.data(), blended.data(), blended.size() - 3);
+                for (std::size_t k = 0; k < blended.size(); ++k) {
+                    const std::uint8_t scaled =
+                        static_cast<std::uint8_t>(layer[k] * intensity / 255);
+                    const std::uint8_t expected =
+                        k < blended.size() - 3
+                            ? blendByte(static_cast<BlendMode>(mode), image[k], scaled)
+                            : image[k];
+                    ASSERT_EQ(blended[k], expected)
+                        << "mode " << mode << " intensity " << intensity << " a " << int{image[k]}
+                        << " b " << int{layer[k]} << " wide " << wide;
+                }
+            }
+        }
+    }
+}
+
+// A prepared generator writes any block of lines as the whole pass writes it, whatever the
+// order of the blocks: the lines of one pass can be shared out among threads.
+TEST(PrepareGenerator, BlocksOfLinesInAnyOrderMatchTheWholeImage) {
+    Rng rng(31);
+    int generators = 0;
+    for (int i = 0; i < 400; ++i) {
+        const Layer layer = randomLayer(rng, i % 2 == 1);
+        const int width = 32 << rng.below(4), height = 32 << rng.below(4);
+        const std::unique_ptr<LineGenerator> generator = prepareGenerator(layer, width, height);
+        EXPECT_EQ(generator == nullptr, isFilter(layer.kind) || kindCode(layer.kind) > 8)
+            << "kind " << kindCode(layer.kind);
+        if (generator == nullptr) continue;
+        ++generators;
+        const std::size_t line = 3 * static_cast<std::size_t>(height);
+        std::vector<std::uint8_t> whole(line * width), blocks(line * width);
+        generator->lines(0, width, whole.data());
+        // Blocks of 1 .. 40 lines, from the last line backwards.
+        for (int end = width; end > 0;) {
+            const int first = std::max(0, end - 1 - static_cast<int>(rng.below(40)));
+            generator->lines(first, end, blocks.data() + line * first);
+            end = first;
+        }
+        ASSERT_EQ(blocks, whole) << "kind " << kindCode(layer.kind) << " " << width << "x"
+                                 << height;
+    }
+    EXPECT_GT(generators, 100);
+}
+
+// An intensity of 0 skips the generator: its layer bytes all scale to 0.
+TEST(Generate, IntensityZeroBlendsZeros) {
+    for (int mode : {0, 2, 3, 6}) {
+        Texture t = filledTexture(200);
+        Layer& layer = t.appendLayer();
+        layer.kind = LayerKind::HashNoise;
+        layer.hashNoise = {3, 5, 7};
+        layer.intensity = 0;
+        layer.blendMode = static_cast<BlendMode>(mode);
+        generate(t);
+        EXPECT_EQ(t.image.pixels[7], blendByte(static_cast<BlendMode>(mode), 200, 0)) << mode;
+    }
+}
+
+// A stop asked for before the work starts: nothing is generated and the result says so.
+TEST(Generate, AStoppedRunReportsIt) {
+    Texture t;
+    t.setSize(512, 512);
+    t.appendLayer().kind = LayerKind::BlurWide;
+    WorkControl control;
+    control.cancel();
+    EXPECT_FALSE(generate(t, LineRun{true, &control}));
+    EXPECT_FALSE(generate(t, LineRun{false, &control}));
+    EXPECT_TRUE(generate(t, LineRun{false, nullptr}));
 }
 
 Texture filledTexture(std::uint8_t value) {

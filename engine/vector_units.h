@@ -15,6 +15,15 @@ bool useWideVectors();
 // while no generation runs.
 void allowWideVectors(bool allowed);
 
+// For tests: the narrow copies for as long as it lives.
+class WithoutWideVectors {
+  public:
+    WithoutWideVectors() { allowWideVectors(false); }
+    ~WithoutWideVectors() { allowWideVectors(true); }
+    WithoutWideVectors(const WithoutWideVectors&) = delete;
+    WithoutWideVectors& operator=(const WithoutWideVectors&) = delete;
+};
+
 }  // namespace kvl
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/generators/channels.h"
 #include "engine/noise.h"
 #include "engine/vector_units.h"
 
@@ -314,22 +315,17 @@ class CellNoiseLines final : public LineGenerator {
   private:
     template <int Metric>
     void linesOf(int first, int end, std::uint8_t* out) const {
-        const std::size_t line = 3 * static_cast<std::size_t>(height_);
-        for (std::size_t k = 0; k < channels_.size(); ++k) {
-            ChannelLines<Metric> work(channels_[k], height_);
-            for (int u = first; u < end; ++u) {
-                work.line(u);
-                std::uint8_t* pixels = out + line * static_cast<std::size_t>(u - first);
-                for (int c = 0; c < 3; ++c) {
-                    if (source_[c] != static_cast<int>(k)) continue;
-                    for (int v = 0; v < height_; ++v) pixels[3 * v + c] = work.values()[v];
-                }
-            }
-        }
-        for (int c = 0; c < 3; ++c) {
-            if (source_[c] >= 0) continue;
-            const std::size_t pixels = static_cast<std::size_t>(end - first) * height_;
-            for (std::size_t k = 0; k < pixels; ++k) out[3 * k + c] = 0;
+        const std::size_t h = static_cast<std::size_t>(height_);
+        std::vector<ChannelLines<Metric>> work;
+        for (const CellChannel& channel : channels_) work.emplace_back(channel, height_);
+        const std::vector<std::uint8_t> black(h, 0);
+        auto plane = [&](int c) {
+            return source_[c] < 0 ? black.data()
+                                  : work[static_cast<std::size_t>(source_[c])].values();
+        };
+        for (int u = first; u < end; ++u, out += 3 * h) {
+            for (ChannelLines<Metric>& channel : work) channel.line(u);
+            interleaveChannels(plane(0), plane(1), plane(2), h, out);
         }
     }
 

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "engine/generators/channels.h"
+#include "engine/vector_units.h"
 
 namespace kvl {
 
@@ -13,8 +17,13 @@ class SolidColorLines final : public LineGenerator {
         : height_(height), colour_{block.solidRed, block.solidGreen, block.solidBlue} {}
 
     void lines(int first, int end, std::uint8_t* out) const override {
-        const std::size_t pixels = static_cast<std::size_t>(end - first) * height_;
-        for (std::size_t k = 0; k < pixels; ++k, out += 3) std::memcpy(out, colour_, 3);
+        const std::size_t bytes = 3 * static_cast<std::size_t>(end - first) * height_;
+        if (bytes == 0) return;
+        // One pixel, then the filled part copied onto what follows it, doubling each time.
+        std::memcpy(out, colour_, 3);
+        for (std::size_t filled = 3; filled < bytes; filled *= 2) {
+            std::memcpy(out + filled, out, std::min(filled, bytes - filled));
+        }
     }
 
   private:
@@ -22,37 +31,80 @@ class SolidColorLines final : public LineGenerator {
     std::uint8_t colour_[3];
 };
 
+// The hash byte of every position of a line: argument u + v * step.
+KVL_LOOP_BODY void hashPlaneBody(int u, std::uint32_t step, int height, std::uint8_t* plane) {
+    for (int v = 0; v < height; ++v) {
+        plane[v] = hashNoiseByte(static_cast<std::int32_t>(static_cast<std::uint32_t>(u) +
+                                                           static_cast<std::uint32_t>(v) * step));
+    }
+}
+
+KVL_WIDE void hashPlaneWide(int u, std::uint32_t step, int height, std::uint8_t* plane) {
+    hashPlaneBody(u, step, height, plane);
+}
+
+void hashPlaneNarrow(int u, std::uint32_t step, int height, std::uint8_t* plane) {
+    hashPlaneBody(u, step, height, plane);
+}
+
 class HashNoiseLines final : public LineGenerator {
   public:
     HashNoiseLines(int height, const HashNoiseParams& block)
-        : height_(height), steps_{block.hashStepRed, block.hashStepGreen, block.hashStepBlue} {}
+        : height_(height), steps_{block.hashStepRed, block.hashStepGreen, block.hashStepBlue} {
+        // A channel with the step of an earlier one is a copy of it.
+        for (int c = 0; c < 3; ++c) {
+            source_[c] = c;
+            for (int e = c - 1; e >= 0; --e) {
+                if (steps_[e] == steps_[c]) source_[c] = e;
+            }
+        }
+    }
 
     void lines(int first, int end, std::uint8_t* out) const override {
-        for (int u = first; u < end; ++u, out += 3 * static_cast<std::size_t>(height_)) {
+        const std::size_t h = static_cast<std::size_t>(height_);
+        std::vector<std::uint8_t> planes(3 * h);
+        const bool wide = useWideVectors();
+        for (int u = first; u < end; ++u, out += 3 * h) {
             for (int c = 0; c < 3; ++c) {
-                // A channel with the step of an earlier one is a copy of it.
-                const int same = c > 0 && steps_[c] == steps_[0]   ? 0
-                                 : c > 1 && steps_[c] == steps_[1] ? 1
-                                                                   : -1;
-                if (same >= 0) {
-                    for (int v = 0; v < height_; ++v) out[3 * v + c] = out[3 * v + same];
-                    continue;
-                }
+                if (source_[c] != c) continue;
                 // The argument u + v * step grows by the step along the line; with sides below
                 // 2^16 and steps below 2^8 it never leaves the range of int.
-                const std::uint32_t step = steps_[c];
-                std::uint32_t n = static_cast<std::uint32_t>(u);
-                for (int v = 0; v < height_; ++v, n += step) {
-                    out[3 * v + c] = hashNoiseByte(static_cast<std::int32_t>(n));
-                }
+                std::uint8_t* plane = planes.data() + c * h;
+                wide ? hashPlaneWide(u, steps_[c], height_, plane)
+                     : hashPlaneNarrow(u, steps_[c], height_, plane);
             }
+            interleaveChannels(planes.data() + source_[0] * h, planes.data() + source_[1] * h,
+                               planes.data() + source_[2] * h, h, out);
         }
     }
 
   private:
     int height_;
     std::uint8_t steps_[3];
+    int source_[3];
 };
+
+// The XOR byte of every position of a line, in all three channels of the colour.
+KVL_LOOP_BODY void xorLineBody(int u, int height, const std::uint8_t* colour,
+                               std::uint8_t* planes) {
+    std::uint8_t* red = planes;
+    std::uint8_t* green = planes + height;
+    std::uint8_t* blue = planes + 2 * height;
+    for (int v = 0; v < height; ++v) {
+        const std::uint8_t c = static_cast<std::uint8_t>((u ^ v) & 0xFF);
+        red[v] = colour[0] ^ c;
+        green[v] = colour[1] ^ c;
+        blue[v] = colour[2] ^ c;
+    }
+}
+
+KVL_WIDE void xorLineWide(int u, int height, const std::uint8_t* colour, std::uint8_t* planes) {
+    xorLineBody(u, height, colour, planes);
+}
+
+void xorLineNarrow(int u, int height, const std::uint8_t* colour, std::uint8_t* planes) {
+    xorLineBody(u, height, colour, planes);
+}
 
 class XorPatternLines final : public LineGenerator {
   public:
@@ -60,13 +112,13 @@ class XorPatternLines final : public LineGenerator {
         : height_(height), colour_{block.xorRed, block.xorGreen, block.xorBlue} {}
 
     void lines(int first, int end, std::uint8_t* out) const override {
-        for (int u = first; u < end; ++u) {
-            for (int v = 0; v < height_; ++v, out += 3) {
-                const std::uint8_t c = static_cast<std::uint8_t>((u ^ v) & 0xFF);
-                out[0] = colour_[0] ^ c;
-                out[1] = colour_[1] ^ c;
-                out[2] = colour_[2] ^ c;
-            }
+        const std::size_t h = static_cast<std::size_t>(height_);
+        std::vector<std::uint8_t> planes(3 * h);
+        const bool wide = useWideVectors();
+        for (int u = first; u < end; ++u, out += 3 * h) {
+            wide ? xorLineWide(u, height_, colour_, planes.data())
+                 : xorLineNarrow(u, height_, colour_, planes.data());
+            interleaveChannels(planes.data(), planes.data() + h, planes.data() + 2 * h, h, out);
         }
     }
 
@@ -76,13 +128,6 @@ class XorPatternLines final : public LineGenerator {
 };
 
 }  // namespace
-
-std::uint8_t hashNoiseByte(std::int32_t n) {
-    const std::uint32_t x = static_cast<std::uint32_t>(n);
-    const std::uint32_t m = x ^ (x << 13);
-    const std::uint32_t k = (m * m * 15731u - 770381838u) & 0x7FFFFFFFu;
-    return static_cast<std::uint8_t>((std::uint64_t{k} * 255u) >> 31);
-}
 
 std::unique_ptr<LineGenerator> prepareSolidColor(int, int height, const SolidColorParams& block) {
     return std::make_unique<SolidColorLines>(height, block);

@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "engine/generators/channels.h"
 #include "engine/noise.h"
 #include "engine/vector_units.h"
 
@@ -89,12 +90,10 @@ KVL_LOOP_BODY void lineSumsBody(const OctaveAxis* axes, const NoiseChannel& chan
     }
 }
 
-// Channel c of every pixel of the line: the low 8 bits of trunc(sum). The sum is 0 .. 248, so
-// the truncated value always fits a byte.
-KVL_LOOP_BODY void storeChannelBody(const double* sum, int height, std::uint8_t* bytes,
-                                    std::uint8_t* out) {
+// The channel bytes of a line: the low 8 bits of trunc(sum). The sum is 0 .. 248, so the
+// truncated value always fits a byte.
+KVL_LOOP_BODY void channelBytesBody(const double* sum, int height, std::uint8_t* bytes) {
     for (int v = 0; v < height; ++v) bytes[v] = static_cast<std::uint8_t>(static_cast<int>(sum[v]));
-    for (int v = 0; v < height; ++v) out[3 * v] = bytes[v];
 }
 
 KVL_WIDE void lineSumsWide(const OctaveAxis* axes, const NoiseChannel& channel, int u, int height,
@@ -107,13 +106,12 @@ void lineSumsNarrow(const OctaveAxis* axes, const NoiseChannel& channel, int u, 
     lineSumsBody(axes, channel, u, height, rowValues, sum);
 }
 
-KVL_WIDE void storeChannelWide(const double* sum, int height, std::uint8_t* bytes,
-                               std::uint8_t* out) {
-    storeChannelBody(sum, height, bytes, out);
+KVL_WIDE void channelBytesWide(const double* sum, int height, std::uint8_t* bytes) {
+    channelBytesBody(sum, height, bytes);
 }
 
-void storeChannelNarrow(const double* sum, int height, std::uint8_t* bytes, std::uint8_t* out) {
-    storeChannelBody(sum, height, bytes, out);
+void channelBytesNarrow(const double* sum, int height, std::uint8_t* bytes) {
+    channelBytesBody(sum, height, bytes);
 }
 
 class ValueNoiseLines final : public LineGenerator {
@@ -163,24 +161,27 @@ class ValueNoiseLines final : public LineGenerator {
         const std::size_t h = static_cast<std::size_t>(height_);
         std::vector<double> sums(channels_.size() * h);
         std::vector<float> rowValues(static_cast<std::size_t>(mostRows_));
-        std::vector<std::uint8_t> bytes(h);
+        // One plane of bytes per distinct channel, and a black one.
+        std::vector<std::uint8_t> planes((channels_.size() + 1) * h, 0);
+        const std::uint8_t* black = planes.data() + channels_.size() * h;
+        auto plane = [&](int c) {
+            return source_[c] < 0 ? black
+                                  : planes.data() + static_cast<std::size_t>(source_[c]) * h;
+        };
         const bool wide = useWideVectors();
         for (int u = first; u < end; ++u, out += 3 * h) {
             for (std::size_t k = 0; k < channels_.size(); ++k) {
                 double* sum = sums.data() + k * h;
-                wide
-                    ? lineSumsWide(axes_.data(), channels_[k], u, height_, rowValues.data(), sum)
-                    : lineSumsNarrow(axes_.data(), channels_[k], u, height_, rowValues.data(), sum);
-            }
-            for (int c = 0; c < 3; ++c) {
-                if (source_[c] < 0) {
-                    for (std::size_t v = 0; v < h; ++v) out[3 * v + c] = 0;
-                    continue;
+                std::uint8_t* bytes = planes.data() + k * h;
+                if (wide) {
+                    lineSumsWide(axes_.data(), channels_[k], u, height_, rowValues.data(), sum);
+                    channelBytesWide(sum, height_, bytes);
+                } else {
+                    lineSumsNarrow(axes_.data(), channels_[k], u, height_, rowValues.data(), sum);
+                    channelBytesNarrow(sum, height_, bytes);
                 }
-                const double* sum = sums.data() + static_cast<std::size_t>(source_[c]) * h;
-                wide ? storeChannelWide(sum, height_, bytes.data(), out + c)
-                     : storeChannelNarrow(sum, height_, bytes.data(), out + c);
             }
+            interleaveChannels(plane(0), plane(1), plane(2), h, out);
         }
     }
 
