@@ -114,7 +114,11 @@ int renderCommand(const std::string& input, const std::string& output, bool raw,
     library.regenerateAll(jobs);
 
     if (raw) {
+        // Reserved whole: growing by doubling would hold an old and a new copy at once.
+        std::size_t total = 0;
+        for (int i = 0; i < library.textureCount; ++i) total += library.at(i).image.pixels.size();
         std::vector<std::uint8_t> bytes;
+        bytes.reserve(total);
         for (int i = 0; i < library.textureCount; ++i) {
             const std::vector<std::uint8_t>& pixels = library.at(i).image.pixels;
             bytes.insert(bytes.end(), pixels.begin(), pixels.end());

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "engine/generators/channels.h"
@@ -187,7 +188,7 @@ class ChannelLines {
         px_.resize(3 * rows_);
         py_.resize(3 * rows_);
         xTerm_.resize(3 * rows_);
-        yTerm_.resize(9 * static_cast<std::size_t>(height));
+        yTerm_.reset(new double[9 * static_cast<std::size_t>(height)]);
         values_.resize(static_cast<std::size_t>(height));
     }
 
@@ -214,7 +215,7 @@ class ChannelLines {
                 for (int ci = 0; ci < 3; ++ci) {
                     xt[3 * dj + ci] = xTerm_[ci * rows_ + static_cast<std::size_t>(run.row + dj)];
                     yt[3 * dj + ci] =
-                        yTerm_.data() + static_cast<std::size_t>(3 * dj + ci) * height_;
+                        yTerm_.get() + static_cast<std::size_t>(3 * dj + ci) * height_;
                 }
             }
             runValues<Metric>(xt, yt, first, run.begin, run.end, values_.data());
@@ -240,7 +241,7 @@ class ChannelLines {
             for (int dj = 0; dj < 3; ++dj) {
                 for (int ci = 0; ci < 3; ++ci) {
                     const double py = py_[ci * rows_ + static_cast<std::size_t>(run.row + dj)];
-                    double* y = yTerm_.data() + static_cast<std::size_t>(3 * dj + ci) * height_;
+                    double* y = yTerm_.get() + static_cast<std::size_t>(3 * dj + ci) * height_;
                     for (int v = run.begin; v < run.end; ++v) {
                         y[v] = axisTerm<Metric>(static_cast<double>(v) - py);
                     }
@@ -255,7 +256,8 @@ class ChannelLines {
     bool havePoints_ = false;
     std::int32_t column_ = 0;
     std::vector<double> px_, py_, xTerm_;
-    std::vector<double> yTerm_;  // candidate k of position v at k * height + v
+    // Candidate k of position v at k * height + v; every entry is written for each new column.
+    std::unique_ptr<double[]> yTerm_;
     std::vector<std::uint8_t> values_;
 };
 

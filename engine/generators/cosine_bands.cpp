@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#include "engine/vector_units.h"
 
 namespace kvl {
 
@@ -12,8 +15,26 @@ namespace {
 // 1 at its crests.
 constexpr double kTwoPiSingle = 6.2831854820251465;
 
-// Each wave depends on one coordinate, so each colour's term trunc(colour * w) is a table
-// over that coordinate; a pixel adds the two terms of its coordinates.
+// Each wave depends on one coordinate, so each colour's term trunc(colour * w) is a table over
+// that coordinate, kept as RGB triples; a line adds the two terms of its pixels' coordinates.
+// Each term lies in 0 .. 255, so the sum cut to 255 is the saturating byte sum.
+KVL_LOOP_BODY void addTermsBody(const std::uint8_t* a, const std::uint8_t* b, std::size_t count,
+                                std::uint8_t* out) {
+    for (std::size_t x = 0; x < count; ++x) {
+        out[x] = static_cast<std::uint8_t>(std::min(a[x] + b[x], 255));
+    }
+}
+
+KVL_WIDE void addTermsWide(const std::uint8_t* a, const std::uint8_t* b, std::size_t count,
+                           std::uint8_t* out) {
+    addTermsBody(a, b, count, out);
+}
+
+void addTermsNarrow(const std::uint8_t* a, const std::uint8_t* b, std::size_t count,
+                    std::uint8_t* out) {
+    addTermsBody(a, b, count, out);
+}
+
 class CosineBandsLines final : public LineGenerator {
   public:
     CosineBandsLines(int width, int height, const CosineBandsParams& block)
@@ -27,32 +48,44 @@ class CosineBandsLines final : public LineGenerator {
         for (int c = 0; c < countA; ++c) {
             const double w = cosineBandsWeightA(c, height, block.bandsFrequencyA);
             // Both weights lie in 0 .. 1, so each product fits a byte before the sum.
-            for (int k = 0; k < 3; ++k) termA_[3 * c + k] = static_cast<int>(colourA[k] * w);
+            for (int k = 0; k < 3; ++k) {
+                termA_[3 * c + k] = static_cast<std::uint8_t>(static_cast<int>(colourA[k] * w));
+            }
         }
         for (int c = 0; c < countB; ++c) {
             const double w = cosineBandsWeightB(c, height, block.bandsFrequencyB);
-            for (int k = 0; k < 3; ++k) termB_[3 * c + k] = static_cast<int>(colourB[k] * w);
-        }
-    }
-
-    void lines(int first, int end, std::uint8_t* out) const override {
-        for (int u = first; u < end; ++u) {
-            for (int v = 0; v < height_; ++v, out += 3) {
-                const int* a = termA_.data() + 3 * static_cast<std::size_t>(alongA_ ? v : u);
-                const int* b = termB_.data() + 3 * static_cast<std::size_t>(alongB_ ? v : u);
-                for (int k = 0; k < 3; ++k) {
-                    out[k] = static_cast<std::uint8_t>(std::min(a[k] + b[k], 255));
-                }
+            for (int k = 0; k < 3; ++k) {
+                termB_[3 * c + k] = static_cast<std::uint8_t>(static_cast<int>(colourB[k] * w));
             }
         }
     }
 
+    void lines(int first, int end, std::uint8_t* out) const override {
+        const std::size_t count = 3 * static_cast<std::size_t>(height_);
+        // A wave that follows the line gives the same term to every pixel of it.
+        std::vector<std::uint8_t> lineA(alongA_ ? 0 : count), lineB(alongB_ ? 0 : count);
+        const bool wide = useWideVectors();
+        for (int u = first; u < end; ++u, out += count) {
+            const std::uint8_t* a = alongA_ ? termA_.data() : repeated(termA_, u, lineA);
+            const std::uint8_t* b = alongB_ ? termB_.data() : repeated(termB_, u, lineB);
+            wide ? addTermsWide(a, b, count, out) : addTermsNarrow(a, b, count, out);
+        }
+    }
+
   private:
+    // The triple of coordinate u repeated along a line.
+    static const std::uint8_t* repeated(const std::vector<std::uint8_t>& terms, int u,
+                                        std::vector<std::uint8_t>& line) {
+        const std::uint8_t* triple = terms.data() + 3 * static_cast<std::size_t>(u);
+        for (std::size_t x = 0; x < line.size(); x += 3) std::memcpy(line.data() + x, triple, 3);
+        return line.data();
+    }
+
     int height_;
     bool alongA_;
     bool alongB_;
-    std::vector<int> termA_;
-    std::vector<int> termB_;
+    std::vector<std::uint8_t> termA_;
+    std::vector<std::uint8_t> termB_;
 };
 
 }  // namespace
