@@ -215,16 +215,25 @@ void scaleAndBlend(BlendMode mode, std::uint8_t intensity, std::uint8_t* layer, 
 // A layer image that is all zero: each image byte a becomes blendByte(mode, a, 0).
 bool blendZeroLayer(BlendMode mode, ImageBuffer& image, const LineRun& run) {
     std::uint8_t table[256];
-    bool unchanged = true;
+    bool unchanged = true, constant = true;
     for (int a = 0; a < 256; ++a) {
         table[a] = blendByte(mode, static_cast<std::uint8_t>(a), 0);
         unchanged = unchanged && table[a] == a;
+        constant = constant && table[a] == table[0];
     }
+    // Add, Subtract, Maximum, Or, Xor leave the image as it is; Multiply, Minimum, And and
+    // the codes without a mode make it one value.
     if (unchanged) return !run.cancelled();
     const std::size_t line = 3 * static_cast<std::size_t>(image.height);
     std::uint8_t* pixels = image.pixels.data();
     return forEachLineBlock(image.width, linesPerBlock(image.height), run, [&](int first, int end) {
-        for (std::size_t k = line * first; k < line * end; ++k) pixels[k] = table[pixels[k]];
+        std::uint8_t* begin = pixels + line * first;
+        std::uint8_t* stop = pixels + line * end;
+        if (constant) {
+            std::fill(begin, stop, table[0]);
+        } else {
+            for (std::uint8_t* p = begin; p < stop; ++p) *p = table[*p];
+        }
     });
 }
 

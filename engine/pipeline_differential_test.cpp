@@ -1,10 +1,10 @@
 // The fast engine against the plain one (engine/reference/), byte for byte, on random
 // descriptions of every kind, blend code and size, many of them with edge parameters.
 //
-// Every CI run checks a few thousand small textures and a few dozen of every size up to 512.
+// Every CI run checks a few thousand small textures and a hundred of every size up to 512.
 // More, or another sequence, from the environment:
-//   KVL_DIFFERENTIAL_COUNT=N        small textures (default 2000)
-//   KVL_DIFFERENTIAL_LARGE_COUNT=N  textures of every size (default 40)
+//   KVL_DIFFERENTIAL_COUNT=N        small textures (default 4000)
+//   KVL_DIFFERENTIAL_LARGE_COUNT=N  textures of every size (default 100)
 //   KVL_DIFFERENTIAL_SEED=S         the random sequence (default 1)
 // A mismatch prints the description as KVT bytes in hex; to check it again,
 //   KVL_DIFFERENTIAL_REPLAY=<hex> build/release/engine/engine_tests --gtest_filter='Differential.*'
@@ -104,18 +104,18 @@ void randomTexturesOfEverySize(int count, std::uint32_t sequence) {
 }
 
 TEST(Differential, RandomSmallTextures) {
-    randomSmallTextures(fromEnvironment("KVL_DIFFERENTIAL_COUNT", 2000), 0);
+    randomSmallTextures(fromEnvironment("KVL_DIFFERENTIAL_COUNT", 4000), 0);
 }
 
 TEST(Differential, RandomTexturesOfEverySize) {
-    randomTexturesOfEverySize(fromEnvironment("KVL_DIFFERENTIAL_LARGE_COUNT", 40), 1000);
+    randomTexturesOfEverySize(fromEnvironment("KVL_DIFFERENTIAL_LARGE_COUNT", 100), 1000);
 }
 
 // The copies of the inner loops for processors without wide vector units, on other sequences.
 TEST(Differential, RandomTexturesWithoutWideVectorUnits) {
     const WithoutWideVectors narrow;
-    randomSmallTextures(fromEnvironment("KVL_DIFFERENTIAL_COUNT", 2000) / 2, 2000);
-    randomTexturesOfEverySize(fromEnvironment("KVL_DIFFERENTIAL_LARGE_COUNT", 40) / 2, 3000);
+    randomSmallTextures(fromEnvironment("KVL_DIFFERENTIAL_COUNT", 4000) / 2, 2000);
+    randomTexturesOfEverySize(fromEnvironment("KVL_DIFFERENTIAL_LARGE_COUNT", 100) / 2, 3000);
 }
 
 // The lines of one pass may be shared out in any way: one thread, or every core.

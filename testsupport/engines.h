@@ -23,3 +23,42 @@ struct EngineCaseName {
 };
 
 }  // namespace kvl
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "engine/vector_units.h"
+
+namespace kvl {
+
+// A W x H layer from the fast generator, with and without the wide vector units, against the
+// plain generator's bytes; the failure names the first pixel that differs.
+template <typename Block>
+testing::AssertionResult sameLayerAsPlain(void (*fast)(int, int, const Block&, std::uint8_t*),
+                                          void (*plain)(int, int, const Block&, std::uint8_t*),
+                                          int width, int height, const Block& block) {
+    const std::size_t bytes = 3 * static_cast<std::size_t>(width) * height;
+    std::vector<std::uint8_t> expected(bytes, 0);
+    plain(width, height, block, expected.data());
+    for (bool wide : {true, false}) {
+        std::optional<WithoutWideVectors> narrow;
+        if (!wide) narrow.emplace();
+        std::vector<std::uint8_t> actual(bytes, 0);
+        fast(width, height, block, actual.data());
+        for (std::size_t k = 0; k < bytes; ++k) {
+            if (actual[k] == expected[k]) continue;
+            return testing::AssertionFailure()
+                   << width << "x" << height << (wide ? " wide" : " narrow") << ": pixel ("
+                   << k / 3 / height << ", " << k / 3 % height << ") channel " << k % 3 << " is "
+                   << int{actual[k]} << ", the plain generator gives " << int{expected[k]};
+        }
+    }
+    return testing::AssertionSuccess();
+}
+
+// Sides where the arithmetic is most particular: square, far from square either way, odd.
+inline constexpr int EdgeSizes[][2] = {{32, 32},  {64, 32}, {32, 64}, {512, 32},
+                                       {32, 512}, {33, 47}, {3, 5},   {1, 1}};
+
+}  // namespace kvl

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "engine/reference/convolve.h"
 #include "testsupport/engines.h"
 #include "testsupport/images.h"
-
 namespace kvl {
 namespace {
 
@@ -152,6 +152,62 @@ TEST_P(Convolve, ChannelsStayApart) {
     convolve(kernel, 3, 1, 1, image);
     const std::vector<std::uint8_t> expected = {21, 41, 61, 21, 41, 61, 21, 41, 61, 21, 41, 61};
     EXPECT_EQ(image.pixels, expected);
+}
+
+// A random image of the given size: the same bytes for the same seed.
+ImageBuffer randomImage(int width, int height, std::uint32_t seed) {
+    ImageBuffer image = uniform(width, height, 0);
+    std::uint32_t x = seed * 2654435761u + 1;
+    for (std::uint8_t& b : image.pixels) {
+        x = x * 1664525u + 1013904223u;
+        b = static_cast<std::uint8_t>(x >> 24);
+    }
+    return image;
+}
+
+// The fast convolution, with and without the wide vector units, against the plain one: every
+// kernel side up to 9 and beyond the image, extreme and zero weights, divisors whose
+// reciprocal is exact, above or below the exact value, and 0, biases at both ends.
+TEST(ConvolveDifferential, EdgeKernelsDivisorsAndSizes) {
+    const int sizes[][2] = {{32, 32}, {64, 32}, {32, 64}, {33, 47}, {3, 5}, {1, 1}, {2, 9}};
+    const int divisors[] = {0, 1, 2, 8, 9, 13, 25, 81, 255};
+    std::uint32_t seed = 0;
+    for (int n : {0, 1, 2, 3, 5, 9, 11}) {
+        for (int pattern = 0; pattern < 5; ++pattern) {
+            std::vector<std::int8_t> kernel(static_cast<std::size_t>(n * n));
+            for (std::size_t k = 0; k < kernel.size(); ++k) {
+                const int choices[5][4] = {{1, 1, 1, 1},
+                                           {-128, 127, 0, -1},
+                                           {0, 0, 0, 3},
+                                           {127, 127, 127, 127},
+                                           {-1, -1, 8, 0}};
+                kernel[k] = static_cast<std::int8_t>(choices[pattern][(k * 7 + k / 3) % 4]);
+            }
+            for (int divisor : divisors) {
+                for (int bias : {0, 128, 255}) {
+                    for (const auto& size : sizes) {
+                        const ImageBuffer source = randomImage(size[0], size[1], ++seed);
+                        ImageBuffer expected = source;
+                        reference::convolve(kernel.data(), static_cast<std::uint8_t>(n),
+                                            static_cast<std::uint8_t>(divisor),
+                                            static_cast<std::uint8_t>(bias), expected);
+                        for (bool wide : {true, false}) {
+                            std::optional<WithoutWideVectors> narrow;
+                            if (!wide) narrow.emplace();
+                            ImageBuffer image = source;
+                            kvl::convolve(kernel.data(), static_cast<std::uint8_t>(n),
+                                          static_cast<std::uint8_t>(divisor),
+                                          static_cast<std::uint8_t>(bias), image);
+                            ASSERT_EQ(image.pixels, expected.pixels)
+                                << "n " << n << " pattern " << pattern << " divisor " << divisor
+                                << " bias " << bias << " " << size[0] << "x" << size[1]
+                                << (wide ? " wide" : " narrow");
+                        }
+                    }
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "engine/filters/grayscale.h"
 #include "engine/filters/kernel_filters.h"
 #include "engine/filters/polar.h"
 #include "engine/pipeline.h"
-
+#include "engine/reference/filter.h"
+#include "testsupport/engines.h"
 namespace kvl {
 namespace {
 
@@ -122,6 +124,39 @@ TEST(ApplyFilter, TwoFiltersInARow) {
         }
         generate(texture);
         for (std::uint8_t b : texture.image.pixels) ASSERT_EQ(b, c.expected);
+    }
+}
+
+// Every filter kind of the table, and kinds without an effect, on random images of the edge
+// sizes: the fast dispatch against the plain one.
+TEST(FilterDifferential, EveryKindOnEveryEdgeSize) {
+    std::uint32_t x = 99;
+    for (const auto& size : EdgeSizes) {
+        ImageBuffer source;
+        source.width = static_cast<std::uint16_t>(size[0]);
+        source.height = static_cast<std::uint16_t>(size[1]);
+        source.pixels.resize(source.byteCount());
+        for (std::uint8_t& b : source.pixels) {
+            x = x * 1664525u + 1013904223u;
+            b = static_cast<std::uint8_t>(x >> 24);
+        }
+        for (int kind = 100; kind < 256; ++kind) {
+            Layer layer;
+            layer.kind = static_cast<LayerKind>(kind);
+            layer.convolution.convKernel[4] = static_cast<std::int8_t>(kind);
+            layer.convolution.convDivisor = static_cast<std::uint8_t>(kind % 17);
+            layer.convolution.convBias = static_cast<std::uint8_t>(kind * 3);
+            ImageBuffer expected = source;
+            reference::applyFilter(layer, expected);
+            for (bool wide : {true, false}) {
+                std::optional<WithoutWideVectors> narrow;
+                if (!wide) narrow.emplace();
+                ImageBuffer image = source;
+                applyFilter(layer, image);
+                ASSERT_EQ(image.pixels, expected.pixels) << "kind " << kind << " " << size[0] << "x"
+                                                         << size[1] << (wide ? " wide" : " narrow");
+            }
+        }
     }
 }
 

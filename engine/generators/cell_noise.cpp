@@ -67,16 +67,19 @@ inline double combine(double xTerm, double yTerm) {
     }
 }
 
-// The values of positions begin .. end-1 of one run of a line, into values[v]: xt holds the x
-// terms of the nine candidate cells and yt[k][v] the y terms; first is the starting value
-// (2d, or its square for the Euclidean measure, whose three smallest squares are rooted at
-// the end).
-template <int Metric>
-void runNarrow(const double* xt, const double* const* yt, double first, int begin, int end,
-               std::uint8_t* values) {
+// The values of positions begin .. end-1 of a line, into values[v]. Candidate k has the x term
+// xt[k][0] for every position (one run of a cell row) or xt[k][v] at position v (PerPosition:
+// the positions of several cell rows at once), and the y term yt[k][v]; first is the starting
+// value (2d, or its square for the Euclidean measure, whose three smallest squares are rooted
+// at the end).
+template <int Metric, bool PerPosition>
+void valuesNarrow(const double* const* xt, const double* const* yt, double first, int begin,
+                  int end, std::uint8_t* values) {
     for (int v = begin; v < end; ++v) {
         double f1 = first, f2 = first, f3 = first;
-        for (int k = 0; k < 9; ++k) insert(combine<Metric>(xt[k], yt[k][v]), f1, f2, f3);
+        for (int k = 0; k < 9; ++k) {
+            insert(combine<Metric>(xt[k][PerPosition ? v : 0], yt[k][v]), f1, f2, f3);
+        }
         if constexpr (Metric == static_cast<int>(CellMetric::Euclidean)) {
             values[v] = cellByte(std::sqrt(f1), std::sqrt(f2), std::sqrt(f3));
         } else {
@@ -86,10 +89,9 @@ void runNarrow(const double* xt, const double* const* yt, double first, int begi
 }
 
 #if KVL_HAS_WIDE_VECTORS
-// The same runs four positions at a time. Each lane does what runNarrow does for its
-// position, operation for operation: min_pd(a, b) is a < b ? a : b and max_pd(a, b) is
-// a > b ? a : b, the comparisons of insert() and combine(); the conversion truncates like the
-// cast.
+// The same four positions at a time. Each lane does what valuesNarrow does for its position,
+// operation for operation: min_pd(a, b) is a < b ? a : b and max_pd(a, b) is a > b ? a : b,
+// the comparisons of insert() and combine(); the conversion truncates like the cast.
 KVL_WIDE inline void insertWide(__m256d s, __m256d& f1, __m256d& f2, __m256d& f3) {
     const __m256d low1 = _mm256_min_pd(s, f1);
     const __m256d high1 = _mm256_max_pd(f1, s);
@@ -110,21 +112,24 @@ KVL_WIDE inline void storeCellBytes(__m256d f1, __m256d f2, __m256d f3, std::uin
     for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(whole[i]);
 }
 
-template <int Metric>
-KVL_WIDE void runWide(const double* xt, const double* const* yt, double first, int begin, int end,
-                      std::uint8_t* values) {
+template <int Metric, bool PerPosition>
+KVL_WIDE void valuesWide(const double* const* xt, const double* const* yt, double first, int begin,
+                         int end, std::uint8_t* values) {
     __m256d xs[9];
-    for (int k = 0; k < 9; ++k) xs[k] = _mm256_set1_pd(xt[k]);
+    if constexpr (!PerPosition) {
+        for (int k = 0; k < 9; ++k) xs[k] = _mm256_set1_pd(xt[k][0]);
+    }
     int v = begin;
     for (; v + 4 <= end; v += 4) {
         __m256d f1 = _mm256_set1_pd(first), f2 = f1, f3 = f1;
         for (int k = 0; k < 9; ++k) {
+            const __m256d x = PerPosition ? _mm256_loadu_pd(xt[k] + v) : xs[k];
             const __m256d y = _mm256_loadu_pd(yt[k] + v);
             __m256d s;
             if constexpr (Metric == static_cast<int>(CellMetric::Chebyshev)) {
-                s = _mm256_max_pd(y, xs[k]);
+                s = _mm256_max_pd(y, x);
             } else {
-                s = _mm256_add_pd(xs[k], y);
+                s = _mm256_add_pd(x, y);
             }
             insertWide(s, f1, f2, f3);
         }
@@ -136,17 +141,17 @@ KVL_WIDE void runWide(const double* xt, const double* const* yt, double first, i
         storeCellBytes(f1, f2, f3, values + v);
     }
     // The last few positions one at a time.
-    runNarrow<Metric>(xt, yt, first, v, end, values);
+    valuesNarrow<Metric, PerPosition>(xt, yt, first, v, end, values);
 }
 #endif
 
-template <int Metric>
-void runValues(const double* xt, const double* const* yt, double first, int begin, int end,
-               std::uint8_t* values) {
+template <int Metric, bool PerPosition>
+void cellValues(const double* const* xt, const double* const* yt, double first, int begin, int end,
+                std::uint8_t* values) {
 #if KVL_HAS_WIDE_VECTORS
-    if (useWideVectors()) return runWide<Metric>(xt, yt, first, begin, end, values);
+    if (useWideVectors()) return valuesWide<Metric, PerPosition>(xt, yt, first, begin, end, values);
 #endif
-    runNarrow<Metric>(xt, yt, first, begin, end, values);
+    valuesNarrow<Metric, PerPosition>(xt, yt, first, begin, end, values);
 }
 
 // The x term of a candidate (the y term likewise) from the axis difference.
@@ -176,20 +181,25 @@ struct CellChannel {
 
 // One channel over consecutive lines. The points of the three cell columns around a line, and
 // the y terms of every position to the candidates of its row, stay the same while the lines
-// stay in the same cell column: they are computed when the column changes. Each line then adds
-// its own x terms.
+// stay in the same cell column; when the next line moves one column on, two of the three
+// columns are kept and only the new one is computed. Each line then adds its own x terms.
 template <int Metric>
 class ChannelLines {
   public:
+    // Cells shorter than the four positions of a vector are done a whole line at a time, with
+    // the x terms spread out per position, rather than run by run.
+    static constexpr int kShortestRun = 4;
+
     ChannelLines(const CellChannel& channel, int height) : channel_(channel), height_(height) {
-        // Cell rows -1 .. lastRow + 1 of three columns: point k of column ci, row r - 1, at
-        // ci * rows_ + r.
+        // Cell rows -1 .. lastRow + 1: row j of a column at j + 1.
         rows_ = static_cast<std::size_t>(channel.lastRow) + 3;
+        const std::size_t h = static_cast<std::size_t>(height);
         px_.resize(3 * rows_);
         py_.resize(3 * rows_);
         xTerm_.resize(3 * rows_);
-        yTerm_.reset(new double[9 * static_cast<std::size_t>(height)]);
-        values_.resize(static_cast<std::size_t>(height));
+        yTerm_.reset(new double[9 * h]);
+        if (channel.side < kShortestRun) spread_.reset(new double[9 * h]);
+        values_.resize(h);
     }
 
     // Channel values of line u into values().
@@ -198,53 +208,84 @@ class ChannelLines {
         const double sideSingle = static_cast<float>(channel_.side);
         const double x = static_cast<float>(u);
         const std::int32_t cx = static_cast<std::int32_t>(x / sideSingle);
-        if (!havePoints_ || cx != column_) {
-            column_ = cx;
-            havePoints_ = true;
-            newColumn(cx, side);
+        if (havePoints_ && cx == column_ + 1) {
+            // Columns cx and cx + 1 were the old middle and right ones.
+            const int oldLeft = slot_[0];
+            slot_[0] = slot_[1];
+            slot_[1] = slot_[2];
+            slot_[2] = oldLeft;
+            newColumn(slot_[2], cx + 1, side);
+        } else if (!havePoints_ || cx != column_) {
+            for (int ci = 0; ci < 3; ++ci) {
+                slot_[ci] = ci;
+                newColumn(ci, cx - 1 + ci, side);
+            }
         }
-        for (std::size_t k = 0; k < 3 * rows_; ++k) xTerm_[k] = axisTerm<Metric>(x - px_[k]);
+        column_ = cx;
+        havePoints_ = true;
+        for (int ci = 0; ci < 3; ++ci) {
+            const double* px = px_.data() + static_cast<std::size_t>(slot_[ci]) * rows_;
+            double* xt = xTerm_.data() + static_cast<std::size_t>(ci) * rows_;
+            for (std::size_t r = 0; r < rows_; ++r) xt[r] = axisTerm<Metric>(x - px[r]);
+        }
         const double start = 2.0 * side;
         const double first =
             Metric == static_cast<int>(CellMetric::Euclidean) ? start * start : start;
+        // The nine candidates of a position in cell row cy, in any order: (column ci, row
+        // cy - 1 + dj) is candidate 3 dj + ci.
+        const double* yt[9];
+        for (int dj = 0; dj < 3; ++dj) {
+            for (int ci = 0; ci < 3; ++ci) yt[3 * dj + ci] = yTerms(slot_[ci], dj);
+        }
+        if (channel_.side < kShortestRun) {
+            const double* xt[9];
+            for (int k = 0; k < 9; ++k) {
+                double* spread = spread_.get() + static_cast<std::size_t>(k) * height_;
+                const double* terms = xTerm_.data() + static_cast<std::size_t>(k % 3) * rows_;
+                for (int v = 0; v < height_; ++v) {
+                    spread[v] = terms[channel_.cellRows[static_cast<std::size_t>(v)] + k / 3];
+                }
+                xt[k] = spread;
+            }
+            cellValues<Metric, true>(xt, yt, first, 0, height_, values_.data());
+            return;
+        }
         for (const CellChannel::Run& run : channel_.runs) {
-            // The nine candidates of this cell row, in any order: (column ci, row cy - 1 + dj).
-            double xt[9];
-            const double* yt[9];
+            const double* xt[9];
             for (int dj = 0; dj < 3; ++dj) {
                 for (int ci = 0; ci < 3; ++ci) {
-                    xt[3 * dj + ci] = xTerm_[ci * rows_ + static_cast<std::size_t>(run.row + dj)];
-                    yt[3 * dj + ci] =
-                        yTerm_.get() + static_cast<std::size_t>(3 * dj + ci) * height_;
+                    xt[3 * dj + ci] = xTerm_.data() + static_cast<std::size_t>(ci) * rows_ +
+                                      static_cast<std::size_t>(run.row + dj);
                 }
             }
-            runValues<Metric>(xt, yt, first, run.begin, run.end, values_.data());
+            cellValues<Metric, false>(xt, yt, first, run.begin, run.end, values_.data());
         }
     }
 
     const std::uint8_t* values() const { return values_.data(); }
 
   private:
-    void newColumn(std::int32_t cx, double side) {
-        for (int ci = 0; ci < 3; ++ci) {
-            const std::int32_t i = cx - 1 + ci;
-            for (std::size_t r = 0; r < rows_; ++r) {
-                const std::int32_t j = static_cast<std::int32_t>(r) - 1;
-                const std::int32_t h =
-                    wrapAdd(wrapAdd(channel_.seed, wrapMul(j, channel_.lineStep)), i);
-                px_[ci * rows_ + r] = hashUnit(h) * side + static_cast<double>(i) * side;
-                py_[ci * rows_ + r] =
-                    hashUnit(wrapAdd(h, 10)) * side + static_cast<double>(j) * side;
-            }
+    double* yTerms(int slot, int dj) const {
+        return yTerm_.get() + static_cast<std::size_t>(3 * slot + dj) * height_;
+    }
+
+    // The points of cell column i, and the y terms of every position to them, into a slot.
+    void newColumn(int slot, std::int32_t i, double side) {
+        double* px = px_.data() + static_cast<std::size_t>(slot) * rows_;
+        double* py = py_.data() + static_cast<std::size_t>(slot) * rows_;
+        for (std::size_t r = 0; r < rows_; ++r) {
+            const std::int32_t j = static_cast<std::int32_t>(r) - 1;
+            const std::int32_t h =
+                wrapAdd(wrapAdd(channel_.seed, wrapMul(j, channel_.lineStep)), i);
+            px[r] = hashUnit(h) * side + static_cast<double>(i) * side;
+            py[r] = hashUnit(wrapAdd(h, 10)) * side + static_cast<double>(j) * side;
         }
-        for (const CellChannel::Run& run : channel_.runs) {
-            for (int dj = 0; dj < 3; ++dj) {
-                for (int ci = 0; ci < 3; ++ci) {
-                    const double py = py_[ci * rows_ + static_cast<std::size_t>(run.row + dj)];
-                    double* y = yTerm_.get() + static_cast<std::size_t>(3 * dj + ci) * height_;
-                    for (int v = run.begin; v < run.end; ++v) {
-                        y[v] = axisTerm<Metric>(static_cast<double>(v) - py);
-                    }
+        for (int dj = 0; dj < 3; ++dj) {
+            double* y = yTerms(slot, dj);
+            for (const CellChannel::Run& run : channel_.runs) {
+                const double point = py[static_cast<std::size_t>(run.row + dj)];
+                for (int v = run.begin; v < run.end; ++v) {
+                    y[v] = axisTerm<Metric>(static_cast<double>(v) - point);
                 }
             }
         }
@@ -255,9 +296,13 @@ class ChannelLines {
     std::size_t rows_ = 0;
     bool havePoints_ = false;
     std::int32_t column_ = 0;
-    std::vector<double> px_, py_, xTerm_;
-    // Candidate k of position v at k * height + v; every entry is written for each new column.
+    int slot_[3] = {0, 1, 2};      // the slot that holds cell column cx - 1 + ci
+    std::vector<double> px_, py_;  // slot s, row j at s * rows_ + j + 1
+    std::vector<double> xTerm_;    // column ci (not slot), row j at ci * rows_ + j + 1
+    // Slot s, row offset dj, position v at (3 s + dj) * height + v: the y term of position v
+    // to the point in row cy(v) - 1 + dj. Every entry is written for each new column.
     std::unique_ptr<double[]> yTerm_;
+    std::unique_ptr<double[]> spread_;  // short cells: candidate k's x term at k * height + v
     std::vector<std::uint8_t> values_;
 };
 

@@ -118,5 +118,20 @@ TEST_P(CellNoise, CellSizeZeroGivesABlackChannel) {
     }
 }
 
+// Every measure (and two that read as Euclidean), cell sizes from 0 up, on the edge sizes.
+TEST(CellNoiseDifferential, EdgeParameters) {
+    for (int metric : {0, 1, 2, 3, 255}) {
+        for (int side : {0, 1, 2, 3, 4, 5, 7, 8, 16, 31, 64, 255}) {
+            const CellNoiseParams params =
+                block(metric, {side, (side + 1) % 256, 2 * side + 1}, {255, 0, side % 7});
+            for (const auto& size : EdgeSizes) {
+                EXPECT_TRUE(sameLayerAsPlain(generateCellNoise, reference::generateCellNoise,
+                                             size[0], size[1], params))
+                    << "metric " << metric << " side " << side;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kvl

@@ -116,5 +116,22 @@ TEST_P(CosineBands, DefaultBlockIsBlack) {
     for (std::uint8_t b : bandsImage(64, 32, CosineBandsParams{}).bytes) ASSERT_EQ(b, 0);
 }
 
+// Both directions of each wave (flags 0, 1 and 255), frequencies 0 and up, on the edge sizes.
+TEST(CosineBandsDifferential, EdgeParameters) {
+    for (int alongA : {0, 1, 255}) {
+        for (int alongB : {0, 1, 255}) {
+            for (int frequency : {0, 1, 2, 7, 255}) {
+                const CosineBandsParams p =
+                    bands(kWhite, {200, 3, 255}, alongA, alongB, frequency, (frequency + 3) % 256);
+                for (const auto& size : EdgeSizes) {
+                    EXPECT_TRUE(sameLayerAsPlain(
+                        generateCosineBands, reference::generateCosineBands, size[0], size[1], p))
+                        << "along " << alongA << "/" << alongB << " frequency " << frequency;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kvl

@@ -210,5 +210,29 @@ TEST_P(Plasma, PhasesOfWidthOrMoreActModuloWidth) {
     }
 }
 
+// Periods 0 and up, phases around the sides and at the top of their range, extreme offsets and
+// amplitudes, falling and rising colours, on the edge sizes.
+TEST(PlasmaDifferential, EdgeParameters) {
+    const std::uint16_t phases[] = {0, 1, 31, 32, 33, 511, 512, 65535};
+    int n = 0;
+    for (int periods : {0, 1, 2, 3, 7, 255}) {
+        for (std::uint16_t phase : phases) {
+            PlasmaParams p = colouredExample();
+            p.plasmaPeriods = static_cast<std::uint8_t>(periods);
+            p.plasmaPhaseA = phase;
+            p.plasmaPhaseB = phases[(n + 3) % std::size(phases)];
+            p.plasmaOffset = n % 3 == 0 ? 65535 : static_cast<std::uint16_t>(n * 37);
+            p.plasmaSineA = n % 4 == 0 ? 65535 : 16;
+            p.plasmaCosineB = n % 5 == 0 ? 65535 : 40;
+            ++n;
+            for (const auto& size : EdgeSizes) {
+                EXPECT_TRUE(sameLayerAsPlain(kvl::generatePlasma, reference::generatePlasma,
+                                             size[0], size[1], p))
+                    << "periods " << periods << " phase " << phase;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kvl

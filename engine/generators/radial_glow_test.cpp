@@ -139,5 +139,27 @@ TEST(RadialGlowByte, ProductsThatAreNotSmallNumbersAreZero) {
     }
 }
 
+// Falloffs from 0 (all inside the disc) to 255, both modes and their inactive values, every
+// numerator end, on the edge sizes (a width of 1 has no half width to divide by).
+TEST(RadialGlowDifferential, EdgeParameters) {
+    for (int falloff : {0, 1, 20, 128, 200, 255}) {
+        for (int invert : {0, 1, 2}) {
+            for (int reciprocal : {0, 1, 255}) {
+                for (int numerator : {0, 1, 255}) {
+                    RadialGlowParams p = glow(invert, reciprocal, falloff);
+                    p.glowNumerator = static_cast<std::uint8_t>(numerator);
+                    p.glowBlue = 255;
+                    for (const auto& size : EdgeSizes) {
+                        EXPECT_TRUE(sameLayerAsPlain(
+                            generateRadialGlow, reference::generateRadialGlow, size[0], size[1], p))
+                            << "falloff " << falloff << " invert " << invert << " reciprocal "
+                            << reciprocal << " numerator " << numerator;
+                    }
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kvl

@@ -122,5 +122,22 @@ TEST(XorPattern, RepeatsEvery256OnLargeTextures) {
     }
 }
 
+// The three simple generators on the edge sizes, steps and colours at both ends.
+TEST(SimpleGeneratorsDifferential, EdgeParameters) {
+    for (const auto& size : EdgeSizes) {
+        for (int value : {0, 1, 2, 128, 254, 255}) {
+            const auto b = static_cast<std::uint8_t>(value);
+            const auto c = static_cast<std::uint8_t>(255 - value);
+            EXPECT_TRUE(sameLayerAsPlain(kSolid[0].run, kSolid[1].run, size[0], size[1],
+                                         SolidColorParams{b, c, 7}));
+            EXPECT_TRUE(sameLayerAsPlain(kHash[0].run, kHash[1].run, size[0], size[1],
+                                         HashNoiseParams{b, c, b}))
+                << "step " << value;
+            EXPECT_TRUE(sameLayerAsPlain(kXor[0].run, kXor[1].run, size[0], size[1],
+                                         XorPatternParams{b, c, 7}));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kvl

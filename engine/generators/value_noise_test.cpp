@@ -83,5 +83,25 @@ TEST_P(ValueNoise, DefaultIsBlackAndEqualChannelsAreGrey) {
     EXPECT_TRUE(anyLit);
 }
 
+// Octave counts from 0 to beyond 5, seeds at both ends, on the edge sizes (sides below the
+// periods included).
+TEST(ValueNoiseDifferential, EdgeParameters) {
+    for (int octaves : {0, 1, 2, 3, 4, 5, 6, 255}) {
+        for (int seed : {0, 1, 128, 255}) {
+            const ValueNoiseParams params{static_cast<std::uint8_t>(octaves),
+                                          static_cast<std::uint8_t>((octaves + 2) % 7),
+                                          5,
+                                          static_cast<std::uint8_t>(seed),
+                                          255,
+                                          0};
+            for (const auto& size : EdgeSizes) {
+                EXPECT_TRUE(sameLayerAsPlain(generateValueNoise, reference::generateValueNoise,
+                                             size[0], size[1], params))
+                    << "octaves " << octaves << " seed " << seed;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kvl
