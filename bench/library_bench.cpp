@@ -2,8 +2,9 @@
 // by the plain engine on one core, and by the fast one on one core and on every core. The
 // libraries: testdata/public.kvl, testdata/large.kvl, and "synthetic", made here from a fixed
 // seed the way large.kvl is stacked (the same kinds in about the same shares, the same sizes,
-// three to six layers, parameters an artist would pick) but with other textures. The program
-// ends with the table of ratios.
+// three to six layers, parameters an artist would pick) but with other textures; and two more
+// stacked the same way, one of 512 x 512 textures only and one of small textures only. The
+// program ends with the table of ratios, and of estimateSeconds against the time on one core.
 //
 //   build/release/bench/library_bench [--library=PATH]... [benchmark flags]
 //
@@ -226,16 +227,24 @@ Layer syntheticLayer(Picker& pick, bool first) {
     return layer;
 }
 
-Library syntheticLibrary() {
-    // The sizes of large.kvl's textures, with their counts there.
+// A library stacked the way large.kvl is. The sizes: those of large.kvl with their counts there
+// (the default), or all 512 x 512, or the small ones only.
+enum class Sizes { LikeLarge, Largest, Small };
+
+Library syntheticLibrary(const char* name, Sizes sizes, int count, std::uint32_t seed) {
     static constexpr std::uint16_t kSizes[][2] = {{256, 256}, {128, 128}, {512, 512}, {256, 128},
-                                                  {128, 256}, {256, 512}, {512, 256}, {64, 64}};
-    static constexpr int kWeights[] = {89, 19, 10, 4, 2, 2, 1, 1};
-    Picker pick(20240611);
-    Library library{"synthetic", {}};
-    for (int i = 0; i < 128; ++i) {
+                                                  {128, 256}, {256, 512}, {512, 256}, {64, 64},
+                                                  {32, 32},   {64, 32}};
+    static constexpr int kLikeLarge[] = {89, 19, 10, 4, 2, 2, 1, 1, 0, 0};
+    static constexpr int kLargest[] = {0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    static constexpr int kSmall[] = {0, 4, 0, 0, 0, 0, 0, 4, 4, 2};
+    Picker pick(seed);
+    Library library{name, {}};
+    for (int i = 0; i < count; ++i) {
         Texture texture;
-        const auto& size = kSizes[pick.weighted(kWeights)];
+        const auto& size = kSizes[sizes == Sizes::LikeLarge ? pick.weighted(kLikeLarge)
+                                  : sizes == Sizes::Largest ? pick.weighted(kLargest)
+                                                            : pick.weighted(kSmall)];
         texture.setSize(size[0], size[1]);
         const int layers = pick.between(3, 6);
         for (int j = 0; j < layers; ++j) texture.appendLayer() = syntheticLayer(pick, j == 0);
@@ -272,7 +281,9 @@ int main(int argc, char** argv) {
             std::printf("library_bench: skipped %s: no readable library there\n", path.c_str());
         }
     }
-    libraries.push_back(kvl::syntheticLibrary());
+    libraries.push_back(kvl::syntheticLibrary("synthetic", kvl::Sizes::LikeLarge, 128, 20240611));
+    libraries.push_back(kvl::syntheticLibrary("synth-512", kvl::Sizes::Largest, 24, 7));
+    libraries.push_back(kvl::syntheticLibrary("synth-small", kvl::Sizes::Small, 256, 99));
 
     const Engine engines[] = {Engine::Plain, Engine::FastOneCore, Engine::FastEveryCore};
     for (kvl::Library& library : libraries) {
@@ -287,17 +298,21 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n%-12s %8s %10s %10s %10s %10s %10s\n", "library", "textures", "plain ms",
-                "fast ms", "every ms", "fast/1", "every/1");
+    std::printf("\n%-12s %8s %10s %10s %10s %10s %10s %12s %9s\n", "library", "textures",
+                "plain ms", "fast ms", "every ms", "fast/1", "every/1", "estimate ms", "est/fast");
     for (const kvl::Library& library : libraries) {
         const double plain = reporter.milliseconds(kvl::benchmarkName(library, Engine::Plain));
         const double one = reporter.milliseconds(kvl::benchmarkName(library, Engine::FastOneCore));
         const double every =
             reporter.milliseconds(kvl::benchmarkName(library, Engine::FastEveryCore));
-        std::printf("%-12s %8zu %10s %10s %10s %10s %10s\n", library.name.c_str(),
+        std::vector<const kvl::Texture*> batch;
+        for (const kvl::Texture& texture : library.textures) batch.push_back(&texture);
+        const double estimate = kvl::estimateSeconds(batch) * 1e3;
+        std::printf("%-12s %8zu %10s %10s %10s %10s %10s %12s %9s\n", library.name.c_str(),
                     library.textures.size(), kvl::formatMs(plain).c_str(),
                     kvl::formatMs(one).c_str(), kvl::formatMs(every).c_str(),
-                    kvl::formatRatio(plain, one).c_str(), kvl::formatRatio(plain, every).c_str());
+                    kvl::formatRatio(plain, one).c_str(), kvl::formatRatio(plain, every).c_str(),
+                    kvl::formatMs(estimate).c_str(), kvl::formatRatio(estimate, one).c_str());
     }
     std::printf(
         "fast/1: the plain engine's time over the fast engine's on one core; every/1: "

@@ -4,6 +4,9 @@
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
+#include <algorithm>
+
+#include "engine/filters/kernel_filters.h"
 #include "engine/line_blocks.h"
 #include "engine/pipeline.h"
 
@@ -39,15 +42,187 @@ bool generateTextures(std::span<Texture* const> textures, WorkControl* control, 
     return !stopped();
 }
 
+namespace {
+
+// The cost model of estimateSeconds, in nanoseconds per pixel on one core of the machine it was
+// calibrated on (a 15-core AMD EPYC with AVX2), from bench/estimate_bench, which prints these
+// costs measured beside what this model estimates. Every generator cost includes the Add blend
+// of its layer image. On libraries stacked like testdata/large.kvl the estimate comes within
+// 20 % of the time measured by bench/library_bench.
+namespace cost {
+constexpr double kTexture = 2000;  // ns per texture, whatever its size
+constexpr double kClear = 0.06;
+// Generators
+constexpr double kSolid = 0.30;
+constexpr double kXor = 0.43;
+constexpr double kHash = 0.35, kHashChannel = 0.30;
+constexpr double kValueChannel = 0.45, kValueOctave = 0.43;
+// Cell noise per distinct channel: a + b / d; cells shorter than four positions take the
+// whole-line path.
+constexpr double kCellEuclidean = 3.9, kCellTruncating = 2.9, kCellPerSide = 13.0;
+constexpr double kShortCell = 6.4, kShortCellPerSide = 14.0;
+constexpr double kPlasma = 1.7;
+constexpr double kGlow = 3.2;
+constexpr double kBands = 1.0;
+constexpr double kText = 3.4, kTextLayer = 40000;  // and ns per layer for the rasteriser
+// Blends beyond Add, and the intensity step
+constexpr double kMultiply = 1.2, kQuadraticMean = 2.9, kIntensity = 0.2;
+// A layer whose image is all zero: nothing, one fill, or one table pass over the bytes
+constexpr double kZeroFill = 0.03, kZeroTable = 1.9;
+// Filters
+constexpr double kGrayscale = 1.2;
+constexpr double kPolar = 1.9;
+constexpr double kKernelCopy = 0.49, kKernelTap = 0.125, kKernelBoxSide = 0.13;
+constexpr double kKernelScaledStore = 0.83;
+}  // namespace cost
+
+// Nanoseconds per pixel of a kernel of side n with these weights and divisor.
+double kernelCost(const std::int8_t* weights, int n, int divisor) {
+    if (divisor == 0) return cost::kZeroFill;
+    int taps = 0;
+    bool box = n > 0;
+    for (int k = 0; k < n * n; ++k) {
+        taps += weights[k] != 0;
+        box = box && weights[k] == 1;
+    }
+    const double store = divisor == 1 ? 0.0 : cost::kKernelScaledStore;
+    const double sums = box ? cost::kKernelBoxSide * n : cost::kKernelTap * taps;
+    return cost::kKernelCopy + sums + store;
+}
+
+double filterCost(const Layer& layer) {
+    switch (layer.kind) {
+        case LayerKind::Grayscale:
+            return cost::kGrayscale;
+        case LayerKind::Polar:
+            return cost::kPolar;
+        case LayerKind::Convolution:
+            return kernelCost(layer.convolution.convKernel, 3, layer.convolution.convDivisor);
+        default:
+            if (const KernelFilter* kernel = builtInKernel(layer.kind)) {
+                return kernelCost(kernel->weights.data(), kernel->side, kernel->divisor);
+            }
+            return 0;
+    }
+}
+
+// The number of channels with a setting no earlier channel has.
+int distinctChannels(const int (&settings)[3]) {
+    int distinct = 0;
+    for (int c = 0; c < 3; ++c) {
+        bool seen = false;
+        for (int e = 0; e < c; ++e) seen = seen || settings[e] == settings[c];
+        distinct += !seen;
+    }
+    return distinct;
+}
+
+double cellChannelCost(int side, bool euclidean) {
+    if (side < 4) return cost::kShortCell + cost::kShortCellPerSide / side;
+    return (euclidean ? cost::kCellEuclidean : cost::kCellTruncating) + cost::kCellPerSide / side;
+}
+
+double generatorCost(const Layer& layer, double pixels) {
+    switch (layer.kind) {
+        case LayerKind::SolidColor:
+            return cost::kSolid;
+        case LayerKind::HashNoise: {
+            const HashNoiseParams& b = layer.hashNoise;
+            const int steps[3] = {b.hashStepRed, b.hashStepGreen, b.hashStepBlue};
+            return cost::kHash + cost::kHashChannel * distinctChannels(steps);
+        }
+        case LayerKind::ValueNoise: {
+            const ValueNoiseParams& b = layer.valueNoise;
+            const int octaves[3] = {std::min<int>(b.noiseOctavesRed, 5),
+                                    std::min<int>(b.noiseOctavesGreen, 5),
+                                    std::min<int>(b.noiseOctavesBlue, 5)};
+            // Channels with the settings of an earlier one are copies; octaves 0 is black.
+            const int settings[3] = {octaves[0] << 8 | b.noiseSeedRed,
+                                     octaves[1] << 8 | b.noiseSeedGreen,
+                                     octaves[2] << 8 | b.noiseSeedBlue};
+            double ns = cost::kSolid;
+            for (int c = 0; c < 3; ++c) {
+                bool seen = false;
+                for (int e = 0; e < c; ++e) seen = seen || settings[e] == settings[c];
+                if (!seen && octaves[c] > 0) {
+                    ns += cost::kValueChannel + cost::kValueOctave * octaves[c];
+                }
+            }
+            return ns;
+        }
+        case LayerKind::CellNoise: {
+            const CellNoiseParams& b = layer.cellNoise;
+            const int sides[3] = {b.cellSizeRed, b.cellSizeGreen, b.cellSizeBlue};
+            const int settings[3] = {sides[0] << 8 | b.cellSeedRed, sides[1] << 8 | b.cellSeedGreen,
+                                     sides[2] << 8 | b.cellSeedBlue};
+            const bool euclidean = b.cellMetric != 1 && b.cellMetric != 2;
+            // Channels with the settings of an earlier one are copies; cell size 0 is black.
+            double ns = cost::kSolid;
+            for (int c = 0; c < 3; ++c) {
+                bool seen = false;
+                for (int e = 0; e < c; ++e) seen = seen || settings[e] == settings[c];
+                if (!seen && sides[c] > 0) ns += cellChannelCost(sides[c], euclidean);
+            }
+            return ns;
+        }
+        case LayerKind::Plasma:
+            return cost::kPlasma;
+        case LayerKind::RadialGlow:
+            return cost::kGlow;
+        case LayerKind::CosineBands:
+            return cost::kBands;
+        case LayerKind::Text:
+            return cost::kText + cost::kTextLayer / pixels;
+        case LayerKind::XorPattern:
+            return cost::kXor;
+        default:
+            return 0;  // no generator: see zeroLayerCost
+    }
+}
+
+double blendCost(const Layer& layer) {
+    double ns = layer.intensity == 255 ? 0.0 : cost::kIntensity;
+    if (layer.blendMode == BlendMode::Multiply) ns += cost::kMultiply;
+    if (layer.blendMode == BlendMode::QuadraticMean) ns += cost::kQuadraticMean;
+    return ns;
+}
+
+// A layer image of zeros leaves the image as it is, makes it one value, or maps each byte.
+double zeroLayerCost(BlendMode mode) {
+    switch (mode) {
+        case BlendMode::Add:
+        case BlendMode::Subtract:
+        case BlendMode::Maximum:
+        case BlendMode::Or:
+        case BlendMode::Xor:
+            return 0;
+        case BlendMode::Average:
+        case BlendMode::QuadraticMean:
+            return cost::kZeroTable;
+        default:
+            return cost::kZeroFill;
+    }
+}
+
+double layerCost(const Layer& layer, double pixels) {
+    if (isFilter(layer.kind)) return filterCost(layer);
+    if (layer.intensity == 0 || kindCode(layer.kind) > kindCode(LayerKind::XorPattern)) {
+        return zeroLayerCost(layer.blendMode);
+    }
+    return generatorCost(layer, pixels) + blendCost(layer);
+}
+
+}  // namespace
+
 double estimateSeconds(std::span<const Texture* const> textures) {
-    // A rough cost per layer pixel; refined per kind by the benchmarks.
-    constexpr double kSecondsPerLayerPixel = 40e-9;
-    double seconds = 0;
+    double nanoseconds = 0;
     for (const Texture* texture : textures) {
         const double pixels = static_cast<double>(texture->image.width) * texture->image.height;
-        seconds += pixels * (1 + texture->layerCount) * kSecondsPerLayerPixel;
+        double perPixel = cost::kClear;
+        for (const Layer& layer : texture->layers) perPixel += layerCost(layer, pixels);
+        nanoseconds += cost::kTexture + perPixel * pixels;
     }
-    return seconds;
+    return nanoseconds * 1e-9;
 }
 
 }  // namespace kvl

@@ -7,6 +7,8 @@
 
 #include "engine/pipeline.h"
 #include "engine/reference/pipeline.h"
+#include "engine/texture_library.h"
+#include "files/library_file.h"
 #include "testsupport/random_texture.h"
 
 namespace kvl {
@@ -91,6 +93,115 @@ TEST(EstimateSeconds, GrowsWithSizeAndLayers) {
     const Texture* other[] = {&large};
     EXPECT_GT(estimateSeconds(other), estimateSeconds(one));
     EXPECT_EQ(estimateSeconds(std::span<const Texture* const>{}), 0.0);
+}
+
+double estimateOf(const Texture& texture) {
+    const Texture* batch[] = {&texture};
+    return estimateSeconds(batch);
+}
+
+Texture withLayer(int side, Layer layer) {
+    Texture texture;
+    texture.setSize(static_cast<std::uint16_t>(side), static_cast<std::uint16_t>(side));
+    texture.appendLayer() = layer;
+    return texture;
+}
+
+// More work is never estimated as less: more pixels, more octaves, more distinct channels,
+// smaller cells, more kernel taps, a blend in doubles.
+TEST(EstimateSeconds, MoreWorkIsEstimatedLonger) {
+    Layer clouds;
+    clouds.kind = LayerKind::ValueNoise;
+    clouds.valueNoise = {3, 3, 3, 7, 7, 7};
+    EXPECT_GT(estimateOf(withLayer(512, clouds)), 3.5 * estimateOf(withLayer(256, clouds)));
+    Layer deeper = clouds;
+    deeper.valueNoise = {5, 5, 5, 7, 7, 7};
+    EXPECT_GT(estimateOf(withLayer(256, deeper)), estimateOf(withLayer(256, clouds)));
+    Layer coloured = clouds;
+    coloured.valueNoise = {3, 3, 3, 7, 8, 9};
+    EXPECT_GT(estimateOf(withLayer(256, coloured)), 1.5 * estimateOf(withLayer(256, clouds)));
+
+    Layer cells;
+    cells.kind = LayerKind::CellNoise;
+    double previous = 0;
+    for (int side : {255, 64, 16, 8, 4, 2, 1}) {
+        cells.cellNoise = {0,
+                           static_cast<std::uint8_t>(side),
+                           static_cast<std::uint8_t>(side),
+                           static_cast<std::uint8_t>(side),
+                           0,
+                           0,
+                           0};
+        const double estimate = estimateOf(withLayer(256, cells));
+        EXPECT_GT(estimate, previous) << "cell size " << side;
+        previous = estimate;
+    }
+
+    Layer multiply = clouds;
+    multiply.blendMode = BlendMode::Multiply;
+    EXPECT_GT(estimateOf(withLayer(256, multiply)), estimateOf(withLayer(256, clouds)));
+
+    Layer blur, blurWide, sharpenWide;
+    blur.kind = LayerKind::Blur;
+    blurWide.kind = LayerKind::BlurWide;
+    sharpenWide.kind = LayerKind::SharpenWide;
+    EXPECT_GT(estimateOf(withLayer(256, blurWide)), estimateOf(withLayer(256, blur)));
+    EXPECT_GT(estimateOf(withLayer(256, sharpenWide)), estimateOf(withLayer(256, blur)));
+}
+
+// Layers that leave the image as it is cost next to nothing; an empty batch nothing at all.
+TEST(EstimateSeconds, LayersWithoutWorkCostNextToNothing) {
+    Texture empty;
+    Layer none;
+    none.kind = static_cast<LayerKind>(50);
+    Layer silent;
+    silent.kind = LayerKind::CellNoise;
+    silent.intensity = 0;
+    Layer noFilter;
+    noFilter.kind = static_cast<LayerKind>(200);
+    for (const Layer& layer : {none, silent, noFilter}) {
+        EXPECT_LT(estimateOf(withLayer(256, layer)), 1.1 * estimateOf(empty))
+            << "kind " << kindCode(layer.kind);
+    }
+    EXPECT_EQ(estimateSeconds(std::span<const Texture* const>{}), 0.0);
+}
+
+// Against times measured on the machine the costs were calibrated on (15-core AMD EPYC, the fast
+// engine on one core, bench/library_bench and bench/generate_bench): within a factor of 2. The
+// times are recorded numbers; nothing is timed here.
+TEST(EstimateSeconds, WithinAFactorOfTwoOfRecordedTimes) {
+    TextureLibrary large;
+    LibraryFile file(KVL_TESTDATA_DIR "/large.kvl", large);
+    ASSERT_EQ(file.load(), StatusOk);
+    std::vector<const Texture*> batch;
+    for (int i = 0; i < large.textureCount; ++i) batch.push_back(&large.at(i));
+    const double largeSeconds = 0.141;  // large.kvl, 128 textures
+    EXPECT_GT(estimateSeconds(batch), largeSeconds / 2);
+    EXPECT_LT(estimateSeconds(batch), largeSeconds * 2);
+
+    // The five layers of generate_bench's FiveLayers/512: coloured cells and clouds, a glow,
+    // bands and a blur.
+    Texture five;
+    five.setSize(512, 512);
+    Layer& cells = five.appendLayer();
+    cells.kind = LayerKind::CellNoise;
+    cells.cellNoise = {0, 16, 32, 64, 1, 2, 3};
+    Layer& clouds = five.appendLayer();
+    clouds.kind = LayerKind::ValueNoise;
+    clouds.valueNoise = {5, 4, 3, 1, 2, 3};
+    clouds.blendMode = BlendMode::Multiply;
+    Layer& glow = five.appendLayer();
+    glow.kind = LayerKind::RadialGlow;
+    glow.radialGlow = {200, 100, 50, 0, 0, 100, 1};
+    glow.intensity = 160;
+    Layer& bands = five.appendLayer();
+    bands.kind = LayerKind::CosineBands;
+    bands.cosineBands = {255, 0, 0, 0, 0, 255, 1, 0, 3, 2};
+    bands.blendMode = BlendMode::Average;
+    five.appendLayer().kind = LayerKind::Blur;
+    const double fiveSeconds = 0.0080;
+    EXPECT_GT(estimateOf(five), fiveSeconds / 2);
+    EXPECT_LT(estimateOf(five), fiveSeconds * 2);
 }
 
 }  // namespace

@@ -102,14 +102,16 @@ KVL_WIDE inline void insertWide(__m256d s, __m256d& f1, __m256d& f2, __m256d& f3
     f3 = _mm256_min_pd(high2, f3);
 }
 
-KVL_WIDE inline void storeCellBytes(__m256d f1, __m256d f2, __m256d f3, std::uint8_t* out) {
+// The first `count` of the four lanes' values into out.
+KVL_WIDE inline void storeCellBytes(__m256d f1, __m256d f2, __m256d f3, std::uint8_t* out,
+                                    int count) {
     const __m256d denominator = _mm256_add_pd(f3, f2);
     const __m256d zero = _mm256_cmp_pd(denominator, _mm256_setzero_pd(), _CMP_EQ_OQ);
     const __m256d safe = _mm256_blendv_pd(denominator, _mm256_set1_pd(1.0), zero);
     const __m256d value = _mm256_div_pd(_mm256_mul_pd(f1, _mm256_set1_pd(510.0)), safe);
     alignas(16) std::int32_t whole[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(whole), _mm256_cvttpd_epi32(value));
-    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(whole[i]);
+    for (int i = 0; i < count; ++i) out[i] = static_cast<std::uint8_t>(whole[i]);
 }
 
 template <int Metric, bool PerPosition>
@@ -138,10 +140,34 @@ KVL_WIDE void valuesWide(const double* const* xt, const double* const* yt, doubl
             f2 = _mm256_sqrt_pd(f2);
             f3 = _mm256_sqrt_pd(f3);
         }
-        storeCellBytes(f1, f2, f3, values + v);
+        storeCellBytes(f1, f2, f3, values + v, 4);
     }
-    // The last few positions one at a time.
-    valuesNarrow<Metric, PerPosition>(xt, yt, first, v, end, values);
+    if (v == end) return;
+    if constexpr (PerPosition) {
+        // The last few positions one at a time.
+        valuesNarrow<Metric, PerPosition>(xt, yt, first, v, end, values);
+    } else {
+        // The last few positions of a run in one more vector: its other lanes read the y
+        // terms of the positions after the run (or the padding after the last one), all
+        // finite, and their results are not kept.
+        __m256d f1 = _mm256_set1_pd(first), f2 = f1, f3 = f1;
+        for (int k = 0; k < 9; ++k) {
+            const __m256d y = _mm256_loadu_pd(yt[k] + v);
+            __m256d s;
+            if constexpr (Metric == static_cast<int>(CellMetric::Chebyshev)) {
+                s = _mm256_max_pd(y, xs[k]);
+            } else {
+                s = _mm256_add_pd(xs[k], y);
+            }
+            insertWide(s, f1, f2, f3);
+        }
+        if constexpr (Metric == static_cast<int>(CellMetric::Euclidean)) {
+            f1 = _mm256_sqrt_pd(f1);
+            f2 = _mm256_sqrt_pd(f2);
+            f3 = _mm256_sqrt_pd(f3);
+        }
+        storeCellBytes(f1, f2, f3, values + v, end - v);
+    }
 }
 #endif
 
@@ -197,7 +223,10 @@ class ChannelLines {
         px_.resize(3 * rows_);
         py_.resize(3 * rows_);
         xTerm_.resize(3 * rows_);
-        yTerm_.reset(new double[9 * h]);
+        // Three entries of padding after the last position: the last vector of a run may read
+        // past its end.
+        yTerm_.reset(new double[9 * h + 3]);
+        std::fill(yTerm_.get() + 9 * h, yTerm_.get() + 9 * h + 3, 0.0);
         if (channel.side < kShortestRun) spread_.reset(new double[9 * h]);
         values_.resize(h);
     }
