@@ -1,7 +1,8 @@
 // One benchmark per layer kind: a texture with a cheap base layer and the measured layer on
 // top, generated whole (the measured generator with its intensity and blend, or the filter), by
-// the plain engine and by the fast one on one core; then a 512 x 512 texture of five layers on
-// one core and on every core. The program ends with the table of ratios.
+// the plain engine and by the fast one on one core (with and without the wide vector units); then
+// a 512 x 512 texture of five layers on one core and on every core. The program ends with the
+// table of ratios.
 //
 //   build/release/bench/generate_bench [--benchmark_filter=CellNoise] [benchmark flags]
 
@@ -18,6 +19,7 @@
 #include "engine/pipeline.h"
 #include "engine/reference/pipeline.h"
 #include "engine/texture.h"
+#include "engine/vector_units.h"
 
 namespace kvl {
 namespace {
@@ -110,7 +112,8 @@ std::vector<Measured> measuredLayers() {
     return layers;
 }
 
-enum class Engine { Plain, FastOneCore, FastEveryCore };
+// FastNarrow: one core without the wide vector units, to show what they buy.
+enum class Engine { Plain, FastOneCore, FastNarrow, FastEveryCore };
 
 const char* engineName(Engine engine) {
     switch (engine) {
@@ -118,6 +121,8 @@ const char* engineName(Engine engine) {
             return "Plain";
         case Engine::FastOneCore:
             return "Fast";
+        case Engine::FastNarrow:
+            return "FastNarrow";
         default:
             return "FastEveryCore";
     }
@@ -126,6 +131,9 @@ const char* engineName(Engine engine) {
 void run(Engine engine, Texture& texture) {
     if (engine == Engine::Plain) {
         reference::generate(texture);
+    } else if (engine == Engine::FastNarrow) {
+        const WithoutWideVectors narrow;
+        generate(texture, LineRun{false, nullptr});
     } else {
         generate(texture, LineRun{engine == Engine::FastEveryCore, nullptr});
     }
@@ -189,7 +197,7 @@ int main(int argc, char** argv) {
     const int sides[] = {256, 512};
     for (const kvl::Measured& m : measured) {
         for (int side : sides) {
-            for (Engine engine : {Engine::Plain, Engine::FastOneCore}) {
+            for (Engine engine : {Engine::Plain, Engine::FastOneCore, Engine::FastNarrow}) {
                 benchmark::RegisterBenchmark(kvl::name(m.name, side, engine).c_str(),
                                              kvl::generateTexture, kvl::withLayer(side, m.layer),
                                              engine)
@@ -210,13 +218,16 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n%-16s %5s %10s %10s %8s\n", "layer", "side", "plain ms", "fast ms", "ratio");
+    std::printf("\n%-16s %5s %10s %10s %8s %10s %8s\n", "layer", "side", "plain ms", "fast ms",
+                "ratio", "narrow ms", "ratio");
     auto row = [&reporter](const char* what, int side) {
         const double plain = reporter.milliseconds(kvl::name(what, side, Engine::Plain));
         const double fast = reporter.milliseconds(kvl::name(what, side, Engine::FastOneCore));
+        const double narrow = reporter.milliseconds(kvl::name(what, side, Engine::FastNarrow));
         if (plain < 0 && fast < 0) return;
-        std::printf("%-16s %5d %10s %10s %8s\n", what, side, kvl::formatMs(plain).c_str(),
-                    kvl::formatMs(fast).c_str(), kvl::formatRatio(plain, fast).c_str());
+        std::printf("%-16s %5d %10s %10s %8s %10s %8s\n", what, side, kvl::formatMs(plain).c_str(),
+                    kvl::formatMs(fast).c_str(), kvl::formatRatio(plain, fast).c_str(),
+                    kvl::formatMs(narrow).c_str(), kvl::formatRatio(plain, narrow).c_str());
     };
     for (const kvl::Measured& m : measured) {
         for (int side : sides) row(m.name, side);

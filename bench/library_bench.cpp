@@ -22,6 +22,7 @@
 #include "engine/batch.h"
 #include "engine/reference/pipeline.h"
 #include "engine/texture_library.h"
+#include "engine/vector_units.h"
 #include "files/library_file.h"
 
 namespace kvl {
@@ -32,7 +33,8 @@ struct Library {
     std::vector<Texture> textures;
 };
 
-enum class Engine { Plain, FastOneCore, FastEveryCore };
+// FastNarrow: one core without the wide vector units, to show what they buy.
+enum class Engine { Plain, FastOneCore, FastNarrow, FastEveryCore };
 
 const char* engineName(Engine engine) {
     switch (engine) {
@@ -40,6 +42,8 @@ const char* engineName(Engine engine) {
             return "Plain";
         case Engine::FastOneCore:
             return "Fast";
+        case Engine::FastNarrow:
+            return "FastNarrow";
         default:
             return "FastEveryCore";
     }
@@ -59,6 +63,9 @@ void regenerate(benchmark::State& state, Library* library, Engine engine) {
     for (auto _ : state) {
         if (engine == Engine::Plain) {
             for (Texture* texture : batch) reference::generate(*texture);
+        } else if (engine == Engine::FastNarrow) {
+            const WithoutWideVectors narrow;
+            generateTextures(batch, nullptr, 1);
         } else {
             generateTextures(batch, nullptr, engine == Engine::FastOneCore ? 1 : 0);
         }
@@ -285,7 +292,8 @@ int main(int argc, char** argv) {
     libraries.push_back(kvl::syntheticLibrary("synth-512", kvl::Sizes::Largest, 24, 7));
     libraries.push_back(kvl::syntheticLibrary("synth-small", kvl::Sizes::Small, 256, 99));
 
-    const Engine engines[] = {Engine::Plain, Engine::FastOneCore, Engine::FastEveryCore};
+    const Engine engines[] = {Engine::Plain, Engine::FastOneCore, Engine::FastNarrow,
+                              Engine::FastEveryCore};
     for (kvl::Library& library : libraries) {
         for (Engine engine : engines) {
             benchmark::RegisterBenchmark(kvl::benchmarkName(library, engine).c_str(),
@@ -298,8 +306,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\n%-12s %8s %10s %10s %10s %10s %10s %12s %9s\n", "library", "textures",
-                "plain ms", "fast ms", "every ms", "fast/1", "every/1", "estimate ms", "est/fast");
+    std::printf("\n%-12s %8s %10s %10s %10s %10s %10s %10s %12s %9s\n", "library", "textures",
+                "plain ms", "fast ms", "every ms", "fast/1", "every/1", "narrow/1", "estimate ms",
+                "est/fast");
     for (const kvl::Library& library : libraries) {
         const double plain = reporter.milliseconds(kvl::benchmarkName(library, Engine::Plain));
         const double one = reporter.milliseconds(kvl::benchmarkName(library, Engine::FastOneCore));
@@ -308,11 +317,14 @@ int main(int argc, char** argv) {
         std::vector<const kvl::Texture*> batch;
         for (const kvl::Texture& texture : library.textures) batch.push_back(&texture);
         const double estimate = kvl::estimateSeconds(batch) * 1e3;
-        std::printf("%-12s %8zu %10s %10s %10s %10s %10s %12s %9s\n", library.name.c_str(),
+        const double narrow =
+            reporter.milliseconds(kvl::benchmarkName(library, Engine::FastNarrow));
+        std::printf("%-12s %8zu %10s %10s %10s %10s %10s %10s %12s %9s\n", library.name.c_str(),
                     library.textures.size(), kvl::formatMs(plain).c_str(),
                     kvl::formatMs(one).c_str(), kvl::formatMs(every).c_str(),
                     kvl::formatRatio(plain, one).c_str(), kvl::formatRatio(plain, every).c_str(),
-                    kvl::formatMs(estimate).c_str(), kvl::formatRatio(estimate, one).c_str());
+                    kvl::formatRatio(plain, narrow).c_str(), kvl::formatMs(estimate).c_str(),
+                    kvl::formatRatio(estimate, one).c_str());
     }
     std::printf(
         "fast/1: the plain engine's time over the fast engine's on one core; every/1: "

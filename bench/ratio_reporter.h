@@ -4,6 +4,7 @@
 // against every core).
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <map>
@@ -14,31 +15,40 @@ namespace kvl {
 
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
+    // Colours on a terminal only, so that a log file holds plain text.
+    RatioReporter() : benchmark::ConsoleReporter(isatty(1) ? OO_Defaults : OO_None) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         benchmark::ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (run.error_occurred || !run.aggregate_name.empty()) continue;
-            // Seconds per iteration, whatever unit the benchmark displays in; the name without
-            // the suffix that UseRealTime adds.
-            std::string name = run.benchmark_name();
-            const std::string suffix = "/real_time";
-            if (name.size() > suffix.size() &&
-                name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0) {
-                name.resize(name.size() - suffix.size());
-            }
-            seconds_[name] =
+            // With repetitions, the median stands for the benchmark; otherwise its one run.
+            if (run.error_occurred) continue;
+            if (!run.aggregate_name.empty() && run.aggregate_name != "median") continue;
+            // Seconds per iteration, whatever unit the benchmark displays in, under the name
+            // the benchmark was registered with.
+            const std::string name = run.run_name.function_name;
+            const double seconds =
                 run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            if (run.aggregate_name == "median") {
+                medians_[name] = seconds;
+            } else {
+                seconds_[name] = seconds;
+            }
         }
     }
 
     // The time of a benchmark in milliseconds, or a negative number when it did not run.
     double milliseconds(const std::string& name) const {
+        if (const auto median = medians_.find(name); median != medians_.end()) {
+            return median->second * 1e3;
+        }
         const auto found = seconds_.find(name);
         return found == seconds_.end() ? -1.0 : found->second * 1e3;
     }
 
   private:
     std::map<std::string, double> seconds_;
+    std::map<std::string, double> medians_;
 };
 
 // "12.3" for a time, "-" when it did not run; "45.6x" for a ratio.

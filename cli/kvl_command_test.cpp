@@ -114,19 +114,26 @@ TEST_F(KvlCommand, RenderLibraryToAFolderAndRawToStandardOutput) {
     EXPECT_EQ(read(path("a.raw")), decoded(kSolid).image.pixels);
 }
 
-// The raw output of the reference library is exactly what its digest file says.
+// The raw output of the reference library is exactly what its digest file says, on every core
+// and on any number of threads.
 TEST_F(KvlCommand, RawRenderOfTheReferenceLibraryMatchesItsDigest) {
-    const Result r = kvlRun({"render", KVL_TESTDATA_DIR "/public.kvl", "-o", "-", "--raw"});
-    ASSERT_EQ(r.status, ExitOk) << r.err;
-    testing::Sha256 sha;
-    sha.update(reinterpret_cast<const std::uint8_t*>(r.out.data()), r.out.size());
     std::ifstream digests(KVL_TESTDATA_DIR "/public.sha256");
     std::string digest, name, expected;
     while (digests >> digest >> name) {
         if (name == "all") expected = digest;
         std::getline(digests, name);
     }
-    EXPECT_EQ(sha.hex(), expected);
+    for (const std::vector<std::string>& jobs :
+         {std::vector<std::string>{}, {"-j", "1"}, {"-j", "3"}, {"--jobs", "0"}}) {
+        std::vector<std::string> args = {"render", KVL_TESTDATA_DIR "/public.kvl", "-o", "-",
+                                         "--raw"};
+        args.insert(args.end(), jobs.begin(), jobs.end());
+        const Result r = kvlRun(args);
+        ASSERT_EQ(r.status, ExitOk) << r.err;
+        testing::Sha256 sha;
+        sha.update(reinterpret_cast<const std::uint8_t*>(r.out.data()), r.out.size());
+        EXPECT_EQ(sha.hex(), expected) << (jobs.empty() ? "every core" : jobs[1] + " threads");
+    }
 }
 
 TEST_F(KvlCommand, PackWritesTheLibraryBytesAndCodeShowsThem) {
@@ -272,7 +279,9 @@ TEST_F(KvlCommand, UsageErrorsAndHelp) {
                                                  {"pack", "out.kvl"},
                                                  {"code"},
                                                  {"info", "a", "b"},
-                                                 {"render", "x", "-o", "y", "--bogus"}}) {
+                                                 {"render", "x", "-o", "y", "--bogus"},
+                                                 {"render", "x", "-o", "y", "-j", "-1"},
+                                                 {"render", "x", "-o", "y", "-j", "many"}}) {
         const Result r = kvlRun(args);
         EXPECT_EQ(r.status, ExitUsage) << (args.empty() ? "" : args[0]);
         EXPECT_NE(r.err.find("usage: kvl"), std::string::npos);
