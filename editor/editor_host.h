@@ -1,14 +1,22 @@
 #pragma once
-// What the editor asks of the toolkit: file names, messages and yes/no answers, and the two
-// modal dialogs. The Qt program implements it with real dialogs; the tests with a scripted fake.
+// What the editor asks of the toolkit: file names, messages and answers, and the two modal
+// dialogs. The Qt program implements it with real dialogs; the tests with a scripted fake.
 // Texts are UTF-8.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace kvl {
 
 enum class MessageIcon { Error, Warning, Question };
+
+// The answer to "there are changes that are not saved".
+enum class SaveChoice { Save, Discard, Cancel };
+
+// Names a texture of the library for as long as it stays there, whatever its position: a
+// texture editor applies its work to the texture it was opened from by this key. 0 names none.
+using TextureKey = std::uint64_t;
 
 struct FileDialogSpec {
     std::string title;
@@ -32,6 +40,9 @@ class EditorHost {
                              bool ownedByWindow) = 0;
     // A question with Yes and No; true for Yes.
     virtual bool askYesNo(const std::string& text, const std::string& caption) = 0;
+    // A question with Save, Discard and Cancel, asked before work that is not saved would be
+    // lost. Closing the question any other way is Cancel.
+    virtual SaveChoice askSaveChanges(const std::string& text, const std::string& caption) = 0;
     // Runs the code view modally (it builds its own text from the library).
     virtual void showCodeView() = 0;
     // Runs the About box modally.

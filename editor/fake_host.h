@@ -34,6 +34,7 @@ class FakeHost : public EditorHost {
     }
     void scriptSave(std::optional<std::string> answer) { saveAnswers.push_back(std::move(answer)); }
     void scriptYesNo(bool yes) { yesNoAnswers.push_back(yes); }
+    void scriptSaveChoice(SaveChoice choice) { saveChoices.push_back(choice); }
 
     bool chooseFilesToOpen(const FileDialogSpec& dialog, std::vector<std::string>& paths) override {
         openDialogs.push_back(dialog);
@@ -77,17 +78,30 @@ class FakeHost : public EditorHost {
         return yes;
     }
 
+    SaveChoice askSaveChanges(const std::string& text, const std::string& caption) override {
+        saveQuestions.push_back({text, caption});
+        if (saveChoices.empty()) {
+            ADD_FAILURE() << "unscripted save question: " << text;
+            return SaveChoice::Cancel;
+        }
+        const SaveChoice choice = saveChoices.front();
+        saveChoices.pop_front();
+        return choice;
+    }
+
     void showCodeView() override { ++codeViews; }
     void showAbout() override { ++abouts; }
 
     std::deque<std::optional<std::vector<std::string>>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
     std::deque<bool> yesNoAnswers;
+    std::deque<SaveChoice> saveChoices;
 
     std::vector<FileDialogSpec> openDialogs;
     std::vector<FileDialogSpec> saveDialogs;
     std::vector<RecordedMessage> messages;
     std::vector<RecordedQuestion> questions;
+    std::vector<RecordedQuestion> saveQuestions;
     int codeViews = 0;
     int abouts = 0;
 };

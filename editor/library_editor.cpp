@@ -1,5 +1,6 @@
 #include "editor/library_editor.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "editor/format_text.h"
@@ -72,14 +73,19 @@ void LibraryEditor::deleteTexture() {
         return;
     }
     if (p >= library_.size()) return;
+    ensureKeys();
     library_.removeAt(p);
+    keys_.erase(keys_.begin() + p);
     initialize();
+    notifyListeners();
 }
 
 void LibraryEditor::deleteAllTextures() {
     if (!host_.askYesNo(DeleteAllQuestion, DeleteAllCaption)) return;
     library_.clear();
+    keys_.clear();
     initialize();
+    notifyListeners();
 }
 
 void LibraryEditor::moveUp() { exchangeWithNeighbour(-1); }
@@ -92,9 +98,12 @@ void LibraryEditor::exchangeWithNeighbour(int step) {
     const int p = selectionMark_;
     const int q = p + step;
     if (p < 0 || p >= library_.size() || q < 0 || q >= library_.size()) return;
+    ensureKeys();
     std::swap(library_.at(p), library_.at(q));
+    std::swap(keys_[static_cast<std::size_t>(p)], keys_[static_cast<std::size_t>(q)]);
     refreshList();
     refreshPanes();
+    notifyListeners();
 }
 
 void LibraryEditor::regenerateAllTextures() {
@@ -125,8 +134,13 @@ void LibraryEditor::openLibrary() {
     if (status != StatusOk && status != StatusNotOpened) {
         host_.showMessage(decodeStatusMessage(status), CaptionLoadKvl, MessageIcon::Error, false);
     }
+    if (status == StatusOk) {
+        keys_.clear();
+        ensureKeys();
+    }
     library_.regenerateAll();
     initialize();
+    if (status == StatusOk) notifyListeners();
 }
 
 void LibraryEditor::viewLibraryCode() { host_.showCodeView(); }
@@ -163,7 +177,9 @@ void LibraryEditor::loadTextureFile(const std::string& path) {
     TextureFile file(path, scratch);
     const DecodeStatus status = file.load();
     if (status == StatusOk) {
+        ensureKeys();
         generate(library_.append() = std::move(scratch));
+        keys_.push_back(nextKey_++);
     } else {
         // The window reports a description it cannot open as one of a wrong version.
         const char* text =
@@ -171,6 +187,71 @@ void LibraryEditor::loadTextureFile(const std::string& path) {
         host_.showMessage(text, CaptionLoadKvt, MessageIcon::Error, false);
     }
     initialize();
+    if (status == StatusOk) notifyListeners();
+}
+
+void LibraryEditor::ensureKeys() {
+    const std::size_t size = static_cast<std::size_t>(library_.size());
+    if (keys_.size() > size) keys_.resize(size);
+    while (keys_.size() < size) keys_.push_back(nextKey_++);
+}
+
+TextureKey LibraryEditor::keyAt(int position) {
+    ensureKeys();
+    if (position < 0 || position >= library_.size()) return 0;
+    return keys_[static_cast<std::size_t>(position)];
+}
+
+int LibraryEditor::positionOf(TextureKey key) {
+    ensureKeys();
+    if (key == 0) return -1;
+    const auto found = std::find(keys_.begin(), keys_.end(), key);
+    return found == keys_.end() ? -1 : static_cast<int>(found - keys_.begin());
+}
+
+void LibraryEditor::addEditedTexture(Texture texture) {
+    ensureKeys();
+    library_.append() = std::move(texture);
+    keys_.push_back(nextKey_++);
+    initialize();
+    notifyListeners();
+}
+
+bool LibraryEditor::applyEditedTexture(TextureKey key, Texture texture) {
+    const int p = positionOf(key);
+    if (p < 0) return false;
+    library_.at(p) = std::move(texture);
+    initialize();
+    notifyListeners();
+    return true;
+}
+
+EncodeStatus LibraryEditor::libraryBytesWith(TextureKey key, const Texture& texture,
+                                             std::vector<std::uint8_t>& bytes) {
+    const int replaced = positionOf(key);
+    std::vector<const Texture*> textures;
+    textures.reserve(static_cast<std::size_t>(library_.size()) + 1);
+    for (int i = 0; i < library_.size(); ++i) {
+        textures.push_back(i == replaced ? &texture : &library_.at(i));
+    }
+    if (replaced < 0) textures.push_back(&texture);
+    return encodeLibraryBytes(textures, bytes);
+}
+
+int LibraryEditor::subscribe(std::function<void()> listener) {
+    const int subscription = nextSubscription_++;
+    listeners_.emplace(subscription, std::move(listener));
+    return subscription;
+}
+
+void LibraryEditor::unsubscribe(int subscription) { listeners_.erase(subscription); }
+
+void LibraryEditor::notifyListeners() {
+    // A listener may unsubscribe while it runs: walk a copy.
+    const std::map<int, std::function<void()>> listeners = listeners_;
+    for (const auto& [subscription, listener] : listeners) {
+        if (listeners_.count(subscription) != 0) listener();
+    }
 }
 
 void LibraryEditor::refreshList() {
@@ -206,19 +287,23 @@ void LibraryEditor::refreshPanes() {
     }
 }
 
-void LibraryEditor::showInPane(int pane, const Texture& texture) {
-    if (pane < 0 || pane >= static_cast<int>(panes_.size())) return;
-    PanePicture& picture = panes_[static_cast<std::size_t>(pane)];
-    picture = PanePicture{};
-    const std::vector<std::uint8_t> rows = previewRows(texture.image);
-    if (rows.empty()) return;
-    picture.width = texture.image.width;
-    picture.height = texture.image.height;
+PanePicture panePicture(const ImageBuffer& image) {
+    PanePicture picture;
+    const std::vector<std::uint8_t> rows = previewRows(image);
+    if (rows.empty()) return picture;
+    picture.width = image.width;
+    picture.height = image.height;
     picture.pixels.resize(rows.size() / 3);
     for (std::size_t k = 0; k < picture.pixels.size(); ++k) {
         const std::uint8_t* rgb = &rows[3 * k];
         picture.pixels[k] = (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
     }
+    return picture;
+}
+
+void LibraryEditor::showInPane(int pane, const Texture& texture) {
+    if (pane < 0 || pane >= static_cast<int>(panes_.size())) return;
+    panes_[static_cast<std::size_t>(pane)] = panePicture(texture.image);
 }
 
 }  // namespace kvl

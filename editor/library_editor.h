@@ -4,11 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "editor/editor_host.h"
 #include "engine/texture_library.h"
+#include "files/status.h"
 
 namespace kvl {
 
@@ -20,6 +23,10 @@ struct PanePicture {
 
     bool empty() const { return pixels.empty(); }
 };
+
+// The picture of an image as the previews show it: the first stored row at the bottom. Empty
+// when the image holds fewer bytes than its size.
+PanePicture panePicture(const ImageBuffer& image);
 
 inline constexpr unsigned AboutCommandId = 0x0010;  // the system menu's About entry
 
@@ -49,6 +56,23 @@ class LibraryEditor {
     void setChosen(int index);        // a new choice in the set combo
     void listItemSelected(int item);  // the user selected a list item (the selection mark)
 
+    // What the texture editors do to the library. A key names a texture for as long as it is
+    // in the library, wherever it moves; positionOf gives -1 for a key that names none.
+    TextureKey keyAt(int position);
+    int positionOf(TextureKey key);
+    // Add to Library: appends the texture, whose image is that of its layers, as Add Texture
+    // appends a file's, and refreshes.
+    void addEditedTexture(Texture texture);
+    // Apply to Library: the texture replaces the one the key names; false when it names none.
+    bool applyEditedTexture(TextureKey key, Texture texture);
+    // The bytes Save Library would write with `texture` in place of the one the key names, or
+    // appended when it names none.
+    EncodeStatus libraryBytesWith(TextureKey key, const Texture& texture,
+                                  std::vector<std::uint8_t>& bytes);
+    // Calls `listener` after every change of the library's textures until unsubscribed.
+    int subscribe(std::function<void()> listener);
+    void unsubscribe(int subscription);
+
     // The steps the commands are built from.
     void loadTextureFile(const std::string& path);
     void refreshList();
@@ -70,6 +94,9 @@ class LibraryEditor {
   private:
     // UP (step -1) and DW (step +1).
     void exchangeWithNeighbour(int step);
+    // Keys for textures that came without one (the library was filled from outside).
+    void ensureKeys();
+    void notifyListeners();
 
     TextureLibrary& library_;
     EditorHost& host_;
@@ -80,6 +107,11 @@ class LibraryEditor {
     int selectedSet_ = -1;
     std::array<std::string, 4> labels_;
     std::array<PanePicture, 4> panes_;
+
+    std::vector<TextureKey> keys_;  // one per texture, in library order
+    TextureKey nextKey_ = 1;
+    std::map<int, std::function<void()>> listeners_;
+    int nextSubscription_ = 1;
 };
 
 }  // namespace kvl

@@ -112,6 +112,23 @@ bool QtEditorHost::askYesNo(const std::string& text, const std::string& caption)
     return box.exec() == QMessageBox::Yes;
 }
 
+SaveChoice QtEditorHost::askSaveChanges(const std::string& text, const std::string& caption) {
+    prepareModal();
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(caption), QString::fromUtf8(text),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window_);
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return SaveChoice::Save;
+        case QMessageBox::Discard:
+            return SaveChoice::Discard;
+        default:
+            return SaveChoice::Cancel;  // also a box closed by its frame
+    }
+}
+
 void QtEditorHost::showCodeView() {
     prepareModal();
     CCodeViewDlg dialog(library_);

@@ -32,6 +32,7 @@ class QtEditorHost : public EditorHost {
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon,
                      bool ownedByWindow) override;
     bool askYesNo(const std::string& text, const std::string& caption) override;
+    SaveChoice askSaveChanges(const std::string& text, const std::string& caption) override;
     void showCodeView() override;
     void showAbout() override;
 

@@ -29,6 +29,9 @@ class ScriptedHost : public kvl::EditorHost {
         failed = true;
     }
     bool askYesNo(const std::string&, const std::string&) override { return false; }
+    kvl::SaveChoice askSaveChanges(const std::string&, const std::string&) override {
+        return kvl::SaveChoice::Cancel;
+    }
     void showCodeView() override {}
     void showAbout() override {}
 
