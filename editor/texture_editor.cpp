@@ -397,23 +397,34 @@ LayerForm TextureEditor::form() const {
     return form;
 }
 
+void TextureEditor::assignField(const std::string& name, int value) {
+    Layer& layer = texture_.layer(selected_);
+    if (name == "intensity" || name == "blendMode") {
+        if (isFilter(layer.kind)) return;
+        const auto byte = static_cast<std::uint8_t>(std::clamp(value, 0, 255));
+        if (name == "intensity") {
+            layer.intensity = byte;
+        } else {
+            layer.blendMode = static_cast<BlendMode>(byte);
+        }
+        return;
+    }
+    FieldSetter setter{name, value};
+    visitBlockFields(layer, setter);
+}
+
 void TextureEditor::setField(const std::string& name, int value) {
     if (selected_ < 0) return;
     const std::string key = std::to_string(selected_) + '/' + name;
-    record("Change " + name, key, [&] {
-        Layer& layer = texture_.layer(selected_);
-        if (name == "intensity" || name == "blendMode") {
-            if (isFilter(layer.kind)) return;
-            const auto byte = static_cast<std::uint8_t>(std::clamp(value, 0, 255));
-            if (name == "intensity") {
-                layer.intensity = byte;
-            } else {
-                layer.blendMode = static_cast<BlendMode>(byte);
-            }
-            return;
-        }
-        FieldSetter setter{name, value};
-        visitBlockFields(layer, setter);
+    record("Change " + name, key, [&] { assignField(name, value); });
+}
+
+void TextureEditor::setFields(const std::vector<std::pair<std::string, int>>& values,
+                              const std::string& label) {
+    if (selected_ < 0) return;
+    endMerge();
+    record(label, {}, [&] {
+        for (const auto& [name, value] : values) assignField(name, value);
     });
 }
 

@@ -138,6 +138,9 @@ class TextureEditor {
     // Sets a field of the form; values beyond the field's width are cut to it. A run of
     // changes to the same field of the same layer is one undo step until endMerge.
     void setField(const std::string& name, int value);
+    // Sets several fields as one step, as a colour chosen in a colour dialog.
+    void setFields(const std::vector<std::pair<std::string, int>>& values,
+                   const std::string& label);
     // Ends a run of changes: the slider was let go, the spin box lost the focus.
     void endMerge();
     // Sets the text of a text layer. Refused, with textMessage() saying why, when a character
@@ -208,6 +211,7 @@ class TextureEditor {
     // nothing records nothing.
     template <typename Change>
     void record(const std::string& label, const std::string& mergeKey, Change change);
+    void assignField(const std::string& name, int value);
     void markKept();  // the work is in a file or the library: nothing unsaved
     bool confirmDiscard();
     bool writeKvt(const std::string& path);

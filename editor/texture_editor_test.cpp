@@ -219,6 +219,22 @@ TEST_F(TextureEditorTest, EveryLayerOperationUndoesAndRedoes) {
     }
 }
 
+TEST_F(TextureEditorTest, AColourIsOneStep) {
+    Texture t;
+    t.appendLayer() = newLayer(LayerKind::SolidColor);
+    TextureEditor& e = open(t);
+    e.setField("solidRed", 1);
+    e.setFields({{"solidRed", 250}, {"solidGreen", 128}, {"solidBlue", 3}}, "Change solid colour");
+    ASSERT_EQ(e.stepCount(), 2u);
+    EXPECT_EQ(e.stepLabel(1), "Change solid colour");
+    EXPECT_EQ(e.texture().layer(0).solidColor, (SolidColorParams{250, 128, 3}));
+    e.setField("solidRed", 2);  // the colour ended the run on solidRed
+    EXPECT_EQ(e.stepCount(), 3u);
+    e.undo();
+    e.undo();
+    EXPECT_EQ(e.texture().layer(0).solidColor, (SolidColorParams{1, 128, 128}));
+}
+
 TEST_F(TextureEditorTest, OperationsThatChangeNothingLeaveNoStep) {
     TextureEditor& e = open(stoneTexture());
     e.selectLayer(2);
