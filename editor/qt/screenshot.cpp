@@ -1,7 +1,11 @@
 // kvl-screenshot [library.kvl] [picture.png]: opens the main window with a library loaded,
-// through its own Open Library command, and saves a picture of it. Runs without a display.
+// through its own Open Library command, and saves a picture of it.
+// kvl-screenshot --texture-editor [picture.png]: makes a texture in the texture editor the way
+// a user would (value noise, cell noise over it, an emboss on top), waits for its preview and
+// saves a picture of the editor. Both run without a display.
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QPixmap>
 #include <cstdio>
 #include <string>
@@ -9,6 +13,7 @@
 
 #include "editor/editor_host.h"
 #include "editor/qt/library_dlg.h"
+#include "editor/qt/texture_editor_window.h"
 #include "engine/texture_library.h"
 
 namespace {
@@ -41,11 +46,63 @@ class ScriptedHost : public kvl::EditorHost {
     std::string path_;
 };
 
+bool save(QWidget& window, const QString& output) {
+    if (window.grab().save(output, "PNG")) return true;
+    std::fprintf(stderr, "kvl-screenshot: cannot write %s\n", qPrintable(output));
+    return false;
+}
+
+int textureEditorPicture(const QString& output) {
+    kvl::TextureLibrary textures;
+    ScriptedHost host("");
+    kvl::LibraryEditor library(textures, host);
+    kvl::TextureEditorWindow window(library, kvl::Texture{}, 0, &host);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    kvl::TextureEditor& editor = window.editor();
+    editor.setSize(256, 256);
+    editor.addLayer(kvl::LayerKind::ValueNoise);
+    editor.setField("noiseSeedRed", 3);
+    editor.setField("noiseSeedGreen", 3);
+    editor.setField("noiseSeedBlue", 4);
+    editor.endMerge();
+    editor.addLayer(kvl::LayerKind::CellNoise);
+    editor.setField("blendMode", static_cast<int>(kvl::BlendMode::Average));
+    editor.setField("cellSizeRed", 40);
+    editor.setField("cellSizeGreen", 36);
+    editor.setField("cellSizeBlue", 28);
+    editor.setField("cellSeedRed", 9);
+    editor.endMerge();
+    editor.addLayer(kvl::LayerKind::Emboss);
+    editor.selectLayer(1);
+    editor.setZoom(2);
+    window.afterChange();
+    window.resize(1180, 700);
+    window.show();
+
+    QElapsedTimer waited;
+    waited.start();
+    while (!editor.previewCurrent() && waited.elapsed() < 10000) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    QApplication::processEvents();
+    if (!editor.previewCurrent()) {
+        std::fprintf(stderr, "kvl-screenshot: the preview did not arrive\n");
+        return 1;
+    }
+    return save(window, output) ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+
+    if (argc > 1 && std::string(argv[1]) == "--texture-editor") {
+        return textureEditorPicture(
+            argc > 2 ? QString::fromLocal8Bit(argv[2])
+                     : QStringLiteral(KVL_SOURCE_DIR "/docs/texture-editor.png"));
+    }
 
     const std::string library = argc > 1 ? argv[1] : KVL_SOURCE_DIR "/examples/examples.kvl";
     const QString output = argc > 2 ? QString::fromLocal8Bit(argv[2])
@@ -62,9 +119,5 @@ int main(int argc, char** argv) {
     }
     window.show();
     QApplication::processEvents();
-    if (!window.grab().save(output, "PNG")) {
-        std::fprintf(stderr, "kvl-screenshot: cannot write %s\n", qPrintable(output));
-        return 1;
-    }
-    return 0;
+    return save(window, output) ? 0 : 1;
 }
