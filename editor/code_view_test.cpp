@@ -94,8 +94,7 @@ TEST(CodeView, LinesBreakAfterEveryIndexThatIsAMultipleOfThirty) {
     const std::string untickedBody = unticked.text.substr(unticked.text.find('{') + 1);
     ASSERT_EQ(tickedBody.rfind("76,\r\n15,", 0), 0u);
     EXPECT_EQ(untickedBody, tickedBody.substr(8));
-    EXPECT_EQ(unticked.text.substr(0, unticked.text.find('{') + 1),
-              "unsigned char TEX_LIB[72]={");
+    EXPECT_EQ(unticked.text.substr(0, unticked.text.find('{') + 1), "unsigned char TEX_LIB[72]={");
     EXPECT_EQ(tickedBody.substr(tickedBody.size() - 5), "100};");  // no line break after 73
 }
 
@@ -133,11 +132,11 @@ TEST(CodeView, MoreThan255TexturesShowWhyInsteadOfAnArray) {
     for (bool header : {false, true}) {
         const CodeText code = buildCodeText(library, header);
         EXPECT_EQ(code.length, 0);
-        EXPECT_EQ(code.text, MessageTooManyTextures);
+        EXPECT_EQ(code.text, MessageTooManyTexturesToShow);
     }
     CodeView view(library);
     view.initialize();
-    EXPECT_EQ(view.codeText(), MessageTooManyTextures);
+    EXPECT_EQ(view.codeText(), MessageTooManyTexturesToShow);
     EXPECT_EQ(view.sizeText(), "Library size: 0");
     view.includeHeaderClicked(true);
     EXPECT_EQ(view.sizeText(), "Library size: 0");

@@ -28,6 +28,9 @@ inline constexpr const char* MessageBadVersion =
 inline constexpr const char* MessageCannotCreate = "Could not create the file.";
 inline constexpr const char* MessageTooManyTextures =
     "A library holds at most 255 textures. Delete some textures and save again.";
+// The code view's text in place of the array of a library that is too large for one.
+inline constexpr const char* MessageTooManyTexturesToShow =
+    "A library holds at most 255 textures. Delete some textures to see it as code.";
 
 // The message a failed read shows, or nullptr for a status that shows none.
 inline const char* decodeStatusMessage(DecodeStatus status) {
