@@ -8,10 +8,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "editor/qt/control_names.h"
 #include "editor/qt/dialog_units.h"
 
 namespace kvl {
 namespace {
+
+namespace names = controls::code_view;
 
 TEST(CodeViewDlg, CheckBoxSwitchesBetweenTheArrayWithAndWithoutHeader) {
     TextureLibrary library;  // encodes as 76, 15, 0
@@ -19,10 +22,10 @@ TEST(CodeViewDlg, CheckBoxSwitchesBetweenTheArrayWithAndWithoutHeader) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Texture Libraries values (C-var format)"));
     EXPECT_EQ(dialog.size(), dialogSize(361, 145, DialogScale::forWidget(&dialog)));
 
-    auto* code = dialog.findChild<QPlainTextEdit*>(QStringLiteral("1010"));
-    auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("1011"));
-    auto* size = dialog.findChild<QLabel*>(QStringLiteral("1012"));
-    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("1"));
+    auto* code = dialog.findChild<QPlainTextEdit*>(QString::fromLatin1(names::CodeBox));
+    auto* box = dialog.findChild<QCheckBox*>(QString::fromLatin1(names::IncludeHeaderBox));
+    auto* size = dialog.findChild<QLabel*>(QString::fromLatin1(names::SizeText));
+    auto* ok = dialog.findChild<QPushButton*>(QString::fromLatin1(controls::OkButton));
     ASSERT_TRUE(code && box && size && ok);
     EXPECT_TRUE(code->isReadOnly());
     EXPECT_EQ(code->lineWrapMode(), QPlainTextEdit::NoWrap);
