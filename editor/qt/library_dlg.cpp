@@ -1,19 +1,22 @@
 #include "editor/qt/library_dlg.h"
 
+#include <QAbstractItemView>
+#include <QColor>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMargins>
 #include <QMenu>
 #include <QMimeData>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -41,6 +44,59 @@ QPixmap toPixmap(const PanePicture& picture) {
     }
     return QPixmap::fromImage(image);
 }
+
+// The window's look beyond the style's defaults.
+// - Flat buttons keep a thin flat border; Qt's own flat buttons have none and look like labels.
+// - A group box's caption sits on its frame, the line passing behind the middle of the text.
+// - The set combo's list drops below the box, so that it keeps to the height it is given.
+QString windowStyleSheet() {
+    return QStringLiteral(
+        "QPushButton[flat=\"true\"] { border: 1px solid palette(shadow);"
+        " background-color: palette(button); padding: 0px 2px; }"
+        "QPushButton[flat=\"true\"]:focus { border: 1px solid palette(highlight); }"
+        "QPushButton[flat=\"true\"]:pressed { background-color: palette(mid); }"
+        "QGroupBox { border: 1px solid palette(mid); margin-top: 0.5em; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: 6px; padding: 0px 1px; background-color: palette(window); }"
+        "QComboBox { combobox-popup: 0; }");
+}
+
+// The style greys disabled text nearly into its background. This keeps the disabled look but
+// draws the text 40% of the way from the normal text colour to the background, which leaves
+// it clearly readable.
+QPalette legibleWhenDisabled(QPalette palette) {
+    const QColor text = palette.color(QPalette::Active, QPalette::Text);
+    const QColor base = palette.color(QPalette::Disabled, QPalette::Base);
+    const auto mix = [](int from, int to) { return from + (to - from) * 2 / 5; };
+    palette.setColor(QPalette::Disabled, QPalette::Text,
+                     QColor(mix(text.red(), base.red()), mix(text.green(), base.green()),
+                            mix(text.blue(), base.blue())));
+    return palette;
+}
+
+// A drop-down list whose open list keeps to a given height: as many whole rows as fit, and a
+// scroll bar for the rest. The style sheet has the list drop below the box, where the combo
+// honours its number of visible items; the list window's maximum height bounds it in any case.
+class SetCombo : public QComboBox {
+  public:
+    SetCombo(int listHeight, QWidget* parent) : QComboBox(parent), listHeight_(listHeight) {
+        view()->parentWidget()->setMaximumHeight(listHeight);
+    }
+
+    void showPopup() override {
+        if (count() > 0) {
+            const QMargins outer = view()->parentWidget()->contentsMargins();
+            const QMargins inner = view()->contentsMargins();
+            const int frame = outer.top() + outer.bottom() + inner.top() + inner.bottom();
+            const int row = std::max(1, view()->sizeHintForRow(0));
+            setMaxVisibleItems(std::max(1, (listHeight_ - frame) / row));
+        }
+        QComboBox::showPopup();
+    }
+
+  private:
+    int listHeight_;
+};
 
 bool samePicture(const PanePicture& a, const PanePicture& b) {
     return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
@@ -94,13 +150,7 @@ void CLibraryDlg::buildControls() {
     setFont(dialogFont());
     setWindowTitle(QStringLiteral("Texture Generator Library (KVL)"));
     setFixedSize(dialogSize(509, 403, scale));
-    // Flat buttons keep a thin flat border; Qt's own flat buttons have none and look like
-    // labels.
-    setStyleSheet(
-        QStringLiteral("QPushButton[flat=\"true\"] { border: 1px solid palette(shadow);"
-                       " background-color: palette(button); padding: 0px 2px; }"
-                       "QPushButton[flat=\"true\"]:focus { border: 1px solid palette(highlight); }"
-                       "QPushButton[flat=\"true\"]:pressed { background-color: palette(mid); }"));
+    setStyleSheet(windowStyleSheet());
 
     const auto place = [this, scale](QWidget* widget, const char* name, int x, int y, int width,
                                      int height) {
@@ -182,21 +232,22 @@ void CLibraryDlg::buildControls() {
     down_ = button("DW", names::DownButton, 476, 129, 18, 67);
     staticText("TEXTURE SETS:", names::SetsCaption, 80, 12, 60, 9);
 
-    sets_ = new QComboBox(this);
-    sets_->setObjectName(QString::fromLatin1(names::SetCombo));
     // The rectangle's height is that of the open list; the closed box is as high as its font.
     const QRect setsRect = dialogRect(142, 10, 128, 118, scale);
-    const int closedHeight = sets_->sizeHint().height();
-    sets_->setGeometry(setsRect.x(), setsRect.y(), setsRect.width(), closedHeight);
-    const int rowHeight = QFontMetrics(font()).height() + 2;
-    sets_->setMaxVisibleItems(std::max(1, (setsRect.height() - closedHeight) / rowHeight));
+    sets_ = new SetCombo(setsRect.height(), this);
+    sets_->setObjectName(QString::fromLatin1(names::SetCombo));
+    sets_->setGeometry(setsRect.x(), setsRect.y(), setsRect.width(), sets_->sizeHint().height());
     sets_->setInsertPolicy(QComboBox::NoInsert);  // items stay in the order they are added
 
     labels_[0] = edit(names::PaneLabels[0], 58, 28, 65, 12);
     labels_[1] = edit(names::PaneLabels[1], 242, 28, 65, 12);
     labels_[2] = edit(names::PaneLabels[2], 53, 205, 65, 12);
     labels_[3] = edit(names::PaneLabels[3], 243, 205, 65, 12);
-    for (QLineEdit* label : labels_) label->setEnabled(false);
+    // The labels take no input, but what they name must stay readable.
+    for (QLineEdit* label : labels_) {
+        label->setEnabled(false);
+        label->setPalette(legibleWhenDisabled(label->palette()));
+    }
 
     group(":: KVL == Library File ::", names::LibraryFileGroup, 374, 267, 128, 77);
     open_ = button("Open Library", names::OpenButton, 381, 283, 112, 15);

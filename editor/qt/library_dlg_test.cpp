@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
+#include <QColor>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,9 +16,12 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 
 #include "editor/fake_host.h"
 #include "editor/qt/control_names.h"
@@ -264,6 +270,128 @@ TEST(LibraryDlg, ChoosingASetShowsItsTextures) {
         EXPECT_EQ(child<QLineEdit>(window, names::PaneLabels[k])->text(),
                   QStringLiteral("Texture: %1").arg(k));
         EXPECT_FALSE(child<QLabel>(window, names::Panes[k])->pixmap().isNull()) << k;
+    }
+}
+
+TEST(LibraryDlg, OpenSetListKeepsToItsRectangleAndScrollsTheRest) {
+    struct Case {
+        int textures;
+        bool scrolls;
+    };
+    for (const Case& c : {Case{10, false}, Case{128, true}, Case{255, true}}) {
+        SCOPED_TRACE(c.textures);
+        TextureLibrary library;
+        for (int i = 0; i < c.textures; ++i) library.append().setSize(32, 32);
+        FakeHost host;
+        CLibraryDlg window(library, host);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto* sets = child<QComboBox>(window, names::SetCombo);
+        ASSERT_EQ(sets->count(), (c.textures + 3) / 4);
+        const int limit = dialogRect(142, 10, 128, 118, DialogScale::forWidget(&window)).height();
+
+        sets->showPopup();
+        QAbstractItemView* view = sets->view();
+        QWidget* list = view->window();
+        ASSERT_TRUE(list->isVisible());
+        const int row = view->sizeHintForRow(0);
+        EXPECT_LE(list->height(), limit);
+        // It drops from the closed box's lower edge, rather than opening over the box.
+        EXPECT_GE(list->mapToGlobal(QPoint(0, 0)).y(),
+                  sets->mapToGlobal(sets->rect().bottomLeft()).y());
+        if (c.scrolls) {
+            // As many whole rows as fit; a scroll bar for the rest.
+            EXPECT_GT(list->height() + row, limit);
+            EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+            EXPECT_GT(view->verticalScrollBar()->maximum(), 0);
+        } else {
+            EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
+        }
+        // The selected set, the last, is in view and not cut.
+        const QRect current = view->visualRect(view->currentIndex());
+        EXPECT_EQ(view->currentIndex().row(), sets->count() - 1);
+        EXPECT_TRUE(view->viewport()->rect().contains(current));
+        sets->hidePopup();
+    }
+}
+
+// The contrast of two colours as the accessibility guidelines measure it, from 1 to 21.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](int value) {
+            const double v = value / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) +
+               0.0722 * linear(colour.blue());
+    };
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+TEST(LibraryDlg, PaneLabelsStayDisabledWithReadableText) {
+    TextureLibrary library;
+    library.append().setSize(32, 32);
+    FakeHost host;
+    CLibraryDlg window(library, host);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const char* name : names::PaneLabels) {
+        SCOPED_TRACE(name);
+        auto* label = child<QLineEdit>(window, name);
+        ASSERT_FALSE(label->isEnabled());
+        ASSERT_FALSE(label->text().isEmpty());
+        // Inside the frame, the right end is background and the darkest pixel is the text's.
+        const QImage picture = label->grab().toImage();
+        const QRect inside = picture.rect().adjusted(3, 3, -3, -3);
+        const QColor background = picture.pixelColor(inside.right(), inside.center().y());
+        QColor darkest = background;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QColor colour = picture.pixelColor(x, y);
+                if (colour.lightness() < darkest.lightness()) darkest = colour;
+            }
+        }
+        EXPECT_GE(contrast(darkest, background), 4.5)
+            << darkest.name().toStdString() << " on " << background.name().toStdString();
+    }
+}
+
+TEST(LibraryDlg, GroupCaptionsSitOnTheirFrames) {
+    TextureLibrary library;
+    FakeHost host;
+    CLibraryDlg window(library, host);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const char* name : {names::LibraryStackGroup, names::LibraryFileGroup}) {
+        SCOPED_TRACE(name);
+        auto* group = child<QGroupBox>(window, name);
+        const QImage picture = group->grab().toImage();
+        // The frame's top line: going down from the top edge near the right, where no caption
+        // reaches, the first pixel that is not the window's background.
+        const int lineX = picture.width() - 12;
+        const QColor background = picture.pixelColor(lineX, 0);
+        int line = -1;
+        for (int y = 1; y < picture.height() && line < 0; ++y) {
+            if (picture.pixelColor(lineX, y) != background) line = y;
+        }
+        // The caption's dark pixels, at the left of the top edge.
+        const int captionWidth = QFontMetrics(group->font()).horizontalAdvance(group->title());
+        int top = picture.height();
+        int bottom = -1;
+        for (int y = 0; y < picture.height() / 2; ++y) {
+            for (int x = 0; x < std::min(captionWidth + 12, lineX - 4); ++x) {
+                if (picture.pixelColor(x, y).lightness() < 100) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        ASSERT_GE(line, 0);
+        ASSERT_GE(bottom, 0);
+        EXPECT_GT(line, top) << "caption " << top << " to " << bottom;
+        EXPECT_LT(line, bottom) << "caption " << top << " to " << bottom;
     }
 }
 
