@@ -7,10 +7,10 @@
 #include <system_error>
 
 #include "cli/layer_info.h"
-#include "files/png_file.h"
 #include "engine/texture_library.h"
 #include "files/code_text.h"
 #include "files/library_file.h"
+#include "files/png_file.h"
 #include "files/texture_file.h"
 #include "files/whole_file.h"
 

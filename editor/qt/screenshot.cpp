@@ -1,17 +1,22 @@
-// kvl-screenshot [library.kvl] [picture.png]: opens the main window with a library loaded,
-// through its own Open Library command, and saves a picture of it.
+// kvl-screenshot [--sets-open] [library.kvl] [picture.png]: opens the main window with a
+// library loaded, through its own Open Library command, and saves a picture of it. With
+// --sets-open the picture shows the texture-set list opened over the window.
 // kvl-screenshot --texture-editor [picture.png]: makes a texture in the texture editor the way
 // a user would (value noise, cell noise over it, an emboss on top), waits for its preview and
 // saves a picture of the editor. Both run without a display.
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QPainter>
 #include <QPixmap>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "editor/editor_host.h"
+#include "editor/qt/control_names.h"
 #include "editor/qt/library_dlg.h"
 #include "editor/qt/texture_editor_window.h"
 #include "engine/texture_library.h"
@@ -46,10 +51,21 @@ class ScriptedHost : public kvl::EditorHost {
     std::string path_;
 };
 
-bool save(QWidget& window, const QString& output) {
-    if (window.grab().save(output, "PNG")) return true;
-    std::fprintf(stderr, "kvl-screenshot: cannot write %s\n", qPrintable(output));
-    return false;
+// The window with the set list open: the list is a window of its own, painted in where it
+// lies over the main window.
+QPixmap withSetsOpen(QWidget& window) {
+    auto* sets =
+        window.findChild<QComboBox*>(QString::fromLatin1(kvl::controls::library::SetCombo));
+    if (sets == nullptr) return {};
+    sets->showPopup();
+    QApplication::processEvents();
+    QWidget* list = sets->view()->window();
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(window.mapFromGlobal(list->mapToGlobal(QPoint(0, 0))), list->grab());
+    painter.end();
+    sets->hidePopup();
+    return picture;
 }
 
 int textureEditorPicture(const QString& output) {
@@ -89,7 +105,11 @@ int textureEditorPicture(const QString& output) {
         std::fprintf(stderr, "kvl-screenshot: the preview did not arrive\n");
         return 1;
     }
-    return save(window, output) ? 0 : 1;
+    if (!window.grab().save(output, "PNG")) {
+        std::fprintf(stderr, "kvl-screenshot: cannot write %s\n", qPrintable(output));
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -98,15 +118,19 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    if (argc > 1 && std::string(argv[1]) == "--texture-editor") {
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!arguments.empty() && arguments.front() == "--texture-editor") {
         return textureEditorPicture(
-            argc > 2 ? QString::fromLocal8Bit(argv[2])
-                     : QStringLiteral(KVL_SOURCE_DIR "/docs/texture-editor.png"));
+            arguments.size() > 1 ? QString::fromLocal8Bit(arguments[1].c_str())
+                                 : QStringLiteral(KVL_SOURCE_DIR "/docs/texture-editor.png"));
     }
-
-    const std::string library = argc > 1 ? argv[1] : KVL_SOURCE_DIR "/examples/examples.kvl";
-    const QString output = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                    : QStringLiteral(KVL_SOURCE_DIR "/docs/screenshot.png");
+    const bool setsOpen = !arguments.empty() && arguments.front() == "--sets-open";
+    if (setsOpen) arguments.erase(arguments.begin());
+    const std::string library =
+        arguments.size() > 0 ? arguments[0] : KVL_SOURCE_DIR "/examples/examples.kvl";
+    const QString output = arguments.size() > 1
+                               ? QString::fromLocal8Bit(arguments[1].c_str())
+                               : QStringLiteral(KVL_SOURCE_DIR "/docs/screenshot.png");
 
     kvl::TextureLibrary textures;
     ScriptedHost host(library);
@@ -119,5 +143,14 @@ int main(int argc, char** argv) {
     }
     window.show();
     QApplication::processEvents();
-    return save(window, output) ? 0 : 1;
+    const QPixmap picture = setsOpen ? withSetsOpen(window) : window.grab();
+    if (picture.isNull()) {
+        std::fprintf(stderr, "kvl-screenshot: the window has no set list to open\n");
+        return 1;
+    }
+    if (!picture.save(output, "PNG")) {
+        std::fprintf(stderr, "kvl-screenshot: cannot write %s\n", qPrintable(output));
+        return 1;
+    }
+    return 0;
 }
