@@ -1,13 +1,16 @@
 #pragma once
-// What the editor asks of the toolkit: file names, messages and answers, and the two modal
-// dialogs. The Qt program implements it with real dialogs; the tests with a scripted fake.
-// Texts are UTF-8.
+// What the editor asks of the toolkit: file names, messages and answers, the two modal dialogs
+// and the texture editor windows. The Qt program implements it with real dialogs and windows;
+// the tests with a scripted fake. Texts are UTF-8.
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace kvl {
+
+class LibraryEditor;
+class Texture;
 
 enum class MessageIcon { Error, Warning, Question };
 
@@ -47,6 +50,11 @@ class EditorHost {
     virtual void showCodeView() = 0;
     // Runs the About box modally.
     virtual void showAbout() = 0;
+    // Opens a texture editor window, not modal, on its own copy of `texture`'s description.
+    // `origin` is the library texture it was opened from (0 for a new texture); its Add to
+    // Library and Apply to Library go to `library`.
+    virtual void openTextureEditor(LibraryEditor& library, const Texture& texture,
+                                   TextureKey origin) = 0;
 };
 
 }  // namespace kvl

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/editor_host.h"
+#include "engine/texture.h"
 
 namespace kvl {
 
@@ -24,6 +25,12 @@ struct RecordedMessage {
 struct RecordedQuestion {
     std::string text;
     std::string caption;
+};
+
+struct RecordedEditorWindow {
+    LibraryEditor* library;
+    Texture texture;
+    TextureKey origin;
 };
 
 class FakeHost : public EditorHost {
@@ -91,6 +98,10 @@ class FakeHost : public EditorHost {
 
     void showCodeView() override { ++codeViews; }
     void showAbout() override { ++abouts; }
+    void openTextureEditor(LibraryEditor& library, const Texture& texture,
+                           TextureKey origin) override {
+        editorWindows.push_back({&library, texture, origin});
+    }
 
     std::deque<std::optional<std::vector<std::string>>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
@@ -102,6 +113,7 @@ class FakeHost : public EditorHost {
     std::vector<RecordedMessage> messages;
     std::vector<RecordedQuestion> questions;
     std::vector<RecordedQuestion> saveQuestions;
+    std::vector<RecordedEditorWindow> editorWindows;
     int codeViews = 0;
     int abouts = 0;
 };

@@ -1,9 +1,11 @@
 #include "editor/library_editor.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "editor/format_text.h"
+#include "editor/texture_files.h"
 #include "engine/pipeline.h"
 #include "engine/preview.h"
 #include "files/library_file.h"
@@ -14,7 +16,6 @@ namespace kvl {
 
 namespace {
 
-constexpr const char* KvtFilter = "KVT Files (*.KVT)|*.KVT|All Files (*.*)|*.*||";
 constexpr const char* KvlFilter = "KVL Files (*.KVL)|*.KVL|All Files (*.*)|*.*||";
 constexpr const char* AddTitle = "Texture Generator: Load KVT (KestravaTexture)";
 constexpr const char* SaveTitle = "Texture Generator Library: Save KVL (KestravaTextureLibrary)";
@@ -33,6 +34,20 @@ constexpr const char* DeleteAllQuestion =
 constexpr const char* DeleteAllCaption = "Delete Textures";
 
 constexpr const char* NoTextureLabel = "No Texture";
+
+constexpr const char* WindowCaption = "Texture Generator Library (KVL)";
+constexpr const char* UnsavedQuestion = "The library has changes that are not saved. Save them?";
+constexpr const char* SelectFirst = "First select a texture in the list.";
+constexpr const char* SaveKvtTitle = "Save Texture As KVT";
+constexpr const char* ExportPngTitle = "Export PNG";
+
+// A library by its name: the ".kvl" extension in any letter case.
+bool isLibraryName(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string extension = path.substr(path.size() - 4);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".kvl";
+}
 
 // The default extension is added unless the name ends in a full stop and three characters.
 // A name shorter than four characters has no such full stop and gets the extension.
@@ -55,14 +70,18 @@ void LibraryEditor::initialize() {
 }
 
 void LibraryEditor::addTexture() {
-    FileDialogSpec dialog{AddTitle, KvtFilter, true};
+    FileDialogSpec dialog{AddTitle, KvtFileFilter, true};
     std::vector<std::string> paths;
     if (!host_.chooseFilesToOpen(dialog, paths)) return;
-    for (const std::string& path : paths) loadTextureFile(path);
+    dropFiles(paths);
 }
 
+// The files of one command are one undo step.
 void LibraryEditor::dropFiles(const std::vector<std::string>& paths) {
+    addingFiles_ = true;
+    groupStep_.reset();
     for (const std::string& path : paths) loadTextureFile(path);
+    addingFiles_ = false;
 }
 
 void LibraryEditor::deleteTexture() {
@@ -73,17 +92,14 @@ void LibraryEditor::deleteTexture() {
         return;
     }
     if (p >= library_.size()) return;
-    ensureKeys();
-    library_.removeAt(p);
-    keys_.erase(keys_.begin() + p);
+    change("Delete Texture", p, 1, {}, {});
     initialize();
     notifyListeners();
 }
 
 void LibraryEditor::deleteAllTextures() {
     if (!host_.askYesNo(DeleteAllQuestion, DeleteAllCaption)) return;
-    library_.clear();
-    keys_.clear();
+    change("Delete All Textures", 0, library_.size(), {}, {});
     initialize();
     notifyListeners();
 }
@@ -98,9 +114,12 @@ void LibraryEditor::exchangeWithNeighbour(int step) {
     const int p = selectionMark_;
     const int q = p + step;
     if (p < 0 || p >= library_.size() || q < 0 || q >= library_.size()) return;
-    ensureKeys();
-    std::swap(library_.at(p), library_.at(q));
-    std::swap(keys_[static_cast<std::size_t>(p)], keys_[static_cast<std::size_t>(q)]);
+    Step swap;
+    swap.label = step < 0 ? "Move Texture Up" : "Move Texture Down";
+    swap.kind = Step::Swap;
+    swap.position = std::min(p, q);
+    redoStep(swap);
+    pushStep(std::move(swap));
     refreshList();
     refreshPanes();
     notifyListeners();
@@ -111,36 +130,209 @@ void LibraryEditor::regenerateAllTextures() {
     initialize();
 }
 
-void LibraryEditor::saveLibrary() {
+void LibraryEditor::saveLibrary() { saveLibraryChecked(); }
+
+bool LibraryEditor::saveLibraryChecked() {
     FileDialogSpec dialog{SaveTitle, KvlFilter, false};
     std::string path;
-    if (!host_.chooseFileToSave(dialog, path)) return;
-    LibraryFile file(withLibraryExtension(path), library_);
-    if (file.save()) return;
+    if (!host_.chooseFileToSave(dialog, path)) return false;
+    return saveLibraryTo(withLibraryExtension(path));
+}
+
+bool LibraryEditor::saveLibraryTo(const std::string& path) {
+    LibraryFile file(path, library_);
+    if (file.save()) {
+        savedIndex_ = undoIndex_;
+        return true;
+    }
     // The library is refused before any file is touched when its count does not fit the
     // format; otherwise the file could not be written.
     const char* text = encodeStatusMessage(file.encodeStatus());
     host_.showMessage(text ? text : MessageCannotCreate, CaptionWriteKvl, MessageIcon::Error,
                       false);
+    return false;
 }
 
 void LibraryEditor::openLibrary() {
+    if (!confirmDiscard()) return;
     FileDialogSpec dialog{OpenTitle, KvlFilter, false};
     std::vector<std::string> paths;
     if (!host_.chooseFilesToOpen(dialog, paths) || paths.empty()) return;
-    LibraryFile file(paths.front(), library_);
+    openLibraryFile(paths.front());
+}
+
+// The file is decoded aside; only a whole library takes the place of the one held, which the
+// undo step keeps.
+void LibraryEditor::openLibraryFile(const std::string& path) {
+    TextureLibrary opened;
+    LibraryFile file(path, opened);
     const DecodeStatus status = file.load();
     // A library that cannot be opened is passed over without a word.
     if (status != StatusOk && status != StatusNotOpened) {
         host_.showMessage(decodeStatusMessage(status), CaptionLoadKvl, MessageIcon::Error, false);
     }
     if (status == StatusOk) {
-        keys_.clear();
-        ensureKeys();
+        std::vector<Texture> textures;
+        std::vector<TextureKey> keys;
+        for (int i = 0; i < opened.size(); ++i) {
+            textures.push_back(std::move(opened.at(i)));
+            keys.push_back(nextKey_++);
+        }
+        change("Open Library", 0, library_.size(), std::move(textures), std::move(keys));
+        library_.publishCount();
+        savedIndex_ = undoIndex_;
     }
     library_.regenerateAll();
     initialize();
     if (status == StatusOk) notifyListeners();
+}
+
+void LibraryEditor::openFiles(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        if (isLibraryName(path)) {
+            openLibraryFile(path);
+        } else {
+            dropFiles({path});
+        }
+    }
+}
+
+bool LibraryEditor::changedSinceSaved() const { return !savedIndex_ || *savedIndex_ != undoIndex_; }
+
+bool LibraryEditor::confirmDiscard() {
+    if (!changedSinceSaved()) return true;
+    switch (host_.askSaveChanges(UnsavedQuestion, WindowCaption)) {
+        case SaveChoice::Save:
+            return saveLibraryChecked();
+        case SaveChoice::Discard:
+            return true;
+        case SaveChoice::Cancel:
+            break;
+    }
+    return false;
+}
+
+bool LibraryEditor::confirmClose() { return confirmDiscard(); }
+
+int LibraryEditor::selectedForCommand(const char* caption) {
+    const int p = selectionMark_;
+    if (p >= 0 && p < library_.size()) return p;
+    host_.showMessage(SelectFirst, caption, MessageIcon::Warning, true);
+    return -1;
+}
+
+void LibraryEditor::newTexture() { host_.openTextureEditor(*this, Texture{}, 0); }
+
+void LibraryEditor::editTexture() {
+    const int p = selectedForCommand("Edit Texture");
+    if (p < 0) return;
+    host_.openTextureEditor(*this, library_.at(p), keyAt(p));
+}
+
+void LibraryEditor::saveTextureAsKvt() {
+    const int p = selectedForCommand(SaveKvtTitle);
+    if (p < 0) return;
+    std::string path;
+    if (!host_.chooseFileToSave({SaveKvtTitle, KvtFileFilter, false}, path)) return;
+    if (!writeKvtFile(library_.at(p), withDefaultExtension(path, ".kvt"))) {
+        host_.showMessage(MessageCannotCreate, CaptionWriteKvt, MessageIcon::Error, false);
+    }
+}
+
+void LibraryEditor::exportTexturePng() {
+    const int p = selectedForCommand(ExportPngTitle);
+    if (p < 0) return;
+    std::string path;
+    if (!host_.chooseFileToSave({ExportPngTitle, PngFileFilter, false}, path)) return;
+    if (!writePngFile(library_.at(p).image, withDefaultExtension(path, ".png"))) {
+        host_.showMessage(MessageCannotCreate, CaptionWritePng, MessageIcon::Error, false);
+    }
+}
+
+// ---- undo
+
+std::vector<Texture> LibraryEditor::exchange(int position, int count, std::vector<Texture> textures,
+                                             std::vector<TextureKey>& keys) {
+    ensureKeys();
+    // The textures behind the range step aside while the range is taken out and refilled.
+    const int size = library_.size();
+    std::vector<Texture> removed;
+    std::vector<Texture> behind;
+    for (int i = position; i < position + count; ++i) removed.push_back(std::move(library_.at(i)));
+    for (int i = position + count; i < size; ++i) behind.push_back(std::move(library_.at(i)));
+    while (library_.size() > position) library_.removeAt(library_.size() - 1);
+    for (Texture& texture : textures) library_.append() = std::move(texture);
+    for (Texture& texture : behind) library_.append() = std::move(texture);
+
+    const auto first = keys_.begin() + position;
+    std::vector<TextureKey> removedKeys(first, first + count);
+    keys_.erase(first, first + count);
+    keys_.insert(keys_.begin() + position, keys.begin(), keys.end());
+    keys = std::move(removedKeys);
+    return removed;
+}
+
+void LibraryEditor::change(const std::string& label, int position, int count,
+                           std::vector<Texture> textures, std::vector<TextureKey> keys) {
+    const int added = static_cast<int>(textures.size());
+    std::vector<Texture> removed = exchange(position, count, std::move(textures), keys);
+    // The next file of the same Add Texture joins the step of the one before it.
+    if (addingFiles_ && groupStep_ && *groupStep_ + 1 == undoIndex_ &&
+        undoIndex_ == steps_.size() && count == 0) {
+        Step& group = steps_.back();
+        if (group.position + group.count == position) {
+            group.count += added;
+            return;
+        }
+    }
+    Step step;
+    step.label = label;
+    step.position = position;
+    step.count = added;
+    step.textures = std::move(removed);
+    step.keys = std::move(keys);
+    pushStep(std::move(step));
+    if (addingFiles_) groupStep_ = undoIndex_ - 1;
+}
+
+void LibraryEditor::pushStep(Step step) {
+    steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(undoIndex_), steps_.end());
+    if (savedIndex_ && *savedIndex_ > undoIndex_) savedIndex_.reset();
+    steps_.push_back(std::move(step));
+    ++undoIndex_;
+}
+
+// Doing a step again and undoing it are the same exchange: what the library holds at the
+// step's place changes places with what the step holds.
+void LibraryEditor::redoStep(Step& step) {
+    if (step.kind == Step::Swap) {
+        ensureKeys();
+        const int p = step.position;
+        std::swap(library_.at(p), library_.at(p + 1));
+        std::swap(keys_[static_cast<std::size_t>(p)], keys_[static_cast<std::size_t>(p) + 1]);
+        return;
+    }
+    const int count = static_cast<int>(step.textures.size());
+    step.textures = exchange(step.position, step.count, std::move(step.textures), step.keys);
+    step.count = count;
+}
+
+void LibraryEditor::undo() {
+    if (!canUndo()) return;
+    --undoIndex_;
+    redoStep(steps_[undoIndex_]);
+    groupStep_.reset();
+    initialize();
+    notifyListeners();
+}
+
+void LibraryEditor::redo() {
+    if (!canRedo()) return;
+    redoStep(steps_[undoIndex_]);
+    ++undoIndex_;
+    groupStep_.reset();
+    initialize();
+    notifyListeners();
 }
 
 void LibraryEditor::viewLibraryCode() { host_.showCodeView(); }
@@ -177,9 +369,10 @@ void LibraryEditor::loadTextureFile(const std::string& path) {
     TextureFile file(path, scratch);
     const DecodeStatus status = file.load();
     if (status == StatusOk) {
-        ensureKeys();
-        generate(library_.append() = std::move(scratch));
-        keys_.push_back(nextKey_++);
+        generate(scratch);
+        std::vector<Texture> added;
+        added.push_back(std::move(scratch));
+        change("Add Texture", library_.size(), 0, std::move(added), {nextKey_++});
     } else {
         // The window reports a description it cannot open as one of a wrong version.
         const char* text =
@@ -210,9 +403,9 @@ int LibraryEditor::positionOf(TextureKey key) {
 }
 
 void LibraryEditor::addEditedTexture(Texture texture) {
-    ensureKeys();
-    library_.append() = std::move(texture);
-    keys_.push_back(nextKey_++);
+    std::vector<Texture> added;
+    added.push_back(std::move(texture));
+    change("Add to Library", library_.size(), 0, std::move(added), {nextKey_++});
     initialize();
     notifyListeners();
 }
@@ -220,7 +413,9 @@ void LibraryEditor::addEditedTexture(Texture texture) {
 bool LibraryEditor::applyEditedTexture(TextureKey key, Texture texture) {
     const int p = positionOf(key);
     if (p < 0) return false;
-    library_.at(p) = std::move(texture);
+    std::vector<Texture> applied;
+    applied.push_back(std::move(texture));
+    change("Apply to Library", p, 1, std::move(applied), {key});
     initialize();
     notifyListeners();
     return true;

@@ -1,11 +1,17 @@
 #pragma once
 // The main window without its toolkit: what every control shows and what every command does
 // to the library. The Qt window copies this state into its widgets after each event.
+//
+// The commands that change the library's textures (Add Texture and dropped files, Delete
+// Texture, Delete All Textures, UP, DW, Open Library, and the texture editors' Add to Library
+// and Apply to Library) are undo steps. The editor knows whether the library changed since it
+// was last opened or saved, and asks before such changes would be lost.
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -56,6 +62,30 @@ class LibraryEditor {
     void setChosen(int index);        // a new choice in the set combo
     void listItemSelected(int item);  // the user selected a list item (the selection mark)
 
+    // The texture editor and the list's own commands.
+    void newTexture();        // "New Texture...": an editor on an empty texture
+    void editTexture();       // "Edit Texture...": an editor on the selected texture
+    void saveTextureAsKvt();  // "Save Texture As KVT..." of the selected texture
+    void exportTexturePng();  // "Export PNG..." of the selected texture
+    // Files named at start-up, in order: a library (".kvl", or a file that begins with the
+    // library signature) is opened, any other file added as a texture description, with the
+    // messages of Open Library and Add Texture.
+    void openFiles(const std::vector<std::string>& paths);
+
+    // Undo of the library commands: the steps below undoIndex() are done.
+    bool canUndo() const { return undoIndex_ > 0; }
+    bool canRedo() const { return undoIndex_ < steps_.size(); }
+    void undo();
+    void redo();
+    std::size_t undoIndex() const { return undoIndex_; }
+    std::size_t stepCount() const { return steps_.size(); }
+    const std::string& stepLabel(std::size_t step) const { return steps_[step].label; }
+    // Changed since the library was last opened or saved (or since the start).
+    bool changedSinceSaved() const;
+    // EXIT and closing the window: true when the window may close; with unsaved changes the
+    // user chooses to save them (the save must succeed), to discard them, or to stay.
+    bool confirmClose();
+
     // What the texture editors do to the library. A key names a texture for as long as it is
     // in the library, wherever it moves; positionOf gives -1 for a key that names none.
     TextureKey keyAt(int position);
@@ -92,8 +122,36 @@ class LibraryEditor {
     TextureLibrary& library() { return library_; }
 
   private:
+    // One undo step. Exchange: while the step is done, `count` textures from `position` are
+    // the ones it put there and `textures` (with their keys) those it took away; undoing or
+    // redoing exchanges the two. Swap: the textures at position and position + 1 change places.
+    struct Step {
+        enum Kind { Exchange, Swap };
+        std::string label;
+        Kind kind = Exchange;
+        int position = 0;
+        int count = 0;
+        std::vector<Texture> textures;
+        std::vector<TextureKey> keys;
+    };
+
     // UP (step -1) and DW (step +1).
     void exchangeWithNeighbour(int step);
+    // Puts `textures` in place of the `count` textures from `position`, and returns those.
+    std::vector<Texture> exchange(int position, int count, std::vector<Texture> textures,
+                                  std::vector<TextureKey>& keys);
+    // Does an exchange as a new undo step; Add Texture's files of one command make one step.
+    void change(const std::string& label, int position, int count, std::vector<Texture> textures,
+                std::vector<TextureKey> keys);
+    void pushStep(Step step);
+    void redoStep(Step& step);
+    void openLibraryFile(const std::string& path);
+    bool saveLibraryTo(const std::string& path);
+    bool saveLibraryChecked();
+    // Asks about unsaved changes before they would be lost: true to go on.
+    bool confirmDiscard();
+    // The selected texture for the list's commands, or -1 after the warning.
+    int selectedForCommand(const char* caption);
     // Keys for textures that came without one (the library was filled from outside).
     void ensureKeys();
     void notifyListeners();
@@ -112,6 +170,12 @@ class LibraryEditor {
     TextureKey nextKey_ = 1;
     std::map<int, std::function<void()>> listeners_;
     int nextSubscription_ = 1;
+
+    std::vector<Step> steps_;
+    std::size_t undoIndex_ = 0;
+    std::optional<std::size_t> savedIndex_ = 0;  // none: the saved state is out of reach
+    bool addingFiles_ = false;                   // inside one Add Texture or drop
+    std::optional<std::size_t> groupStep_;       // the step its files so far made
 };
 
 }  // namespace kvl
