@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMargins>
@@ -27,6 +28,8 @@
 #include "editor/qt/control_names.h"
 #include "editor/qt/dialog_units.h"
 #include "editor/qt/images.h"
+#include "editor/qt/model_undo_stack.h"
+#include "editor/qt/texture_editor_window.h"
 
 namespace kvl {
 
@@ -118,6 +121,7 @@ CLibraryDlg::CLibraryDlg(TextureLibrary& library, EditorHost& host, QWidget* par
     : QDialog(parent), editor_(library, host) {
     buildControls();
     connectControls();
+    buildKeysAndMenus();
 
     // Files dropped from the desktop are added as textures.
     setAcceptDrops(true);
@@ -138,11 +142,21 @@ CLibraryDlg::CLibraryDlg(TextureLibrary& library, EditorHost& host, QWidget* par
         iconImage.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
     setWindowIcon(icon);
 
+    // Changes made from a texture editor window show here too.
+    subscription_ = editor_.subscribe([this] {
+        syncFromEditor();
+        syncUndoStack();
+    });
+
     editor_.initialize();
     syncFromEditor();
 }
 
-CLibraryDlg::~CLibraryDlg() = default;
+CLibraryDlg::~CLibraryDlg() {
+    // The texture editors use the editor: they go before it does.
+    qDeleteAll(findChildren<TextureEditorWindow*>(QString(), Qt::FindDirectChildrenOnly));
+    editor_.unsubscribe(subscription_);
+}
 
 void CLibraryDlg::buildControls() {
     namespace names = controls::library;
@@ -260,10 +274,91 @@ template <typename Command>
 void CLibraryDlg::forward(Command command) {
     command();
     syncFromEditor();
+    syncUndoStack();
+}
+
+void CLibraryDlg::buildKeysAndMenus() {
+    const auto stepped = [this] { syncFromEditor(); };
+    undoStack_ = new ModelUndoStack([this, stepped] { editor_.undo(), stepped(); },
+                                    [this, stepped] { editor_.redo(), stepped(); }, this);
+    QAction* undo = undoStack_->createUndoAction(this);
+    undo->setObjectName(QStringLiteral("undoAction"));
+    undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    addAction(undo);
+    QAction* redo = undoStack_->createRedoAction(this);
+    redo->setObjectName(QStringLiteral("redoAction"));
+    redo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    addAction(redo);
+
+    const auto command = [this](const char* label, const char* name, const QKeySequence& keys,
+                                void (LibraryEditor::*run)()) {
+        auto* action = new QAction(QString::fromLatin1(label), this);
+        action->setObjectName(QString::fromLatin1(name));
+        if (!keys.isEmpty()) action->setShortcut(keys);
+        connect(action, &QAction::triggered, this,
+                [this, run] { forward([this, run] { (editor_.*run)(); }); });
+        addAction(action);
+        return action;
+    };
+    QAction* newTexture =
+        command("New Texture...", "newTextureAction", QKeySequence(QStringLiteral("Ctrl+N")),
+                &LibraryEditor::newTexture);
+    QAction* editTexture =
+        command("Edit Texture...", "editTextureAction", QKeySequence(QStringLiteral("Ctrl+E")),
+                &LibraryEditor::editTexture);
+    command("Open Library", "openLibraryAction", QKeySequence(QStringLiteral("Ctrl+O")),
+            &LibraryEditor::openLibrary);
+    command("Save Library", "saveLibraryAction", QKeySequence(QStringLiteral("Ctrl+S")),
+            &LibraryEditor::saveLibrary);
+    command("Delete Texture", "deleteTextureAction", QKeySequence(Qt::Key_Delete),
+            &LibraryEditor::deleteTexture);
+    QAction* saveKvt = command("Save Texture As KVT...", "saveTextureAction", QKeySequence(),
+                               &LibraryEditor::saveTextureAsKvt);
+    QAction* exportPng = command("Export PNG...", "exportPngAction", QKeySequence(),
+                                 &LibraryEditor::exportTexturePng);
+
+    listMenu_ = new QMenu(this);
+    listMenu_->setObjectName(QStringLiteral("textureListMenu"));
+    listMenu_->addAction(newTexture);
+    listMenu_->addAction(editTexture);
+    listMenu_->addSeparator();
+    listMenu_->addAction(saveKvt);
+    listMenu_->addAction(exportPng);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        // A right click on an item has selected it, and so set the selection mark.
+        listMenu_->popup(list_->viewport()->mapToGlobal(at));
+    });
+    list_->installEventFilter(this);
+}
+
+void CLibraryDlg::syncUndoStack() {
+    undoStack_->follow(editor_.undoIndex(), editor_.stepCount(),
+                       [this](std::size_t step) { return editor_.stepLabel(step); });
+}
+
+void CLibraryDlg::openFiles(const std::vector<std::string>& paths) {
+    forward([this, &paths] { editor_.openFiles(paths); });
+}
+
+bool CLibraryDlg::closeTextureEditors() {
+    for (TextureEditorWindow* window :
+         findChildren<TextureEditorWindow*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (window->isVisible() && !window->close()) return false;
+    }
+    return true;
+}
+
+void CLibraryDlg::done(int result) {
+    if (!closeTextureEditors()) return;
+    const bool closes = editor_.confirmClose();
+    syncFromEditor();  // a save on the way may have been cancelled or failed
+    syncUndoStack();
+    if (closes) QDialog::done(result);
 }
 
 void CLibraryDlg::connectControls() {
-    // EXIT closes the window at once, as Escape and the close box do.
+    // EXIT closes the window as Escape and the close box do (see done()).
     connect(exit_, &QPushButton::clicked, this, &QDialog::accept);
 
     const auto onClick = [this](QPushButton* button, void (LibraryEditor::*command)()) {
@@ -298,6 +393,14 @@ void CLibraryDlg::connectControls() {
 }
 
 bool CLibraryDlg::eventFilter(QObject* watched, QEvent* event) {
+    // Enter on a list item edits that texture, rather than pressing the default button.
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && editor_.selectionMark() >= 0) {
+            forward([this] { editor_.editTexture(); });
+            return true;
+        }
+    }
     // A double click anywhere in the list, on an item or below them, shows the marked
     // texture. Its first click has already set the selection mark.
     if (watched == list_->viewport() && event->type() == QEvent::MouseButtonDblClick) {

@@ -17,6 +17,7 @@
 #include "editor/qt/about_dlg.h"
 #include "editor/qt/code_view_dlg.h"
 #include "editor/qt/dialog_units.h"
+#include "editor/qt/texture_editor_window.h"
 
 namespace kvl {
 
@@ -201,6 +202,14 @@ void QtEditorHost::showAbout() {
     prepareModal();
     CAboutDlg dialog;
     dialog.exec();
+}
+
+void QtEditorHost::openTextureEditor(LibraryEditor& library, const Texture& texture,
+                                     TextureKey origin) {
+    auto* window = new TextureEditorWindow(library, texture, origin, nullptr, window_);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 }  // namespace kvl

@@ -39,6 +39,9 @@ class QtEditorHost : public EditorHost {
     SaveChoice askSaveChanges(const std::string& text, const std::string& caption) override;
     void showCodeView() override;
     void showAbout() override;
+    // A texture editor window owned by the main window, which closes it before itself.
+    void openTextureEditor(LibraryEditor& library, const Texture& texture,
+                           TextureKey origin) override;
 
   private:
     void prepareModal();

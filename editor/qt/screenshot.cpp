@@ -44,6 +44,7 @@ class ScriptedHost : public kvl::EditorHost {
     }
     void showCodeView() override {}
     void showAbout() override {}
+    void openTextureEditor(kvl::LibraryEditor&, const kvl::Texture&, kvl::TextureKey) override {}
 
     bool failed = false;
 

@@ -24,12 +24,12 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
-#include <QUndoStack>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 #include <utility>
 
+#include "editor/qt/model_undo_stack.h"
 #include "editor/qt/preview_view.h"
 #include "editor/qt/qt_editor_host.h"
 
@@ -69,34 +69,6 @@ bool isUndoOrRedo(const QKeyEvent* key) {
 }
 
 }  // namespace
-
-// One step of the model's undo history as QUndoStack sees it. The model has already done the
-// step when it is pushed, so the first redo does nothing.
-class TextureEditorWindow::ModelStep : public QUndoCommand {
-  public:
-    ModelStep(TextureEditorWindow& window, const QString& label)
-        : QUndoCommand(label), window_(window) {}
-
-    void undo() override {
-        if (window_.steppingStack_) return;
-        window_.editor_.undo();
-        window_.syncFromEditor();
-        window_.requestPreview();
-    }
-    void redo() override {
-        if (pushed_ || window_.steppingStack_) {
-            pushed_ = false;
-            return;
-        }
-        window_.editor_.redo();
-        window_.syncFromEditor();
-        window_.requestPreview();
-    }
-
-  private:
-    TextureEditorWindow& window_;
-    bool pushed_ = true;
-};
 
 // The layer stack. A drag moves a layer through the model; the list itself never reorders
 // its items, it shows what the model holds.
@@ -138,7 +110,12 @@ TextureEditorWindow::TextureEditorWindow(LibraryEditor& library, const Texture& 
       library_(library) {
     setAttribute(Qt::WA_DeleteOnClose);
     if (ownHost_) ownHost_->setWindow(this, [this] { syncFromEditor(); });
-    undoStack_ = new QUndoStack(this);
+    const auto stepped = [this] {
+        syncFromEditor();
+        requestPreview();
+    };
+    undoStack_ = new ModelUndoStack([this, stepped] { editor_.undo(), stepped(); },
+                                    [this, stepped] { editor_.redo(), stepped(); }, this);
     buildMenus();
     buildWidgets();
     resize(1100, 640);
@@ -372,21 +349,8 @@ void TextureEditorWindow::requestPreview() {
 }
 
 void TextureEditorWindow::syncUndoStack() {
-    const int index = static_cast<int>(editor_.undoIndex());
-    const int count = static_cast<int>(editor_.stepCount());
-    if (index == undoStack_->index() && count == undoStack_->count()) return;  // a merge
-    if (count == index && index == undoStack_->index() + 1) {
-        undoStack_->push(new ModelStep(*this, text(editor_.stepLabel(std::size_t(index) - 1))));
-        return;
-    }
-    // A new history (a file was opened): the stack starts again from the model's.
-    steppingStack_ = true;
-    undoStack_->clear();
-    for (int i = 0; i < count; ++i) {
-        undoStack_->push(new ModelStep(*this, text(editor_.stepLabel(std::size_t(i)))));
-    }
-    undoStack_->setIndex(index);
-    steppingStack_ = false;
+    undoStack_->follow(editor_.undoIndex(), editor_.stepCount(),
+                       [this](std::size_t step) { return editor_.stepLabel(step); });
 }
 
 void TextureEditorWindow::syncFromEditor() {

@@ -24,11 +24,11 @@ class QListWidget;
 class QPushButton;
 class QScrollArea;
 class QToolButton;
-class QUndoStack;
 class QWidget;
 
 namespace kvl {
 
+class ModelUndoStack;
 class PreviewView;
 class QtEditorHost;
 
@@ -43,7 +43,7 @@ class TextureEditorWindow : public QMainWindow {
     ~TextureEditorWindow() override;
 
     TextureEditor& editor() { return editor_; }
-    QUndoStack* undoStack() const { return undoStack_; }
+    ModelUndoStack* undoStack() const { return undoStack_; }
     // Copies the model's state into the widgets.
     void syncFromEditor();
     // After a change of the model: the widgets, the undo stack and a preview request.
@@ -58,7 +58,6 @@ class TextureEditorWindow : public QMainWindow {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    class ModelStep;
     class LayerList;
 
     void buildMenus();
@@ -80,8 +79,7 @@ class TextureEditorWindow : public QMainWindow {
     LibraryEditor& library_;
     int subscription_ = 0;
 
-    QUndoStack* undoStack_ = nullptr;
-    bool steppingStack_ = false;  // the stack itself is moving: its commands leave the model be
+    ModelUndoStack* undoStack_ = nullptr;
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
     QAction* applyAction_ = nullptr;

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "editor/fake_host.h"
+#include "editor/qt/model_undo_stack.h"
 #include "editor/qt/preview_view.h"
 #include "engine/pipeline.h"
 #include "testsupport/fixtures.h"
