@@ -402,12 +402,14 @@ int LibraryEditor::positionOf(TextureKey key) {
     return found == keys_.end() ? -1 : static_cast<int>(found - keys_.begin());
 }
 
-void LibraryEditor::addEditedTexture(Texture texture) {
+TextureKey LibraryEditor::addEditedTexture(Texture texture) {
     std::vector<Texture> added;
     added.push_back(std::move(texture));
-    change("Add to Library", library_.size(), 0, std::move(added), {nextKey_++});
+    const TextureKey key = nextKey_++;
+    change("Add to Library", library_.size(), 0, std::move(added), {key});
     initialize();
     notifyListeners();
+    return key;
 }
 
 bool LibraryEditor::applyEditedTexture(TextureKey key, Texture texture) {

@@ -91,8 +91,8 @@ class LibraryEditor {
     TextureKey keyAt(int position);
     int positionOf(TextureKey key);
     // Add to Library: appends the texture, whose image is that of its layers, as Add Texture
-    // appends a file's, and refreshes.
-    void addEditedTexture(Texture texture);
+    // appends a file's, and refreshes. Returns the key of the texture appended.
+    TextureKey addEditedTexture(Texture texture);
     // Apply to Library: the texture replaces the one the key names; false when it names none.
     bool applyEditedTexture(TextureKey key, Texture texture);
     // The bytes Save Library would write with `texture` in place of the one the key names, or

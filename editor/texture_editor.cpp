@@ -709,7 +709,9 @@ void TextureEditor::exportPng() {
 
 void TextureEditor::addToLibrary() {
     if (library_ == nullptr) return;
-    library_->addEditedTexture(copyForLibrary());
+    // From now on the editor's texture is that one: Apply updates it, a further Add adds
+    // another copy.
+    origin_ = library_->addEditedTexture(copyForLibrary());
     markKept();
 }
 

@@ -185,7 +185,7 @@ class TextureEditor {
     bool saveKvtAs();       // "Save KVT As..."
     void exportPng();       // "Export PNG..."
     bool confirmClose();    // "Close": false when the user chose to stay
-    void addToLibrary();    // "Add to Library"
+    void addToLibrary();    // "Add to Library"; Apply then goes to the texture added
     void applyToLibrary();  // "Apply to Library"
 
   private:

@@ -761,7 +761,23 @@ TEST_F(LibraryTextureEditorTest, AddAppendsAGeneratedCopy) {
     EXPECT_EQ(libraryEditor.countText(), "5");
     EXPECT_EQ(libraryEditor.selectedSet(), 1);
     EXPECT_FALSE(e.modified());
-    EXPECT_FALSE(e.canApply());  // still a texture of its own
+    EXPECT_EQ(e.title(), "Texture Editor - Texture 4");  // the last one added
+    ASSERT_TRUE(e.canApply());
+
+    e.setField("intensity", 90);
+    e.applyToLibrary();
+    EXPECT_EQ(library.size(), 5);
+    EXPECT_EQ(library.at(4).layer(0).intensity, 90);
+    EXPECT_EQ(library.at(3).layer(0).intensity, 255);
+    // The size estimate counts the texture once, in its place.
+    runPreview(e);
+    e.setField("intensity", 91);
+    std::optional<PreviewRequest> request = e.takePreviewRequest();
+    ASSERT_TRUE(request);
+    library.at(4).layers = e.texture().layers;
+    LibraryFile file("", library);
+    ASSERT_EQ(file.encode(), EncodeStatus::Ok);
+    EXPECT_EQ(request->libraryBytes, file.buffer());
 }
 
 TEST_F(LibraryTextureEditorTest, TheLibrarySizeCountsTheEditedTextureInItsPlace) {

@@ -29,6 +29,7 @@
 #include "editor/qt/dialog_units.h"
 #include "editor/qt/images.h"
 #include "editor/qt/model_undo_stack.h"
+#include "editor/qt/preview_view.h"
 #include "editor/qt/texture_editor_window.h"
 
 namespace kvl {
@@ -36,17 +37,6 @@ namespace kvl {
 namespace {
 
 QString text(const std::string& utf8) { return QString::fromUtf8(utf8); }
-
-// The pane's picture. The editor gives 0x00RRGGBB words; QImage's RGB32 wants 0xffRRGGBB.
-QPixmap toPixmap(const PanePicture& picture) {
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const std::uint32_t* source = picture.pixels.data() + std::size_t(y) * picture.width;
-        for (int x = 0; x < picture.width; ++x) line[x] = 0xff000000u | (source[x] & 0xffffffu);
-    }
-    return QPixmap::fromImage(image);
-}
 
 // The window's look beyond the style's defaults.
 // - Flat buttons keep a thin flat border; Qt's own flat buttons have none and look like labels.
@@ -278,15 +268,16 @@ void CLibraryDlg::forward(Command command) {
 }
 
 void CLibraryDlg::buildKeysAndMenus() {
+    namespace names = controls::library;
     const auto stepped = [this] { syncFromEditor(); };
     undoStack_ = new ModelUndoStack([this, stepped] { editor_.undo(), stepped(); },
                                     [this, stepped] { editor_.redo(), stepped(); }, this);
     QAction* undo = undoStack_->createUndoAction(this);
-    undo->setObjectName(QStringLiteral("undoAction"));
+    undo->setObjectName(QString::fromLatin1(names::UndoAction));
     undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
     addAction(undo);
     QAction* redo = undoStack_->createRedoAction(this);
-    redo->setObjectName(QStringLiteral("redoAction"));
+    redo->setObjectName(QString::fromLatin1(names::RedoAction));
     redo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
     addAction(redo);
 
@@ -301,24 +292,24 @@ void CLibraryDlg::buildKeysAndMenus() {
         return action;
     };
     QAction* newTexture =
-        command("New Texture...", "newTextureAction", QKeySequence(QStringLiteral("Ctrl+N")),
+        command("New Texture...", names::NewTextureAction, QKeySequence(QStringLiteral("Ctrl+N")),
                 &LibraryEditor::newTexture);
     QAction* editTexture =
-        command("Edit Texture...", "editTextureAction", QKeySequence(QStringLiteral("Ctrl+E")),
+        command("Edit Texture...", names::EditTextureAction, QKeySequence(QStringLiteral("Ctrl+E")),
                 &LibraryEditor::editTexture);
-    command("Open Library", "openLibraryAction", QKeySequence(QStringLiteral("Ctrl+O")),
+    command("Open Library", names::OpenLibraryAction, QKeySequence(QStringLiteral("Ctrl+O")),
             &LibraryEditor::openLibrary);
-    command("Save Library", "saveLibraryAction", QKeySequence(QStringLiteral("Ctrl+S")),
+    command("Save Library", names::SaveLibraryAction, QKeySequence(QStringLiteral("Ctrl+S")),
             &LibraryEditor::saveLibrary);
-    command("Delete Texture", "deleteTextureAction", QKeySequence(Qt::Key_Delete),
+    command("Delete Texture", names::DeleteTextureAction, QKeySequence(Qt::Key_Delete),
             &LibraryEditor::deleteTexture);
-    QAction* saveKvt = command("Save Texture As KVT...", "saveTextureAction", QKeySequence(),
+    QAction* saveKvt = command("Save Texture As KVT...", names::SaveTextureAction, QKeySequence(),
                                &LibraryEditor::saveTextureAsKvt);
-    QAction* exportPng = command("Export PNG...", "exportPngAction", QKeySequence(),
+    QAction* exportPng = command("Export PNG...", names::ExportPngAction, QKeySequence(),
                                  &LibraryEditor::exportTexturePng);
 
     listMenu_ = new QMenu(this);
-    listMenu_->setObjectName(QStringLiteral("textureListMenu"));
+    listMenu_->setObjectName(QString::fromLatin1(names::TextureListMenu));
     listMenu_->addAction(newTexture);
     listMenu_->addAction(editTexture);
     listMenu_->addSeparator();
@@ -444,12 +435,11 @@ void CLibraryDlg::syncFromEditor() {
         labels_[k]->setText(text(editor_.labels()[k]));
         const PanePicture& picture = editor_.panes()[k];
         if (samePicture(shownPictures_[k], picture)) continue;
-        const std::size_t needed =
-            std::size_t(std::max(picture.width, 0)) * std::size_t(std::max(picture.height, 0));
-        if (picture.empty() || needed == 0 || picture.pixels.size() < needed) {
+        const QImage image = pictureImage(picture);
+        if (image.isNull()) {
             panes_[k]->clear();
         } else {
-            panes_[k]->setPixmap(toPixmap(picture));
+            panes_[k]->setPixmap(QPixmap::fromImage(image));
         }
         shownPictures_[k] = picture;
     }

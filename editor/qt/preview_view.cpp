@@ -3,9 +3,23 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
 
 namespace kvl {
+
+QImage pictureImage(const PanePicture& picture) {
+    const std::size_t needed =
+        std::size_t(std::max(picture.width, 0)) * std::size_t(std::max(picture.height, 0));
+    if (picture.empty() || needed == 0 || picture.pixels.size() < needed) return {};
+    QImage image(picture.width, picture.height, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const std::uint32_t* source = picture.pixels.data() + std::size_t(y) * picture.width;
+        for (int x = 0; x < picture.width; ++x) line[x] = 0xff000000u | (source[x] & 0xffffffu);
+    }
+    return image;
+}
 
 PreviewView::PreviewView(QWidget* parent) : QWidget(parent) {
     setMouseTracking(true);

@@ -6,7 +6,13 @@
 #include <QImage>
 #include <QWidget>
 
+#include "editor/library_editor.h"
+
 namespace kvl {
+
+// A picture of the editor as a QImage: the editor's 0x00RRGGBB words, opaque. Null for an
+// empty picture.
+QImage pictureImage(const PanePicture& picture);
 
 class PreviewView : public QWidget {
     Q_OBJECT

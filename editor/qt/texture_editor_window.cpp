@@ -29,6 +29,7 @@
 #include <cmath>
 #include <utility>
 
+#include "editor/qt/control_names.h"
 #include "editor/qt/model_undo_stack.h"
 #include "editor/qt/preview_view.h"
 #include "editor/qt/qt_editor_host.h"
@@ -37,18 +38,9 @@ namespace kvl {
 
 namespace {
 
-QString text(const std::string& utf8) { return QString::fromUtf8(utf8); }
+namespace names = controls::texture_editor;
 
-QImage pictureImage(const PanePicture& picture) {
-    if (picture.empty()) return {};
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const std::uint32_t* source = picture.pixels.data() + std::size_t(y) * picture.width;
-        for (int x = 0; x < picture.width; ++x) line[x] = 0xff000000u | (source[x] & 0xffffffu);
-    }
-    return image;
-}
+QString text(const std::string& utf8) { return QString::fromUtf8(utf8); }
 
 QIcon swatch(int red, int green, int blue) {
     QPixmap pixmap(28, 14);
@@ -188,8 +180,8 @@ void TextureEditorWindow::buildWidgets() {
     auto* sizeRow = new QHBoxLayout;
     width_ = new QComboBox(stackBox);
     height_ = new QComboBox(stackBox);
-    width_->setObjectName(QStringLiteral("width"));
-    height_->setObjectName(QStringLiteral("height"));
+    width_->setObjectName(QString::fromLatin1(names::Width));
+    height_->setObjectName(QString::fromLatin1(names::Height));
     for (int side : TextureSides) {
         width_->addItem(QString::number(side), side);
         height_->addItem(QString::number(side), side);
@@ -210,7 +202,7 @@ void TextureEditorWindow::buildWidgets() {
     connect(height_, &QComboBox::activated, this, sizeChosen);
 
     layers_ = new LayerList(*this);
-    layers_->setObjectName(QStringLiteral("layers"));
+    layers_->setObjectName(QString::fromLatin1(names::Layers));
     stackLayout->addWidget(layers_, 1);
     connect(layers_, &QListWidget::currentRowChanged, this, [this](int row) {
         if (syncing_ || row < 0) return;
@@ -219,13 +211,13 @@ void TextureEditorWindow::buildWidgets() {
 
     auto* buttons = new QGridLayout;
     add_ = new QToolButton(stackBox);
-    add_->setObjectName(QStringLiteral("add"));
+    add_->setObjectName(QString::fromLatin1(names::AddButton));
     add_->setText(tr("Add"));
     add_->setPopupMode(QToolButton::InstantPopup);
     add_->setToolButtonStyle(Qt::ToolButtonTextOnly);
     add_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* addMenu = new QMenu(add_);
-    addMenu->setObjectName(QStringLiteral("addMenu"));
+    addMenu->setObjectName(QString::fromLatin1(names::AddMenu));
     for (const KindGroup& group : kindGroups()) {
         addMenu->addSection(text(group.title));
         for (LayerKind kind : group.kinds) {
@@ -241,10 +233,11 @@ void TextureEditorWindow::buildWidgets() {
         connect(b, &QPushButton::clicked, this, [this, run] { forward(run); });
         return b;
     };
-    remove_ = button(tr("Remove"), "remove", [this] { editor_.removeLayer(); });
-    duplicate_ = button(tr("Duplicate"), "duplicate", [this] { editor_.duplicateLayer(); });
-    up_ = button(tr("Up"), "up", [this] { editor_.moveLayerUp(); });
-    down_ = button(tr("Down"), "down", [this] { editor_.moveLayerDown(); });
+    remove_ = button(tr("Remove"), names::RemoveButton, [this] { editor_.removeLayer(); });
+    duplicate_ =
+        button(tr("Duplicate"), names::DuplicateButton, [this] { editor_.duplicateLayer(); });
+    up_ = button(tr("Up"), names::UpButton, [this] { editor_.moveLayerUp(); });
+    down_ = button(tr("Down"), names::DownButton, [this] { editor_.moveLayerDown(); });
     buttons->addWidget(add_, 0, 0);
     buttons->addWidget(remove_, 0, 1);
     buttons->addWidget(duplicate_, 0, 2);
@@ -256,7 +249,7 @@ void TextureEditorWindow::buildWidgets() {
     auto* formBox = new QGroupBox(tr("Parameters"), splitter);
     auto* formLayout = new QVBoxLayout(formBox);
     formTitle_ = new QLabel(formBox);
-    formTitle_->setObjectName(QStringLiteral("formTitle"));
+    formTitle_->setObjectName(QString::fromLatin1(names::FormTitle));
     QFont bold = formTitle_->font();
     bold.setBold(true);
     formTitle_->setFont(bold);
@@ -271,15 +264,15 @@ void TextureEditorWindow::buildWidgets() {
     auto* previewLayout = new QVBoxLayout(previewBox);
     auto* viewRow = new QHBoxLayout;
     zoom_ = new QComboBox(previewBox);
-    zoom_->setObjectName(QStringLiteral("zoom"));
+    zoom_->setObjectName(QString::fromLatin1(names::Zoom));
     zoom_->addItem(tr("Fit"), ZoomFit);
     for (int factor : ZoomFactors) {
         zoom_->addItem(QString::number(factor) + QStringLiteral("\u00d7"), factor);
     }
     tile_ = new QCheckBox(tr("Tile 3 \u00d7 3"), previewBox);
-    tile_->setObjectName(QStringLiteral("tile"));
+    tile_->setObjectName(QString::fromLatin1(names::Tile));
     upTo_ = new QCheckBox(tr("Up to this layer"), previewBox);
-    upTo_->setObjectName(QStringLiteral("upTo"));
+    upTo_->setObjectName(QString::fromLatin1(names::UpToThisLayer));
     viewRow->addWidget(new QLabel(tr("Zoom"), previewBox));
     viewRow->addWidget(zoom_);
     viewRow->addWidget(tile_);
@@ -301,16 +294,16 @@ void TextureEditorWindow::buildWidgets() {
     });
 
     previewScroll_ = new QScrollArea(previewBox);
-    previewScroll_->setObjectName(QStringLiteral("previewScroll"));
+    previewScroll_->setObjectName(QString::fromLatin1(names::PreviewScroll));
     previewScroll_->setAlignment(Qt::AlignCenter);
     previewScroll_->setWidgetResizable(false);
     preview_ = new PreviewView;
-    preview_->setObjectName(QStringLiteral("preview"));
+    preview_->setObjectName(QString::fromLatin1(names::Preview));
     previewScroll_->setWidget(preview_);
     previewScroll_->viewport()->installEventFilter(this);
     previewLayout->addWidget(previewScroll_, 1);
     pixel_ = new QLabel(previewBox);
-    pixel_->setObjectName(QStringLiteral("pixel"));
+    pixel_->setObjectName(QString::fromLatin1(names::Pixel));
     pixel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     previewLayout->addWidget(pixel_);
     connect(preview_, &PreviewView::hovered, this, &TextureEditorWindow::showPixel);
@@ -325,7 +318,7 @@ void TextureEditorWindow::buildWidgets() {
     splitter->setSizes({230, 380, 490});
 
     status_ = new QLabel(this);
-    status_->setObjectName(QStringLiteral("status"));
+    status_->setObjectName(QString::fromLatin1(names::Status));
     statusBar()->addWidget(status_, 1);
 }
 
@@ -416,7 +409,7 @@ void TextureEditorWindow::rebuildForm() {
     text_ = nullptr;
     textMessage_ = nullptr;
     formBody_ = new QWidget;
-    formBody_->setObjectName(QStringLiteral("form"));
+    formBody_->setObjectName(QString::fromLatin1(names::Form));
     auto* grid = new QGridLayout(formBody_);
     grid->setColumnStretch(2, 1);
     formTitle_->setText(form.layer < 0 ? tr("No layer") : text(form.title));
@@ -519,11 +512,11 @@ void TextureEditorWindow::rebuildForm() {
     if (form.hasText) {
         label("textString");
         text_ = new QLineEdit(formBody_);
-        text_->setObjectName(QStringLiteral("textString"));
+        text_->setObjectName(QString::fromLatin1(names::Text));
         text_->installEventFilter(this);
         grid->addWidget(text_, gridRow++, 1, 1, 2);
         textMessage_ = new QLabel(formBody_);
-        textMessage_->setObjectName(QStringLiteral("textMessage"));
+        textMessage_->setObjectName(QString::fromLatin1(names::TextMessage));
         textMessage_->setWordWrap(true);
         QPalette warning = textMessage_->palette();
         warning.setColor(QPalette::WindowText, QColor(0xB0, 0x10, 0x10));
@@ -533,6 +526,11 @@ void TextureEditorWindow::rebuildForm() {
             forward([&] { editor_.setText(typed.toStdString()); });
         });
         connect(text_, &QLineEdit::editingFinished, this, [this] { editor_.endMerge(); });
+    }
+    if (form.layer >= 0 && form.fields.empty() && !form.hasText) {
+        auto* none = new QLabel(tr("This layer has no parameters."), formBody_);
+        none->setEnabled(false);
+        grid->addWidget(none, gridRow++, 0, 1, 3);
     }
     grid->setRowStretch(gridRow, 1);
     formScroll_->setWidget(formBody_);

@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "editor/fake_host.h"
+#include "editor/qt/control_names.h"
 #include "editor/qt/model_undo_stack.h"
 #include "editor/qt/preview_view.h"
 #include "engine/pipeline.h"
@@ -27,6 +28,8 @@
 
 namespace kvl {
 namespace {
+
+namespace names = controls::texture_editor;
 
 template <typename Widget>
 Widget* child(const QWidget& window, const char* name) {
@@ -85,7 +88,7 @@ class TextureEditorWindowTest : public ::testing::Test {
         for (int i = 0; i < 100 && !window->editor().previewCurrent(); ++i) shown.wait(100);
         return window->editor().previewCurrent();
     }
-    QImage shownPicture() { return child<PreviewView>(*window, "preview")->picture(); }
+    QImage shownPicture() { return child<PreviewView>(*window, names::Preview)->picture(); }
 
     FakeHost host;
     TextureLibrary library;
@@ -97,17 +100,17 @@ class TextureEditorWindowTest : public ::testing::Test {
 TEST_F(TextureEditorWindowTest, ShowsTheStackTopFirstAndTheFormOfTheSelectedLayer) {
     TextureEditorWindow& w = open(stoneTexture());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Texture Editor - untitled"));
-    auto* layers = child<QListWidget>(w, "layers");
+    auto* layers = child<QListWidget>(w, names::Layers);
     ASSERT_EQ(layers->count(), 3);
     EXPECT_EQ(layers->item(0)->text(), QStringLiteral("Emboss"));
     EXPECT_EQ(layers->item(2)->text(), QStringLiteral("Value Noise, Add, 255"));
     EXPECT_EQ(layers->currentRow(), 0);
-    EXPECT_EQ(child<QLabel>(w, "formTitle")->text(), QStringLiteral("Emboss"));
-    EXPECT_EQ(child<QComboBox>(w, "width")->currentText(), QStringLiteral("64"));
+    EXPECT_EQ(child<QLabel>(w, names::FormTitle)->text(), QStringLiteral("Emboss"));
+    EXPECT_EQ(child<QComboBox>(w, names::Width)->currentText(), QStringLiteral("64"));
 
     layers->setCurrentRow(1);
     EXPECT_EQ(w.editor().selectedLayer(), 1);
-    EXPECT_EQ(child<QLabel>(w, "formTitle")->text(), QStringLiteral("Cell Noise"));
+    EXPECT_EQ(child<QLabel>(w, names::FormTitle)->text(), QStringLiteral("Cell Noise"));
     auto* size = child<QSpinBox>(w, "cellSizeRed");
     EXPECT_EQ(size->value(), 32);
     EXPECT_EQ(size->minimum(), 1);
@@ -125,7 +128,7 @@ TEST_F(TextureEditorWindowTest, ASliderChangeReachesThePreviewAndUndoRestoresIt)
     const QImage before = shownPicture();
     EXPECT_EQ(before, expectedPicture(stoneTexture()));
 
-    child<QListWidget>(w, "layers")->setCurrentRow(1);
+    child<QListWidget>(w, names::Layers)->setCurrentRow(1);
     auto* slider = child<QSlider>(w, "cellSizeRedSlider");
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_PageUp);  // a step of the slider
@@ -158,7 +161,7 @@ TEST_F(TextureEditorWindowTest, UndoInASpinBoxIsTheWindowsUndo) {
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    child<QListWidget>(w, "layers")->setCurrentRow(2);
+    child<QListWidget>(w, names::Layers)->setCurrentRow(2);
     auto* octaves = child<QSpinBox>(w, "noiseOctavesRed");
     octaves->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), octaves);
@@ -175,18 +178,18 @@ TEST_F(TextureEditorWindowTest, UndoInASpinBoxIsTheWindowsUndo) {
 
 TEST_F(TextureEditorWindowTest, LayerButtonsAndTheAddMenuGoThroughTheModel) {
     TextureEditorWindow& w = open(stoneTexture());
-    auto* layers = child<QListWidget>(w, "layers");
+    auto* layers = child<QListWidget>(w, names::Layers);
     layers->setCurrentRow(2);  // value noise, at the bottom
-    QTest::mouseClick(child<QPushButton>(w, "up"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, names::UpButton), Qt::LeftButton);
     EXPECT_EQ(layers->item(1)->text(), QStringLiteral("Value Noise, Add, 255"));
     EXPECT_EQ(layers->currentRow(), 1);
-    QTest::mouseClick(child<QPushButton>(w, "duplicate"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, names::DuplicateButton), Qt::LeftButton);
     EXPECT_EQ(layers->count(), 4);
-    QTest::mouseClick(child<QPushButton>(w, "remove"), Qt::LeftButton);
-    QTest::mouseClick(child<QPushButton>(w, "down"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, names::RemoveButton), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, names::DownButton), Qt::LeftButton);
     EXPECT_EQ(layers->item(2)->text(), QStringLiteral("Value Noise, Add, 255"));
 
-    auto* menu = child<QMenu>(w, "addMenu");
+    auto* menu = child<QMenu>(w, names::AddMenu);
     QAction* plasma = nullptr;
     int sections = 0;
     for (QAction* action : menu->actions()) {
@@ -209,13 +212,13 @@ TEST_F(TextureEditorWindowTest, TheTextRefusesCharactersItCannotHold) {
     t.appendLayer() = newLayer(LayerKind::Text);
     TextureEditorWindow& w = open(t);
     w.show();
-    auto* edit = child<QLineEdit>(w, "textString");
+    auto* edit = child<QLineEdit>(w, names::Text);
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text(), QStringLiteral("Text"));
     edit->setFocus();
     typeText(edit, QString::fromUtf8(" é€"));
     EXPECT_EQ(std::string(w.editor().texture().layer(0).text.textString), "Text \xE9\x80");
-    auto* message = child<QLabel>(w, "textMessage");
+    auto* message = child<QLabel>(w, names::TextMessage);
     EXPECT_TRUE(message->isHidden());
     typeText(edit, QString::fromUtf8("東"));
     EXPECT_EQ(edit->text(), QString::fromUtf8("Text é€"));
@@ -226,7 +229,7 @@ TEST_F(TextureEditorWindowTest, TheTextRefusesCharactersItCannotHold) {
 TEST_F(TextureEditorWindowTest, ClosingWithUnsavedChangesAsksAndCanStay) {
     TextureEditorWindow& w = open(stoneTexture());
     w.show();
-    QTest::mouseClick(child<QPushButton>(w, "remove"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(w, names::RemoveButton), Qt::LeftButton);
     host.scriptSaveChoice(SaveChoice::Cancel);
     EXPECT_FALSE(w.close());
     EXPECT_TRUE(w.isVisible());
@@ -239,12 +242,12 @@ TEST_F(TextureEditorWindowTest, ZoomTileAndUpToThisLayerChangeWhatIsShown) {
     TextureEditorWindow& w = open(stoneTexture());
     w.show();
     ASSERT_TRUE(waitForCurrentPreview());
-    auto* preview = child<PreviewView>(w, "preview");
-    auto* zoom = child<QComboBox>(w, "zoom");
+    auto* preview = child<PreviewView>(w, names::Preview);
+    auto* zoom = child<QComboBox>(w, names::Zoom);
     zoom->setCurrentIndex(zoom->findData(4));
     emit zoom->activated(zoom->currentIndex());
     EXPECT_EQ(preview->size(), QSize(256, 256));
-    child<QCheckBox>(w, "tile")->setChecked(true);
+    child<QCheckBox>(w, names::Tile)->setChecked(true);
     EXPECT_EQ(preview->size(), QSize(768, 768));
 
     QWheelEvent wheel(QPointF(5, 5), preview->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
@@ -253,8 +256,8 @@ TEST_F(TextureEditorWindowTest, ZoomTileAndUpToThisLayerChangeWhatIsShown) {
     EXPECT_EQ(w.editor().zoom(), 8);
     EXPECT_EQ(preview->size(), QSize(64 * 3 * 8, 64 * 3 * 8));
 
-    child<QListWidget>(w, "layers")->setCurrentRow(2);
-    child<QCheckBox>(w, "upTo")->setChecked(true);
+    child<QListWidget>(w, names::Layers)->setCurrentRow(2);
+    child<QCheckBox>(w, names::UpToThisLayer)->setChecked(true);
     ASSERT_TRUE(waitForCurrentPreview());
     Texture bottom = stoneTexture();
     bottom.layers.resize(1);
