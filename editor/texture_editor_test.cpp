@@ -65,6 +65,7 @@ Texture generated(const Texture& description) {
     return t;
 }
 
+const FormField* findField(const LayerForm&&, const std::string&) = delete;  // it would dangle
 const FormField* findField(const LayerForm& form, const std::string& name) {
     for (const FormField& f : form.fields) {
         if (f.name == name) return &f;
@@ -424,7 +425,8 @@ TEST_F(TextureEditorTest, OddValuesAndUnknownKindsAreKeptAsTheyAre) {
 
     TextureEditor& e = open(decoded(original));
     e.selectLayer(0);
-    const FormField* octaves = findField(e.form(), "noiseOctavesRed");
+    const LayerForm noiseForm = e.form();
+    const FormField* octaves = findField(noiseForm, "noiseOctavesRed");
     ASSERT_NE(octaves, nullptr);
     EXPECT_EQ(octaves->value, 9);
     EXPECT_EQ(octaves->minimum, 0);
@@ -438,7 +440,8 @@ TEST_F(TextureEditorTest, OddValuesAndUnknownKindsAreKeptAsTheyAre) {
     EXPECT_EQ(findField(cellsForm, "blendMode")->choices.back(),
               (std::pair<int, std::string>{12, "12"}));
     e.selectLayer(4);
-    const FormField* invert = findField(e.form(), "glowInvert");
+    const LayerForm glowForm = e.form();
+    const FormField* invert = findField(glowForm, "glowInvert");
     ASSERT_NE(invert, nullptr);
     EXPECT_EQ(invert->choices.size(), 3u);
     EXPECT_EQ(e.layerRows()[1], "Kind 200");

@@ -78,22 +78,22 @@ int textureEditorPicture(const QString& output) {
     kvl::TextureEditor& editor = window.editor();
     editor.setSize(256, 256);
     editor.addLayer(kvl::LayerKind::ValueNoise);
-    editor.setField("noiseSeedRed", 3);
-    editor.setField("noiseSeedGreen", 3);
-    editor.setField("noiseSeedBlue", 4);
-    editor.endMerge();
+    for (const char* seed : {"noiseSeedRed", "noiseSeedGreen", "noiseSeedBlue"}) {
+        editor.setField(seed, 3);
+    }
     editor.addLayer(kvl::LayerKind::CellNoise);
     editor.setField("blendMode", static_cast<int>(kvl::BlendMode::Average));
+    for (const char* seed : {"cellSeedRed", "cellSeedGreen", "cellSeedBlue"}) {
+        editor.setField(seed, 9);
+    }
     editor.setField("cellSizeRed", 40);
-    editor.setField("cellSizeGreen", 36);
-    editor.setField("cellSizeBlue", 28);
-    editor.setField("cellSeedRed", 9);
+    editor.setField("cellSizeGreen", 40);
+    editor.setField("cellSizeBlue", 40);
     editor.endMerge();
     editor.addLayer(kvl::LayerKind::Emboss);
     editor.selectLayer(1);
-    editor.setZoom(2);
     window.afterChange();
-    window.resize(1180, 700);
+    window.resize(1180, 660);
     window.show();
 
     QElapsedTimer waited;
