@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
+#include <initializer_list>
 
 #include "editor/qt/dialog_units.h"
 #include "editor/qt/images.h"
@@ -81,6 +82,8 @@ CLibraryDlg::CLibraryDlg(TextureLibrary& library, EditorHost& host, QWidget* par
         iconImage.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
     setWindowIcon(icon);
 
+    // A command's long work ends outside any event of the window.
+    editor_.setStateListener([this] { syncFromEditor(); });
     editor_.initialize();
     syncFromEditor();
 }
@@ -258,6 +261,14 @@ void CLibraryDlg::syncFromEditor() {
 
     count_->setText(text(editor_.countText()));
 
+    // While a command's long work runs, every control but EXIT waits with it.
+    const bool idle = !editor_.busy();
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{add_, delete_, deleteAll_, regenerate_, up_, down_, open_,
+                                         save_, code_, about_, list_, sets_}) {
+        control->setEnabled(idle);
+    }
+
     if (shownItems_ != editor_.listItems()) {
         list_->clear();
         QList<QTreeWidgetItem*> items;
@@ -309,10 +320,12 @@ void CLibraryDlg::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CLibraryDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (editor_.busy()) return;
     if (!droppedPaths(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void CLibraryDlg::dragMoveEvent(QDragMoveEvent* event) {
+    if (editor_.busy()) return;
     if (!droppedPaths(event->mimeData()).empty()) event->acceptProposedAction();
 }
 

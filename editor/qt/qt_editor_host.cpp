@@ -124,4 +124,10 @@ void QtEditorHost::showAbout() {
     dialog.exec();
 }
 
+void QtEditorHost::runWork(LongWork work, std::function<void(bool)> finished) {
+    runner_.start(std::move(work), std::move(finished), window_);
+}
+
+void QtEditorHost::abandonWork() { runner_.abandon(); }
+
 }  // namespace kvl

@@ -1,5 +1,6 @@
 #pragma once
-// The editor's host on Qt: file dialogs, message boxes and the two modal dialogs.
+// The editor's host on Qt: file dialogs, message boxes, the two modal dialogs, and long work
+// on a worker thread with a progress dialog.
 
 #include <QString>
 #include <functional>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "editor/editor_host.h"
+#include "editor/qt/work_runner.h"
 #include "engine/texture_library.h"
 
 class QWidget;
@@ -34,6 +36,10 @@ class QtEditorHost : public EditorHost {
     bool askYesNo(const std::string& text, const std::string& caption) override;
     void showCodeView() override;
     void showAbout() override;
+    void runWork(LongWork work, std::function<void(bool)> finished) override;
+    void abandonWork() override;
+
+    WorkRunner& workRunner() { return runner_; }
 
   private:
     void prepareModal();
@@ -41,6 +47,7 @@ class QtEditorHost : public EditorHost {
     TextureLibrary& library_;
     QWidget* window_ = nullptr;
     std::function<void()> beforeModal_;
+    WorkRunner runner_;
 };
 
 }  // namespace kvl

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QPixmap>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,12 @@ class ScriptedHost : public kvl::EditorHost {
     bool askYesNo(const std::string&, const std::string&) override { return false; }
     void showCodeView() override {}
     void showAbout() override {}
+    // The picture is taken once the library is in: the work runs straight through.
+    void runWork(kvl::LongWork work, std::function<void(bool)> finished) override {
+        kvl::WorkControl control;
+        finished(work.run(control));
+    }
+    void abandonWork() override {}
 
     bool failed = false;
 
