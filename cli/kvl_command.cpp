@@ -7,10 +7,11 @@
 #include <system_error>
 
 #include "cli/layer_info.h"
-#include "files/png_file.h"
+#include "cli/render_watch.h"
 #include "engine/texture_library.h"
 #include "files/code_text.h"
 #include "files/library_file.h"
+#include "files/png_file.h"
 #include "files/texture_file.h"
 #include "files/whole_file.h"
 
@@ -105,13 +106,15 @@ bool writeStream(std::ostream& out, const std::vector<std::uint8_t>& bytes) {
     return static_cast<bool>(out);
 }
 
-int renderCommand(const std::string& input, const std::string& output, bool raw, std::ostream& out,
-                  std::ostream& err) {
+int renderCommand(const std::string& input, const std::string& output, bool raw,
+                  const RenderWatch& watch, std::ostream& out, std::ostream& err) {
     TextureLibrary library;
     InputKind kind = InputKind::Texture;
     Failure failure;
     if (!readInput(input, library, kind, failure)) return fail(err, failure);
-    library.regenerateAll();
+    if (!generateWatched(library, watch, err)) {
+        return fail(err, {input, stoppedMessage(watch.timeoutSeconds)});
+    }
 
     if (raw) {
         std::vector<std::uint8_t> bytes;
@@ -135,6 +138,7 @@ int renderCommand(const std::string& input, const std::string& output, bool raw,
             return fail(err, {input, "Could not encode texture " + std::to_string(i) + " as PNG."});
         }
     }
+    if (pastTimeLimit(watch)) return fail(err, {input, stoppedMessage(watch.timeoutSeconds)});
     AllOrNothingWriter writer;
     if (kind == InputKind::Texture) {
         if (!writer.write(output, pictures.front()))
@@ -205,7 +209,8 @@ int infoCommand(const std::string& input, std::ostream& out, std::ostream& err) 
 
 }  // namespace
 
-int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           bool errIsTerminal) {
     CLI::App app{
         "kvl: renders, packs and inspects procedural texture descriptions (KVT) and "
         "texture libraries (KVL).",
@@ -228,6 +233,13 @@ int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream
     render->add_flag("--raw", raw,
                      "Write every texture's image bytes in storage order (3*W*H bytes each, "
                      "textures in library order) instead of PNG pictures.");
+    RenderWatch watch;
+    watch.errIsTerminal = errIsTerminal;
+    render
+        ->add_option("--timeout", watch.timeoutSeconds,
+                     "Stop, writing nothing, if the render has not ended after SECONDS seconds.")
+        ->option_text("SECONDS")
+        ->check(CLI::PositiveNumber);
 
     std::string packOutput;
     std::vector<std::string> packInputs;
@@ -266,7 +278,7 @@ int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return ExitUsage;
     }
 
-    if (render->parsed()) return renderCommand(input, output, raw, out, err);
+    if (render->parsed()) return renderCommand(input, output, raw, watch, out, err);
     if (pack->parsed()) return packCommand(packOutput, packInputs, err);
     if (code->parsed()) return codeCommand(codeInput, header, out, err);
     return infoCommand(infoInput, out, err);
