@@ -30,6 +30,9 @@ inline constexpr const char* MessageCannotCreate = "Could not create the file.";
 inline constexpr const char* MessageCannotCreateFolder = "Could not create the folder.";
 inline constexpr const char* MessageTooManyTextures =
     "A library holds at most 255 textures. Delete some textures and save again.";
+// The code view's text in place of the array of a library that is too large for one.
+inline constexpr const char* MessageTooManyTexturesToShow =
+    "A library holds at most 255 textures. Delete some textures to see it as code.";
 
 // The text of a failed read, or nullptr for StatusOk.
 inline const char* decodeStatusMessage(DecodeStatus status) {

@@ -13,10 +13,12 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <thread>
 
+#include "editor/qt/control_names.h"
 #include "editor/qt/library_dlg.h"
 #include "editor/qt/qt_editor_host.h"
 #include "engine/batch.h"
@@ -241,19 +243,28 @@ struct WorkingWindow {
     QPushButton* button(const char* name) {
         return window.findChild<QPushButton*>(QString::fromLatin1(name));
     }
-    bool commandsEnabled() {
-        for (const char* name :
-             {"1006", "1013", "1007", "1018", "1009", "1010", "1011", "1012", "1019", "1020"}) {
-            if (!button(name)->isEnabled()) return false;
+    // Whether each control that starts a command is enabled.
+    std::vector<bool> commandStates() {
+        namespace names = controls::library;
+        std::vector<bool> states;
+        for (const char* name : {names::AddButton, names::DeleteButton, names::DeleteAllButton,
+                                 names::RegenerateButton, names::UpButton, names::DownButton,
+                                 names::OpenButton, names::SaveButton, names::CodeButton,
+                                 names::AboutButton, names::TextureList, names::SetCombo}) {
+            auto* control = window.findChild<QWidget*>(QString::fromLatin1(name));
+            EXPECT_NE(control, nullptr) << name;
+            states.push_back(control != nullptr && control->isEnabled());
         }
-        return true;
+        return states;
+    }
+    bool commandsEnabled() {
+        const std::vector<bool> states = commandStates();
+        return std::all_of(states.begin(), states.end(), [](bool on) { return on; });
     }
     bool commandsDisabled() {
-        for (const char* name :
-             {"1006", "1013", "1007", "1018", "1009", "1010", "1011", "1012", "1019", "1020"}) {
-            if (button(name)->isEnabled()) return false;
-        }
-        return button("1")->isEnabled();  // EXIT stays
+        const std::vector<bool> states = commandStates();
+        return std::none_of(states.begin(), states.end(), [](bool on) { return on; }) &&
+               button(controls::library::ExitButton)->isEnabled();  // EXIT stays
     }
     // Counts the window's paint events.
     struct PaintCounter : QObject {
@@ -282,7 +293,7 @@ TEST(LibraryWindowWork, OpenLibraryOfAFifoKeepsTheWindowPaintingAndCanBeCancelle
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
     const std::vector<std::uint8_t> before = library.at(1).image.pixels;
 
-    QTest::mouseClick(w.button("1011"), Qt::LeftButton);
+    QTest::mouseClick(w.button(controls::library::OpenButton), Qt::LeftButton);
     EXPECT_TRUE(w.window.editor().busy());
     EXPECT_TRUE(w.commandsDisabled());
     const int paintsBefore = w.paints.count;
@@ -301,7 +312,9 @@ TEST(LibraryWindowWork, OpenLibraryOfAFifoKeepsTheWindowPaintingAndCanBeCancelle
     ASSERT_EQ(library.size(), 2);
     EXPECT_EQ(library.at(0).image.width, 32);
     EXPECT_EQ(library.at(1).image.pixels, before);
-    EXPECT_EQ(w.window.findChild<QLineEdit*>(QStringLiteral("1004"))->text(), QStringLiteral("2"));
+    EXPECT_EQ(
+        w.window.findChild<QLineEdit*>(QString::fromLatin1(controls::library::CountBox))->text(),
+        QStringLiteral("2"));
 
     // A writer that comes and goes lets the read that was left behind end.
     const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
@@ -326,7 +339,7 @@ TEST(LibraryWindowWork, RegenerateAllShowsTheCountAndCancelKeepsTheImages) {
     TextureLibrary library;
     fillWithBlurs(library);
     WorkingWindow w(library);
-    QTest::mouseClick(w.button("1018"), Qt::LeftButton);
+    QTest::mouseClick(w.button(controls::library::RegenerateButton), Qt::LeftButton);
     EXPECT_TRUE(w.commandsDisabled());
 
     WorkRunner& runner = w.host.workRunner();
