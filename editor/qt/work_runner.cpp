@@ -137,8 +137,8 @@ void WorkRunner::showProgress() {
     auto* dialog = new QProgressDialog(window_);
     dialog_ = dialog;
     dialog->setObjectName(QStringLiteral("progressDialog"));
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
     dialog->setWindowModality(Qt::WindowModal);
+    if (window_) dialog->setFont(window_->font());  // a window of its own inherits none
     dialog->setWindowTitle(QString::fromStdString(shown_.title));
     dialog->setCancelButtonText(QStringLiteral("Cancel"));
     dialog->setAutoClose(false);
