@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "engine/batch.h"
 #include "engine/work_time.h"
 
 namespace kvl {
@@ -52,7 +51,8 @@ std::string stoppedMessage(double timeoutSeconds) {
     return text.str();
 }
 
-bool generateWatched(TextureLibrary& library, const RenderWatch& watch, std::ostream& err) {
+bool generateWatched(TextureLibrary& library, const RenderWatch& watch, std::ostream& err,
+                     GenerateBatch generate) {
     const int count = std::min(library.textureCount, library.size());
     std::vector<Texture*> textures;
     for (int i = 0; i < count; ++i) textures.push_back(&library.at(i));
@@ -87,7 +87,7 @@ bool generateWatched(TextureLibrary& library, const RenderWatch& watch, std::ost
             shownLine = std::move(line);
         }
     });
-    const bool completed = generateTextures(textures, &control, watch.threads);
+    const bool completed = generate(textures, &control, watch.threads);
     {
         std::lock_guard<std::mutex> lock(mutex);
         ended = true;

@@ -4,8 +4,10 @@
 
 #include <chrono>
 #include <ostream>
+#include <span>
 #include <string>
 
+#include "engine/batch.h"
 #include "engine/texture_library.h"
 
 namespace kvl {
@@ -32,9 +34,14 @@ bool pastTimeLimit(const RenderWatch& watch);
 // "Stopped after 5 seconds.": the message of a render that ran out of time.
 std::string stoppedMessage(double timeoutSeconds);
 
+// How a batch of textures is generated: generateTextures, or a stand-in of known pace in tests.
+using GenerateBatch = bool (*)(std::span<Texture* const> textures, WorkControl* control,
+                               int threads);
+
 // Generates the textures at positions 0 .. textureCount - 1 as regenerateAll does, showing
 // progress on `err` where it should. False when the time limit stopped the work; the images
 // are then unspecified.
-bool generateWatched(TextureLibrary& library, const RenderWatch& watch, std::ostream& err);
+bool generateWatched(TextureLibrary& library, const RenderWatch& watch, std::ostream& err,
+                     GenerateBatch generate = generateTextures);
 
 }  // namespace kvl

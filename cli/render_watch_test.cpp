@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <sstream>
+#include <thread>
 
 #include "cli/kvl_command.h"
 #include "files/library_file.h"
@@ -49,15 +50,15 @@ TEST(StoppedMessage, NamesTheLimitAsGiven) {
     EXPECT_EQ(stoppedMessage(1), "Stopped after 1 second.");
 }
 
-// 255 textures of 256 x 256 noise under 20 wide blurs each: far longer to generate than the
-// limits below on any engine, and stoppable between any two textures.
+// 255 textures of 256 x 256 noise under 40 wide blurs each: far longer to generate than the
+// limit below also on every core of a fast engine, and stoppable between any two textures.
 void writeExpensiveLibrary(const std::string& path) {
     TextureLibrary library;
     for (int i = 0; i < 255; ++i) {
         Texture& texture = library.append();
         texture.setSize(256, 256);
         texture.appendLayer().kind = LayerKind::HashNoise;
-        for (int k = 0; k < 20; ++k) texture.appendLayer().kind = LayerKind::BlurWide;
+        for (int k = 0; k < 40; ++k) texture.appendLayer().kind = LayerKind::BlurWide;
     }
     library.publishCount();
     ASSERT_TRUE(LibraryFile(path, library).save());
@@ -91,11 +92,11 @@ TEST(RenderTimeout, StopsCleanlyAndWritesNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> args = {"render", library, "--timeout", "0.2"};
+        std::vector<std::string> args = {"render", library, "--timeout", "0.3"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const Outcome r = kvlRun(args);
         EXPECT_EQ(r.status, ExitFailed);
-        EXPECT_EQ(r.err, "kvl: " + library + ": Stopped after 0.2 seconds.\n");
+        EXPECT_EQ(r.err, "kvl: " + library + ": Stopped after 0.3 seconds.\n");
         EXPECT_TRUE(r.out.empty());
         EXPECT_EQ(folder.entries(), (std::vector<std::string>{"blurs.kvl", "existing.raw"}));
         EXPECT_EQ(readBytes(existing), (std::vector<std::uint8_t>{1, 2, 3}));
@@ -123,28 +124,38 @@ TEST(RenderTimeout, ALimitNotReachedChangesNothingAndABadOneIsAUsageError) {
     }
 }
 
+// Finishes a texture every 20 ms until cancelled, whatever the engine's speed.
+bool generateSteadily(std::span<Texture* const> textures, WorkControl* control, int) {
+    for (std::size_t i = 0; i < textures.size(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (control->cancelled()) return false;
+        control->finishedOne();
+    }
+    return true;
+}
+
 // On a terminal the line appears once the work has run a second and is cleared at the end;
 // elsewhere nothing is drawn.
 TEST(RenderTimeout, TheProgressLineIsDrawnOnATerminalOnly) {
-    TempFolder folder;
-    const std::string path = folder.file("blurs.kvl");
-    writeExpensiveLibrary(path);
     for (bool terminal : {true, false}) {
         SCOPED_TRACE(terminal);
         TextureLibrary library;
-        ASSERT_EQ(LibraryFile(path, library).load(), StatusOk);
+        for (int i = 0; i < 100; ++i) library.append();
+        library.publishCount();
         RenderWatch watch;
+        watch.start -= std::chrono::milliseconds(900);  // the line is due in a moment
         watch.timeoutSeconds = 1.3;
         watch.errIsTerminal = terminal;
         std::ostringstream err;
-        EXPECT_FALSE(generateWatched(library, watch, err));
+        EXPECT_FALSE(generateWatched(library, watch, err, generateSteadily));
         const std::string shown = err.str();
         if (!terminal) {
             EXPECT_TRUE(shown.empty()) << shown;
             continue;
         }
         EXPECT_EQ(shown.rfind("\r\x1b[Kkvl: ", 0), 0u) << shown;
-        EXPECT_NE(shown.find(" of 255 textures done"), std::string::npos) << shown;
+        EXPECT_NE(shown.find(" of 100 textures done"), std::string::npos) << shown;
+        EXPECT_EQ(shown.find("100 of 100"), std::string::npos) << shown;
         EXPECT_EQ(shown.substr(shown.size() - 4), "\r\x1b[K");
     }
 }

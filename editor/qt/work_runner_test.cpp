@@ -321,14 +321,15 @@ TEST(LibraryWindowWork, OpenLibraryOfAFifoKeepsTheWindowPaintingAndCanBeCancelle
     if (writer >= 0) close(writer);
 }
 
-// Enough wide blurs that regenerating them takes far longer than the moment before the
-// progress dialog appears, on any engine.
+// Enough wide blurs (51,000 passes over 256 x 256 pixels) that regenerating them takes far
+// longer than the moment before the progress dialog appears, also on every core of a fast
+// engine.
 void fillWithBlurs(TextureLibrary& library) {
     for (int i = 0; i < 200; ++i) {
         Texture& texture = library.append();
         texture.setSize(256, 256);
         texture.appendLayer().kind = LayerKind::HashNoise;
-        for (int k = 0; k < 40; ++k) texture.appendLayer().kind = LayerKind::BlurWide;
+        for (int k = 0; k < 254; ++k) texture.appendLayer().kind = LayerKind::BlurWide;
         // Images that are not what the layers give: a cancelled regeneration keeps them.
         std::fill(texture.image.pixels.begin(), texture.image.pixels.end(), std::uint8_t(i));
     }
