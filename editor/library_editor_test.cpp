@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "editor/fake_host.h"
+#include "engine/pipeline.h"
 #include "files/status.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/temp_folder.h"
@@ -403,6 +404,7 @@ TEST_F(LibraryEditorTest, PreviewPutsTheFirstStoredRowAtTheBottom) {
 TEST_F(LibraryEditorTest, PreviewOfATallTextureWithARedFirstRowIsRedAtTheBottomOnly) {
     Texture texture;
     texture.setSize(32, 64);
+    generate(texture);  // black
     for (int x = 0; x < 32; ++x) texture.image.pixels[3 * x] = 255;
     editor.showInPane(1, texture);
     const PanePicture& picture = editor.panes()[1];

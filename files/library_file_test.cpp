@@ -55,7 +55,9 @@ void fillThree(TextureLibrary& library) {
     plasma.plasma.plasmaSineB = 0xBEEF;
     c.appendLayer().kind = LayerKind::Convolution;
     library.textureCount = 3;
-    library.at(0).image.pixels[0] = 200;  // an image that no decode would give back
+    // An image that no decode would give back.
+    library.at(0).image.pixels.assign(library.at(0).image.byteCount(), 0);
+    library.at(0).image.pixels[0] = 200;
 }
 
 class LibraryFileTest : public ::testing::Test {

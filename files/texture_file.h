@@ -68,9 +68,10 @@
 // ignored; cursor then tells how many bytes the description occupied.
 //
 // The Texture bound to a TextureFile changes only when a decode returns StatusOk: it is then
-// reset, given the decoded layers and set to the decoded size (pixels all zero, not
-// generated). Any other status leaves it exactly as it was, so no caller ever sees a half-read
-// texture.
+// reset, given the decoded layers and set to the decoded size, with no pixel storage: decoding
+// costs memory in proportion to the bytes read, never to the image size, and the image is made
+// when the texture is generated. Any other status leaves it exactly as it was, so no caller
+// ever sees a half-read texture.
 
 #include <cstdint>
 #include <span>
