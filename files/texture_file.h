@@ -98,8 +98,9 @@ class TextureFile {
     TextureFile(const std::string& fileName, Texture& texture);
     virtual ~TextureFile() = default;
 
-    // Reads the whole file and decodes it. A file that cannot be opened gives StatusNotOpened
-    // and leaves the Texture untouched.
+    // Reads the whole file ("-": standard input) and decodes it. A file that cannot be opened
+    // gives StatusNotOpened, one longer than any description can be StatusBadSignature; both
+    // leave the Texture untouched.
     DecodeStatus load();
     // Decodes the bytes, with or without the header as hasHeader says; they are only read
     // during the call (they may be this object's own buffer). Afterwards cursor is the number

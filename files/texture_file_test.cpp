@@ -393,5 +393,18 @@ TEST_F(TextureFileLoadTest, EmptyFileIsInvalid) {
     expectSameTexture(t, heldTexture());
 }
 
+// A file longer than any description can be is not valid, and is refused before it is read:
+// this one is a sparse file of 16 GiB, and /dev/zero never ends.
+TEST_F(TextureFileLoadTest, InputTooLongToBeADescriptionIsInvalid) {
+    const std::string huge = folder.write("huge.kvt", SolidExample);
+    std::filesystem::resize_file(huge, std::uintmax_t{16} << 30);
+    for (const std::string& name : {huge, std::string("/dev/zero")}) {
+        Texture t = heldTexture();
+        TextureFile file(name, t);
+        EXPECT_EQ(file.load(), StatusBadSignature) << name;
+        expectSameTexture(t, heldTexture());
+    }
+}
+
 }  // namespace
 }  // namespace kvl
