@@ -46,6 +46,9 @@ inline constexpr const char* MessageLinkLoop =
     "Could not create the file. The name's symbolic links form a loop.";
 inline constexpr const char* MessageTooManyTextures =
     "A library holds at most 255 textures. Delete some textures and save again.";
+// The code view's text in place of the array of a library that is too large for one.
+inline constexpr const char* MessageTooManyTexturesToShow =
+    "A library holds at most 255 textures. Delete some textures to see it as code.";
 
 // The text of a failed read, or nullptr for StatusOk.
 inline const char* decodeStatusMessage(DecodeStatus status) {

@@ -1,7 +1,9 @@
 #pragma once
 // The editor's host on Qt: file dialogs, message boxes and the two modal dialogs.
 
+#include <QFont>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <string>
 #include <vector>
@@ -13,11 +15,13 @@ class QWidget;
 
 namespace kvl {
 
-// Turns a filter of alternating descriptions and patterns ("KVT Files (*.KVT)|*.KVT|All Files
-// (*.*)|*.*||") into Qt's form ("KVT Files (*.KVT *.kvt);;All Files (*)"). Qt matches
-// patterns by letter case on this system, so each pattern is offered in both cases, and
-// "*.*", which meant every file, becomes "*".
-QString qtFileFilter(const std::string& filter);
+// Turns a filter of alternating names and patterns ("KVT Files (*.KVT)|*.KVT|All Files
+// (*.*)|*.*||") into the file dialog's name filters. Each entry is the name followed by the
+// patterns the dialog really applies, "KVT Files (*.KVT) (*.KVT *.kvt)" and "All Files (*.*)
+// (*)": the dialog hides that last part, so the user reads the names as given. Each pattern is
+// applied in both letter cases, and "*.*" as "*", so that every file matches, also one
+// without a full stop in its name.
+QStringList qtNameFilters(const std::string& filter);
 
 class QtEditorHost : public EditorHost {
   public:
@@ -37,6 +41,9 @@ class QtEditorHost : public EditorHost {
 
   private:
     void prepareModal();
+    // The font of the boxes and file dialogs: the window's, also for those it does not own.
+    QFont dialogsFont() const;
+    bool runFileDialog(const FileDialogSpec& request, bool save, QStringList& chosen);
 
     TextureLibrary& library_;
     QWidget* window_ = nullptr;
