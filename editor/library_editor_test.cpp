@@ -406,6 +406,7 @@ TEST_F(LibraryEditorTest, PreviewPutsTheFirstStoredRowAtTheBottom) {
 TEST_F(LibraryEditorTest, PreviewOfATallTextureWithARedFirstRowIsRedAtTheBottomOnly) {
     Texture texture;
     texture.setSize(32, 64);
+    generate(texture);  // black
     for (int x = 0; x < 32; ++x) texture.image.pixels[3 * x] = 255;
     editor.showInPane(1, texture);
     const PanePicture& picture = editor.panes()[1];

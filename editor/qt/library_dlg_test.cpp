@@ -26,6 +26,7 @@
 #include "editor/fake_host.h"
 #include "editor/qt/control_names.h"
 #include "editor/qt/dialog_units.h"
+#include "engine/pipeline.h"
 #include "files/texture_file.h"
 #include "testsupport/temp_folder.h"
 
@@ -213,6 +214,8 @@ TEST(LibraryDlg, UpAndDownMoveTheSelectedTextureAndClearTheSelection) {
     TextureLibrary library;
     library.append().setSize(64, 32);
     library.append().setSize(32, 128);
+    library.publishCount();
+    library.regenerateAll();  // as every command that adds textures does
     FakeHost host;
     CLibraryDlg window(library, host);
     auto* list = child<QTreeWidget>(window, names::TextureList);
@@ -238,6 +241,8 @@ TEST(LibraryDlg, DoubleClickShowsTheSelectedTextureInTheFirstPaneOnly) {
     TextureLibrary library;
     library.append().setSize(64, 64);
     library.append().setSize(32, 32);
+    library.publishCount();
+    library.regenerateAll();  // as every command that adds textures does
     FakeHost host;
     CLibraryDlg window(library, host);
     auto* list = child<QTreeWidget>(window, names::TextureList);
@@ -253,6 +258,8 @@ TEST(LibraryDlg, DoubleClickShowsTheSelectedTextureInTheFirstPaneOnly) {
 TEST(LibraryDlg, ChoosingASetShowsItsTextures) {
     TextureLibrary library;
     for (int i = 0; i < 5; ++i) library.append();
+    library.publishCount();
+    library.regenerateAll();  // as every command that adds textures does
     FakeHost host;
     CLibraryDlg window(library, host);
     auto* sets = child<QComboBox>(window, names::SetCombo);
@@ -399,6 +406,7 @@ TEST(LibraryDlg, PanePictureKeepsColoursAndPutsTheFirstStoredRowAtTheBottom) {
     TextureLibrary library;
     Texture& texture = library.append();
     texture.setSize(32, 64);                                         // 32 wide, 64 high
+    generate(texture);                                               // black
     for (int x = 0; x < 32; ++x) texture.image.pixels[3 * x] = 255;  // first stored row red
     texture.image.pixels[3 * (32 * 63 + 5) + 2] = 255;               // one blue pixel, last row
     FakeHost host;

@@ -288,10 +288,13 @@ TEST(LibraryWindowWork, OpenLibraryOfAFifoKeepsTheWindowPaintingAndCanBeCancelle
     TextureLibrary library;
     library.append().setSize(32, 64);
     library.append().setSize(64, 32);
+    library.publishCount();
+    library.regenerateAll();
     WorkingWindow w(library);
     w.host.path = fifo;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
     const std::vector<std::uint8_t> before = library.at(1).image.pixels;
+    ASSERT_EQ(before.size(), 64u * 32u * 3u);
 
     QTest::mouseClick(w.button(controls::library::OpenButton), Qt::LeftButton);
     EXPECT_TRUE(w.window.editor().busy());
@@ -331,7 +334,7 @@ void fillWithBlurs(TextureLibrary& library) {
         texture.appendLayer().kind = LayerKind::HashNoise;
         for (int k = 0; k < 254; ++k) texture.appendLayer().kind = LayerKind::BlurWide;
         // Images that are not what the layers give: a cancelled regeneration keeps them.
-        std::fill(texture.image.pixels.begin(), texture.image.pixels.end(), std::uint8_t(i));
+        texture.image.pixels.assign(texture.image.byteCount(), std::uint8_t(i));
     }
     library.publishCount();
 }
@@ -357,6 +360,7 @@ TEST(LibraryWindowWork, RegenerateAllShowsTheCountAndCancelKeepsTheImages) {
     EXPECT_TRUE(w.commandsEnabled());
     for (int i = 0; i < library.size(); ++i) {
         const std::vector<std::uint8_t>& pixels = library.at(i).image.pixels;
+        ASSERT_EQ(pixels.size(), 256u * 256u * 3u) << "texture " << i;
         ASSERT_TRUE(std::all_of(pixels.begin(), pixels.end(),
                                 [i](std::uint8_t p) { return p == std::uint8_t(i); }))
             << "texture " << i;
