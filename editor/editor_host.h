@@ -1,11 +1,15 @@
 #pragma once
-// What the editor asks of the toolkit: file names, messages and answers, the two modal dialogs
-// and the texture editor windows. The Qt program implements it with real dialogs and windows;
-// the tests with a scripted fake. Texts are UTF-8.
+// What the editor asks of the toolkit: file names, messages and answers, the two modal dialogs,
+// the texture editor windows, and long work run off the window's thread. The Qt program
+// implements it with real dialogs, windows and a worker thread; the tests with a scripted fake.
+// Texts are UTF-8.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "editor/long_work.h"
 
 namespace kvl {
 
@@ -55,6 +59,16 @@ class EditorHost {
     // Library and Apply to Library go to `library`.
     virtual void openTextureEditor(LibraryEditor& library, const Texture& texture,
                                    TextureKey origin) = 0;
+
+    // Runs the work off the window's thread while the window keeps painting, and calls
+    // `finished` once, on the window's thread: true when the work returned complete, false
+    // when it was cancelled. A host may show progress and offer a Cancel. A cancelled work that
+    // does not return soon (a read that blocks) may be left to end on its own: `finished`
+    // (false) is then called without waiting for it, and whatever it does later is unused.
+    // One work at a time.
+    virtual void runWork(LongWork work, std::function<void(bool completed)> finished) = 0;
+    // Cancels the work that runs, if any, and never calls its `finished`: its editor is going.
+    virtual void abandonWork() = 0;
 };
 
 }  // namespace kvl

@@ -6,8 +6,9 @@
 
 #include "editor/format_text.h"
 #include "editor/texture_files.h"
-#include "engine/pipeline.h"
+#include "engine/batch.h"
 #include "engine/preview.h"
+#include "engine/work_time.h"
 #include "files/library_file.h"
 #include "files/status.h"
 #include "files/texture_file.h"
@@ -41,6 +42,11 @@ constexpr const char* SelectFirst = "First select a texture in the list.";
 constexpr const char* SaveKvtTitle = "Save Texture As KVT";
 constexpr const char* ExportPngTitle = "Export PNG";
 
+// The titles of the commands' long work, as their buttons name them.
+constexpr const char* AddWorkTitle = "Add Texture";
+constexpr const char* RegenerateWorkTitle = "Regenerate All Textures";
+constexpr const char* OpenWorkTitle = "Open Library";
+
 // A library by its name: the ".kvl" extension in any letter case.
 bool isLibraryName(const std::string& path) {
     if (path.size() < 4) return false;
@@ -58,9 +64,29 @@ std::string withLibraryExtension(const std::string& path) {
 
 }  // namespace
 
+// Open Library between its steps. The worker thread writes it while the editor waits; the
+// editor reads it only after the work has completed.
+struct LibraryEditor::OpenedFile {
+    std::string path;
+    TextureLibrary library;  // what the file holds, when it decoded
+    DecodeStatus status = StatusNotOpened;
+    std::vector<Texture> regenerated;  // after a failed read: the textures held, regenerated
+};
+
+// Add Texture between its steps, one entry per file in the order given.
+struct LibraryEditor::AddedFiles {
+    std::vector<std::string> paths;
+    std::vector<DecodeStatus> statuses;
+    std::vector<Texture> textures;  // the decoded description of each file that decoded
+};
+
 LibraryEditor::LibraryEditor(TextureLibrary& library, EditorHost& host)
     : library_(library), host_(host) {
     labels_.fill(NoTextureLabel);
+}
+
+LibraryEditor::~LibraryEditor() {
+    if (busy_) host_.abandonWork();
 }
 
 void LibraryEditor::initialize() {
@@ -70,21 +96,20 @@ void LibraryEditor::initialize() {
 }
 
 void LibraryEditor::addTexture() {
+    if (busy_) return;
     FileDialogSpec dialog{AddTitle, KvtFileFilter, true};
     std::vector<std::string> paths;
     if (!host_.chooseFilesToOpen(dialog, paths)) return;
-    dropFiles(paths);
+    loadTextureFiles(paths);
 }
 
-// The files of one command are one undo step.
 void LibraryEditor::dropFiles(const std::vector<std::string>& paths) {
-    addingFiles_ = true;
-    groupStep_.reset();
-    for (const std::string& path : paths) loadTextureFile(path);
-    addingFiles_ = false;
+    if (busy_) return;
+    loadTextureFiles(paths);
 }
 
 void LibraryEditor::deleteTexture() {
+    if (busy_) return;
     const int p = selectionMark_;
     if (p < 0) {
         host_.showMessage(NothingSelectedWarning, NothingSelectedCaption, MessageIcon::Warning,
@@ -98,6 +123,7 @@ void LibraryEditor::deleteTexture() {
 }
 
 void LibraryEditor::deleteAllTextures() {
+    if (busy_) return;
     if (!host_.askYesNo(DeleteAllQuestion, DeleteAllCaption)) return;
     change("Delete All Textures", 0, library_.size(), {}, {});
     initialize();
@@ -111,6 +137,7 @@ void LibraryEditor::moveDown() { exchangeWithNeighbour(+1); }
 // The selected texture and its neighbour change places; nothing is regenerated and the set
 // combo keeps the user's choice.
 void LibraryEditor::exchangeWithNeighbour(int step) {
+    if (busy_) return;
     const int p = selectionMark_;
     const int q = p + step;
     if (p < 0 || p >= library_.size() || q < 0 || q >= library_.size()) return;
@@ -126,11 +153,18 @@ void LibraryEditor::exchangeWithNeighbour(int step) {
 }
 
 void LibraryEditor::regenerateAllTextures() {
-    library_.regenerateAll();
-    initialize();
+    if (busy_) return;
+    auto copies = std::make_shared<std::vector<Texture>>(texturesToRegenerate());
+    std::vector<Texture*> textures;
+    for (Texture& texture : *copies) textures.push_back(&texture);
+    generateThen(RegenerateWorkTitle, std::move(textures), copies,
+                 [this, copies] { commitImages(*copies); });
 }
 
-void LibraryEditor::saveLibrary() { saveLibraryChecked(); }
+void LibraryEditor::saveLibrary() {
+    if (busy_) return;
+    saveLibraryChecked();
+}
 
 bool LibraryEditor::saveLibraryChecked() {
     FileDialogSpec dialog{SaveTitle, KvlFilter, false};
@@ -153,7 +187,11 @@ bool LibraryEditor::saveLibraryTo(const std::string& path) {
     return false;
 }
 
+// The file is read off the window's thread (it may be a slow file or a FIFO) into a library of
+// its own, which takes the place of the one held only once all its textures are generated.
+// After a failed read the textures held are regenerated, on copies, as a successful one's are.
 void LibraryEditor::openLibrary() {
+    if (busy_) return;
     if (!confirmDiscard()) return;
     FileDialogSpec dialog{OpenTitle, KvlFilter, false};
     std::vector<std::string> paths;
@@ -161,39 +199,61 @@ void LibraryEditor::openLibrary() {
     openLibraryFile(paths.front());
 }
 
-// The file is decoded aside; only a whole library takes the place of the one held, which the
-// undo step keeps.
 void LibraryEditor::openLibraryFile(const std::string& path) {
-    TextureLibrary opened;
-    LibraryFile file(path, opened);
-    const DecodeStatus status = file.load();
+    auto opened = std::make_shared<OpenedFile>();
+    opened->path = path;
+    LongWork read;
+    read.title = OpenWorkTitle;
+    read.run = [opened](WorkControl& control) {
+        if (control.cancelled()) return false;
+        opened->status = LibraryFile(opened->path, opened->library).load();
+        return true;
+    };
+    runLongWork(std::move(read), [this, opened] { openedFileRead(opened); });
+}
+
+void LibraryEditor::openedFileRead(const std::shared_ptr<OpenedFile>& opened) {
+    const DecodeStatus status = opened->status;
     // A library that cannot be opened is passed over without a word.
     if (status != StatusOk && status != StatusNotOpened) {
         host_.showMessage(decodeStatusMessage(status), CaptionLoadKvl, MessageIcon::Error, false);
     }
+    std::vector<Texture*> textures;
     if (status == StatusOk) {
-        std::vector<Texture> textures;
-        std::vector<TextureKey> keys;
-        for (int i = 0; i < opened.size(); ++i) {
-            textures.push_back(std::move(opened.at(i)));
-            keys.push_back(nextKey_++);
-        }
-        change("Open Library", 0, library_.size(), std::move(textures), std::move(keys));
-        library_.publishCount();
-        savedIndex_ = undoIndex_;
+        TextureLibrary& read = opened->library;
+        const int count = std::min(read.textureCount, read.size());
+        for (int i = 0; i < count; ++i) textures.push_back(&read.at(i));
+        generateThen(OpenWorkTitle, std::move(textures), opened,
+                     [this, opened] { commitOpenedLibrary(opened->library); });
+        return;
     }
-    library_.regenerateAll();
-    initialize();
-    if (status == StatusOk) notifyListeners();
+    opened->regenerated = texturesToRegenerate();
+    for (Texture& texture : opened->regenerated) textures.push_back(&texture);
+    generateThen(OpenWorkTitle, std::move(textures), opened,
+                 [this, opened] { commitImages(opened->regenerated); });
 }
 
+// Each command's work runs alone: a library is opened, or a run of texture files added, and
+// the next files wait until that has ended.
 void LibraryEditor::openFiles(const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) {
-        if (isLibraryName(path)) {
+    pendingFiles_.insert(pendingFiles_.end(), paths.begin(), paths.end());
+    if (!busy_) openNextFiles();
+}
+
+void LibraryEditor::openNextFiles() {
+    while (!busy_ && !pendingFiles_.empty()) {
+        if (isLibraryName(pendingFiles_.front())) {
+            const std::string path = pendingFiles_.front();
+            pendingFiles_.erase(pendingFiles_.begin());
             openLibraryFile(path);
-        } else {
-            dropFiles({path});
+            continue;
         }
+        std::vector<std::string> textures;
+        while (!pendingFiles_.empty() && !isLibraryName(pendingFiles_.front())) {
+            textures.push_back(pendingFiles_.front());
+            pendingFiles_.erase(pendingFiles_.begin());
+        }
+        loadTextureFiles(textures);
     }
 }
 
@@ -221,31 +281,39 @@ int LibraryEditor::selectedForCommand(const char* caption) {
     return -1;
 }
 
-void LibraryEditor::newTexture() { host_.openTextureEditor(*this, Texture{}, 0); }
+void LibraryEditor::newTexture() {
+    if (!busy_) host_.openTextureEditor(*this, Texture{}, 0);
+}
 
 void LibraryEditor::editTexture() {
+    if (busy_) return;
     const int p = selectedForCommand("Edit Texture");
     if (p < 0) return;
     host_.openTextureEditor(*this, library_.at(p), keyAt(p));
 }
 
 void LibraryEditor::saveTextureAsKvt() {
+    if (busy_) return;
     const int p = selectedForCommand(SaveKvtTitle);
     if (p < 0) return;
     std::string path;
     if (!host_.chooseFileToSave({SaveKvtTitle, KvtFileFilter, false}, path)) return;
-    if (!writeKvtFile(library_.at(p), withDefaultExtension(path, ".kvt"))) {
-        host_.showMessage(MessageCannotCreate, CaptionWriteKvt, MessageIcon::Error, false);
+    const WriteStatus status = writeKvtFile(library_.at(p), withDefaultExtension(path, ".kvt"));
+    if (status != WriteStatus::Ok) {
+        host_.showMessage(writeStatusMessage(status), CaptionWriteKvt, MessageIcon::Error, false);
     }
 }
 
 void LibraryEditor::exportTexturePng() {
+    if (busy_) return;
     const int p = selectedForCommand(ExportPngTitle);
     if (p < 0) return;
     std::string path;
     if (!host_.chooseFileToSave({ExportPngTitle, PngFileFilter, false}, path)) return;
-    if (!writePngFile(library_.at(p).image, withDefaultExtension(path, ".png"))) {
-        host_.showMessage(MessageCannotCreate, CaptionWritePng, MessageIcon::Error, false);
+    const WriteStatus status =
+        writePngFile(library_.at(p).image, withDefaultExtension(path, ".png"));
+    if (status != WriteStatus::Ok) {
+        host_.showMessage(writeStatusMessage(status), CaptionWritePng, MessageIcon::Error, false);
     }
 }
 
@@ -318,7 +386,7 @@ void LibraryEditor::redoStep(Step& step) {
 }
 
 void LibraryEditor::undo() {
-    if (!canUndo()) return;
+    if (busy_ || !canUndo()) return;
     --undoIndex_;
     redoStep(steps_[undoIndex_]);
     groupStep_.reset();
@@ -327,7 +395,7 @@ void LibraryEditor::undo() {
 }
 
 void LibraryEditor::redo() {
-    if (!canRedo()) return;
+    if (busy_ || !canRedo()) return;
     redoStep(steps_[undoIndex_]);
     ++undoIndex_;
     groupStep_.reset();
@@ -335,17 +403,24 @@ void LibraryEditor::redo() {
     notifyListeners();
 }
 
-void LibraryEditor::viewLibraryCode() { host_.showCodeView(); }
+void LibraryEditor::viewLibraryCode() {
+    if (busy_) return;
+    host_.showCodeView();
+}
 
-void LibraryEditor::about() { host_.showAbout(); }
+void LibraryEditor::about() {
+    if (busy_) return;
+    host_.showAbout();
+}
 
 bool LibraryEditor::systemCommand(unsigned commandId) {
     if ((commandId & ~0xFu) != AboutCommandId) return false;
-    host_.showAbout();
+    if (!busy_) host_.showAbout();
     return true;
 }
 
 void LibraryEditor::listDoubleClicked() {
+    if (busy_) return;
     const int p = selectionMark_;
     if (p < 0 || p >= library_.size()) return;
     panes_[0] = PanePicture{};
@@ -353,34 +428,142 @@ void LibraryEditor::listDoubleClicked() {
 }
 
 void LibraryEditor::setChosen(int index) {
+    if (busy_) return;
     if (index < -1 || index >= static_cast<int>(setItems_.size())) return;
     selectedSet_ = index;
     refreshPanes();
 }
 
 void LibraryEditor::listItemSelected(int item) {
+    if (busy_) return;
     selectionMark_ = (item >= 0 && item < library_.size()) ? item : -1;
 }
 
-// The file is read and decoded once, into a scratch Texture, so that a description that
-// fails half-way never reaches the library; the decoded Texture is what gets appended.
 void LibraryEditor::loadTextureFile(const std::string& path) {
-    Texture scratch;
-    TextureFile file(path, scratch);
-    const DecodeStatus status = file.load();
-    if (status == StatusOk) {
-        generate(scratch);
-        std::vector<Texture> added;
-        added.push_back(std::move(scratch));
-        change("Add Texture", library_.size(), 0, std::move(added), {nextKey_++});
-    } else {
-        // The window reports a description it cannot open as one of a wrong version.
-        const char* text =
-            status == StatusNotOpened ? MessageBadVersion : decodeStatusMessage(status);
-        host_.showMessage(text, CaptionLoadKvt, MessageIcon::Error, false);
+    loadTextureFiles(std::vector<std::string>{path});
+}
+
+// Each file is read and decoded once, into a scratch Texture, so that a description that
+// fails half-way never reaches the library; the decoded Texture is what gets appended. All
+// files are read, then all the new textures generated, and then each file's outcome is
+// committed in turn with the refresh that follows it.
+void LibraryEditor::loadTextureFiles(const std::vector<std::string>& paths) {
+    if (busy_ || paths.empty()) return;
+    auto added = std::make_shared<AddedFiles>();
+    added->paths = paths;
+    LongWork read;
+    read.title = AddWorkTitle;
+    read.run = [added](WorkControl& control) {
+        const std::size_t count = added->paths.size();
+        added->statuses.assign(count, StatusNotOpened);
+        added->textures.assign(count, Texture{});
+        for (std::size_t i = 0; i < count; ++i) {
+            if (control.cancelled()) return false;
+            added->statuses[i] = TextureFile(added->paths[i], added->textures[i]).load();
+        }
+        return true;
+    };
+    runLongWork(std::move(read), [this, added] { addedFilesRead(added); });
+}
+
+void LibraryEditor::addedFilesRead(const std::shared_ptr<AddedFiles>& added) {
+    std::vector<Texture*> textures;
+    for (std::size_t i = 0; i < added->paths.size(); ++i) {
+        if (added->statuses[i] == StatusOk) textures.push_back(&added->textures[i]);
+    }
+    generateThen(AddWorkTitle, std::move(textures), added,
+                 [this, added] { commitAddedFiles(*added); });
+}
+
+void LibraryEditor::runLongWork(LongWork work, std::function<void()> next) {
+    const bool starts = !busy_;
+    busy_ = true;
+    if (starts) notifyListeners();  // the texture editors wait too
+    host_.runWork(std::move(work), [this, next = std::move(next)](bool completed) {
+        if (completed) {
+            next();
+        } else {
+            endLongCommand();
+        }
+    });
+}
+
+void LibraryEditor::generateThen(const char* title, std::vector<Texture*> textures,
+                                 std::shared_ptr<void> owner, std::function<void()> commit) {
+    if (textures.empty()) {
+        commit();
+        return;
+    }
+    LongWork work;
+    work.title = title;
+    work.textures = static_cast<int>(textures.size());
+    const std::vector<const Texture*> estimated(textures.begin(), textures.end());
+    work.expectedSeconds = expectedWallSeconds(estimateSeconds(estimated), 0);
+    work.run = [textures = std::move(textures), owner = std::move(owner)](WorkControl& control) {
+        return generateTextures(textures, &control, 0);
+    };
+    runLongWork(std::move(work), std::move(commit));
+}
+
+std::vector<Texture> LibraryEditor::texturesToRegenerate() const {
+    const int count = std::min(library_.textureCount, library_.size());
+    std::vector<Texture> copies;
+    copies.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) copies.push_back(library_.at(i));
+    return copies;
+}
+
+void LibraryEditor::endLongCommand() {
+    busy_ = false;
+    if (stateListener_) stateListener_();
+    notifyListeners();
+    if (!busy_ && !pendingFiles_.empty()) openNextFiles();
+}
+
+// The library held goes into the undo step, so that undoing the open brings it back.
+void LibraryEditor::commitOpenedLibrary(TextureLibrary& opened) {
+    std::vector<Texture> textures;
+    std::vector<TextureKey> keys;
+    for (int i = 0; i < opened.size(); ++i) {
+        textures.push_back(std::move(opened.at(i)));
+        keys.push_back(nextKey_++);
+    }
+    change("Open Library", 0, library_.size(), std::move(textures), std::move(keys));
+    library_.textureCount = opened.textureCount;
+    savedIndex_ = undoIndex_;
+    initialize();
+    endLongCommand();
+}
+
+void LibraryEditor::commitImages(std::vector<Texture>& generated) {
+    const int count = std::min(static_cast<int>(generated.size()), library_.size());
+    for (int i = 0; i < count; ++i) {
+        library_.at(i).image = std::move(generated[static_cast<std::size_t>(i)].image);
     }
     initialize();
-    if (status == StatusOk) notifyListeners();
+    endLongCommand();
+}
+
+// The files of one command are one undo step.
+void LibraryEditor::commitAddedFiles(AddedFiles& added) {
+    addingFiles_ = true;
+    groupStep_.reset();
+    for (std::size_t i = 0; i < added.paths.size(); ++i) {
+        const DecodeStatus status = added.statuses[i];
+        if (status == StatusOk) {
+            std::vector<Texture> one;
+            one.push_back(std::move(added.textures[i]));
+            change("Add Texture", library_.size(), 0, std::move(one), {nextKey_++});
+        } else {
+            // The window reports a description it cannot open as one of a wrong version.
+            const char* text =
+                status == StatusNotOpened ? MessageBadVersion : decodeStatusMessage(status);
+            host_.showMessage(text, CaptionLoadKvt, MessageIcon::Error, false);
+        }
+        initialize();
+    }
+    addingFiles_ = false;
+    endLongCommand();
 }
 
 void LibraryEditor::ensureKeys() {
@@ -403,6 +586,7 @@ int LibraryEditor::positionOf(TextureKey key) {
 }
 
 TextureKey LibraryEditor::addEditedTexture(Texture texture) {
+    if (busy_) return 0;
     std::vector<Texture> added;
     added.push_back(std::move(texture));
     const TextureKey key = nextKey_++;
@@ -413,6 +597,7 @@ TextureKey LibraryEditor::addEditedTexture(Texture texture) {
 }
 
 bool LibraryEditor::applyEditedTexture(TextureKey key, Texture texture) {
+    if (busy_) return false;
     const int p = positionOf(key);
     if (p < 0) return false;
     std::vector<Texture> applied;

@@ -27,7 +27,8 @@ constexpr const char* ExportTitle = "Texture Editor: Export PNG";
 constexpr const char* TooManyLayers = "A texture holds at most 255 layers.";
 constexpr const char* OriginGone =
     "The texture this editor was opened from is no longer in the library.";
-constexpr const char* KernelName = "convKernel";
+constexpr const char* LibraryBusy =
+    "The library is busy with other work. Try again once it has finished.";
 
 // Collects the fields of a layer's block into the form, with their ranges and names.
 struct FormBuilder {
@@ -229,8 +230,10 @@ std::string TextureEditor::title() const { return "Texture Editor - " + name(); 
 bool TextureEditor::modified() const { return !keptIndex_ || *keptIndex_ != undoIndex_; }
 
 bool TextureEditor::canApply() const {
-    return library_ != nullptr && origin_ != 0 && library_->positionOf(origin_) >= 0;
+    return canAddToLibrary() && origin_ != 0 && library_->positionOf(origin_) >= 0;
 }
+
+bool TextureEditor::canAddToLibrary() const { return library_ != nullptr && !library_->busy(); }
 
 std::size_t TextureEditor::descriptionBytes() const {
     TextureFile file("", const_cast<Texture&>(texture_));
@@ -679,8 +682,8 @@ void TextureEditor::openKvt() {
 }
 
 bool TextureEditor::writeKvt(const std::string& path) {
-    if (!writeKvtFile(texture_, path)) {
-        host_.showMessage(MessageCannotCreate, CaptionWriteKvt, MessageIcon::Error, true);
+    if (const WriteStatus status = writeKvtFile(texture_, path); status != WriteStatus::Ok) {
+        host_.showMessage(writeStatusMessage(status), CaptionWriteKvt, MessageIcon::Error, true);
         return false;
     }
     fileName_ = path;
@@ -702,13 +705,18 @@ bool TextureEditor::saveKvtAs() {
 void TextureEditor::exportPng() {
     std::string path;
     if (!host_.chooseFileToSave({ExportTitle, PngFileFilter, false}, path)) return;
-    if (!writePngFile(currentImage(), withDefaultExtension(path, ".png"))) {
-        host_.showMessage(MessageCannotCreate, CaptionWritePng, MessageIcon::Error, true);
+    const WriteStatus status = writePngFile(currentImage(), withDefaultExtension(path, ".png"));
+    if (status != WriteStatus::Ok) {
+        host_.showMessage(writeStatusMessage(status), CaptionWritePng, MessageIcon::Error, true);
     }
 }
 
 void TextureEditor::addToLibrary() {
     if (library_ == nullptr) return;
+    if (library_->busy()) {
+        host_.showMessage(LibraryBusy, "Add to Library", MessageIcon::Warning, true);
+        return;
+    }
     // From now on the editor's texture is that one: Apply updates it, a further Add adds
     // another copy.
     origin_ = library_->addEditedTexture(copyForLibrary());
@@ -716,6 +724,10 @@ void TextureEditor::addToLibrary() {
 }
 
 void TextureEditor::applyToLibrary() {
+    if (library_ != nullptr && library_->busy()) {
+        host_.showMessage(LibraryBusy, "Apply to Library", MessageIcon::Warning, true);
+        return;
+    }
     if (!canApply()) {
         host_.showMessage(OriginGone, "Apply to Library", MessageIcon::Warning, true);
         return;

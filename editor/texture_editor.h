@@ -110,9 +110,10 @@ class TextureEditor {
                   TextureKey origin = 0, std::string fileName = {});
 
     // The window.
-    std::string title() const;  // "Texture Editor - NAME"
-    bool modified() const;      // changed since it was opened, saved, added or applied
-    bool canApply() const;      // opened from a texture that is still in the library
+    std::string title() const;     // "Texture Editor - NAME"
+    bool modified() const;         // changed since it was opened, saved, added or applied
+    bool canApply() const;         // opened from a texture that is still in the library
+    bool canAddToLibrary() const;  // a library that is not busy with long work
     const Texture& texture() const { return texture_; }  // its image is not kept up to date
     const std::string& fileName() const { return fileName_; }
     std::size_t descriptionBytes() const;  // the KVT file's length

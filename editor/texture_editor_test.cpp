@@ -658,6 +658,7 @@ TEST_F(TextureEditorTest, PixelUnderTheCursorNamesItsLineAndPosition) {
     t.setSize(32, 64);
     TextureEditor& e = open(t);
     Texture image = t;
+    image.image.pixels.assign(image.image.byteCount(), 0);
     for (int x = 0; x < 32; ++x) image.image.pixels[3 * x] = 255;
     image.image.pixels[3 * (63 * 32 + 31) + 2] = 77;  // the last stored byte triple: top right
     std::optional<PreviewRequest> request = e.takePreviewRequest();
@@ -781,6 +782,39 @@ TEST_F(LibraryTextureEditorTest, AddAppendsAGeneratedCopy) {
     LibraryFile file("", library);
     ASSERT_EQ(file.encode(), EncodeStatus::Ok);
     EXPECT_EQ(request->libraryBytes, file.buffer());
+}
+
+// While the library's own long work runs (here a Regenerate All held by the host), it takes
+// nothing from a texture editor: the work would commit over it.
+TEST_F(LibraryTextureEditorTest, AddAndApplyWaitWhileTheLibraryIsBusy) {
+    int changes = 0;
+    const int subscription = libraryEditor.subscribe([&] { ++changes; });
+    TextureEditor& e = open(library.at(0), libraryEditor.keyAt(0));
+    e.addLayer(LayerKind::Grayscale);
+    host.scriptWork(WorkAnswer::Hold);
+    libraryEditor.regenerateAllTextures();
+    ASSERT_TRUE(libraryEditor.busy());
+    EXPECT_EQ(changes, 1);  // the editors hear that the work started
+    EXPECT_FALSE(e.canApply());
+    EXPECT_FALSE(e.canAddToLibrary());
+    e.applyToLibrary();
+    e.addToLibrary();
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].text,
+              "The library is busy with other work. Try again once it has finished.");
+    EXPECT_EQ(host.messages[0].caption, "Apply to Library");
+    EXPECT_EQ(host.messages[1].caption, "Add to Library");
+    EXPECT_EQ(library.size(), 3);
+    EXPECT_EQ(library.at(0).layerCount, 1);
+    EXPECT_TRUE(e.modified());
+
+    host.finishHeldWork(WorkAnswer::Complete);
+    EXPECT_EQ(changes, 2);  // and that it ended
+    ASSERT_TRUE(e.canApply());
+    e.applyToLibrary();
+    EXPECT_EQ(library.at(0).layerCount, 2);
+    EXPECT_FALSE(e.modified());
+    libraryEditor.unsubscribe(subscription);
 }
 
 TEST_F(LibraryTextureEditorTest, TheLibrarySizeCountsTheEditedTextureInItsPlace) {

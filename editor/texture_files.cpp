@@ -17,17 +17,17 @@ std::string withDefaultExtension(const std::string& path, const std::string& ext
     return path + extension;
 }
 
-bool writeKvtFile(const Texture& texture, const std::string& path) {
+WriteStatus writeKvtFile(const Texture& texture, const std::string& path) {
     // Encoding only reads the texture it is bound to.
     TextureFile file(path, const_cast<Texture&>(texture));
     file.encode();
-    return replaceFileContents(path, file.buffer());
+    return replaceFileContents(path, file.buffer()).status;
 }
 
-bool writePngFile(const ImageBuffer& image, const std::string& path) {
+WriteStatus writePngFile(const ImageBuffer& image, const std::string& path) {
     std::vector<std::uint8_t> png;
-    if (!encodePreviewPng(image, png)) return false;
-    return replaceFileContents(path, png);
+    if (!encodePreviewPng(image, png)) return WriteStatus::Failed;
+    return replaceFileContents(path, png).status;
 }
 
 }  // namespace kvl

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/texture.h"
+#include "files/status.h"
 
 namespace kvl {
 
@@ -18,12 +19,13 @@ inline constexpr const char* CaptionWritePng = "Err: Write PNG";
 // stay as they are; "v1.2/stone" becomes "v1.2/stone.kvt".
 std::string withDefaultExtension(const std::string& path, const std::string& extension);
 
-// Writes the texture's description with its header through a temporary file. False when the
-// file could not be written; an earlier file of that name is then left as it was.
-bool writeKvtFile(const Texture& texture, const std::string& path);
+// Writes the texture's description with its header, as every output is written (see
+// replaceFileContents). On a failure an earlier file of that name is left as it was, and the
+// status says why (writeStatusMessage).
+WriteStatus writeKvtFile(const Texture& texture, const std::string& path);
 
-// Writes the image as `kvl render` does: the first stored row at the bottom. False when the
-// image cannot be encoded or the file could not be written.
-bool writePngFile(const ImageBuffer& image, const std::string& path);
+// Writes the image as `kvl render` does: the first stored row at the bottom. Failed, with no
+// file touched, when the image cannot be encoded (it was never generated).
+WriteStatus writePngFile(const ImageBuffer& image, const std::string& path);
 
 }  // namespace kvl

@@ -37,10 +37,11 @@ TEST(TextureFiles, KvtFileIsTheDescriptionWithItsHeader) {
     t.setSize(64, 64);
     t.appendLayer().solidColor = {10, 20, 30};
     const std::string path = folder.file("one.kvt");
-    ASSERT_TRUE(writeKvtFile(t, path));
+    ASSERT_EQ(writeKvtFile(t, path), WriteStatus::Ok);
     EXPECT_EQ(readBytes(path),
               (Bytes{0x4B, 0x0F, 0x06, 0x06, 0x01, 0x00, 0xFF, 0x00, 0x0A, 0x14, 0x1E}));
-    EXPECT_FALSE(writeKvtFile(t, folder.file("missing/one.kvt")));
+    EXPECT_EQ(writeKvtFile(t, folder.file("missing/one.kvt")), WriteStatus::Failed);
+    EXPECT_EQ(writeKvtFile(t, folder.path().string()), WriteStatus::IsFolder);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"one.kvt"});
 }
 
@@ -52,12 +53,12 @@ TEST(TextureFiles, PngFileIsWhatTheRendererEncodes) {
     generate(t);
     std::vector<std::uint8_t> png;
     ASSERT_TRUE(encodePreviewPng(t.image, png));
-    ASSERT_TRUE(writePngFile(t.image, folder.file("x.png")));
+    ASSERT_EQ(writePngFile(t.image, folder.file("x.png")), WriteStatus::Ok);
     EXPECT_EQ(readBytes(folder.file("x.png")), png);
-    EXPECT_FALSE(writePngFile(t.image, folder.file("missing/x.png")));
-    ImageBuffer empty;
-    empty.pixels.clear();
-    EXPECT_FALSE(writePngFile(empty, folder.file("empty.png")));
+    EXPECT_EQ(writePngFile(t.image, folder.file("missing/x.png")), WriteStatus::Failed);
+    ImageBuffer never;  // a texture only described: no pixels to picture
+    EXPECT_EQ(writePngFile(never, folder.file("never.png")), WriteStatus::Failed);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"x.png"});
 }
 
 }  // namespace

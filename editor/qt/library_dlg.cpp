@@ -24,6 +24,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
+#include <initializer_list>
 
 #include "editor/qt/control_names.h"
 #include "editor/qt/dialog_units.h"
@@ -132,6 +133,8 @@ CLibraryDlg::CLibraryDlg(TextureLibrary& library, EditorHost& host, QWidget* par
         iconImage.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
     setWindowIcon(icon);
 
+    // A command's long work ends outside any event of the window.
+    editor_.setStateListener([this] { syncFromEditor(); });
     // Changes made from a texture editor window show here too.
     subscription_ = editor_.subscribe([this] {
         syncFromEditor();
@@ -272,14 +275,18 @@ void CLibraryDlg::buildKeysAndMenus() {
     const auto stepped = [this] { syncFromEditor(); };
     undoStack_ = new ModelUndoStack([this, stepped] { editor_.undo(), stepped(); },
                                     [this, stepped] { editor_.redo(), stepped(); }, this);
-    QAction* undo = undoStack_->createUndoAction(this);
-    undo->setObjectName(QString::fromLatin1(names::UndoAction));
-    undo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
-    addAction(undo);
-    QAction* redo = undoStack_->createRedoAction(this);
-    redo->setObjectName(QString::fromLatin1(names::RedoAction));
-    redo->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
-    addAction(redo);
+    // While long work runs the library waits, and so does its history.
+    const auto stackKey = [this](const char* name, const char* keys, void (QUndoStack::*step)()) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(QKeySequence(QString::fromLatin1(keys)));
+        connect(action, &QAction::triggered, this, [this, step] {
+            if (!editor_.busy()) (undoStack_->*step)();
+        });
+        addAction(action);
+    };
+    stackKey(names::UndoAction, "Ctrl+Z", &QUndoStack::undo);
+    stackKey(names::RedoAction, "Ctrl+Shift+Z", &QUndoStack::redo);
 
     const auto command = [this](const char* label, const char* name, const QKeySequence& keys,
                                 void (LibraryEditor::*run)()) {
@@ -407,6 +414,14 @@ void CLibraryDlg::syncFromEditor() {
 
     count_->setText(text(editor_.countText()));
 
+    // While a command's long work runs, every control but EXIT waits with it.
+    const bool idle = !editor_.busy();
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{add_, delete_, deleteAll_, regenerate_, up_, down_, open_,
+                                         save_, code_, about_, list_, sets_}) {
+        control->setEnabled(idle);
+    }
+
     if (shownItems_ != editor_.listItems()) {
         list_->clear();
         QList<QTreeWidgetItem*> items;
@@ -457,10 +472,12 @@ void CLibraryDlg::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CLibraryDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (editor_.busy()) return;
     if (!droppedPaths(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void CLibraryDlg::dragMoveEvent(QDragMoveEvent* event) {
+    if (editor_.busy()) return;
     if (!droppedPaths(event->mimeData()).empty()) event->acceptProposedAction();
 }
 

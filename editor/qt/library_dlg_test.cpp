@@ -30,6 +30,7 @@
 #include "editor/qt/qt_editor_host.h"
 #include "editor/qt/texture_editor_window.h"
 #include "editor/texture_editor.h"
+#include "engine/pipeline.h"
 #include "files/texture_file.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/temp_folder.h"
@@ -218,6 +219,8 @@ TEST(LibraryDlg, UpAndDownMoveTheSelectedTextureAndClearTheSelection) {
     TextureLibrary library;
     library.append().setSize(64, 32);
     library.append().setSize(32, 128);
+    library.publishCount();
+    library.regenerateAll();  // as every command that adds textures does
     FakeHost host;
     CLibraryDlg window(library, host);
     auto* list = child<QTreeWidget>(window, names::TextureList);
@@ -243,6 +246,8 @@ TEST(LibraryDlg, DoubleClickShowsTheSelectedTextureInTheFirstPaneOnly) {
     TextureLibrary library;
     library.append().setSize(64, 64);
     library.append().setSize(32, 32);
+    library.publishCount();
+    library.regenerateAll();  // as every command that adds textures does
     FakeHost host;
     CLibraryDlg window(library, host);
     auto* list = child<QTreeWidget>(window, names::TextureList);
@@ -258,6 +263,8 @@ TEST(LibraryDlg, DoubleClickShowsTheSelectedTextureInTheFirstPaneOnly) {
 TEST(LibraryDlg, ChoosingASetShowsItsTextures) {
     TextureLibrary library;
     for (int i = 0; i < 5; ++i) library.append();
+    library.publishCount();
+    library.regenerateAll();  // as every command that adds textures does
     FakeHost host;
     CLibraryDlg window(library, host);
     auto* sets = child<QComboBox>(window, names::SetCombo);
@@ -404,6 +411,7 @@ TEST(LibraryDlg, PanePictureKeepsColoursAndPutsTheFirstStoredRowAtTheBottom) {
     TextureLibrary library;
     Texture& texture = library.append();
     texture.setSize(32, 64);                                         // 32 wide, 64 high
+    generate(texture);                                               // black
     for (int x = 0; x < 32; ++x) texture.image.pixels[3 * x] = 255;  // first stored row red
     texture.image.pixels[3 * (32 * 63 + 5) + 2] = 255;               // one blue pixel, last row
     FakeHost host;
@@ -551,6 +559,9 @@ void addSolidTextures(CLibraryDlg& window, const TempFolder& folder, int count) 
         paths.push_back(folder.file(std::to_string(i) + ".kvt"));
     }
     window.editor().dropFiles(paths);
+    // A host of the program's own reads and generates them on a thread of its own.
+    for (int i = 0; i < 1000 && window.editor().busy(); ++i) QTest::qWait(10);
+    ASSERT_FALSE(window.editor().busy());
     window.syncFromEditor();
 }
 

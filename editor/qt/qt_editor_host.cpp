@@ -212,4 +212,10 @@ void QtEditorHost::openTextureEditor(LibraryEditor& library, const Texture& text
     window->activateWindow();
 }
 
+void QtEditorHost::runWork(LongWork work, std::function<void(bool)> finished) {
+    runner_.start(std::move(work), std::move(finished), window_);
+}
+
+void QtEditorHost::abandonWork() { runner_.abandon(); }
+
 }  // namespace kvl

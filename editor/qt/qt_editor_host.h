@@ -1,5 +1,6 @@
 #pragma once
-// The editor's host on Qt: file dialogs, message boxes and the two modal dialogs.
+// The editor's host on Qt: file dialogs, message boxes, the two modal dialogs, and long work
+// on a worker thread with a progress dialog.
 
 #include <QFont>
 #include <QString>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "editor/editor_host.h"
+#include "editor/qt/work_runner.h"
 #include "engine/texture_library.h"
 
 class QWidget;
@@ -42,6 +44,10 @@ class QtEditorHost : public EditorHost {
     // A texture editor window owned by the main window, which closes it before itself.
     void openTextureEditor(LibraryEditor& library, const Texture& texture,
                            TextureKey origin) override;
+    void runWork(LongWork work, std::function<void(bool)> finished) override;
+    void abandonWork() override;
+
+    WorkRunner& workRunner() { return runner_; }
 
   private:
     void prepareModal();
@@ -52,6 +58,7 @@ class QtEditorHost : public EditorHost {
     TextureLibrary& library_;
     QWidget* window_ = nullptr;
     std::function<void()> beforeModal_;
+    WorkRunner runner_;
 };
 
 }  // namespace kvl

@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,12 @@ class ScriptedHost : public kvl::EditorHost {
     void showCodeView() override {}
     void showAbout() override {}
     void openTextureEditor(kvl::LibraryEditor&, const kvl::Texture&, kvl::TextureKey) override {}
+    // The picture is taken once the library is in: the work runs straight through.
+    void runWork(kvl::LongWork work, std::function<void(bool)> finished) override {
+        kvl::WorkControl control;
+        finished(work.run(control));
+    }
+    void abandonWork() override {}
 
     bool failed = false;
 

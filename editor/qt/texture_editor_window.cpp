@@ -165,7 +165,8 @@ void TextureEditorWindow::buildMenus() {
     edit->addAction(redoAction_);
 
     QMenu* toLibrary = menuBar()->addMenu(tr("&Library"));
-    command(toLibrary, tr("&Add to Library"), QKeySequence(), [this] { editor_.addToLibrary(); });
+    addAction_ = command(toLibrary, tr("&Add to Library"), QKeySequence(),
+                         [this] { editor_.addToLibrary(); });
     applyAction_ = command(toLibrary, tr("A&pply to Library"), QKeySequence(),
                            [this] { editor_.applyToLibrary(); });
 }
@@ -375,6 +376,7 @@ void TextureEditorWindow::syncFromEditor() {
     up_->setEnabled(selected && editor_.selectedLayer() + 1 < editor_.texture().layerCount);
     down_->setEnabled(selected && editor_.selectedLayer() > 0);
     applyAction_->setEnabled(editor_.canApply());
+    addAction_->setEnabled(editor_.canAddToLibrary());
 
     rebuildForm();
     syncForm();

@@ -82,6 +82,7 @@ class TextureEditorWindow : public QMainWindow {
     ModelUndoStack* undoStack_ = nullptr;
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
+    QAction* addAction_ = nullptr;
     QAction* applyAction_ = nullptr;
 
     QComboBox* width_ = nullptr;
