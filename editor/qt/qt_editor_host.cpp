@@ -179,6 +179,7 @@ SaveChoice QtEditorHost::askSaveChanges(const std::string& text, const std::stri
     prepareModal();
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8(caption), QString::fromUtf8(text),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window_);
+    box.setFont(dialogsFont());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
