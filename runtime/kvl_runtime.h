@@ -1,0 +1,798 @@
+/* kvl_runtime.h: regenerates the textures of a kvl texture library (TEX_LIB), byte for byte
+   the images the kvl editor shows. One file of C99 (it compiles as C++ too), no allocation,
+   no I/O, nothing from outside but <math.h>.
+
+   USE
+     In one C or C++ file:
+         #define KVL_RUNTIME_IMPLEMENTATION
+         #include "kvl_runtime.h"
+     Everywhere else just #include "kvl_runtime.h" for the declarations. With
+     KVL_RUNTIME_STATIC defined as well, the functions are static to the file that holds the
+     implementation.
+
+     Get the library's bytes as C text from the editor's code view or from
+         kvl code LIBRARY.kvl > tex_lib.h        (unsigned char TEX_LIB[N]={...};)
+     with or without the two header bytes; both forms are read. Then:
+
+         static unsigned char rgb[KVL_MAX_BYTES], scratch[KVL_MAX_BYTES];
+         int i, w, h, n = kvl_count(TEX_LIB, sizeof TEX_LIB);
+         for (i = 0; i < n; i++) {
+             if (kvl_size(TEX_LIB, sizeof TEX_LIB, i, &w, &h) != 0) break;
+             if (kvl_generate(TEX_LIB, sizeof TEX_LIB, i, rgb, scratch) != 0) break;
+             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+         }
+
+   IMAGES
+     A texture is W x H pixels (each side 32, 64, 128, 256 or 512), 3*W*H bytes red, green,
+     blue. Pixel (u, v), 0 <= u < W and 0 <= v < H, is at byte 3*(u*H + v): the storage is W
+     lines of H pixels. The editor draws the same bytes as a picture W pixels wide and H high,
+     the first stored row at the bottom, which is exactly how OpenGL reads them for
+     glTexImage2D(..., GL_RGB, W, H, ..., GL_RGB, GL_UNSIGNED_BYTE, rgb): texture coordinate
+     (0, 0) is the first stored pixel. Every row is 3*W bytes, a multiple of 4, so the default
+     GL_UNPACK_ALIGNMENT of 4 fits.
+
+   TEXT
+     Text layers need a rasteriser, which this file does not carry: set kvl_text_hook to a
+     function that draws the text (see kvl_text_fn). Without a hook a text layer draws nothing
+     (its layer image stays black before intensity and blending, as for any empty layer).
+
+   SMALL
+     Every operator can be left out by defining its macro before the implementation:
+         KVL_NO_SOLID_COLOR   KVL_NO_HASH_NOISE    KVL_NO_VALUE_NOISE   KVL_NO_CELL_NOISE
+         KVL_NO_PLASMA        KVL_NO_RADIAL_GLOW   KVL_NO_COSINE_BANDS  KVL_NO_TEXT
+         KVL_NO_XOR_PATTERN   KVL_NO_GRAYSCALE     KVL_NO_POLAR         KVL_NO_BLUR_DIAMOND
+         KVL_NO_MOTION_BLUR   KVL_NO_DIAGONAL_EDGES KVL_NO_EDGE_DETECT  KVL_NO_SHARPEN
+         KVL_NO_SHARPEN_WIDE  KVL_NO_REVERSE_SHARPEN KVL_NO_EMBOSS      KVL_NO_EMBOSS_WIDE
+         KVL_NO_BLUR          KVL_NO_BLUR_WIDE     KVL_NO_CONVOLUTION
+     `kvl code LIBRARY.kvl --runtime-config` prints the lines that leave out every operator
+     the library does not use. A layer whose operator was left out makes kvl_generate return
+     KVL_E_OMITTED: never a wrong image.
+
+   EXACT
+     The images are exact only with IEEE double arithmetic, no excess precision and no fused
+     multiply-add: build with -ffp-contract=off (gcc, clang; /fp:precise for MSVC), and never
+     with -ffast-math. The implementation refuses to compile where FLT_EVAL_METHOD is not 0
+     (x87 arithmetic without SSE) or under -ffast-math.
+*/
+#ifndef KVL_RUNTIME_H
+#define KVL_RUNTIME_H
+
+/* Statuses. */
+#define KVL_OK 0
+#define KVL_E_INVALID (-1) /* not a library, or an entry ends before `size` bytes do */
+#define KVL_E_VERSION (-2) /* a library header with a version other than 15 */
+#define KVL_E_INDEX (-3)   /* no texture of that index */
+#define KVL_E_OMITTED (-4) /* the texture uses an operator left out of this build */
+
+/* The largest image: 512 x 512 pixels of 3 bytes. */
+#define KVL_MAX_BYTES (3L * 512 * 512)
+
+#ifdef KVL_RUNTIME_STATIC
+#if defined(__GNUC__)
+#define KVL_API static __attribute__((unused))
+#else
+#define KVL_API static
+#endif
+#else
+#define KVL_API
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* A text layer's fields. */
+typedef struct kvl_text {
+    unsigned char red, green, blue; /* the text colour */
+    unsigned char x, y;             /* the left edge and the top of the first character cell, in
+                                       canvas pixels from the canvas's top-left corner */
+    unsigned char font;             /* 1 "Verdana", 2 "Courier", any other value "Arial" */
+    unsigned char height;           /* the character cell height (ascent plus descent) in pixels; 0
+                                       asks for the rasteriser's default */
+    const char *typeface;           /* the name `font` stands for */
+    const char *string;             /* Windows-1252 bytes, `length` of them, not terminated */
+    int length;
+} kvl_text;
+
+/* Draws one line of text: black background, the glyphs in the text colour weighted by their
+   coverage, nothing wrapped, what leaves the canvas clipped. The canvas is canvas_width x
+   canvas_height pixels, x to the right and y downward from its top-left corner; `rgb` holds
+   it bottom row first, each row left to right, 3 bytes per pixel, all zero on entry.
+   The canvas is H pixels wide and W high for a W x H texture, so canvas row W-1-u is the
+   texture's line u and canvas column v its position v. */
+typedef void (*kvl_text_fn)(const kvl_text *text, int canvas_width, int canvas_height,
+                            unsigned char *rgb);
+
+#ifndef KVL_RUNTIME_STATIC
+extern kvl_text_fn kvl_text_hook; /* 0: text layers draw nothing */
+#endif
+
+/* Number of textures in the library, or a negative status. */
+KVL_API int kvl_count(const unsigned char *lib, unsigned long size);
+/* Width and height of texture `index`; 0, or a negative status. */
+KVL_API int kvl_size(const unsigned char *lib, unsigned long size, int index, int *width,
+                     int *height);
+/* Regenerates texture `index` into `rgb` (3*width*height bytes, the engine's storage order),
+   using `scratch` (3*width*height bytes) as its only working memory; 0, or a negative status.
+   After a status other than 0 the bytes of `rgb` mean nothing. */
+KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index,
+                         unsigned char *rgb, unsigned char *scratch);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KVL_RUNTIME_H */
+
+#ifdef KVL_RUNTIME_IMPLEMENTATION
+#ifndef KVL_RUNTIME_IMPLEMENTED
+#define KVL_RUNTIME_IMPLEMENTED
+
+#if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ != 0
+#error "kvl_runtime.h needs FLT_EVAL_METHOD 0: floating point without excess precision (SSE2)"
+#endif
+#if defined(_M_IX86) && (!defined(_M_IX86_FP) || _M_IX86_FP < 2)
+#error "kvl_runtime.h needs FLT_EVAL_METHOD 0: floating point without excess precision (SSE2)"
+#endif
+#if defined(__FAST_MATH__)
+#error "kvl_runtime.h needs exact IEEE arithmetic: do not build it with -ffast-math"
+#endif
+#if defined(__DBL_MANT_DIG__) && __DBL_MANT_DIG__ != 53
+#error "kvl_runtime.h needs IEEE double precision"
+#endif
+
+#include <math.h>
+
+#if defined(__clang__)
+#pragma STDC FP_CONTRACT OFF
+#endif
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* float_t and double_t are float and double exactly when FLT_EVAL_METHOD is 0; the hash
+   needs 32-bit unsigned arithmetic. */
+typedef char kvl__checks[(sizeof(float_t) == sizeof(float) && sizeof(double_t) == sizeof(double) &&
+                          (0u - 1u) == 0xFFFFFFFFu)
+                             ? 1
+                             : -1];
+
+#ifdef KVL_RUNTIME_STATIC
+static kvl_text_fn kvl_text_hook;
+#else
+kvl_text_fn kvl_text_hook;
+#endif
+
+/* Kept out of line where that makes the code smaller. */
+#if defined(__GNUC__)
+#define KVL__APART __attribute__((noinline))
+#else
+#define KVL__APART
+#endif
+
+/* The operators by number: the generators 0..8, the filters 100..112 as 9..21 and 150 as
+   22. KVL__On is 1 when operator n is left out. */
+#ifdef KVL_NO_SOLID_COLOR
+#define KVL__O0 1
+#else
+#define KVL__O0 0
+#endif
+#ifdef KVL_NO_HASH_NOISE
+#define KVL__O1 1
+#else
+#define KVL__O1 0
+#endif
+#ifdef KVL_NO_VALUE_NOISE
+#define KVL__O2 1
+#else
+#define KVL__O2 0
+#endif
+#ifdef KVL_NO_CELL_NOISE
+#define KVL__O3 1
+#else
+#define KVL__O3 0
+#endif
+#ifdef KVL_NO_PLASMA
+#define KVL__O4 1
+#else
+#define KVL__O4 0
+#endif
+#ifdef KVL_NO_RADIAL_GLOW
+#define KVL__O5 1
+#else
+#define KVL__O5 0
+#endif
+#ifdef KVL_NO_COSINE_BANDS
+#define KVL__O6 1
+#else
+#define KVL__O6 0
+#endif
+#ifdef KVL_NO_TEXT
+#define KVL__O7 1
+#else
+#define KVL__O7 0
+#endif
+#ifdef KVL_NO_XOR_PATTERN
+#define KVL__O8 1
+#else
+#define KVL__O8 0
+#endif
+#ifdef KVL_NO_GRAYSCALE
+#define KVL__O9 1
+#else
+#define KVL__O9 0
+#endif
+#ifdef KVL_NO_POLAR
+#define KVL__O10 1
+#else
+#define KVL__O10 0
+#endif
+#ifdef KVL_NO_BLUR_DIAMOND
+#define KVL__O11 1
+#else
+#define KVL__O11 0
+#endif
+#ifdef KVL_NO_MOTION_BLUR
+#define KVL__O12 1
+#else
+#define KVL__O12 0
+#endif
+#ifdef KVL_NO_DIAGONAL_EDGES
+#define KVL__O13 1
+#else
+#define KVL__O13 0
+#endif
+#ifdef KVL_NO_EDGE_DETECT
+#define KVL__O14 1
+#else
+#define KVL__O14 0
+#endif
+#ifdef KVL_NO_SHARPEN
+#define KVL__O15 1
+#else
+#define KVL__O15 0
+#endif
+#ifdef KVL_NO_SHARPEN_WIDE
+#define KVL__O16 1
+#else
+#define KVL__O16 0
+#endif
+#ifdef KVL_NO_REVERSE_SHARPEN
+#define KVL__O17 1
+#else
+#define KVL__O17 0
+#endif
+#ifdef KVL_NO_EMBOSS
+#define KVL__O18 1
+#else
+#define KVL__O18 0
+#endif
+#ifdef KVL_NO_EMBOSS_WIDE
+#define KVL__O19 1
+#else
+#define KVL__O19 0
+#endif
+#ifdef KVL_NO_BLUR
+#define KVL__O20 1
+#else
+#define KVL__O20 0
+#endif
+#ifdef KVL_NO_BLUR_WIDE
+#define KVL__O21 1
+#else
+#define KVL__O21 0
+#endif
+#ifdef KVL_NO_CONVOLUTION
+#define KVL__O22 1
+#else
+#define KVL__O22 0
+#endif
+
+#define KVL__OMITTED                                                                             \
+    ((unsigned long)KVL__O0 | KVL__O1 << 1 | KVL__O2 << 2 | KVL__O3 << 3 | KVL__O4 << 4 |        \
+     KVL__O5 << 5 | KVL__O6 << 6 | KVL__O7 << 7 | KVL__O8 << 8 | KVL__O9 << 9 | KVL__O10 << 10 | \
+     KVL__O11 << 11 | KVL__O12 << 12 | KVL__O13 << 13 | KVL__O14 << 14 |                         \
+     (unsigned long)KVL__O15 << 15 | (unsigned long)KVL__O16 << 16 |                             \
+     (unsigned long)KVL__O17 << 17 | (unsigned long)KVL__O18 << 18 |                             \
+     (unsigned long)KVL__O19 << 19 | (unsigned long)KVL__O20 << 20 |                             \
+     (unsigned long)KVL__O21 << 21 | (unsigned long)KVL__O22 << 22)
+
+#define KVL__KERNELS                                                                            \
+    (!KVL__O11 || !KVL__O12 || !KVL__O13 || !KVL__O14 || !KVL__O15 || !KVL__O16 || !KVL__O17 || \
+     !KVL__O18 || !KVL__O19 || !KVL__O20 || !KVL__O21)
+#define KVL__CONVOLVE (KVL__KERNELS || !KVL__O22)
+#define KVL__HASH (!KVL__O1 || !KVL__O2 || !KVL__O3)
+
+/* The parameter block's length of each generator kind 0..8. */
+static const unsigned char kvl__block[9] = {3, 3, 6, 7, 21, 7, 10, 8, 3};
+
+/* The record's length after its kind byte, text characters left aside. */
+static unsigned long kvl__fixed(int k) {
+    return k < 100 ? 2u + (k < 9 ? kvl__block[k] : 0u) : k == 150 ? 11u : 0u;
+}
+
+/* Checks every entry of the library and finds texture `index`; the count or a status. */
+static int kvl__find(const unsigned char *p, unsigned long size, int index,
+                     const unsigned char **entry) {
+    unsigned long at = 0, need;
+    int count, t, layers, k;
+    if (size == 0) return KVL_E_INVALID;
+    /* A header starts with 'L'; a library without one with its count, followed by a size
+       code 5..9 (a count of 76 also begins with 'L'). */
+    if (p[0] == 76 && (size < 2 || p[1] < 5 || p[1] > 9)) {
+        if (size < 3) return KVL_E_INVALID;
+        if (p[1] != 15) return KVL_E_VERSION;
+        at = 2;
+    }
+    count = p[at++];
+    for (t = 0; t < count; t++) {
+        if (t == index) *entry = p + at;
+        if (size - at < 3) return KVL_E_INVALID;
+        layers = p[at + 2];
+        at += 3;
+        while (layers--) {
+            if (at >= size) return KVL_E_INVALID;
+            k = p[at++];
+            need = kvl__fixed(k);
+            if (size - at < need) return KVL_E_INVALID;
+            at += need;
+            if (k == 7 && p[at - 1] > 1) {
+                need = p[at - 1] - 1u;
+                if (size - at < need) return KVL_E_INVALID;
+                at += need;
+            }
+        }
+    }
+    return count;
+}
+
+KVL_API int kvl_count(const unsigned char *lib, unsigned long size) {
+    const unsigned char *entry;
+    return kvl__find(lib, size, -1, &entry);
+}
+
+static int kvl__side(int code) { return code >= 5 && code <= 9 ? 1 << code : 256; }
+
+/* Finds texture `index` and its sides; 0 or a status. */
+static int kvl__entry(const unsigned char *lib, unsigned long size, int index,
+                      const unsigned char **entry, int *width, int *height) {
+    int n = kvl__find(lib, size, index, entry);
+    if (n < 0) return n;
+    if (index < 0 || index >= n) return KVL_E_INDEX;
+    *width = kvl__side((*entry)[0]);
+    *height = kvl__side((*entry)[1]);
+    return 0;
+}
+
+KVL_API int kvl_size(const unsigned char *lib, unsigned long size, int index, int *width,
+                     int *height) {
+    const unsigned char *entry;
+    return kvl__entry(lib, size, index, &entry, width, height);
+}
+
+static int kvl__clamp(int x) { return x < 0 ? 0 : x > 255 ? 255 : x; }
+
+#if KVL__HASH
+/* An integer hash to a multiple of 2^-31 in [0, 1). */
+static double kvl__hash(unsigned n) {
+    unsigned m = n ^ n << 13;
+    return (double)((m * m * 15731u - 770381838u) & 0x7FFFFFFFu) * 4.656612873077393e-10;
+}
+#endif
+
+#if !KVL__O2
+/* a + (b - a) * t^2 * (3 - 2t), in this order. */
+static double kvl__smooth(float a, float b, float t) {
+    double r = (3.0 - ((double)t + t)) * ((double)b - a);
+    r = r * t;
+    r = r * t;
+    return r + a;
+}
+
+static float kvl__hashf(unsigned n) { return (float)kvl__hash(n); }
+
+/* Up to five octaves of value noise at (x, y) on an image `size` positions along x. */
+static double kvl__noise(float x, float y, int size, int octaves, unsigned seed) {
+    double sum = 0, q, xs, ys, top, bottom;
+    int p = 256, cells, xi, yi;
+    float fx, fy;
+    unsigned i;
+    if (octaves > 5) octaves = 5;
+    while (octaves-- > 0) {
+        p /= 2;
+        q = 1.0 / p;
+        cells = (int)(size * q);
+        xs = x * q;
+        xi = (int)xs;
+        fx = (float)(xs - xi);
+        ys = y * q;
+        yi = (int)ys;
+        fy = (float)(ys - yi);
+        i = seed + (unsigned)(yi * cells + xi);
+        top = kvl__smooth(kvl__hashf(i), kvl__hashf(i + 1), fx);
+        i += (unsigned)cells;
+        bottom = kvl__smooth(kvl__hashf(i), kvl__hashf(i + 1), fx);
+        sum = kvl__smooth((float)top, (float)bottom, fy) * p + sum;
+    }
+    return sum;
+}
+#endif
+
+/* What one layer needs while its pixels are made. */
+typedef struct kvl__layer {
+    const unsigned char *b;   /* the parameter block */
+    const unsigned char *src; /* the image so far */
+    int op, w, h, u, v, c, at;
+    double s, t; /* values of the current pixel */
+#if KVL__CONVOLVE
+    int n, bias, div;
+    double r;
+    signed char weights[81];
+#endif
+} kvl__layer;
+
+#if !KVL__O3
+/* 510 F1 / (F2 + F3) from the three smallest distances F1 <= F2 <= F3 to the points of the
+   3 x 3 cells of side d around the pixel. */
+KVL__APART static int kvl__cell(const kvl__layer *g, int d, unsigned seed) {
+    double side = d, x = g->u, y = g->v, f[3], dx, dy, dist, swap;
+    int step, cx, cy, i, j, m, ax, ay;
+    unsigned h;
+    if (d < 1) return 0;
+    f[0] = f[1] = f[2] = 2.0 * side;
+    step = g->w / d + 1;
+    cx = (int)(x / side);
+    cy = (int)(y / side);
+    for (j = cy - 1; j <= cy + 1; j++) {
+        for (i = cx - 1; i <= cx + 1; i++) {
+            h = seed + (unsigned)(j * step + i);
+            dx = x - (kvl__hash(h) * side + (double)i * side);
+            dy = y - (kvl__hash(h + 10) * side + (double)j * side);
+            /* The truncating measures cut each axis toward zero first. */
+            ax = (int)dx;
+            ay = (int)dy;
+            if (ax < 0) ax = -ax;
+            if (ay < 0) ay = -ay;
+            dist = g->b[0] == 1   ? ax + ay
+                   : g->b[0] == 2 ? (ax > ay ? ax : ay)
+                                  : sqrt(dx * dx + dy * dy);
+            /* Kept sorted: a strictly smaller distance pushes the larger ones down. */
+            for (m = 0; m < 3; m++) {
+                if (dist < f[m]) {
+                    swap = f[m];
+                    f[m] = dist;
+                    dist = swap;
+                }
+            }
+        }
+    }
+    dist = f[2] + f[1];
+    return dist == 0 ? 0 : (int)((f[0] * 510.0) / dist);
+}
+#endif
+
+#if !KVL__O4
+static int kvl__word(const unsigned char *b) { return b[0] | b[1] << 8; }
+
+/* Entry i of the sine (cosine = 0) or cosine (1) table. */
+static int kvl__table(const kvl__layer *g, int i, int cosine) {
+    const unsigned char *b = g->b;
+    /* Periods 0 make the period infinite and every angle 0. */
+    double theta = ((double)i * 6.283185307179586) / (b[14] ? (double)g->w / b[14] : HUGE_VAL);
+    double a = kvl__word(b + 4 + 4 * cosine) + kvl__word(b + 6 + 4 * cosine);
+    return (int)(cosine ? cos(theta) * a + 25.0 : sin(theta) * a + 50.0) & 255;
+}
+
+/* Walk i of line u: it starts at the phase and is reduced modulo H from the second line on. */
+static int kvl__line(const kvl__layer *g, int phase, int step) {
+    int r = phase + step * g->u;
+    if (g->u) r &= g->h - 1;
+    return kvl__table(g, r & (g->w - 1), 1);
+}
+#endif
+
+#if !KVL__O6
+/* The raised cosine of a bands wave: cos(c / H * single(2 pi) * frequency). */
+static double kvl__wave(const kvl__layer *g, int along, int frequency) {
+    return cos((double)(along ? g->v : g->u) / g->h * 6.2831854820251465 * frequency);
+}
+#endif
+
+/* Channel c of pixel (u, v) of the layer. */
+KVL__APART static int kvl__value(kvl__layer *g) {
+    const unsigned char *b = g->b;
+    int c = g->c, u = g->u, v = g->v, x;
+    switch (g->op) {
+#if !KVL__O0
+        case 0:
+            return b[c];
+#endif
+#if !KVL__O1
+        case 1:
+            return (int)(kvl__hash((unsigned)(u + v * b[c])) * 255.0);
+#endif
+#if !KVL__O2
+        case 2:
+            return (int)kvl__noise((float)u, (float)v, g->w, b[c], b[3 + c]);
+#endif
+#if !KVL__O3
+        case 3:
+            return kvl__cell(g, b[1 + c], b[4 + c]);
+#endif
+#if !KVL__O4
+        case 4:
+            if (!c) {
+                int k = u * g->h + v, w1 = g->w - 1, s, f;
+                s = kvl__table(g, (kvl__word(b) + 2 * k) & w1, 0) + kvl__word(b + 12) +
+                    kvl__table(g, (kvl__word(b + 2) + k) & w1, 0) + kvl__line(g, kvl__word(b), 1) +
+                    kvl__line(g, kvl__word(b + 2), 2);
+                f = 2 * s & 511;
+                g->s = f < 255 ? f : 511 - f;
+            }
+            return (int)(g->s * ((b[18 + c] - b[15 + c]) * 0.0039215688593685627)) + b[15 + c];
+#endif
+#if !KVL__O5
+        case 5:
+            if (!c) {
+                int hw = g->w / 2, a = hw - u, d = g->h / 2 - v;
+                double t = sqrt((double)(a * a + d * d)) / hw * b[5] / g->w, s;
+                if (t >= 1.0)
+                    t = 1.0;
+                else if (t < 0.1)
+                    t = 0.1;
+                s = fabs(log10(t));
+                if (b[3] == 1) s = 1.0 - s;
+                if (b[4] == 1) s = s == 0.0 ? HUGE_VAL : b[6] / s;
+                g->s = s;
+            }
+            {
+                double y = b[c] * g->s;
+                /* Also false for NaN: an infinite or undefined product is 0. */
+                return y < 9223372036854775808.0 ? (int)((long long)y & 255) : 0;
+            }
+#endif
+#if !KVL__O6
+        case 6:
+            if (!c) {
+                g->s = 0.5 - 0.5 * kvl__wave(g, b[7], b[8]);
+                g->t = (float)((kvl__wave(g, b[6], b[9]) + 1.0) * 0.5);
+            }
+            x = (int)(b[c] * g->s) + (int)(b[3 + c] * g->t);
+            return x > 255 ? 255 : x;
+#endif
+#if !KVL__O8
+        case 8:
+            return b[c] ^ ((u ^ v) & 255);
+#endif
+#if !KVL__O9
+        case 9: {
+            const unsigned char *p = g->src + 3 * (u * g->h + v);
+            return (p[0] + p[1] + p[2]) / 3;
+        }
+#endif
+#if !KVL__O10
+        case 10:
+            if (!c) {
+                int cu = g->w / 2, du = u - cu, dv = v - g->h / 2, a, r;
+                a = (int)(atan2((double)dv, (double)du) * cu * 0.31830987732601135 + cu);
+                r = (int)sqrt((double)(du * du + dv * dv));
+                a = a < 0 ? 0 : a >= g->w ? g->w - 1 : a;
+                r = r < 0 ? 0 : r >= g->h ? g->h - 1 : r;
+                g->at = 3 * (a * g->h + r);
+            }
+            return g->src[g->at + c];
+#endif
+#if KVL__CONVOLVE
+        case 11: {
+            const signed char *w = g->weights;
+            int i, j, line, sum = 0, half = g->n / 2;
+            if (!g->div) return 0;
+            for (i = 0; i < g->n; i++) {
+                line = ((u + i - half) & (g->w - 1)) * g->h;
+                for (j = 0; j < g->n; j++)
+                    sum += *w++ * g->src[3 * (line + ((v + j - half) & (g->h - 1))) + c];
+            }
+            return kvl__clamp((int)(sum * g->r + g->bias));
+        }
+#endif
+        default:
+            return 0;
+    }
+}
+
+#if KVL__KERNELS
+/* The built-in kernels: kind, side | shape << 4 | 0x80 for a bias of 128, divisor, and the
+   weights by distance from the centre, which the shape measures: 0 the larger axis distance,
+   1 the sum of both, 2 the distance along the main diagonal (0 off it), 3 the sign of the
+   sum of both offsets (-1, 0, 1 as 0, 1, 2). */
+/* clang-format off */
+static const signed char kvl__kernels[] = {
+#if !KVL__O11
+    102 - 128, 5 | 1 << 4, 13, 1, 1, 1, 0, 0,
+#endif
+#if !KVL__O12
+    103 - 128, 9 | 2 << 4, 9, 1, 1, 1, 1, 1,
+#endif
+#if !KVL__O13
+    104 - 128, 5 | 2 << 4, 1, 6, -2, -1, 0, 0,
+#endif
+#if !KVL__O14
+    105 - 128, 3, 1, 8, -1, 0, 0, 0,
+#endif
+#if !KVL__O15
+    106 - 128, 3, 1, 9, -1, 0, 0, 0,
+#endif
+#if !KVL__O16
+    107 - 128, 5, 8, 8, 2, -1, 0, 0,
+#endif
+#if !KVL__O17
+    108 - 128, 3, 1, -7, 1, 0, 0, 0,
+#endif
+#if !KVL__O18
+    109 - 128, 3 | 3 << 4 | -128, 1, -1, 0, 1, 0, 0,
+#endif
+#if !KVL__O19
+    110 - 128, 5 | 3 << 4 | -128, 1, -1, 0, 1, 0, 0,
+#endif
+#if !KVL__O20
+    111 - 128, 3, 9, 1, 1, 0, 0, 0,
+#endif
+#if !KVL__O21
+    112 - 128, 9, 81, 1, 1, 1, 1, 1,
+#endif
+};
+/* clang-format on */
+
+static void kvl__kernel(kvl__layer *g, int kind) {
+    const signed char *k = kvl__kernels;
+    int i, j, d, n, half, di, dj, ai, aj;
+    while (k[0] != kind - 128) k += 8;
+    g->n = n = (unsigned char)k[1] & 15;
+    g->bias = k[1] < 0 ? 128 : 0;
+    g->div = (unsigned char)k[2];
+    half = n / 2;
+    for (i = 0; i < n; i++) {
+        for (j = 0; j < n; j++) {
+            di = i - half;
+            dj = j - half;
+            ai = di < 0 ? -di : di;
+            aj = dj < 0 ? -dj : dj;
+            switch ((unsigned char)k[1] >> 4 & 3) {
+                case 0:
+                    d = ai > aj ? ai : aj;
+                    break;
+                case 1:
+                    d = ai + aj;
+                    break;
+                case 2:
+                    d = di == dj ? ai : 5;
+                    break;
+                default:
+                    d = (di + dj > 0) - (di + dj < 0) + 1;
+                    break;
+            }
+            g->weights[i * n + j] = d < 5 ? k[3 + d] : 0;
+        }
+    }
+}
+#endif
+
+/* The blend of the image byte a with the layer byte b; mode 256 takes b. */
+static int kvl__blend(int mode, int a, int b) {
+    switch (mode) {
+        case 0:
+            return kvl__clamp(a + b);
+        case 1:
+            return kvl__clamp(a - b);
+        case 2:
+            return (a + b) >> 1;
+        case 3:
+            return (int)((double)(a * b) * ((1.0 / 255.0) / 255.0) * 255.0);
+        case 4:
+            return a < b ? a : b;
+        case 5:
+            return a > b ? a : b;
+        case 6:
+            return (int)(sqrt((double)(a * a + b * b)) / sqrt(2.0));
+        case 7:
+            return a & b;
+        case 8:
+            return a | b;
+        case 9:
+            return a ^ b;
+        case 256:
+            return b;
+        default:
+            return 0;
+    }
+}
+
+/* The dense number of a kind: 0..22 for the operators, 23 for a kind without one. */
+static int kvl__op(int k) {
+    return k < 9 ? k : (unsigned)(k - 100) < 13u ? k - 91 : k == 150 ? 22 : 23;
+}
+
+KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index,
+                         unsigned char *rgb, unsigned char *scratch) {
+    const unsigned char *e;
+    kvl__layer g;
+    long j, bytes;
+    int layers, k, mode, intensity;
+    int r = kvl__entry(lib, size, index, &e, &g.w, &g.h);
+    if (r) return r;
+    layers = e[2];
+    e += 3;
+    bytes = 3L * g.w * g.h;
+    g.src = rgb;
+    for (j = 0; j < bytes; j++) rgb[j] = 0;
+    while (layers--) {
+        k = *e++;
+        g.b = e;
+        mode = 256;
+        intensity = 255;
+        if (k < 100) {
+            intensity = e[0];
+            mode = e[1];
+            g.b += 2;
+        }
+        e += kvl__fixed(k);
+        if (k == 7 && e[-1] > 1) e += e[-1] - 1;
+        g.op = kvl__op(k);
+        if (g.op == 23) {
+            if (k >= 100) continue; /* a filter without an effect */
+        } else if (KVL__OMITTED >> g.op & 1) {
+            return KVL_E_OMITTED;
+        }
+#if KVL__CONVOLVE
+        if (g.op > 10 && g.op < 23) {
+            if (g.op == 22) {
+                g.n = 3;
+                g.div = g.b[9];
+                g.bias = g.b[10];
+                for (j = 0; j < 9; j++) g.weights[j] = (signed char)((g.b[j] ^ 128) - 128);
+            }
+#if KVL__KERNELS
+            else {
+                kvl__kernel(&g, k);
+            }
+#endif
+            g.op = 11;
+            if (g.div) g.r = (float)(1.0 / g.div);
+        }
+#endif
+        j = 0;
+        for (g.u = 0; g.u < g.w; g.u++)
+            for (g.v = 0; g.v < g.h; g.v++)
+                for (g.c = 0; g.c < 3; g.c++) scratch[j++] = (unsigned char)kvl__value(&g);
+#if !KVL__O7
+        if (k == 7 && kvl_text_hook) {
+            kvl_text t;
+            const unsigned char *b = g.b;
+            t.red = b[0];
+            t.green = b[1];
+            t.blue = b[2];
+            t.x = b[3];
+            t.y = b[4];
+            t.font = b[5];
+            t.height = b[6];
+            t.typeface = b[5] == 1 ? "Verdana" : b[5] == 2 ? "Courier" : "Arial";
+            t.string = (const char *)b + 8;
+            /* The text ends at its first 0 byte. */
+            for (t.length = 0; t.length + 1 < b[7] && b[8 + t.length]; t.length++) {
+            }
+            kvl_text_hook(&t, g.h, g.w, scratch);
+        }
+#endif
+        for (j = 0; j < bytes; j++)
+            rgb[j] = (unsigned char)kvl__blend(mode, rgb[j], scratch[j] * intensity / 255);
+    }
+    return 0;
+}
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* KVL_RUNTIME_IMPLEMENTED */
+#endif /* KVL_RUNTIME_IMPLEMENTATION */
