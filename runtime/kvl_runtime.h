@@ -383,7 +383,7 @@ static double kvl__hash(unsigned n) {
 
 #if !KVL__O2
 /* a + (b - a) * t^2 * (3 - 2t), in this order. */
-static double kvl__smooth(float a, float b, float t) {
+KVL__APART static double kvl__smooth(float a, float b, float t) {
     double r = (3.0 - ((double)t + t)) * ((double)b - a);
     r = r * t;
     r = r * t;
@@ -423,8 +423,7 @@ static double kvl__noise(float x, float y, int size, int octaves, unsigned seed)
 typedef struct kvl__layer {
     const unsigned char *b;   /* the parameter block */
     const unsigned char *src; /* the image so far */
-    int op, w, h, u, v, c, at;
-    double s, t; /* values of the current pixel */
+    int op, w, h;
 #if KVL__CONVOLVE
     int n, bias, div;
     double r;
@@ -434,9 +433,9 @@ typedef struct kvl__layer {
 
 #if !KVL__O3
 /* 510 F1 / (F2 + F3) from the three smallest distances F1 <= F2 <= F3 to the points of the
-   3 x 3 cells of side d around the pixel. */
-KVL__APART static int kvl__cell(const kvl__layer *g, int d, unsigned seed) {
-    double side = d, x = g->u, y = g->v, f[3], dx, dy, dist, swap;
+   3 x 3 cells of side d around the pixel (u, v). */
+KVL__APART static int kvl__cell(const kvl__layer *g, int u, int v, int d, unsigned seed) {
+    double side = d, x = u, y = v, f[3], dx, dy, dist, swap;
     int step, cx, cy, i, j, m, ax, ay;
     unsigned h;
     if (d < 1) return 0;
@@ -475,7 +474,7 @@ KVL__APART static int kvl__cell(const kvl__layer *g, int d, unsigned seed) {
 #if !KVL__O4
 static int kvl__word(const unsigned char *b) { return b[0] | b[1] << 8; }
 
-/* Entry i of the sine (cosine = 0) or cosine (1) table. */
+/* Entry i of the sine (cosine 0) or the cosine (1) table. */
 static int kvl__table(const kvl__layer *g, int i, int cosine) {
     const unsigned char *b = g->b;
     /* Periods 0 make the period infinite and every angle 0. */
@@ -484,128 +483,149 @@ static int kvl__table(const kvl__layer *g, int i, int cosine) {
     return (int)(cosine ? cos(theta) * a + 25.0 : sin(theta) * a + 50.0) & 255;
 }
 
-/* Walk i of line u: it starts at the phase and is reduced modulo H from the second line on. */
-static int kvl__line(const kvl__layer *g, int phase, int step) {
-    int r = phase + step * g->u;
-    if (g->u) r &= g->h - 1;
-    return kvl__table(g, r & (g->w - 1), 1);
+/* The cosine entry of line u's walk: it starts at the phase and runs modulo H from the second
+   line on. */
+static int kvl__line(const kvl__layer *g, int u, int phase) {
+    if (u) phase &= g->h - 1;
+    return kvl__table(g, phase & (g->w - 1), 1);
 }
 #endif
 
 #if !KVL__O6
-/* The raised cosine of a bands wave: cos(c / H * single(2 pi) * frequency). */
-static double kvl__wave(const kvl__layer *g, int along, int frequency) {
-    return cos((double)(along ? g->v : g->u) / g->h * 6.2831854820251465 * frequency);
+/* cos(c / H * single(2 pi) * frequency) for a bands wave along v or across the lines u. */
+static double kvl__wave(const kvl__layer *g, int c, int frequency) {
+    return cos((double)c / g->h * 6.2831854820251465 * frequency);
 }
 #endif
 
-/* Channel c of pixel (u, v) of the layer. */
-KVL__APART static int kvl__value(kvl__layer *g) {
+/* Writes the layer's 3*W*H bytes: channel c of pixel (u, v) at 3*(u*H + v) + c. */
+KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
     const unsigned char *b = g->b;
-    int c = g->c, u = g->u, v = g->v, x;
-    switch (g->op) {
+    int u, v, c, x, at = 0;
+    double s = 0, t = 0;
+    for (u = 0; u < g->w; u++) {
+        for (v = 0; v < g->h; v++) {
+            for (c = 0; c < 3; c++) {
+                switch (g->op) {
 #if !KVL__O0
-        case 0:
-            return b[c];
+                    case 0:
+                        x = b[c];
+                        break;
 #endif
 #if !KVL__O1
-        case 1:
-            return (int)(kvl__hash((unsigned)(u + v * b[c])) * 255.0);
+                    case 1:
+                        x = (int)(kvl__hash((unsigned)(u + v * b[c])) * 255.0);
+                        break;
 #endif
 #if !KVL__O2
-        case 2:
-            return (int)kvl__noise((float)u, (float)v, g->w, b[c], b[3 + c]);
+                    case 2:
+                        x = (int)kvl__noise((float)u, (float)v, g->w, b[c], b[3 + c]);
+                        break;
 #endif
 #if !KVL__O3
-        case 3:
-            return kvl__cell(g, b[1 + c], b[4 + c]);
+                    case 3:
+                        x = kvl__cell(g, u, v, b[1 + c], b[4 + c]);
+                        break;
 #endif
 #if !KVL__O4
-        case 4:
-            if (!c) {
-                int k = u * g->h + v, w1 = g->w - 1, s, f;
-                s = kvl__table(g, (kvl__word(b) + 2 * k) & w1, 0) + kvl__word(b + 12) +
-                    kvl__table(g, (kvl__word(b + 2) + k) & w1, 0) + kvl__line(g, kvl__word(b), 1) +
-                    kvl__line(g, kvl__word(b + 2), 2);
-                f = 2 * s & 511;
-                g->s = f < 255 ? f : 511 - f;
-            }
-            return (int)(g->s * ((b[18 + c] - b[15 + c]) * 0.0039215688593685627)) + b[15 + c];
+                    case 4:
+                        if (!c) {
+                            int k = u * g->h + v, w1 = g->w - 1, f;
+                            f = 2 * (kvl__table(g, (kvl__word(b) + 2 * k) & w1, 0) +
+                                     kvl__word(b + 12) +
+                                     kvl__table(g, (kvl__word(b + 2) + k) & w1, 0) +
+                                     kvl__line(g, u, kvl__word(b) + u) +
+                                     kvl__line(g, u, kvl__word(b + 2) + 2 * u)) &
+                                511;
+                            s = f < 255 ? f : 511 - f;
+                        }
+                        x = (int)(s * ((b[18 + c] - b[15 + c]) * 0.0039215688593685627)) +
+                            b[15 + c];
+                        break;
 #endif
 #if !KVL__O5
-        case 5:
-            if (!c) {
-                int hw = g->w / 2, a = hw - u, d = g->h / 2 - v;
-                double t = sqrt((double)(a * a + d * d)) / hw * b[5] / g->w, s;
-                if (t >= 1.0)
-                    t = 1.0;
-                else if (t < 0.1)
-                    t = 0.1;
-                s = fabs(log10(t));
-                if (b[3] == 1) s = 1.0 - s;
-                if (b[4] == 1) s = s == 0.0 ? HUGE_VAL : b[6] / s;
-                g->s = s;
-            }
-            {
-                double y = b[c] * g->s;
-                /* Also false for NaN: an infinite or undefined product is 0. */
-                return y < 9223372036854775808.0 ? (int)((long long)y & 255) : 0;
-            }
+                    case 5:
+                        if (!c) {
+                            int hw = g->w / 2, du = hw - u, dv = g->h / 2 - v;
+                            s = sqrt((double)(du * du + dv * dv)) / hw * b[5] / g->w;
+                            if (s >= 1.0)
+                                s = 1.0;
+                            else if (s < 0.1)
+                                s = 0.1;
+                            s = fabs(log10(s));
+                            if (b[3] == 1) s = 1.0 - s;
+                            if (b[4] == 1) s = s == 0.0 ? HUGE_VAL : b[6] / s;
+                        }
+                        t = b[c] * s;
+                        /* Also false for NaN: an infinite or undefined product gives 0. */
+                        x = t < 9223372036854775808.0 ? (int)((long long)t & 255) : 0;
+                        break;
 #endif
 #if !KVL__O6
-        case 6:
-            if (!c) {
-                g->s = 0.5 - 0.5 * kvl__wave(g, b[7], b[8]);
-                g->t = (float)((kvl__wave(g, b[6], b[9]) + 1.0) * 0.5);
-            }
-            x = (int)(b[c] * g->s) + (int)(b[3 + c] * g->t);
-            return x > 255 ? 255 : x;
+                    case 6:
+                        if (!c) {
+                            s = 0.5 - 0.5 * kvl__wave(g, b[7] ? v : u, b[8]);
+                            t = (float)((kvl__wave(g, b[6] ? v : u, b[9]) + 1.0) * 0.5);
+                        }
+                        x = (int)(b[c] * s) + (int)(b[3 + c] * t);
+                        if (x > 255) x = 255;
+                        break;
 #endif
 #if !KVL__O8
-        case 8:
-            return b[c] ^ ((u ^ v) & 255);
+                    case 8:
+                        x = b[c] ^ ((u ^ v) & 255);
+                        break;
 #endif
 #if !KVL__O9
-        case 9: {
-            const unsigned char *p = g->src + 3 * (u * g->h + v);
-            return (p[0] + p[1] + p[2]) / 3;
-        }
+                    case 9:
+                        at = 3 * (u * g->h + v);
+                        x = (g->src[at] + g->src[at + 1] + g->src[at + 2]) / 3;
+                        break;
 #endif
 #if !KVL__O10
-        case 10:
-            if (!c) {
-                int cu = g->w / 2, du = u - cu, dv = v - g->h / 2, a, r;
-                a = (int)(atan2((double)dv, (double)du) * cu * 0.31830987732601135 + cu);
-                r = (int)sqrt((double)(du * du + dv * dv));
-                a = a < 0 ? 0 : a >= g->w ? g->w - 1 : a;
-                r = r < 0 ? 0 : r >= g->h ? g->h - 1 : r;
-                g->at = 3 * (a * g->h + r);
-            }
-            return g->src[g->at + c];
+                    case 10:
+                        if (!c) {
+                            int cu = g->w / 2, du = u - cu, dv = v - g->h / 2, a, r;
+                            a = (int)(atan2((double)dv, (double)du) * cu * 0.31830987732601135 +
+                                      cu);
+                            r = (int)sqrt((double)(du * du + dv * dv));
+                            a = a < 0 ? 0 : a >= g->w ? g->w - 1 : a;
+                            r = r < 0 ? 0 : r >= g->h ? g->h - 1 : r;
+                            at = 3 * (a * g->h + r);
+                        }
+                        x = g->src[at + c];
+                        break;
 #endif
 #if KVL__CONVOLVE
-        case 11: {
-            const signed char *w = g->weights;
-            int i, j, line, sum = 0, half = g->n / 2;
-            if (!g->div) return 0;
-            for (i = 0; i < g->n; i++) {
-                line = ((u + i - half) & (g->w - 1)) * g->h;
-                for (j = 0; j < g->n; j++)
-                    sum += *w++ * g->src[3 * (line + ((v + j - half) & (g->h - 1))) + c];
-            }
-            return kvl__clamp((int)(sum * g->r + g->bias));
-        }
+                    case 11: {
+                        const signed char *w = g->weights;
+                        int i, j, line, sum = 0, half = g->n / 2;
+                        x = 0;
+                        if (!g->div) break;
+                        for (i = 0; i < g->n; i++) {
+                            line = ((u + i - half) & (g->w - 1)) * g->h;
+                            for (j = 0; j < g->n; j++)
+                                sum +=
+                                    *w++ * g->src[3 * (line + ((v + j - half) & (g->h - 1))) + c];
+                        }
+                        x = kvl__clamp((int)(sum * g->r + g->bias));
+                        break;
+                    }
 #endif
-        default:
-            return 0;
+                    default:
+                        x = 0;
+                }
+                *out++ = (unsigned char)x;
+            }
+        }
     }
 }
 
 #if KVL__KERNELS
-/* The built-in kernels: kind, side | shape << 4 | 0x80 for a bias of 128, divisor, and the
-   weights by distance from the centre, which the shape measures: 0 the larger axis distance,
-   1 the sum of both, 2 the distance along the main diagonal (0 off it), 3 the sign of the
-   sum of both offsets (-1, 0, 1 as 0, 1, 2). */
+/* The built-in kernels: kind - 128; side | shape << 4, plus 0x80 for a bias of 128; divisor;
+   then the weights by a distance from the centre that the shape measures: 0 the larger of the
+   two offsets, 1 their sum, 2 the offset along the main diagonal (none off it), 3 the sign of
+   their sum plus 1. Taps at no distance below 5 weigh 0. */
 /* clang-format off */
 static const signed char kvl__kernels[] = {
 #if !KVL__O11
@@ -644,35 +664,26 @@ static const signed char kvl__kernels[] = {
 };
 /* clang-format on */
 
+/* Unpacks the built-in kernel of a kind into the layer's weights, row by row. */
 static void kvl__kernel(kvl__layer *g, int kind) {
     const signed char *k = kvl__kernels;
-    int i, j, d, n, half, di, dj, ai, aj;
+    signed char *w = g->weights;
+    int i, j, ai, aj, d, half, shape;
     while (k[0] != kind - 128) k += 8;
-    g->n = n = (unsigned char)k[1] & 15;
-    g->bias = k[1] < 0 ? 128 : 0;
-    g->div = (unsigned char)k[2];
-    half = n / 2;
-    for (i = 0; i < n; i++) {
-        for (j = 0; j < n; j++) {
-            di = i - half;
-            dj = j - half;
-            ai = di < 0 ? -di : di;
-            aj = dj < 0 ? -dj : dj;
-            switch ((unsigned char)k[1] >> 4 & 3) {
-                case 0:
-                    d = ai > aj ? ai : aj;
-                    break;
-                case 1:
-                    d = ai + aj;
-                    break;
-                case 2:
-                    d = di == dj ? ai : 5;
-                    break;
-                default:
-                    d = (di + dj > 0) - (di + dj < 0) + 1;
-                    break;
-            }
-            g->weights[i * n + j] = d < 5 ? k[3 + d] : 0;
+    g->n = (unsigned char)k[1] & 15;
+    shape = (unsigned char)k[1] >> 4 & 3;
+    g->bias = (unsigned char)k[1] & 128;
+    g->div = k[2];
+    half = g->n / 2;
+    for (i = -half; i <= half; i++) {
+        for (j = -half; j <= half; j++) {
+            ai = i < 0 ? -i : i;
+            aj = j < 0 ? -j : j;
+            d = shape == 0   ? (ai > aj ? ai : aj)
+                : shape == 1 ? ai + aj
+                : shape == 2 ? (i == j ? ai : 5)
+                             : (i + j > 0) - (i + j < 0) + 1;
+            *w++ = d < 5 ? k[3 + d] : 0;
         }
     }
 }
@@ -708,7 +719,7 @@ static int kvl__blend(int mode, int a, int b) {
     }
 }
 
-/* The dense number of a kind: 0..22 for the operators, 23 for a kind without one. */
+/* The number of a kind's operator (0..22), or 23 for a kind without one. */
 static int kvl__op(int k) {
     return k < 9 ? k : (unsigned)(k - 100) < 13u ? k - 91 : k == 150 ? 22 : 23;
 }
@@ -729,6 +740,7 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
     while (layers--) {
         k = *e++;
         g.b = e;
+        /* A filter replaces the image by its result. */
         mode = 256;
         intensity = 255;
         if (k < 100) {
@@ -761,10 +773,7 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
             if (g.div) g.r = (float)(1.0 / g.div);
         }
 #endif
-        j = 0;
-        for (g.u = 0; g.u < g.w; g.u++)
-            for (g.v = 0; g.v < g.h; g.v++)
-                for (g.c = 0; g.c < 3; g.c++) scratch[j++] = (unsigned char)kvl__value(&g);
+        kvl__pixels(&g, scratch);
 #if !KVL__O7
         if (k == 7 && kvl_text_hook) {
             kvl_text t;
