@@ -159,6 +159,9 @@ typedef char kvl__checks[(sizeof(float_t) == sizeof(float) && sizeof(double_t) =
                              : -1];
 
 #ifdef KVL_RUNTIME_STATIC
+#if defined(__GNUC__)
+__attribute__((unused))
+#endif
 static kvl_text_fn kvl_text_hook;
 #else
 kvl_text_fn kvl_text_hook;
@@ -317,6 +320,7 @@ static int kvl__find(const unsigned char *p, unsigned long size, int index,
                      const unsigned char **entry) {
     unsigned long at = 0, need;
     int count, t, layers, k;
+    *entry = p;
     if (size == 0) return KVL_E_INVALID;
     /* A header starts with 'L'; a library without one with its count, followed by a size
        code 5..9 (a count of 76 also begins with 'L'). */
@@ -503,6 +507,10 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
     const unsigned char *b = g->b;
     int u, v, c, x, at = 0;
     double s = 0, t = 0;
+    (void)b; /* not every operator uses these */
+    (void)at;
+    (void)s;
+    (void)t;
     for (u = 0; u < g->w; u++) {
         for (v = 0; v < g->h; v++) {
             for (c = 0; c < 3; c++) {

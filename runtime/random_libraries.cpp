@@ -66,7 +66,7 @@ void putSizes(Draw& d, std::vector<std::uint8_t>& out) {
     put(out, second);
 }
 
-void putLayer(Draw& d, std::vector<std::uint8_t>& out) {
+void putLayer(Draw& d, std::vector<std::uint8_t>& out, int onlyKind) {
     // Generators (no text), generators without an operation, the filters, filters without an
     // effect.
     static const int generators[] = {0, 1, 2, 3, 4, 5, 6, 8};
@@ -83,6 +83,7 @@ void putLayer(Draw& d, std::vector<std::uint8_t>& out) {
     } else {
         kind = d.chance(50) ? 113 + d.below(37) : 151 + d.below(105);
     }
+    if (onlyKind >= 0) kind = onlyKind;
     put(out, kind);
     if (kind < 100) {
         put(out, d.chance(50) ? d.pick(intensities) : d.byte());
@@ -105,6 +106,22 @@ void putLayer(Draw& d, std::vector<std::uint8_t>& out) {
             put(out, d.byte());
             put(out, d.byte());
             break;
+        case 7: {  // text, only when asked for: short strings, now and then a 0 byte in them
+            static const int heights[] = {0, 1, 8, 20, 50, 255};
+            static const char letters[] = "kvl Wg.@\xe9\x80|";
+            for (int c = 0; c < 3; ++c) put(out, d.byte());
+            put(out, d.chance(70) ? d.below(64) : d.byte());
+            put(out, d.chance(70) ? d.below(64) : d.byte());
+            put(out, d.below(4));
+            put(out, d.chance(80) ? d.pick(heights) : d.byte());
+            // The count stored is the length plus one; 0 and 1 both mean no characters.
+            const int stored = d.chance(10) ? d.below(2) : 1 + d.below(12);
+            put(out, stored);
+            for (int i = 1; i < stored; ++i) {
+                put(out, d.chance(3) ? 0 : letters[d.below(static_cast<int>(sizeof letters) - 1)]);
+            }
+            break;
+        }
         case 150: {  // convolution: any weights; divisors with a reciprocal below 1/d among them
             static const int divisors[] = {0, 1, 9, 25, 29, 49, 255};
             for (int i = 0; i < 9; ++i) put(out, d.byte());
@@ -124,14 +141,14 @@ void putLayer(Draw& d, std::vector<std::uint8_t>& out) {
 
 }  // namespace
 
-std::vector<std::uint8_t> randomLibrary(std::uint32_t seed, int textures) {
+std::vector<std::uint8_t> randomLibrary(std::uint32_t seed, int textures, int onlyKind) {
     Draw d(seed);
     std::vector<std::uint8_t> out = {'L', 15, static_cast<std::uint8_t>(textures)};
     for (int t = 0; t < textures; ++t) {
         putSizes(d, out);
-        const int layers = d.chance(5) ? 0 : 1 + d.below(6);
+        const int layers = d.chance(5) && onlyKind < 0 ? 0 : 1 + d.below(6);
         put(out, layers);
-        for (int i = 0; i < layers; ++i) putLayer(d, out);
+        for (int i = 0; i < layers; ++i) putLayer(d, out, onlyKind);
     }
     return out;
 }

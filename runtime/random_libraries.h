@@ -8,7 +8,8 @@
 
 namespace kvl {
 
-// A library with its header ('L', 15, count) of `textures` random entries (at most 255).
-std::vector<std::uint8_t> randomLibrary(std::uint32_t seed, int textures);
+// A library with its header ('L', 15, count) of `textures` random entries (at most 255). With
+// `onlyKind` 0..255 every layer is of that kind and every texture has at least one layer.
+std::vector<std::uint8_t> randomLibrary(std::uint32_t seed, int textures, int onlyKind = -1);
 
 }  // namespace kvl
