@@ -8,6 +8,7 @@
 
 #include "cli/layer_info.h"
 #include "cli/png_writer.h"
+#include "cli/runtime_config.h"
 #include "editor/code_view.h"
 #include "engine/texture_library.h"
 #include "files/library_file.h"
@@ -191,7 +192,8 @@ int packCommand(const std::string& output, const std::vector<std::string>& input
     return ExitOk;
 }
 
-int codeCommand(const std::string& input, bool header, std::ostream& out, std::ostream& err) {
+int codeCommand(const std::string& input, bool header, bool runtimeConfig, std::ostream& out,
+                std::ostream& err) {
     TextureLibrary library;
     LibraryFile file(input, library);
     const DecodeStatus status = file.load();
@@ -201,7 +203,7 @@ int codeCommand(const std::string& input, bool header, std::ostream& out, std::o
     }
     const CodeText code = buildCodeText(library, header);
     if (code.length == 0) return fail(err, {input, code.text});
-    out << code.text;
+    out << (runtimeConfig ? runtimeConfigText(library) : code.text);
     out.flush();
     if (!out) return fail(err, {"standard output", MessageCannotCreate});
     return ExitOk;
@@ -264,7 +266,13 @@ int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream
     CLI::App* code = app.add_subcommand(
         "code", "Print the library as the C array text of the code view (\\r\\n line breaks).");
     code->add_option("INPUT", codeInput, "A KVL library.")->required();
-    code->add_flag("--header", header, "Include the two header bytes in the array.");
+    CLI::Option* headerFlag =
+        code->add_flag("--header", header, "Include the two header bytes in the array.");
+    bool runtimeConfig = false;
+    code->add_flag("--runtime-config", runtimeConfig,
+                   "Print instead the #define lines that leave every operator the library does "
+                   "not use out of runtime/kvl_runtime.h.")
+        ->excludes(headerFlag);
 
     std::string infoInput;
     CLI::App* info = app.add_subcommand(
@@ -291,7 +299,7 @@ int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     if (render->parsed()) return renderCommand(input, output, raw, out, err);
     if (pack->parsed()) return packCommand(packOutput, packInputs, err);
-    if (code->parsed()) return codeCommand(codeInput, header, out, err);
+    if (code->parsed()) return codeCommand(codeInput, header, runtimeConfig, out, err);
     return infoCommand(infoInput, out, err);
 }
 
