@@ -325,10 +325,10 @@ static int kvl__find(const unsigned char *p, unsigned long size, int index,
     /* A header starts with 'L'; a library without one with its count, followed by a size
        code 5..9 (a count of 76 also begins with 'L'). */
     if (p[0] == 76 && (size < 2 || p[1] < 5 || p[1] > 9)) {
-        if (size < 3) return KVL_E_INVALID;
-        if (p[1] != 15) return KVL_E_VERSION;
+        if (size > 1 && p[1] != 15) return KVL_E_VERSION;
         at = 2;
     }
+    if (at >= size) return KVL_E_INVALID;
     count = p[at++];
     for (t = 0; t < count; t++) {
         if (t == index) *entry = p + at;

@@ -267,6 +267,7 @@ TEST(RuntimeLibrary, Statuses) {
         {"one texture without the header", with({1}, solid), 1},
         {"bytes after the last entry", with(with({'L', 15, 1}, solid), {1, 2, 3}), 1},
         {"version 14", {'L', 14, 0}, KVL_E_VERSION},
+        {"version 14 without a count", {'L', 14}, KVL_E_VERSION},
         {"version 16", with({'L', 16, 1}, solid), KVL_E_VERSION},
         {"a header alone", {'L', 15}, KVL_E_INVALID},
         {"the signature alone", {'L'}, KVL_E_INVALID},
