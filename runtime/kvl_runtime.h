@@ -318,7 +318,7 @@ static unsigned long kvl__fixed(int k) {
 /* Checks every entry of the library and finds texture `index`; the count or a status. */
 static int kvl__find(const unsigned char *p, unsigned long size, int index,
                      const unsigned char **entry) {
-    unsigned long at = 0, need;
+    unsigned long at = 0;
     int count, t, layers, k;
     *entry = p;
     if (size == 0) return KVL_E_INVALID;
@@ -332,21 +332,17 @@ static int kvl__find(const unsigned char *p, unsigned long size, int index,
     count = p[at++];
     for (t = 0; t < count; t++) {
         if (t == index) *entry = p + at;
-        if (size - at < 3) return KVL_E_INVALID;
-        layers = p[at + 2];
         at += 3;
+        if (at > size) return KVL_E_INVALID;
+        layers = p[at - 1];
         while (layers--) {
             if (at >= size) return KVL_E_INVALID;
             k = p[at++];
-            need = kvl__fixed(k);
-            if (size - at < need) return KVL_E_INVALID;
-            at += need;
-            if (k == 7 && p[at - 1] > 1) {
-                need = p[at - 1] - 1u;
-                if (size - at < need) return KVL_E_INVALID;
-                at += need;
-            }
+            at += kvl__fixed(k);
+            /* A text's characters follow its fixed fields; their count is the last of them. */
+            if (k == 7 && at <= size && p[at - 1] > 1) at += p[at - 1] - 1u;
         }
+        if (at > size) return KVL_E_INVALID;
     }
     return count;
 }
@@ -363,7 +359,7 @@ static int kvl__entry(const unsigned char *lib, unsigned long size, int index,
                       const unsigned char **entry, int *width, int *height) {
     int n = kvl__find(lib, size, index, entry);
     if (n < 0) return n;
-    if (index < 0 || index >= n) return KVL_E_INDEX;
+    if ((unsigned)index >= (unsigned)n) return KVL_E_INDEX;
     *width = kvl__side((*entry)[0]);
     *height = kvl__side((*entry)[1]);
     return 0;
@@ -554,13 +550,13 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 #if !KVL__O5
                     case 5:
                         if (!c) {
-                            int hw = g->w / 2, du = hw - u, dv = g->h / 2 - v;
+                            int hw = g->w >> 1, du = hw - u, dv = (g->h >> 1) - v;
                             s = sqrt((double)(du * du + dv * dv)) / hw * b[5] / g->w;
                             if (s >= 1.0)
                                 s = 1.0;
                             else if (s < 0.1)
                                 s = 0.1;
-                            s = fabs(log10(s));
+                            s = 0.0 - log10(s); /* |log10 s|, and +0 at 1 */
                             if (b[3] == 1) s = 1.0 - s;
                             if (b[4] == 1) s = s == 0.0 ? HUGE_VAL : b[6] / s;
                         }
@@ -593,12 +589,13 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 #if !KVL__O10
                     case 10:
                         if (!c) {
-                            int cu = g->w / 2, du = u - cu, dv = v - g->h / 2, a, r;
+                            int cu = g->w >> 1, du = u - cu, dv = v - (g->h >> 1), a, r;
                             a = (int)(atan2((double)dv, (double)du) * cu * 0.31830987732601135 +
                                       cu);
                             r = (int)sqrt((double)(du * du + dv * dv));
-                            a = a < 0 ? 0 : a >= g->w ? g->w - 1 : a;
-                            r = r < 0 ? 0 : r >= g->h ? g->h - 1 : r;
+                            /* |angle * 0.3183...| < 1 keeps the line within 0 .. W-1; only the
+                               distance can pass the last position. */
+                            if (r >= g->h) r = g->h - 1;
                             at = 3 * (a * g->h + r);
                         }
                         x = g->src[at + c];
@@ -607,7 +604,7 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 #if KVL__CONVOLVE
                     case 11: {
                         const signed char *w = g->weights;
-                        int i, j, line, sum = 0, half = g->n / 2;
+                        int i, j, line, sum = 0, half = g->n >> 1;
                         x = 0;
                         if (!g->div) break;
                         for (i = 0; i < g->n; i++) {
@@ -682,7 +679,7 @@ static void kvl__kernel(kvl__layer *g, int kind) {
     shape = (unsigned char)k[1] >> 4 & 3;
     g->bias = (unsigned char)k[1] & 128;
     g->div = k[2];
-    half = g->n / 2;
+    half = g->n >> 1;
     for (i = -half; i <= half; i++) {
         for (j = -half; j <= half; j++) {
             ai = i < 0 ? -i : i;
