@@ -435,34 +435,36 @@ typedef struct kvl__layer {
 /* 510 F1 / (F2 + F3) from the three smallest distances F1 <= F2 <= F3 to the points of the
    3 x 3 cells of side d around the pixel (u, v). */
 KVL__APART static int kvl__cell(const kvl__layer *g, int u, int v, int d, unsigned seed) {
-    double side = d, x = u, y = v, f[3], dx, dy, dist, swap;
-    int step, cx, cy, i, j, m, ax, ay;
+    double side = d, pos[2], delta[2], f[3], dist, swap;
+    int n, m, a, cell[2], near[2], axis[2], step;
     unsigned h;
     if (d < 1) return 0;
+    pos[0] = u;
+    pos[1] = v;
     f[0] = f[1] = f[2] = 2.0 * side;
     step = g->w / d + 1;
-    cx = (int)(x / side);
-    cy = (int)(y / side);
-    for (j = cy - 1; j <= cy + 1; j++) {
-        for (i = cx - 1; i <= cx + 1; i++) {
-            h = seed + (unsigned)(j * step + i);
-            dx = x - (kvl__hash(h) * side + (double)i * side);
-            dy = y - (kvl__hash(h + 10) * side + (double)j * side);
+    for (a = 0; a < 2; a++) cell[a] = (int)(pos[a] / side);
+    /* The cells line by line: n / 3 steps along y, n % 3 along x. */
+    for (n = 0; n < 9; n++) {
+        near[0] = cell[0] + n % 3 - 1;
+        near[1] = cell[1] + n / 3 - 1;
+        h = seed + (unsigned)(near[1] * step + near[0]);
+        for (a = 0; a < 2; a++) {
+            /* The point's offset in its cell first, then the cell's corner. */
+            delta[a] = pos[a] - (kvl__hash(h + 10u * a) * side + (double)near[a] * side);
             /* The truncating measures cut each axis toward zero first. */
-            ax = (int)dx;
-            ay = (int)dy;
-            if (ax < 0) ax = -ax;
-            if (ay < 0) ay = -ay;
-            dist = g->b[0] == 1   ? ax + ay
-                   : g->b[0] == 2 ? (ax > ay ? ax : ay)
-                                  : sqrt(dx * dx + dy * dy);
-            /* Kept sorted: a strictly smaller distance pushes the larger ones down. */
-            for (m = 0; m < 3; m++) {
-                if (dist < f[m]) {
-                    swap = f[m];
-                    f[m] = dist;
-                    dist = swap;
-                }
+            axis[a] = (int)delta[a];
+            if (axis[a] < 0) axis[a] = -axis[a];
+        }
+        dist = g->b[0] == 1   ? axis[0] + axis[1]
+               : g->b[0] == 2 ? (axis[0] > axis[1] ? axis[0] : axis[1])
+                              : sqrt(delta[0] * delta[0] + delta[1] * delta[1]);
+        /* Kept sorted: a strictly smaller distance pushes the larger ones down. */
+        for (m = 0; m < 3; m++) {
+            if (dist < f[m]) {
+                swap = f[m];
+                f[m] = dist;
+                dist = swap;
             }
         }
     }
@@ -483,17 +485,19 @@ static int kvl__table(const kvl__layer *g, int i, int cosine) {
     return (int)(cosine ? cos(theta) * a + 25.0 : sin(theta) * a + 50.0) & 255;
 }
 
-/* The cosine entry of line u's walk: it starts at the phase and runs modulo H from the second
-   line on. */
-static int kvl__line(const kvl__layer *g, int u, int phase) {
-    if (u) phase &= g->h - 1;
-    return kvl__table(g, phase & (g->w - 1), 1);
+/* The table entry of walk q at pixel k of line u: the sine walks a (q 0, two entries a pixel)
+   and b (q 1, one), the cosine walks of the lines ra (q 2, one entry a line) and rb (q 3,
+   two). Each starts at its phase; the line walks run modulo H from the second line on. */
+KVL__APART static int kvl__walk(const kvl__layer *g, int q, int u, int k) {
+    int r = kvl__word(g->b + 2 * (q & 1)) + (2 - ((q ^ q >> 1) & 1)) * (q > 1 ? u : k);
+    if (q > 1 && u) r &= g->h - 1;
+    return kvl__table(g, r & (g->w - 1), q > 1);
 }
 #endif
 
 #if !KVL__O6
 /* cos(c / H * single(2 pi) * frequency) for a bands wave along v or across the lines u. */
-static double kvl__wave(const kvl__layer *g, int c, int frequency) {
+KVL__APART static double kvl__wave(const kvl__layer *g, int c, int frequency) {
     return cos((double)c / g->h * 6.2831854820251465 * frequency);
 }
 #endif
@@ -534,13 +538,9 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 #if !KVL__O4
                     case 4:
                         if (!c) {
-                            int k = u * g->h + v, w1 = g->w - 1, f;
-                            f = 2 * (kvl__table(g, (kvl__word(b) + 2 * k) & w1, 0) +
-                                     kvl__word(b + 12) +
-                                     kvl__table(g, (kvl__word(b + 2) + k) & w1, 0) +
-                                     kvl__line(g, u, kvl__word(b) + u) +
-                                     kvl__line(g, u, kvl__word(b + 2) + 2 * u)) &
-                                511;
+                            int q, f = kvl__word(b + 12);
+                            for (q = 0; q < 4; q++) f += kvl__walk(g, q, u, u * g->h + v);
+                            f = 2 * f & 511;
                             s = f < 255 ? f : 511 - f;
                         }
                         x = (int)(s * ((b[18 + c] - b[15 + c]) * 0.0039215688593685627)) +
