@@ -392,9 +392,14 @@ KVL__APART static double kvl__smooth(float a, float b, float t) {
 
 static float kvl__hashf(unsigned n) { return (float)kvl__hash(n); }
 
+/* The hashes of cells i and i + 1, interpolated at t. */
+KVL__APART static double kvl__pair(unsigned i, float t) {
+    return kvl__smooth(kvl__hashf(i), kvl__hashf(i + 1), t);
+}
+
 /* Up to five octaves of value noise at (x, y) on an image `size` positions along x. */
 static double kvl__noise(float x, float y, int size, int octaves, unsigned seed) {
-    double sum = 0, q, xs, ys, top, bottom;
+    double sum = 0, q, xs, ys, top;
     int p = 256, cells, xi, yi;
     float fx, fy;
     unsigned i;
@@ -410,10 +415,8 @@ static double kvl__noise(float x, float y, int size, int octaves, unsigned seed)
         yi = (int)ys;
         fy = (float)(ys - yi);
         i = seed + (unsigned)(yi * cells + xi);
-        top = kvl__smooth(kvl__hashf(i), kvl__hashf(i + 1), fx);
-        i += (unsigned)cells;
-        bottom = kvl__smooth(kvl__hashf(i), kvl__hashf(i + 1), fx);
-        sum = kvl__smooth((float)top, (float)bottom, fy) * p + sum;
+        top = kvl__pair(i, fx);
+        sum = kvl__smooth((float)top, (float)kvl__pair(i + (unsigned)cells, fx), fy) * p + sum;
     }
     return sum;
 }
