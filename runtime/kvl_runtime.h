@@ -83,16 +83,23 @@ extern "C" {
 
 /* A text layer's fields. */
 typedef struct kvl_text {
-    unsigned char red, green, blue; /* the text colour */
-    unsigned char x, y;             /* the left edge and the top of the first character cell, in
-                                       canvas pixels from the canvas's top-left corner */
-    unsigned char font;             /* 1 "Verdana", 2 "Courier", any other value "Arial" */
-    unsigned char height;           /* the character cell height (ascent plus descent) in pixels; 0
-                                       asks for the rasteriser's default */
-    const char *typeface;           /* the name `font` stands for */
-    const char *string;             /* Windows-1252 bytes, `length` of them, not terminated */
+    /* The text colour. */
+    unsigned char red, green, blue;
+    /* The left edge and the top of the first character cell, in canvas pixels from the
+       canvas's top-left corner. */
+    unsigned char x, y;
+    /* The typeface: KVL_TYPEFACE(font) names it. */
+    unsigned char font;
+    /* The character cell height (ascent plus descent) in pixels; 0 asks for the rasteriser's
+       default. */
+    unsigned char height;
+    /* Windows-1252 bytes, `length` of them, not terminated. */
+    const char *string;
     int length;
 } kvl_text;
+
+/* The typeface a font code stands for: 1 "Verdana", 2 "Courier", any other value "Arial". */
+#define KVL_TYPEFACE(font) ((font) == 1 ? "Verdana" : (font) == 2 ? "Courier" : "Arial")
 
 /* Draws one line of text: black background, the glyphs in the text colour weighted by their
    coverage, nothing wrapped, what leaves the canvas clipped. The canvas is canvas_width x
@@ -672,28 +679,66 @@ static const signed char kvl__kernels[] = {
 };
 /* clang-format on */
 
-/* Unpacks the built-in kernel of a kind into the layer's weights, row by row. */
-static void kvl__kernel(kvl__layer *g, int kind) {
-    const signed char *k = kvl__kernels;
+#endif
+
+#if KVL__CONVOLVE
+/* The layer's kernel, side, divisor and bias: the layer's own for kind 150, else the built-in
+   kernel of its kind unpacked row by row. */
+static void kvl__weights(kvl__layer *g, int kind) {
     signed char *w = g->weights;
-    int i, j, ai, aj, d, half, shape;
-    while (k[0] != kind - 128) k += 8;
-    g->n = (unsigned char)k[1] & 15;
-    shape = (unsigned char)k[1] >> 4 & 3;
-    g->bias = (unsigned char)k[1] & 128;
-    g->div = k[2];
-    half = g->n >> 1;
-    for (i = -half; i <= half; i++) {
-        for (j = -half; j <= half; j++) {
-            ai = i < 0 ? -i : i;
-            aj = j < 0 ? -j : j;
-            d = shape == 0   ? (ai > aj ? ai : aj)
-                : shape == 1 ? ai + aj
-                : shape == 2 ? (i == j ? ai : 5)
-                             : (i + j > 0) - (i + j < 0) + 1;
-            *w++ = d < 5 ? k[3 + d] : 0;
+    int i, j;
+    if (kind == 150) {
+        g->n = 3;
+        g->div = g->b[9];
+        g->bias = g->b[10];
+        for (i = 0; i < 9; i++) w[i] = (signed char)((g->b[i] ^ 128) - 128);
+    }
+#if KVL__KERNELS
+    else {
+        const signed char *k = kvl__kernels;
+        int ai, aj, d, half, shape;
+        while (k[0] != kind - 128) k += 8;
+        g->n = (unsigned char)k[1] & 15;
+        shape = (unsigned char)k[1] >> 4 & 3;
+        g->bias = (unsigned char)k[1] & 128;
+        g->div = k[2];
+        half = g->n >> 1;
+        for (i = -half; i <= half; i++) {
+            for (j = -half; j <= half; j++) {
+                ai = i < 0 ? -i : i;
+                aj = j < 0 ? -j : j;
+                d = shape == 0   ? (ai > aj ? ai : aj)
+                    : shape == 1 ? ai + aj
+                    : shape == 2 ? (i == j ? ai : 5)
+                                 : (i + j > 0) - (i + j < 0) + 1;
+                *w++ = d < 5 ? k[3 + d] : 0;
+            }
         }
     }
+#endif
+    g->op = 11;
+    if (g->div) g->r = (float)(1.0 / g->div);
+}
+#endif
+
+#if !KVL__O7
+/* Hands a text layer to the program's rasteriser, on the canvas of the engine: H pixels wide,
+   W high, its rows the layer's lines from the last to the first. */
+static void kvl__text(const kvl__layer *g, unsigned char *out) {
+    kvl_text t;
+    const unsigned char *b = g->b;
+    t.red = b[0];
+    t.green = b[1];
+    t.blue = b[2];
+    t.x = b[3];
+    t.y = b[4];
+    t.font = b[5];
+    t.height = b[6];
+    t.string = (const char *)b + 8;
+    /* The text ends at its first 0 byte. */
+    for (t.length = 0; t.length + 1 < b[7] && b[8 + t.length]; t.length++) {
+    }
+    kvl_text_hook(&t, g->h, g->w, out);
 }
 #endif
 
@@ -765,41 +810,11 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
             return KVL_E_OMITTED;
         }
 #if KVL__CONVOLVE
-        if (g.op > 10 && g.op < 23) {
-            if (g.op == 22) {
-                g.n = 3;
-                g.div = g.b[9];
-                g.bias = g.b[10];
-                for (j = 0; j < 9; j++) g.weights[j] = (signed char)((g.b[j] ^ 128) - 128);
-            }
-#if KVL__KERNELS
-            else {
-                kvl__kernel(&g, k);
-            }
-#endif
-            g.op = 11;
-            if (g.div) g.r = (float)(1.0 / g.div);
-        }
+        if (g.op > 10 && g.op < 23) kvl__weights(&g, k);
 #endif
         kvl__pixels(&g, scratch);
 #if !KVL__O7
-        if (k == 7 && kvl_text_hook) {
-            kvl_text t;
-            const unsigned char *b = g.b;
-            t.red = b[0];
-            t.green = b[1];
-            t.blue = b[2];
-            t.x = b[3];
-            t.y = b[4];
-            t.font = b[5];
-            t.height = b[6];
-            t.typeface = b[5] == 1 ? "Verdana" : b[5] == 2 ? "Courier" : "Arial";
-            t.string = (const char *)b + 8;
-            /* The text ends at its first 0 byte. */
-            for (t.length = 0; t.length + 1 < b[7] && b[8 + t.length]; t.length++) {
-            }
-            kvl_text_hook(&t, g.h, g.w, scratch);
-        }
+        if (k == 7 && kvl_text_hook) kvl__text(&g, scratch);
 #endif
         for (j = 0; j < bytes; j++)
             rgb[j] = (unsigned char)kvl__blend(mode, rgb[j], scratch[j] * intensity / 255);

@@ -134,8 +134,9 @@ TEST(RuntimeAgainstEngine, RandomLibrariesOfOneKind) {
 extern "C" void engineTextHook(const kvl_text* t, int canvasWidth, int canvasHeight,
                                unsigned char* rgb) {
     renderText(t->x, t->y, t->height,
-               std::string_view(t->string, static_cast<std::size_t>(t->length)), t->typeface,
-               TextColour{t->red, t->green, t->blue}, rgb, canvasWidth, canvasHeight);
+               std::string_view(t->string, static_cast<std::size_t>(t->length)),
+               KVL_TYPEFACE(t->font), TextColour{t->red, t->green, t->blue}, rgb, canvasWidth,
+               canvasHeight);
 }
 
 class RuntimeText : public ::testing::Test {
@@ -166,7 +167,7 @@ extern "C" void recordingHook(const kvl_text* t, int canvasWidth, int canvasHeig
                               unsigned char* rgb) {
     ++lastCall.calls;
     lastCall.text = *t;
-    lastCall.typeface = t->typeface;
+    lastCall.typeface = KVL_TYPEFACE(t->font);
     lastCall.string.assign(t->string, static_cast<std::size_t>(t->length));
     lastCall.canvasWidth = canvasWidth;
     lastCall.canvasHeight = canvasHeight;
