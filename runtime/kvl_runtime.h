@@ -686,7 +686,7 @@ static const signed char kvl__kernels[] = {
    kernel of its kind unpacked row by row. */
 static void kvl__weights(kvl__layer *g, int kind) {
     signed char *w = g->weights;
-    int i, j;
+    int i;
     if (kind == 150) {
         g->n = 3;
         g->div = g->b[9];
@@ -696,7 +696,7 @@ static void kvl__weights(kvl__layer *g, int kind) {
 #if KVL__KERNELS
     else {
         const signed char *k = kvl__kernels;
-        int ai, aj, d, half, shape;
+        int j, ai, aj, d, half, shape;
         while (k[0] != kind - 128) k += 8;
         g->n = (unsigned char)k[1] & 15;
         shape = (unsigned char)k[1] >> 4 & 3;

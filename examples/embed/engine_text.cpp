@@ -11,6 +11,6 @@ extern "C" void embed_draw_text(const kvl_text* text, int canvasWidth, int canva
                                 unsigned char* rgb) {
     kvl::renderText(text->x, text->y, text->height,
                     std::string_view(text->string, static_cast<std::size_t>(text->length)),
-                    texKVL_TYPEFACE(t->font), kvl::TextColour{text->red, text->green, text->blue},
+                    KVL_TYPEFACE(text->font), kvl::TextColour{text->red, text->green, text->blue},
                     rgb, canvasWidth, canvasHeight);
 }
