@@ -314,12 +314,12 @@ kvl_text_fn kvl_text_hook;
 #define KVL__CONVOLVE (KVL__KERNELS || !KVL__O22)
 #define KVL__HASH (!KVL__O1 || !KVL__O2 || !KVL__O3)
 
-/* The parameter block's length of each generator kind 0..8. */
-static const unsigned char kvl__block[9] = {3, 3, 6, 7, 21, 7, 10, 8, 3};
+/* Intensity, blend mode and the parameter block: their length for each generator kind 0..8. */
+static const unsigned char kvl__fields[9] = {5, 5, 8, 9, 23, 9, 12, 10, 5};
 
 /* The record's length after its kind byte, text characters left aside. */
 static unsigned long kvl__fixed(int k) {
-    return k < 100 ? 2u + (k < 9 ? kvl__block[k] : 0u) : k == 150 ? 11u : 0u;
+    return k < 9 ? kvl__fields[k] : k < 100 ? 2u : k == 150 ? 11u : 0u;
 }
 
 /* Checks every entry of the library and finds texture `index`; the count or a status. */
@@ -404,9 +404,10 @@ KVL__APART static double kvl__pair(unsigned i, float t) {
     return kvl__smooth(kvl__hashf(i), kvl__hashf(i + 1), t);
 }
 
-/* Up to five octaves of value noise at (x, y) on an image `size` positions along x. */
-static double kvl__noise(float x, float y, int size, int octaves, unsigned seed) {
-    double sum = 0, q, xs, ys, top;
+/* Up to five octaves of value noise at pixel (u, v) on an image `size` positions along x. */
+static double kvl__noise(int u, int v, int size, int octaves, unsigned seed) {
+    /* The pixel's coordinates as single-precision reals: exact, whatever the side. */
+    double x = u, y = v, sum = 0, q, xs, ys, top;
     int p = 256, cells, xi, yi;
     float fx, fy;
     unsigned i;
@@ -444,7 +445,7 @@ typedef struct kvl__layer {
 #if !KVL__O3
 /* 510 F1 / (F2 + F3) from the three smallest distances F1 <= F2 <= F3 to the points of the
    3 x 3 cells of side d around the pixel (u, v). */
-KVL__APART static int kvl__cell(const kvl__layer *g, int u, int v, int d, unsigned seed) {
+static int kvl__cell(const kvl__layer *g, int u, int v, int d, unsigned seed) {
     double side = d, pos[2], delta[2], f[3], dist, swap;
     int n, m, a, cell[2], near[2], axis[2], step;
     unsigned h;
@@ -489,8 +490,8 @@ static int kvl__word(const unsigned char *b) { return b[0] | b[1] << 8; }
 /* Entry i of the sine (cosine 0) or the cosine (1) table. */
 static int kvl__table(const kvl__layer *g, int i, int cosine) {
     const unsigned char *b = g->b;
-    /* Periods 0 make the period infinite and every angle 0. */
-    double theta = ((double)i * 6.283185307179586) / (b[14] ? (double)g->w / b[14] : HUGE_VAL);
+    /* Periods 0 make the period infinite (IEEE division) and every angle 0. */
+    double theta = ((double)i * 6.283185307179586) / ((double)g->w / b[14]);
     double a = kvl__word(b + 4 + 4 * cosine) + kvl__word(b + 6 + 4 * cosine);
     return (int)(cosine ? cos(theta) * a + 25.0 : sin(theta) * a + 50.0) & 255;
 }
@@ -537,7 +538,7 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 #endif
 #if !KVL__O2
                     case 2:
-                        x = (int)kvl__noise((float)u, (float)v, g->w, b[c], b[3 + c]);
+                        x = (int)kvl__noise(u, v, g->w, b[c], b[3 + c]);
                         break;
 #endif
 #if !KVL__O3
@@ -568,7 +569,9 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                                 s = 0.1;
                             s = 0.0 - log10(s); /* |log10 s|, and +0 at 1 */
                             if (b[3] == 1) s = 1.0 - s;
-                            if (b[4] == 1) s = s == 0.0 ? HUGE_VAL : b[6] / s;
+                            /* A strength of 0 gives an infinite or undefined quotient (IEEE
+                               division), and the channels 0 below. */
+                            if (b[4] == 1) s = b[6] / s;
                         }
                         t = b[c] * s;
                         /* Also false for NaN: an infinite or undefined product gives 0. */
@@ -582,7 +585,7 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                             t = (float)((kvl__wave(g, b[6] ? v : u, b[9]) + 1.0) * 0.5);
                         }
                         x = (int)(b[c] * s) + (int)(b[3 + c] * t);
-                        if (x > 255) x = 255;
+                        x = kvl__clamp(x);
                         break;
 #endif
 #if !KVL__O8
