@@ -690,14 +690,16 @@ static const signed char kvl__kernels[] = {
 static void kvl__weights(kvl__layer *g, int kind) {
     signed char *w = g->weights;
     int i;
+#if !KVL__O22
     if (kind == 150) {
         g->n = 3;
         g->div = g->b[9];
         g->bias = g->b[10];
         for (i = 0; i < 9; i++) w[i] = (signed char)((g->b[i] ^ 128) - 128);
-    }
+    } else
+#endif
+    {
 #if KVL__KERNELS
-    else {
         const signed char *k = kvl__kernels;
         int j, ai, aj, d, half, shape;
         while (k[0] != kind - 128) k += 8;
@@ -717,8 +719,8 @@ static void kvl__weights(kvl__layer *g, int kind) {
                 *w++ = d < 5 ? k[3 + d] : 0;
             }
         }
-    }
 #endif
+    }
     g->op = 11;
     if (g->div) g->r = (float)(1.0 / g->div);
 }
