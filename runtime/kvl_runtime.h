@@ -1,65 +1,71 @@
-/* kvl_runtime.h: regenerates the textures of a kvl texture library (TEX_LIB), byte for byte
-   the images the kvl editor shows. One file of C99 (it compiles as C++ too), no allocation,
-   no I/O, nothing from outside but <math.h>.
+/* kvl_runtime.h: regenerates the textures of a kvl texture library (TEX_LIB) byte for byte as
+   the kvl editor makes them. One file of C99 that compiles as C++ too: no allocation, no I/O,
+   nothing from outside but <math.h>, no state but the text hook.
 
    USE
-     In one C or C++ file:
+     Get the library as C text and the configuration that keeps only its operators:
+         kvl code LIBRARY.kvl > tex_lib.h                   unsigned char TEX_LIB[N]={...};
+         kvl code LIBRARY.kvl --runtime-config > kvl_config.h
+     (the editor's code view gives the same array). In one C or C++ file:
+         #include "kvl_config.h"
          #define KVL_RUNTIME_IMPLEMENTATION
          #include "kvl_runtime.h"
-     Everywhere else just #include "kvl_runtime.h" for the declarations. With
-     KVL_RUNTIME_STATIC defined as well, the functions are static to the file that holds the
-     implementation.
-
-     Get the library's bytes as C text from the editor's code view or from
-         kvl code LIBRARY.kvl > tex_lib.h        (unsigned char TEX_LIB[N]={...};)
-     with or without the two header bytes; both forms are read. Then:
+         #include "tex_lib.h"
 
          static unsigned char rgb[KVL_MAX_BYTES], scratch[KVL_MAX_BYTES];
          int i, w, h, n = kvl_count(TEX_LIB, sizeof TEX_LIB);
          for (i = 0; i < n; i++) {
-             if (kvl_size(TEX_LIB, sizeof TEX_LIB, i, &w, &h) != 0) break;
-             if (kvl_generate(TEX_LIB, sizeof TEX_LIB, i, rgb, scratch) != 0) break;
+             if (kvl_size(TEX_LIB, sizeof TEX_LIB, i, &w, &h) != KVL_OK) break;
+             if (kvl_generate(TEX_LIB, sizeof TEX_LIB, i, rgb, scratch) != KVL_OK) break;
              glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, w, h, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb);
          }
+     Other files include kvl_runtime.h alone for the declarations. With KVL_RUNTIME_STATIC
+     defined too, the functions are static to the file that holds the implementation.
+
+   LIBRARIES
+     The array may hold the library with its two header bytes ('L', 15) or without them, as
+     the code view gives it by default: bytes that begin with 'L' and no size code 5..9 after
+     it are read as a header (a library of 76 textures without one also begins with 'L').
+     Every call checks the whole library and reads no byte at or past `size`.
 
    IMAGES
      A texture is W x H pixels (each side 32, 64, 128, 256 or 512), 3*W*H bytes red, green,
      blue. Pixel (u, v), 0 <= u < W and 0 <= v < H, is at byte 3*(u*H + v): the storage is W
      lines of H pixels. The editor draws the same bytes as a picture W pixels wide and H high,
-     the first stored row at the bottom, which is exactly how OpenGL reads them for
-     glTexImage2D(..., GL_RGB, W, H, ..., GL_RGB, GL_UNSIGNED_BYTE, rgb): texture coordinate
-     (0, 0) is the first stored pixel. Every row is 3*W bytes, a multiple of 4, so the default
-     GL_UNPACK_ALIGNMENT of 4 fits.
+     the first stored row at the bottom, which is how OpenGL reads them for
+     glTexImage2D(..., GL_RGB, W, H, 0, GL_RGB, GL_UNSIGNED_BYTE, rgb): texture coordinate
+     (0, 0) is the first stored pixel, the first 3*W bytes are the bottom row. Every row is a
+     multiple of 4 bytes long, so the default GL_UNPACK_ALIGNMENT of 4 fits.
 
    TEXT
      Text layers need a rasteriser, which this file does not carry: set kvl_text_hook to a
      function that draws the text (see kvl_text_fn). Without a hook a text layer draws nothing
-     (its layer image stays black before intensity and blending, as for any empty layer).
+     (its layer image stays black before intensity and blending, like any empty layer).
 
    SMALL
      Every operator can be left out by defining its macro before the implementation:
-         KVL_NO_SOLID_COLOR   KVL_NO_HASH_NOISE    KVL_NO_VALUE_NOISE   KVL_NO_CELL_NOISE
-         KVL_NO_PLASMA        KVL_NO_RADIAL_GLOW   KVL_NO_COSINE_BANDS  KVL_NO_TEXT
-         KVL_NO_XOR_PATTERN   KVL_NO_GRAYSCALE     KVL_NO_POLAR         KVL_NO_BLUR_DIAMOND
-         KVL_NO_MOTION_BLUR   KVL_NO_DIAGONAL_EDGES KVL_NO_EDGE_DETECT  KVL_NO_SHARPEN
-         KVL_NO_SHARPEN_WIDE  KVL_NO_REVERSE_SHARPEN KVL_NO_EMBOSS      KVL_NO_EMBOSS_WIDE
-         KVL_NO_BLUR          KVL_NO_BLUR_WIDE     KVL_NO_CONVOLUTION
-     `kvl code LIBRARY.kvl --runtime-config` prints the lines that leave out every operator
-     the library does not use. A layer whose operator was left out makes kvl_generate return
-     KVL_E_OMITTED: never a wrong image.
+         KVL_NO_SOLID_COLOR   KVL_NO_HASH_NOISE      KVL_NO_VALUE_NOISE  KVL_NO_CELL_NOISE
+         KVL_NO_PLASMA        KVL_NO_RADIAL_GLOW     KVL_NO_COSINE_BANDS KVL_NO_TEXT
+         KVL_NO_XOR_PATTERN   KVL_NO_GRAYSCALE       KVL_NO_POLAR        KVL_NO_BLUR_DIAMOND
+         KVL_NO_MOTION_BLUR   KVL_NO_DIAGONAL_EDGES  KVL_NO_EDGE_DETECT  KVL_NO_SHARPEN
+         KVL_NO_SHARPEN_WIDE  KVL_NO_REVERSE_SHARPEN KVL_NO_EMBOSS       KVL_NO_EMBOSS_WIDE
+         KVL_NO_BLUR          KVL_NO_BLUR_WIDE       KVL_NO_CONVOLUTION
+     A texture that uses a left-out operator makes kvl_generate return KVL_E_OMITTED: never a
+     wrong image. The ten blend modes are always there.
 
    EXACT
-     The images are exact only with IEEE double arithmetic, no excess precision and no fused
-     multiply-add: build with -ffp-contract=off (gcc, clang; /fp:precise for MSVC), and never
-     with -ffast-math. The implementation refuses to compile where FLT_EVAL_METHOD is not 0
-     (x87 arithmetic without SSE) or under -ffast-math.
+     The images are exact only with IEEE double arithmetic, without excess precision and
+     without fused multiply-add: build with -ffp-contract=off (gcc, clang; for another
+     compiler its switch that forbids contracting a * b + c), and never with -ffast-math. The
+     implementation refuses to compile where FLT_EVAL_METHOD is not 0 (x87 arithmetic without
+     SSE2) and under -ffast-math.
 */
 #ifndef KVL_RUNTIME_H
 #define KVL_RUNTIME_H
 
 /* Statuses. */
 #define KVL_OK 0
-#define KVL_E_INVALID (-1) /* not a library, or an entry ends before `size` bytes do */
+#define KVL_E_INVALID (-1) /* not a library: too short, or an entry runs past `size` */
 #define KVL_E_VERSION (-2) /* a library header with a version other than 15 */
 #define KVL_E_INDEX (-3)   /* no texture of that index */
 #define KVL_E_OMITTED (-4) /* the texture uses an operator left out of this build */
