@@ -337,7 +337,7 @@ static int kvl__find(const unsigned char *p, unsigned long size, int index,
     if (size == 0) return KVL_E_INVALID;
     /* A header starts with 'L'; a library without one with its count, followed by a size
        code 5..9 (a count of 76 also begins with 'L'). */
-    if (p[0] == 76 && (size < 2 || p[1] < 5 || p[1] > 9)) {
+    if (p[0] == 76 && (size < 2 || p[1] - 5u > 4u)) {
         if (size > 1 && p[1] != 15) return KVL_E_VERSION;
         at = 2;
     }
@@ -365,16 +365,19 @@ KVL_API int kvl_count(const unsigned char *lib, unsigned long size) {
     return kvl__find(lib, size, -1, &entry);
 }
 
-static int kvl__side(int code) { return code >= 5 && code <= 9 ? 1 << code : 256; }
-
 /* Finds texture `index` and its sides; 0 or a status. */
 static int kvl__entry(const unsigned char *lib, unsigned long size, int index,
                       const unsigned char **entry, int *width, int *height) {
-    int n = kvl__find(lib, size, index, entry);
+    int n = kvl__find(lib, size, index, entry), i, *side[2];
     if (n < 0) return n;
     if ((unsigned)index >= (unsigned)n) return KVL_E_INDEX;
-    *width = kvl__side((*entry)[0]);
-    *height = kvl__side((*entry)[1]);
+    side[0] = width;
+    side[1] = height;
+    /* The size codes 5..9 stand for 32..512; every other code for 256. */
+    for (i = 0; i < 2; i++) {
+        n = (*entry)[i];
+        *side[i] = n - 5u < 5u ? 1 << n : 256;
+    }
     return 0;
 }
 
