@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/pipeline.h"
 #include "engine/texture_library.h"
 #include "files/library_file.h"
 #include "fuzz/fuzz_check.h"
@@ -58,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const Layer& layer : texture.layers) text = text || layer.kind == LayerKind::Text;
         if (text) continue;
         Texture engine = texture;
-        engine.generate();
+        generate(engine);
         fuzz::check(std::memcmp(rgb.get(), engine.image.pixels.data(), bytes) == 0,
                     "the runtime gives the engine's bytes");
     }

@@ -56,9 +56,10 @@
    EXACT
      The images are exact only with IEEE double arithmetic, without excess precision and
      without fused multiply-add: build with -ffp-contract=off (gcc, clang; for another
-     compiler its switch that forbids contracting a * b + c), and never with -ffast-math. The
-     implementation refuses to compile where FLT_EVAL_METHOD is not 0 (x87 arithmetic without
-     SSE2) and under -ffast-math.
+     compiler its switch that forbids contracting a * b + c), and never with -ffast-math.
+     For gcc and clang the implementation also turns contraction off itself. It refuses to
+     compile where FLT_EVAL_METHOD is not 0 (x87 arithmetic without SSE2) and under
+     -ffast-math.
 */
 #ifndef KVL_RUNTIME_H
 #define KVL_RUNTIME_H
@@ -156,8 +157,13 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
 
 #include <math.h>
 
+/* No fused multiply-add in the implementation, whatever the command line says: gcc and clang
+   take it from here; other compilers need their own switch. */
 #if defined(__clang__)
 #pragma STDC FP_CONTRACT OFF
+#elif defined(__GNUC__)
+#pragma GCC push_options
+#pragma GCC optimize("fp-contract=off")
 #endif
 
 #ifdef __cplusplus
@@ -838,6 +844,10 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
 
 #ifdef __cplusplus
 }
+#endif
+
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC pop_options
 #endif
 
 #endif /* KVL_RUNTIME_IMPLEMENTED */
