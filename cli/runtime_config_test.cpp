@@ -82,7 +82,7 @@ TEST(RuntimeConfig, LeavesOutWhatNoTextureUses) {
     };
     for (const Case& c : cases) {
         TextureLibrary library;
-        for (const Texture& t : c.textures) library.append().assign(t);
+        for (const Texture& t : c.textures) library.append() = t;
         library.textureCount = c.textureCount;
         EXPECT_EQ(macros(unusedRuntimeOperators(library)), c.unused) << c.what;
         std::string lines;

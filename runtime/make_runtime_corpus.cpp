@@ -30,7 +30,7 @@ bool writeEngineBytes(const std::vector<std::uint8_t>& library, const std::strin
         const std::vector<std::uint8_t>& pixels = textures.at(i).image.pixels;
         raw.insert(raw.end(), pixels.begin(), pixels.end());
     }
-    return kvl::replaceFileContents(rawPath, raw);
+    return static_cast<bool>(kvl::replaceFileContents(rawPath, raw));
 }
 
 }  // namespace
