@@ -8,6 +8,7 @@
 
 #include "cli/layer_info.h"
 #include "cli/render_watch.h"
+#include "cli/runtime_config.h"
 #include "engine/texture_library.h"
 #include "files/code_text.h"
 #include "files/library_file.h"
@@ -186,14 +187,15 @@ int packCommand(const std::string& output, const std::vector<std::string>& input
     return ExitOk;
 }
 
-int codeCommand(const std::string& input, bool header, std::ostream& out, std::ostream& err) {
+int codeCommand(const std::string& input, bool header, bool runtimeConfig, std::ostream& out,
+                std::ostream& err) {
     TextureLibrary library;
     LibraryFile file(input, library);
     const DecodeStatus status = file.load();
     if (status != StatusOk) return fail(err, {input, decodeStatusMessage(status)});
     const CodeText code = buildCodeText(library, header);
     if (code.length == 0) return fail(err, {input, code.text});
-    out << code.text;
+    out << (runtimeConfig ? runtimeConfigText(library) : code.text);
     out.flush();
     if (!out) return fail(err, {"standard output", MessageCannotCreate});
     return ExitOk;
@@ -268,7 +270,13 @@ int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream
     CLI::App* code = app.add_subcommand(
         "code", "Print the library as the C array text of the code view (\\r\\n line breaks).");
     code->add_option("INPUT", codeInput, "A KVL library; - reads standard input.")->required();
-    code->add_flag("--header", header, "Include the two header bytes in the array.");
+    CLI::Option* headerFlag =
+        code->add_flag("--header", header, "Include the two header bytes in the array.");
+    bool runtimeConfig = false;
+    code->add_flag("--runtime-config", runtimeConfig,
+                   "Print instead the #define lines that leave every operator the library does "
+                   "not use out of runtime/kvl_runtime.h.")
+        ->excludes(headerFlag);
 
     std::string infoInput;
     CLI::App* info = app.add_subcommand(
@@ -296,7 +304,7 @@ int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     if (render->parsed()) return renderCommand(input, output, raw, watch, out, err);
     if (pack->parsed()) return packCommand(packOutput, packInputs, err);
-    if (code->parsed()) return codeCommand(codeInput, header, out, err);
+    if (code->parsed()) return codeCommand(codeInput, header, runtimeConfig, out, err);
     return infoCommand(infoInput, out, err);
 }
 
