@@ -7,6 +7,8 @@
 #include <system_error>
 
 #include "cli/layer_info.h"
+#include "cli/render_watch.h"
+#include "cli/runtime_config.h"
 #include "engine/texture_library.h"
 #include "files/code_text.h"
 #include "files/library_file.h"
@@ -39,8 +41,9 @@ enum class InputKind { Texture, Library };
 bool readInput(const std::string& path, TextureLibrary& library, InputKind& kind, Failure& failure,
                bool libraries = true) {
     std::vector<std::uint8_t> bytes;
-    if (readWholeFile(path, bytes) < 0) {
-        failure = {path, MessageCannotOpen};
+    const std::int32_t result = readWholeFile(path, bytes);
+    if (result < 0) {
+        failure = {path, decodeStatusMessage(readFailureStatus(result))};
         return false;
     }
     DecodeStatus status = StatusBadSignature;
@@ -75,10 +78,10 @@ class AllOrNothingWriter {
         createdFolder_ = folder;
         return true;
     }
-    bool write(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
-        if (!replaceFileContents(file.string(), bytes)) return false;
-        written_.push_back(file);
-        return true;
+    WriteResult write(const fs::path& file, const std::vector<std::uint8_t>& bytes) {
+        const WriteResult result = replaceFileContents(file.string(), bytes);
+        if (result) written_.push_back(file);
+        return result;
     }
     void rollBack() {
         std::error_code ec;
@@ -105,52 +108,60 @@ bool writeStream(std::ostream& out, const std::vector<std::uint8_t>& bytes) {
     return static_cast<bool>(out);
 }
 
-int renderCommand(const std::string& input, const std::string& output, bool raw, int jobs,
-                  std::ostream& out, std::ostream& err) {
+int renderCommand(const std::string& input, const std::string& output, bool raw,
+                  const RenderWatch& watch, std::ostream& out, std::ostream& err) {
     TextureLibrary library;
     InputKind kind = InputKind::Texture;
     Failure failure;
     if (!readInput(input, library, kind, failure)) return fail(err, failure);
-    library.regenerateAll(jobs);
+    if (!generateWatched(library, watch, err)) {
+        return fail(err, {input, stoppedMessage(watch.timeoutSeconds)});
+    }
 
     if (raw) {
-        // Reserved whole: growing by doubling would hold an old and a new copy at once.
+        // Each image is released as soon as its bytes are in the output, which is reserved
+        // whole: growing it by doubling would hold an old and a new copy at once.
         std::size_t total = 0;
         for (int i = 0; i < library.textureCount; ++i) total += library.at(i).image.pixels.size();
         std::vector<std::uint8_t> bytes;
         bytes.reserve(total);
         for (int i = 0; i < library.textureCount; ++i) {
-            const std::vector<std::uint8_t>& pixels = library.at(i).image.pixels;
-            bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+            ImageBuffer& image = library.at(i).image;
+            bytes.insert(bytes.end(), image.pixels.begin(), image.pixels.end());
+            image.releasePixels();
         }
         if (output == "-") {
             if (!writeStream(out, bytes))
                 return fail(err, {"standard output", MessageCannotCreate});
-        } else if (!replaceFileContents(output, bytes)) {
-            return fail(err, {output, MessageCannotCreate});
+        } else if (const WriteResult written = replaceFileContents(output, bytes); !written) {
+            return fail(err, {output, writeStatusMessage(written.status)});
         }
         return ExitOk;
     }
 
-    // Every picture is encoded before anything is written.
+    // Every picture is encoded before anything is written; each image is released once its
+    // picture is made.
     std::vector<std::vector<std::uint8_t>> pictures(static_cast<std::size_t>(library.textureCount));
     for (int i = 0; i < library.textureCount; ++i) {
-        if (!encodePreviewPng(library.at(i).image, pictures[static_cast<std::size_t>(i)])) {
+        ImageBuffer& image = library.at(i).image;
+        if (!encodePreviewPng(image, pictures[static_cast<std::size_t>(i)])) {
             return fail(err, {input, "Could not encode texture " + std::to_string(i) + " as PNG."});
         }
+        image.releasePixels();
     }
+    if (pastTimeLimit(watch)) return fail(err, {input, stoppedMessage(watch.timeoutSeconds)});
     AllOrNothingWriter writer;
     if (kind == InputKind::Texture) {
-        if (!writer.write(output, pictures.front()))
-            return fail(err, {output, MessageCannotCreate});
+        if (const WriteResult written = writer.write(output, pictures.front()); !written)
+            return fail(err, {output, writeStatusMessage(written.status)});
         return ExitOk;
     }
     if (!writer.createFolder(output)) return fail(err, {output, MessageCannotCreateFolder});
     for (std::size_t i = 0; i < pictures.size(); ++i) {
         const fs::path file = fs::path(output) / textureFileName(static_cast<int>(i));
-        if (!writer.write(file, pictures[i])) {
+        if (const WriteResult written = writer.write(file, pictures[i]); !written) {
             writer.rollBack();
-            return fail(err, {file.string(), MessageCannotCreate});
+            return fail(err, {file.string(), writeStatusMessage(written.status)});
         }
     }
     return ExitOk;
@@ -158,6 +169,11 @@ int renderCommand(const std::string& input, const std::string& output, bool raw,
 
 int packCommand(const std::string& output, const std::vector<std::string>& inputs,
                 std::ostream& err) {
+    // Refused before any input is opened: a library cannot hold more, and reading thousands
+    // of inputs only to refuse them costs time and memory.
+    if (inputs.size() > static_cast<std::size_t>(MaxLibraryTextures)) {
+        return fail(err, {output, MessageTooManyTextures});
+    }
     TextureLibrary library;
     for (const std::string& input : inputs) {
         TextureLibrary one;
@@ -170,19 +186,20 @@ int packCommand(const std::string& output, const std::vector<std::string>& input
     LibraryFile file(output, library);
     if (!file.save()) {
         const char* message = encodeStatusMessage(file.encodeStatus());
-        return fail(err, {output, message ? message : MessageCannotCreate});
+        return fail(err, {output, message ? message : writeStatusMessage(file.writeStatus())});
     }
     return ExitOk;
 }
 
-int codeCommand(const std::string& input, bool header, std::ostream& out, std::ostream& err) {
+int codeCommand(const std::string& input, bool header, bool runtimeConfig, std::ostream& out,
+                std::ostream& err) {
     TextureLibrary library;
     LibraryFile file(input, library);
     const DecodeStatus status = file.load();
     if (status != StatusOk) return fail(err, {input, decodeStatusMessage(status)});
     const CodeText code = buildCodeText(library, header);
     if (code.length == 0) return fail(err, {input, code.text});
-    out << code.text;
+    out << (runtimeConfig ? runtimeConfigText(library) : code.text);
     out.flush();
     if (!out) return fail(err, {"standard output", MessageCannotCreate});
     return ExitOk;
@@ -209,7 +226,8 @@ int infoCommand(const std::string& input, std::ostream& out, std::ostream& err) 
 
 }  // namespace
 
-int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           bool errIsTerminal) {
     CLI::App app{
         "kvl: renders, packs and inspects procedural texture descriptions (KVT) and "
         "texture libraries (KVL).",
@@ -219,10 +237,11 @@ int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
     std::string input, output;
     bool raw = false;
-    int jobs = 0;
     CLI::App* render = app.add_subcommand(
         "render", "Generate the images of a KVT file or of every texture of a KVL library.");
-    render->add_option("INPUT", input, "A KVT file (first byte 'K') or a KVL library ('L').")
+    render
+        ->add_option("INPUT", input,
+                     "A KVT file (first byte 'K') or a KVL library ('L'); - reads standard input.")
         ->required();
     render
         ->add_option("-o,--output", output,
@@ -233,9 +252,17 @@ int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream
     render->add_flag("--raw", raw,
                      "Write every texture's image bytes in storage order (3*W*H bytes each, "
                      "textures in library order) instead of PNG pictures.");
+    RenderWatch watch;
+    watch.errIsTerminal = errIsTerminal;
     render
-        ->add_option("-j,--jobs", jobs,
+        ->add_option("--timeout", watch.timeoutSeconds,
+                     "Stop, writing nothing, if the render has not ended after SECONDS seconds.")
+        ->option_text("SECONDS")
+        ->check(CLI::PositiveNumber);
+    render
+        ->add_option("-j,--jobs", watch.threads,
                      "Generate on N threads (default: every core); the images are the same.")
+        ->option_text("N")
         ->check(CLI::NonNegativeNumber);
 
     std::string packOutput;
@@ -243,19 +270,28 @@ int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream
     CLI::App* pack = app.add_subcommand(
         "pack", "Write the library of the given KVT files, in order, as Save Library writes it.");
     pack->add_option("OUTPUT", packOutput, "The KVL file to write.")->required();
-    pack->add_option("INPUT", packInputs, "KVT files, in library order.")->required();
+    pack->add_option("INPUT", packInputs,
+                     "KVT files, in library order (at most 255); - reads standard input.")
+        ->required();
 
     std::string codeInput;
     bool header = false;
     CLI::App* code = app.add_subcommand(
         "code", "Print the library as the C array text of the code view (\\r\\n line breaks).");
-    code->add_option("INPUT", codeInput, "A KVL library.")->required();
-    code->add_flag("--header", header, "Include the two header bytes in the array.");
+    code->add_option("INPUT", codeInput, "A KVL library; - reads standard input.")->required();
+    CLI::Option* headerFlag =
+        code->add_flag("--header", header, "Include the two header bytes in the array.");
+    bool runtimeConfig = false;
+    code->add_flag("--runtime-config", runtimeConfig,
+                   "Print instead the #define lines that leave every operator the library does "
+                   "not use out of runtime/kvl_runtime.h.")
+        ->excludes(headerFlag);
 
     std::string infoInput;
     CLI::App* info = app.add_subcommand(
         "info", "List each texture's size and its layers with their parameters.");
-    info->add_option("INPUT", infoInput, "A KVT file or a KVL library.")->required();
+    info->add_option("INPUT", infoInput, "A KVT file or a KVL library; - reads standard input.")
+        ->required();
 
     std::vector<std::string> rest(args.begin() + (args.empty() ? 0 : 1), args.end());
     std::reverse(rest.begin(), rest.end());  // CLI11 takes a vector in reverse order
@@ -276,9 +312,9 @@ int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return ExitUsage;
     }
 
-    if (render->parsed()) return renderCommand(input, output, raw, jobs, out, err);
+    if (render->parsed()) return renderCommand(input, output, raw, watch, out, err);
     if (pack->parsed()) return packCommand(packOutput, packInputs, err);
-    if (code->parsed()) return codeCommand(codeInput, header, out, err);
+    if (code->parsed()) return codeCommand(codeInput, header, runtimeConfig, out, err);
     return infoCommand(infoInput, out, err);
 }
 

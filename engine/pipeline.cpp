@@ -307,7 +307,8 @@ bool generate(Texture& texture, const LineRun& run) {
     const int width = image.width;
     const int height = image.height;
     const std::size_t line = 3 * static_cast<std::size_t>(height);
-    // Every generator and filter works on 3 bytes per pixel.
+    // The image is made here, black, whatever the texture held before; every generator and
+    // filter works on 3 bytes per pixel.
     image.pixels.assign(line * static_cast<std::size_t>(width), 0);
     const int grain = linesPerBlock(height);
     for (const Layer& layer : texture.layers) {

@@ -23,7 +23,8 @@ struct LineRun;
 // and for filters.
 std::unique_ptr<LineGenerator> prepareGenerator(const Layer& layer, int width, int height);
 
-// Rewrites every byte of the texture's image, on every core of the current TBB arena.
+// Makes the texture's pixel storage (3*W*H bytes, black) and generates the image into it, on
+// every core of the current TBB arena.
 void generate(Texture& texture);
 // The same, split by lines as the run allows, with a look at the run's stop between layers and
 // between blocks of lines. False when it was stopped; the image is then unspecified.
