@@ -17,9 +17,4 @@ class LineGenerator {
     virtual void lines(int first, int end, std::uint8_t* out) const = 0;
 };
 
-// Writes all W lines of a prepared generator into out (3*W*H bytes).
-inline void generateAllLines(const LineGenerator& generator, int width, std::uint8_t* out) {
-    generator.lines(0, width, out);
-}
-
 }  // namespace kvl
