@@ -50,15 +50,19 @@ TEST(StoppedMessage, NamesTheLimitAsGiven) {
     EXPECT_EQ(stoppedMessage(1), "Stopped after 1 second.");
 }
 
-// 255 textures of 256 x 256 noise under 40 wide blurs each: far longer to generate than the
-// limit below also on every core of a fast engine, and stoppable between any two textures.
+// 255 textures of 256 x 256 with 40 layers each of the costliest kind per pixel (cell noise of
+// one-pixel cells, a different seed in each channel): tens of seconds on one core, far longer
+// than the limit below also on every core of a fast machine, and stoppable between layers.
 void writeExpensiveLibrary(const std::string& path) {
     TextureLibrary library;
     for (int i = 0; i < 255; ++i) {
         Texture& texture = library.append();
         texture.setSize(256, 256);
-        texture.appendLayer().kind = LayerKind::HashNoise;
-        for (int k = 0; k < 40; ++k) texture.appendLayer().kind = LayerKind::BlurWide;
+        for (int k = 0; k < 40; ++k) {
+            Layer& cells = texture.appendLayer();
+            cells.kind = LayerKind::CellNoise;
+            cells.cellNoise = {0, 1, 1, 1, 1, 2, 3};
+        }
     }
     library.publishCount();
     ASSERT_TRUE(LibraryFile(path, library).save());
