@@ -1,10 +1,12 @@
 // Any bytes read as a library entry (no header) and, when they describe a texture of at most
-// 64 x 64, generated: every generator and filter must cope with any parameters.
+// 64 x 64, generated: every generator and filter must cope with any parameters, and the fast
+// engine must give the plain engine's bytes.
 
 #include <cstddef>
 #include <cstdint>
 
 #include "engine/pipeline.h"
+#include "engine/reference/pipeline.h"
 #include "files/texture_file.h"
 #include "fuzz/fuzz_check.h"
 
@@ -16,8 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     reader.hasHeader = 0;
     if (reader.decode({data, size}) != StatusOk) return 0;
     if (texture.image.width > 64 || texture.image.height > 64) return 0;
+    Texture plain = texture;
     generate(texture);
     kvl::fuzz::check(texture.image.pixels.size() == texture.image.byteCount(),
                      "generation makes pixel storage of the texture's size");
+    reference::generate(plain);
+    kvl::fuzz::check(texture.image.pixels == plain.image.pixels,
+                     "the fast engine gives the plain engine's bytes");
     return 0;
 }
