@@ -20,6 +20,9 @@ constexpr int LastGeneratorCode = FirstFilterCode - 1;
 constexpr std::size_t MaxTextBytes = 254;  // textLength is one byte and counts one more
 constexpr std::size_t MaxLayers = 255;
 constexpr std::size_t MaxNesting = 32;  // far deeper than any description, far below the stack
+// More values than the fullest library can hold (255 textures of 255 layers of at most 18
+// values each come to about 1.2 million): the tree of a larger document is never built.
+constexpr std::size_t MaxValues = std::size_t{1} << 21;
 
 // ---- Windows-1252 ----------------------------------------------------------------------
 
@@ -297,13 +300,19 @@ class TreeBuilder {
     }
 
     Node& root() { return root_; }
-    bool tooDeep() const { return tooDeep_; }
+    // Why the tree was not built although the text may be JSON, or empty.
+    const std::string& failure() const { return failure_; }
     std::size_t errorOffset() const { return errorOffset_; }
     const std::string& errorText() const { return errorText_; }
 
   private:
     // Places a new value: the root, or the next item of the innermost open container.
     Node* leaf(Node::Type type, std::size_t begin, std::size_t end) {
+        if (++values_ > MaxValues) {
+            failure_ = "holds more values than any library can";
+            errorOffset_ = begin;
+            return nullptr;
+        }
         Node* node = &root_;
         if (!open_.empty()) node = &open_.back()->items.emplace_back();
         node->type = type;
@@ -317,6 +326,7 @@ class TreeBuilder {
         std::size_t begin = end;
         while (begin > 0 && isNumberCharacter(text_[begin - 1])) --begin;
         Node* node = leaf(type, begin, end);
+        if (node == nullptr) return false;
         node->integer = value;
         node->huge = huge;
         return true;
@@ -351,13 +361,15 @@ class TreeBuilder {
     }
     bool open(Node::Type type) {
         if (open_.size() >= MaxNesting) {
-            tooDeep_ = true;
+            failure_ = "lists and objects nest too deeply";
             errorOffset_ = taken_ - 1;
             return false;
         }
         // Only the innermost container grows while it is open, so the pointers to the
         // containers around it stay valid.
-        open_.push_back(leaf(type, taken_ - 1, taken_));
+        Node* node = leaf(type, taken_ - 1, taken_);
+        if (node == nullptr) return false;
+        open_.push_back(node);
         return true;
     }
     bool close() {
@@ -370,7 +382,8 @@ class TreeBuilder {
     const std::size_t& taken_;
     Node root_;
     std::vector<Node*> open_;
-    bool tooDeep_ = false;
+    std::size_t values_ = 0;
+    std::string failure_;
     std::size_t errorOffset_ = 0;
     std::string errorText_;
 };
@@ -871,8 +884,8 @@ bool readText(std::string_view text, TextureLibrary& library, TextShape& shape, 
     const CountingIterator last{text.data() + text.size(), &taken};
     Reader reader(text, error);
     if (!Json::sax_parse(first, last, &builder)) {
-        if (builder.tooDeep()) {
-            return reader.fail(builder.errorOffset(), "", "lists and objects nest too deeply");
+        if (!builder.failure().empty()) {
+            return reader.fail(builder.errorOffset(), "", builder.failure());
         }
         return reader.fail(builder.errorOffset(), "",
                            "not valid JSON: " + printable(builder.errorText()));

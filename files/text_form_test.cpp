@@ -459,6 +459,14 @@ TEST(TextForm, LimitsOfTheByteFormatAreErrors) {
     EXPECT_EQ(error.message, "lists and objects nest too deeply");
     EXPECT_EQ(error.column, 33);
 
+    // So is a document of more values than any library holds, before they cost memory.
+    std::string many = "[0";
+    for (int i = 0; i < (1 << 21); ++i) many += ",0";
+    many += "]";
+    EXPECT_FALSE(readText(many, library, shape, error));
+    EXPECT_EQ(error.message, "holds more values than any library can");
+    EXPECT_EQ(error.column, 2 * (1 << 21));  // the list is one value, its n-th 0 at column 2n
+
     // The largest layer count and text are fine.
     layers = "{\"layers\": [{}";
     for (int i = 1; i < 255; ++i) layers += ",{}";

@@ -63,3 +63,19 @@ seed generate every-blend "05 05 0B 00 FF 00 80 40 20 00 FF 01 10 20 30 00 FF 02
                            00 FF 06 03 03 03 00 FF 07 F0 F0 F0 00 FF 08 3C 3C 3C
                            00 FF 09 CC CC CC 00 FF 0A 01 01 01"
 seed generate text "06 05 01 $text"
+
+# JSON texts: the examples' (one texture each, and the library), and a few by hand.
+mkdir -p "$here/corpus/text_read"
+cp "$here/../examples/"*.json "$here/corpus/text_read/"
+text_seed() {  # text_seed <name> <text>
+    printf '%s' "$2" > "$here/corpus/text_read/$1"
+}
+text_seed hand-every-form '{"textures": [{"width": 32, "height": 64, "layers": [
+  {"kind": 42, "intensity": 7, "blend": 12}, {"kind": "Blur"}, {"kind": 200},
+  {"kind": "Text", "text": "#ff8000", "textString": "a\u0000\u0081\u00e9", "textHeight": 9},
+  {"kind": "Text", "textLength": 1, "textString": ""},
+  {"kind": "Convolution", "convKernel": [1, -2, 3, -4, 5, -6, 7, -8, 127]},
+  {"kind": "Plasma", "plasmaStart": "#102030", "plasmaSineA": 65535},
+  {"kind": "CosineBands", "bandsA": "#010203", "bandsB": "#FFFEFD"}]}, {}]}'
+text_seed hand-errors '{"layers": [{"kind": "ValueNoise", "noiseOctavesRed": 300,
+  "solidRed": 1, "noiseSeedRed": 2.5}], "width": 100}'
