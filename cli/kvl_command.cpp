@@ -4,11 +4,10 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <cstdio>
+#include <cctype>
 #include <filesystem>
 #include <set>
 #include <string_view>
-#include <system_error>
 
 #include "cli/layer_info.h"
 #include "cli/output_files.h"
@@ -70,7 +69,7 @@ enum class InputKind { Texture, Library };
 
 // Reads a texture description (first byte 'K') or, where `libraries` allows it, a library
 // (first byte 'L') into `library`, with textureCount published. The file is read once and its
-// bytes decoded once; `bytes` keeps them.
+// bytes decoded once; `keep`, where given, receives them.
 bool readInput(Context& c, const std::string& path, TextureLibrary& library, InputKind& kind,
                bool libraries = true, Bytes* keep = nullptr) {
     Bytes bytes;
