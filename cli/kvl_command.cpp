@@ -11,6 +11,7 @@
 
 #include "cli/layer_info.h"
 #include "cli/output_files.h"
+#include "cli/render_watch.h"
 #include "engine/generators/text.h"
 #include "engine/text/font_lookup.h"
 #include "engine/texture_library.h"
@@ -73,7 +74,8 @@ enum class InputKind { Texture, Library };
 bool readInput(Context& c, const std::string& path, TextureLibrary& library, InputKind& kind,
                bool libraries = true, Bytes* keep = nullptr) {
     Bytes bytes;
-    if (readWholeFile(path, bytes) < 0) return fail(c, path, MessageCannotOpen), false;
+    const std::int32_t read = readWholeFile(path, bytes);
+    if (read < 0) return fail(c, path, decodeStatusMessage(readFailureStatus(read))), false;
     DecodeStatus status = StatusBadSignature;
     if (!bytes.empty() && bytes[0] == TextureSignature) {
         kind = InputKind::Texture;
@@ -141,7 +143,8 @@ bool outputAllowed(Context& c, const OneOutput& o) {
         return true;
     }
     for (const std::string& input : o.inputs) {
-        if (sameFile(o.name, input)) {
+        // Standard input ("-") is read whole before anything is written.
+        if (input != "-" && sameFile(o.name, input)) {
             fail(c, o.name, "is an input of this command; write the output to another file");
             return false;
         }
@@ -166,9 +169,9 @@ int writeOutput(Context& c, const std::string& output, const Bytes& bytes) {
     }
     CreatedFolders folders;
     if (!folders.createParentOf(output)) return fail(c, output, MessageCannotCreateFolder);
-    if (!replaceFileContents(output, bytes)) {
+    if (const WriteResult written = replaceFileContents(output, bytes); !written) {
         folders.removeAll();
-        return fail(c, output, MessageCannotCreate);
+        return fail(c, output, writeStatusMessage(written.status));
     }
     return ExitOk;
 }
@@ -186,12 +189,15 @@ struct RenderOptions {
     std::string input;
     std::string output;
     bool raw = false;
+    RenderWatch watch;
 };
 
 CLI::App* addRender(CLI::App& app, RenderOptions& o) {
     CLI::App* render = app.add_subcommand(
         "render", "Generate the images of a KVT file or of every texture of a KVL library.");
-    render->add_option("INPUT", o.input, "A KVT file (first byte 'K') or a KVL library ('L').")
+    render
+        ->add_option("INPUT", o.input,
+                     "A KVT file (first byte 'K') or a KVL library ('L'); - reads standard input.")
         ->required();
     render
         ->add_option("-o,--output", o.output,
@@ -203,10 +209,15 @@ CLI::App* addRender(CLI::App& app, RenderOptions& o) {
     render->add_flag("--raw", o.raw,
                      "Write every texture's image bytes in storage order (3*W*H bytes each, "
                      "textures in library order) instead of PNG pictures.");
+    render
+        ->add_option("--timeout", o.watch.timeoutSeconds,
+                     "Stop, writing nothing, if the render has not ended after SECONDS seconds.")
+        ->option_text("SECONDS")
+        ->check(CLI::PositiveNumber);
     return render;
 }
 
-int renderCommand(Context& c, const RenderOptions& o) {
+int renderCommand(Context& c, RenderOptions& o) {
     TextureLibrary library;
     InputKind kind = InputKind::Texture;
     if (!readInput(c, o.input, library, kind)) return ExitFailed;
@@ -231,33 +242,36 @@ int renderCommand(Context& c, const RenderOptions& o) {
     }
 
     warnMissingFonts(c, o.input, library);
-    library.regenerateAll();
+    o.watch.errIsTerminal = c.system.errorIsTerminal;
+    if (!generateWatched(library, o.watch, c.err)) {
+        return fail(c, o.input, stoppedMessage(o.watch.timeoutSeconds));
+    }
 
     if (o.raw) {
+        // Each image is released as soon as its bytes are in the output.
         Bytes bytes;
         for (int i = 0; i < library.textureCount; ++i) {
-            const std::vector<std::uint8_t>& pixels = library.at(i).image.pixels;
-            bytes.insert(bytes.end(), pixels.begin(), pixels.end());
+            ImageBuffer& image = library.at(i).image;
+            bytes.insert(bytes.end(), image.pixels.begin(), image.pixels.end());
+            image.releasePixels();
         }
         return writeOutput(c, o.output, bytes);
     }
 
-    // Every picture is encoded before anything is written.
+    // Every picture is encoded before anything is written; each image is released once its
+    // picture is made.
     std::vector<Bytes> pictures(static_cast<std::size_t>(library.textureCount));
     for (int i = 0; i < library.textureCount; ++i) {
-        if (!encodePreviewPng(library.at(i).image, pictures[static_cast<std::size_t>(i)])) {
+        ImageBuffer& image = library.at(i).image;
+        if (!encodePreviewPng(image, pictures[static_cast<std::size_t>(i)])) {
             return fail(c, o.input, "Could not encode texture " + std::to_string(i) + " as PNG.");
         }
+        image.releasePixels();
     }
+    if (pastTimeLimit(o.watch)) return fail(c, o.input, stoppedMessage(o.watch.timeoutSeconds));
     if (!folder) return writeOutput(c, o.output, pictures.front());
-    const FolderResult result =
-        writePictureFolder(o.output, pictures, [](const fs::path& file, const Bytes& bytes) {
-            return replaceFileContents(file.string(), bytes);
-        });
-    if (!result.ok) {
-        return fail(c, result.failed.string(),
-                    result.folderFailed ? MessageCannotCreateFolder : MessageCannotCreate);
-    }
+    const FolderResult result = writePictureFolder(o.output, pictures);
+    if (!result.ok) return fail(c, result.failed.string(), result.message);
     return ExitOk;
 }
 
@@ -276,12 +290,19 @@ CLI::App* addPack(CLI::App& app, PackOptions& o) {
                      "The KVL file to write, or - for standard output. Missing folders are "
                      "created; a texture description is not replaced without --force.")
         ->required();
-    pack->add_option("INPUT", o.inputs, "KVT files, in library order.")->required();
+    pack->add_option("INPUT", o.inputs,
+                     "KVT files, in library order (at most 255); - reads standard input.")
+        ->required();
     pack->add_flag("--force", o.force, "Replace OUTPUT even when it is a texture description.");
     return pack;
 }
 
 int packCommand(Context& c, const PackOptions& o) {
+    // Refused before any input is opened: a library cannot hold more, and reading thousands
+    // of inputs only to refuse them costs time and memory.
+    if (o.inputs.size() > static_cast<std::size_t>(MaxLibraryTextures)) {
+        return fail(c, o.output, MessageTooManyTextures);
+    }
     TextureLibrary library;
     for (const std::string& input : o.inputs) {
         TextureLibrary one;
@@ -308,7 +329,7 @@ struct CodeOptions {
 CLI::App* addCode(CLI::App& app, CodeOptions& o) {
     CLI::App* code = app.add_subcommand(
         "code", "Print the library as the C array text of the code view (\\r\\n line breaks).");
-    code->add_option("INPUT", o.input, "A KVL library.")->required();
+    code->add_option("INPUT", o.input, "A KVL library; - reads standard input.")->required();
     code->add_flag("--header", o.header, "Include the two header bytes in the array.");
     return code;
 }
@@ -335,7 +356,8 @@ struct InfoOptions {
 CLI::App* addInfo(CLI::App& app, InfoOptions& o) {
     CLI::App* info = app.add_subcommand(
         "info", "List each texture's size and its layers with their parameters.");
-    info->add_option("INPUT", o.input, "A KVT file or a KVL library.")->required();
+    info->add_option("INPUT", o.input, "A KVT file or a KVL library; - reads standard input.")
+        ->required();
     return info;
 }
 
@@ -367,7 +389,8 @@ struct TextOptions {
 CLI::App* addText(CLI::App& app, TextOptions& o) {
     CLI::App* text = app.add_subcommand(
         "text", "Print a KVT file (one texture) or a KVL library (a list) as JSON text.");
-    text->add_option("INPUT", o.input, "A KVT file or a KVL library.")->required();
+    text->add_option("INPUT", o.input, "A KVT file or a KVL library; - reads standard input.")
+        ->required();
     return text;
 }
 
@@ -411,7 +434,7 @@ CLI::App* addBuild(CLI::App& app, BuildOptions& o) {
         "build",
         "Write the KVT file or KVL library that a JSON text (as kvl text prints it) "
         "describes.");
-    build->add_option("INPUT", o.input, "The JSON text.")->required();
+    build->add_option("INPUT", o.input, "The JSON text; - reads standard input.")->required();
     build
         ->add_option("-o,--output", o.output,
                      "The file to write, or - for standard output. Missing folders are created; "
@@ -429,7 +452,8 @@ CLI::App* addBuild(CLI::App& app, BuildOptions& o) {
 
 int buildCommand(Context& c, const BuildOptions& o) {
     Bytes bytes;
-    if (readWholeFile(o.input, bytes) < 0) return fail(c, o.input, MessageCannotOpen);
+    const std::int32_t read = readWholeFile(o.input, bytes);
+    if (read < 0) return fail(c, o.input, decodeStatusMessage(readFailureStatus(read)));
     TextureLibrary library;
     TextShape shape = TextShape::Texture;
     TextError error;
@@ -577,8 +601,11 @@ int runParsed(const std::vector<std::string>& args, Context& c) {
 }  // namespace
 
 KvlSystem realSystem() {
-    return {isatty(STDOUT_FILENO) == 1,
-            [](const std::string& face) { return resolveFontFile(face); }};
+    KvlSystem system;
+    system.outputIsTerminal = isatty(STDOUT_FILENO) == 1;
+    system.errorIsTerminal = isatty(STDERR_FILENO) == 1;
+    system.fontFile = [](const std::string& face) { return resolveFontFile(face); };
+    return system;
 }
 
 int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

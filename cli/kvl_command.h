@@ -18,11 +18,13 @@ inline constexpr int ExitUsage = 2;
 struct KvlSystem {
     // Whether standard output is a terminal, which binary output would garble.
     bool outputIsTerminal = false;
+    // Whether standard error is a terminal, where a long render draws its progress line.
+    bool errorIsTerminal = false;
     // The font file a typeface is drawn with, or an empty string when none can be found.
     std::function<std::string(const std::string& typeface)> fontFile;
 };
 
-// The system the program runs on: its standard output and fontconfig.
+// The system the program runs on: its standard output and error, and fontconfig.
 KvlSystem realSystem();
 
 // Runs one command; args[0] is the program name. Regular output goes to `out` (binary for

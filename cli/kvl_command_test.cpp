@@ -55,7 +55,7 @@ Result kvlRun(std::vector<std::string> args, const KvlSystem& system) {
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = fs::relative(entry.path(), folder).string();
+        const std::string name = entry.path().lexically_relative(folder).string();
         if (entry.is_symlink()) {
             entries[name] = "<link>" + fs::read_symlink(entry.path()).string();
         } else if (entry.is_directory()) {
@@ -501,16 +501,18 @@ TEST_F(KvlCommand, LibraryRenderReplacesTheFolderPicturesAsAWhole) {
     EXPECT_TRUE(startsWith(read((pics / "texture-000.png").string()), kPngSignature));
     EXPECT_TRUE(startsWith(read((pics / "texture-001.png").string()), kPngSignature));
 
-    // A render that fails half-way (texture-002.png cannot be replaced: a folder stands there)
-    // leaves the folder exactly as it was, the older pictures included.
+    // Something other than a picture at a picture's name (here a folder) fails the render
+    // before anything is written; the folder, with its older pictures, stays as it was. (A
+    // failure half-way through, and the pictures put back, are tested in output_files_test.)
     writeBytes((pics / "texture-000.png").string(), {'o', 'l', 'd', '0'});
     writeBytes((pics / "texture-001.png").string(), {'o', 'l', 'd', '1'});
     fs::create_directories(pics / "texture-002.png" / "inside");
     const auto before = snapshot(pics);
     const Result failed = kvlRun({"render", path("three.kvl"), "-o", pics.string()});
     EXPECT_EQ(failed.status, ExitFailed);
-    EXPECT_EQ(failed.err,
-              "kvl: \"" + (pics / "texture-002.png").string() + "\": Could not create the file.\n");
+    EXPECT_EQ(failed.err, "kvl: \"" + (pics / "texture-002.png").string() +
+                              "\": is not a regular file; a library render replaces only the "
+                              "pictures it made\n");
     EXPECT_EQ(snapshot(pics), before);
 }
 

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "engine/texture.h"
+#include "files/status.h"
 #include "files/texture_file.h"
 
 namespace kvl {
@@ -45,36 +46,34 @@ int pictureIndex(const std::string& name) {
     return index;
 }
 
-constexpr const char* StagingPrefix = ".kvl-render-";
+constexpr const char BackupPrefix[] = ".kvl-old-";
 
-// Removes the staging folders that renders of ended processes left in `folder` (a process
-// that is killed cannot clean up after itself).
-void removeAbandonedStaging(const fs::path& folder) {
+// Removes the second names that renders of ended processes left for pictures they were
+// replacing (only a process killed in the middle of its renames leaves one).
+void removeAbandonedBackups(const fs::path& folder) {
     std::error_code ec;
+    std::vector<fs::path> abandoned;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind(StagingPrefix, 0) != 0) continue;
-        const long pid =
-            std::strtol(name.c_str() + std::char_traits<char>::length(StagingPrefix), nullptr, 10);
+        if (name.rfind(BackupPrefix, 0) != 0) continue;
+        const long pid = std::strtol(name.c_str() + sizeof BackupPrefix - 1, nullptr, 10);
         if (pid <= 0 || pid == static_cast<long>(getpid())) continue;
-        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
-            std::error_code ignored;
-            fs::remove_all(entry.path(), ignored);
+        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH && entry.is_regular_file(ec)) {
+            abandoned.push_back(entry.path());
         }
     }
+    for (const fs::path& file : abandoned) fs::remove(file, ec);
 }
 
-// A new hidden folder inside `folder` for the pictures of one render, or an empty path.
-fs::path makeStaging(const fs::path& folder) {
+// A name for a second link to a picture about to be replaced, unused in `folder`.
+fs::path backupName(const fs::path& folder) {
     static unsigned counter = 0;
-    const std::string stem = StagingPrefix + std::to_string(static_cast<long>(getpid())) + "-";
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const fs::path candidate = folder / (stem + std::to_string(counter++));
-        std::error_code ec;
-        if (fs::create_directory(candidate, ec) && !ec) return candidate;
-        if (ec) return {};
+    const std::string stem = BackupPrefix + std::to_string(static_cast<long>(getpid())) + "-";
+    std::error_code ec;
+    for (;;) {
+        fs::path candidate = folder / (stem + std::to_string(counter++));
+        if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
     }
-    return {};
 }
 
 }  // namespace
@@ -141,70 +140,100 @@ std::string pictureFileName(int index) {
     return name;
 }
 
+bool PictureSteps::stage(TemporaryFile& file, const std::vector<std::uint8_t>& bytes) {
+    return file.write(bytes) && fsync(file.descriptor()) == 0;
+}
+
+bool PictureSteps::place(TemporaryFile& file, const fs::path& target) {
+    return file.commitAs(target);
+}
+
 FolderResult writePictureFolder(const fs::path& folder,
                                 const std::vector<std::vector<std::uint8_t>>& pictures,
-                                const FileWriter& write) {
-    CreatedFolders made;
-    if (!made.create(folder)) return {false, folder, true};
-    removeAbandonedStaging(folder);
-    const fs::path staging = makeStaging(folder);
-    if (staging.empty()) {
-        made.removeAll();
-        return {false, folder, true};
-    }
-    bool keepStaging = false;  // set when an older picture could not be put back
-    const auto abandon = [&](const fs::path& failed) {
-        std::error_code ignored;
-        if (!keepStaging) fs::remove_all(staging, ignored);
-        made.removeAll();
-        return FolderResult{false, failed, false};
-    };
-
+                                PictureSteps& steps) {
     const std::size_t count = pictures.size();
-    std::vector<fs::path> staged(count), targets(count), backups(count);
+    std::vector<fs::path> targets(count);
+    std::vector<bool> existed(count, false);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string name = pictureFileName(static_cast<int>(i));
-        staged[i] = staging / name;
-        targets[i] = folder / name;
-        if (!write(staged[i], pictures[i])) return abandon(targets[i]);
+        targets[i] = folder / pictureFileName(static_cast<int>(i));
+        struct stat info {};
+        if (lstat(targets[i].c_str(), &info) == 0) {
+            if (!S_ISREG(info.st_mode)) return {false, targets[i], MessageNotAPicture};
+            existed[i] = true;
+        } else if (errno != ENOENT && errno != ENOTDIR) {  // the folder may be made below
+            return {false, targets[i], MessageCannotCreate};
+        }
     }
 
-    // Keep what is about to be replaced: a second name for it (or a copy where the file
-    // system has no hard links), so that a failed rename can put everything back.
-    std::error_code ec;
+    CreatedFolders made;
+    if (!made.create(folder)) return {false, folder, MessageCannotCreateFolder};
+    removeStaleTemporaryFiles(folder);
+    removeAbandonedBackups(folder);
+
+    // Every picture in a temporary file of its own, registered for removal on a stop.
+    std::vector<TemporaryFile> staged(count);
+    const auto abandon = [&](const fs::path& failed) {
+        for (TemporaryFile& file : staged) file.discard();
+        made.removeAll();
+        return FolderResult{false, failed, MessageCannotCreate};
+    };
     for (std::size_t i = 0; i < count; ++i) {
-        const fs::file_status status = fs::symlink_status(targets[i], ec);
-        if (!fs::exists(status) || fs::is_directory(status)) continue;
-        const fs::path backup = staging / ("old-" + targets[i].filename().string());
-        if (link(targets[i].c_str(), backup.c_str()) != 0 &&
-            !fs::copy_file(targets[i], backup, ec)) {
+        if (!staged[i].create(folder) || !steps.stage(staged[i], pictures[i])) {
             return abandon(targets[i]);
         }
-        backups[i] = backup;
     }
 
+    std::error_code ec;
+    // The renames, with a second name kept for each picture they replace until all are done.
+    std::vector<fs::path> backups(count);
+    const auto dropBackups = [&] {
+        for (const fs::path& backup : backups) {
+            if (!backup.empty()) fs::remove(backup, ec);
+        }
+    };
     for (std::size_t i = 0; i < count; ++i) {
-        if (std::rename(staged[i].c_str(), targets[i].c_str()) == 0) continue;
+        if (!existed[i]) continue;
+        backups[i] = backupName(folder);
+        if (link(targets[i].c_str(), backups[i].c_str()) != 0 &&
+            !fs::copy_file(targets[i], backups[i], ec)) {
+            backups[i].clear();
+            dropBackups();
+            return abandon(targets[i]);
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        if (steps.place(staged[i], targets[i])) continue;
         for (std::size_t j = 0; j < i; ++j) {
-            const bool restored = backups[j].empty()
-                                      ? unlink(targets[j].c_str()) == 0
-                                      : std::rename(backups[j].c_str(), targets[j].c_str()) == 0;
-            if (!restored && !backups[j].empty()) keepStaging = true;
+            if (existed[j]) {
+                // A picture that cannot be put back keeps its second name, not to be lost.
+                if (std::rename(backups[j].c_str(), targets[j].c_str()) == 0) backups[j].clear();
+            } else {
+                unlink(targets[j].c_str());
+            }
+        }
+        for (std::size_t j = i; j < count; ++j) {
+            if (existed[j]) fs::remove(backups[j], ec), backups[j].clear();
         }
         return abandon(targets[i]);
     }
+    dropBackups();
 
     // Pictures of an older, longer render would pass for part of this one.
     std::vector<fs::path> stale;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
         const int index = pictureIndex(entry.path().filename().string());
-        if (index < static_cast<int>(count)) continue;
-        const fs::file_status status = entry.symlink_status(ec);
-        if (fs::is_regular_file(status) || fs::is_symlink(status)) stale.push_back(entry.path());
+        if (index >= static_cast<int>(count) && fs::is_regular_file(entry.symlink_status(ec))) {
+            stale.push_back(entry.path());
+        }
     }
     for (const fs::path& file : stale) fs::remove(file, ec);
-    fs::remove_all(staging, ec);
     return {};
+}
+
+FolderResult writePictureFolder(const fs::path& folder,
+                                const std::vector<std::vector<std::uint8_t>>& pictures) {
+    PictureSteps steps;
+    return writePictureFolder(folder, pictures, steps);
 }
 
 }  // namespace kvl

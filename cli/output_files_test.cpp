@@ -1,6 +1,8 @@
 #include "cli/output_files.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,13 +19,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Everything under a folder: files with their bytes, folders as "/".
+// Everything under a folder: files with their bytes, folders as "/", links by their target.
 std::map<std::string, std::string> contents(const fs::path& folder) {
     std::map<std::string, std::string> entries;
     for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = fs::relative(entry.path(), folder).string();
-        if (entry.is_directory()) {
+        const std::string name = entry.path().lexically_relative(folder).string();
+        if (entry.is_symlink()) {
+            entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
             entries[name] = "/";
+        } else if (!entry.is_regular_file()) {
+            entries[name] = "(special)";  // a FIFO: opening it would wait for a writer
         } else {
             const Bytes bytes = readBytes(entry.path().string());
             entries[name] = std::string(bytes.begin(), bytes.end());
@@ -32,47 +38,133 @@ std::map<std::string, std::string> contents(const fs::path& folder) {
     return entries;
 }
 
-// Writes as the command does, but fails on the `failAt`-th file (counting from 1).
-FileWriter failingWriter(int failAt, int& calls) {
-    return [failAt, &calls](const fs::path& file, const Bytes& bytes) {
-        return ++calls != failAt && replaceFileContents(file.string(), bytes);
-    };
-}
+// The real steps, but the `stageFails`-th staging or the `placeFails`-th rename (counting
+// from 1) fails.
+class FailingSteps : public PictureSteps {
+  public:
+    FailingSteps(int stageFails, int placeFails)
+        : stageFails_(stageFails), placeFails_(placeFails) {}
+    bool stage(TemporaryFile& file, const Bytes& bytes) override {
+        return ++staged_ != stageFails_ && PictureSteps::stage(file, bytes);
+    }
+    bool place(TemporaryFile& file, const fs::path& target) override {
+        return ++placed_ != placeFails_ && PictureSteps::place(file, target);
+    }
+
+  private:
+    int stageFails_, placeFails_;
+    int staged_ = 0, placed_ = 0;
+};
 
 const std::vector<Bytes> kPictures = {{'n', '0'}, {'n', '1'}, {'n', '2'}};
 
-TEST(PictureFolder, AFailedWriteLeavesTheFolderExactlyAsItWas) {
+// A failure while the pictures are written, or while they are renamed into place (the older
+// pictures already replaced are put back), leaves the folder exactly as it was.
+TEST(PictureFolder, AFailedWriteOrRenameLeavesTheFolderExactlyAsItWas) {
     TempFolder temp;
     const fs::path pics = temp.path() / "pics";
     fs::create_directories(pics);
     writeBytes((pics / "texture-000.png").string(), {'o', '0'});
-    writeBytes((pics / "texture-001.png").string(), {'o', '1'});
+    writeBytes((pics / "texture-002.png").string(), {'o', '2'});
     writeBytes((pics / "texture-007.png").string(), {'o', '7'});
+    fs::permissions(pics / "texture-000.png", fs::perms::owner_read);
     const auto before = contents(pics);
-    for (int failAt = 1; failAt <= 3; ++failAt) {
-        int calls = 0;
-        const FolderResult result =
-            writePictureFolder(pics, kPictures, failingWriter(failAt, calls));
-        EXPECT_FALSE(result.ok);
-        EXPECT_FALSE(result.folderFailed);
-        EXPECT_EQ(result.failed, pics / pictureFileName(failAt - 1));
-        EXPECT_EQ(contents(pics), before) << "failing at write " << failAt;
+    struct stat original {};
+    ASSERT_EQ(stat((pics / "texture-000.png").c_str(), &original), 0);
+    for (int stageFails = 0; stageFails <= 3; ++stageFails) {
+        for (int placeFails = stageFails == 0 ? 1 : 0; placeFails <= (stageFails == 0 ? 3 : 0);
+             ++placeFails) {
+            SCOPED_TRACE("staging " + std::to_string(stageFails) + ", renaming " +
+                         std::to_string(placeFails));
+            FailingSteps steps(stageFails, placeFails);
+            const FolderResult result = writePictureFolder(pics, kPictures, steps);
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.failed,
+                      pics / pictureFileName((stageFails ? stageFails : placeFails) - 1));
+            EXPECT_STREQ(result.message, "Could not create the file.");
+            EXPECT_EQ(contents(pics), before);
+            struct stat info {};
+            stat((pics / "texture-000.png").c_str(), &info);
+            EXPECT_EQ(info.st_ino, original.st_ino);  // the very file, not a copy
+            EXPECT_EQ(fs::status(pics / "texture-000.png").permissions() & fs::perms::all,
+                      fs::perms::owner_read);
+        }
     }
+}
+
+// Stops itself with SIGINT while its second picture is written.
+class InterruptedSteps : public PictureSteps {
+  public:
+    bool stage(TemporaryFile& file, const Bytes& bytes) override {
+        if (++staged_ == 2) raise(SIGINT);
+        return PictureSteps::stage(file, bytes);
+    }
+
+  private:
+    int staged_ = 0;
+};
+
+// Ctrl-C while the pictures are written ends the program and leaves the folder as it was.
+TEST(PictureFolder, AStopWhileWritingLeavesTheFolderAsItWas) {
+    TempFolder temp;
+    const fs::path pics = temp.path() / "pics";
+    fs::create_directories(pics);
+    writeBytes((pics / "texture-000.png").string(), {'o', '0'});
+    writeBytes((pics / "texture-004.png").string(), {'o', '4'});
+    const auto before = contents(pics);
+    const pid_t child = fork();
+    if (child == 0) {
+        removeTemporaryFilesWhenStopped();
+        InterruptedSteps steps;
+        writePictureFolder(pics, kPictures, steps);
+        _exit(0);  // not reached: the stop ends the program
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_EQ(contents(pics), before);
 }
 
 TEST(PictureFolder, AFailedRenderIntoNewFoldersRemovesTheFoldersItMade) {
     TempFolder temp;
     const fs::path pics = temp.path() / "a" / "b" / "c";
-    int calls = 0;
-    EXPECT_FALSE(writePictureFolder(pics, kPictures, failingWriter(2, calls)).ok);
+    FailingSteps staging(2, 0), renaming(0, 3);
+    EXPECT_FALSE(writePictureFolder(pics, kPictures, staging).ok);
+    EXPECT_TRUE(fs::is_empty(temp.path()));
+    EXPECT_FALSE(writePictureFolder(pics, kPictures, renaming).ok);
     EXPECT_TRUE(fs::is_empty(temp.path()));
 
-    // A folder that is in the way stops it before anything is made.
+    // A file in the way of a folder stops it before anything is made.
     writeBytes(temp.file("a"), {1});
-    const FolderResult blocked = writePictureFolder(pics, kPictures, failingWriter(0, calls));
+    const FolderResult blocked = writePictureFolder(pics, kPictures);
     EXPECT_FALSE(blocked.ok);
-    EXPECT_TRUE(blocked.folderFailed);
+    EXPECT_EQ(blocked.failed, pics);
+    EXPECT_STREQ(blocked.message, "Could not create the folder.");
     EXPECT_EQ(temp.entries(), std::vector<std::string>{"a"});
+}
+
+// Only regular files are replaced: anything else at a picture's name fails the render first.
+TEST(PictureFolder, NamesThatHoldNoPictureAreLeftAlone) {
+    for (const char* name : {"texture-000.png", "texture-001.png", "texture-002.png"}) {
+        SCOPED_TRACE(name);
+        TempFolder each;
+        const fs::path folder = each.path() / "pics";
+        fs::create_directories(folder);
+        writeBytes((folder / "elsewhere").string(), {'e'});
+        if (std::string(name) == "texture-000.png") {
+            fs::create_symlink("elsewhere", folder / name);
+        } else if (std::string(name) == "texture-001.png") {
+            fs::create_directories(folder / name);
+        } else {
+            ASSERT_EQ(mkfifo((folder / name).c_str(), 0600), 0);
+        }
+        const auto before = contents(folder);
+        const FolderResult result = writePictureFolder(folder, kPictures);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.failed, folder / name);
+        EXPECT_STREQ(result.message, MessageNotAPicture);
+        EXPECT_EQ(contents(folder), before);
+    }
 }
 
 TEST(PictureFolder, SuccessLeavesTheNewPicturesAndNoOlderOnesBeyondThem) {
@@ -83,20 +175,25 @@ TEST(PictureFolder, SuccessLeavesTheNewPicturesAndNoOlderOnesBeyondThem) {
                              "texture-3.png", "texture-0003.png", "keep.txt"}) {
         writeBytes((pics / name).string(), {'o'});
     }
-    fs::create_symlink("keep.txt", pics / "texture-004.png");
-    // Left by a render whose process is gone: a child that has already ended.
+    fs::create_symlink("keep.txt", pics / "texture-004.png");  // a link: not ours either
+    // Left by a render whose process is gone (a child that has already ended): a temporary
+    // file and a second name of a picture being replaced.
     const pid_t child = fork();
     if (child == 0) _exit(0);
     waitpid(child, nullptr, 0);
-    const fs::path abandoned = pics / (".kvl-render-" + std::to_string(child) + "-0");
-    fs::create_directories(abandoned);
-    writeBytes((abandoned / "texture-000.png").string(), {'x'});
+    const std::string dead = std::to_string(child);
+    writeBytes((pics / (".kvl-tmp-" + dead + "-0")).string(), {'x'});
+    writeBytes((pics / (".kvl-old-" + dead + "-0")).string(), {'x'});
 
-    int calls = 0;
-    ASSERT_TRUE(writePictureFolder(pics, kPictures, failingWriter(0, calls)).ok);
+    ASSERT_TRUE(writePictureFolder(pics, kPictures).ok);
     const std::map<std::string, std::string> expected = {
-        {"keep.txt", "o"},         {"texture-000.png", "n0"}, {"texture-001.png", "n1"},
-        {"texture-002.png", "n2"}, {"texture-0003.png", "o"}, {"texture-3.png", "o"},
+        {"keep.txt", "o"},
+        {"texture-000.png", "n0"},
+        {"texture-001.png", "n1"},
+        {"texture-002.png", "n2"},
+        {"texture-0003.png", "o"},
+        {"texture-3.png", "o"},
+        {"texture-004.png", "-> keep.txt"},
         {"texture-005.png", "/"},
     };
     EXPECT_EQ(contents(pics), expected);

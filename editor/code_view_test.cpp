@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "files/status.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/temp_folder.h"
 
@@ -66,7 +67,7 @@ TEST(CodeView, MoreThan255TexturesShowWhyInsteadOfAnArray) {
     library.publishCount();
     CodeView view(library);
     view.initialize();
-    EXPECT_EQ(view.codeText(), buildCodeText(library, false).text);
+    EXPECT_EQ(view.codeText(), MessageTooManyTexturesToShow);
     EXPECT_EQ(view.sizeText(), "Library size: 0");
     view.includeHeaderClicked(true);
     EXPECT_EQ(view.sizeText(), "Library size: 0");

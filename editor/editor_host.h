@@ -1,10 +1,13 @@
 #pragma once
-// What the editor asks of the toolkit: file names, messages and yes/no answers, and the two
-// modal dialogs. The Qt program implements it with real dialogs; the tests with a scripted fake.
-// Texts are UTF-8.
+// What the editor asks of the toolkit: file names, messages and yes/no answers, the two modal
+// dialogs, and long work run off the window's thread. The Qt program implements it with real
+// dialogs and a worker thread; the tests with a scripted fake. Texts are UTF-8.
 
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "editor/long_work.h"
 
 namespace kvl {
 
@@ -36,6 +39,16 @@ class EditorHost {
     virtual void showCodeView() = 0;
     // Runs the About box modally.
     virtual void showAbout() = 0;
+
+    // Runs the work off the window's thread while the window keeps painting, and calls
+    // `finished` once, on the window's thread: true when the work returned complete, false
+    // when it was cancelled. A host may show progress and offer a Cancel. A cancelled work that
+    // does not return soon (a read that blocks) may be left to end on its own: `finished`
+    // (false) is then called without waiting for it, and whatever it does later is unused.
+    // One work at a time.
+    virtual void runWork(LongWork work, std::function<void(bool completed)> finished) = 0;
+    // Cancels the work that runs, if any, and never calls its `finished`: its editor is going.
+    virtual void abandonWork() = 0;
 };
 
 }  // namespace kvl

@@ -1,11 +1,13 @@
 #pragma once
 // A scripted EditorHost for the editor's tests: answers come from queues filled by the test,
 // and every request the editor makes is recorded. A request with no scripted answer fails the
-// test and is answered as a cancel (or No).
+// test and is answered as a cancel (or No). Long work runs at once, on the calling thread,
+// unless the test scripts another answer.
 
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +28,21 @@ struct RecordedQuestion {
     std::string caption;
 };
 
+struct RecordedWork {
+    std::string title;
+    int textures;
+    double expectedSeconds;
+};
+
+// How the fake answers one long work.
+enum class WorkAnswer {
+    Complete,       // runs to its end and completes (also when nothing is scripted)
+    Cancel,         // runs to its end, as when the Cancel came too late to stop it, and is reported
+                    // cancelled: nothing the work did may reach the library
+    CancelAtStart,  // cancelled before it starts: the work sees a cancelled control
+    Hold,           // waits until the test calls finishHeldWork
+};
+
 class FakeHost : public EditorHost {
   public:
     // nullopt: the dialog is cancelled.
@@ -34,6 +51,7 @@ class FakeHost : public EditorHost {
     }
     void scriptSave(std::optional<std::string> answer) { saveAnswers.push_back(std::move(answer)); }
     void scriptYesNo(bool yes) { yesNoAnswers.push_back(yes); }
+    void scriptWork(WorkAnswer answer) { workAnswers.push_back(answer); }
 
     bool chooseFilesToOpen(const FileDialogSpec& dialog, std::vector<std::string>& paths) override {
         openDialogs.push_back(dialog);
@@ -64,6 +82,7 @@ class FakeHost : public EditorHost {
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon,
                      bool ownedByWindow) override {
         messages.push_back({text, caption, icon, ownedByWindow});
+        if (onMessage) onMessage();
     }
 
     bool askYesNo(const std::string& text, const std::string& caption) override {
@@ -80,16 +99,78 @@ class FakeHost : public EditorHost {
     void showCodeView() override { ++codeViews; }
     void showAbout() override { ++abouts; }
 
+    void runWork(LongWork work, std::function<void(bool)> finished) override {
+        works.push_back({work.title, work.textures, work.expectedSeconds});
+        if (heldFinished) ADD_FAILURE() << "work started while other work is held: " << work.title;
+        WorkAnswer answer = WorkAnswer::Complete;
+        if (!workAnswers.empty()) {
+            answer = workAnswers.front();
+            workAnswers.pop_front();
+        }
+        if (answer == WorkAnswer::Hold) {
+            heldWork = std::move(work);
+            heldFinished = std::move(finished);
+            return;
+        }
+        answerWork(work, finished, answer);
+    }
+
+    void abandonWork() override {
+        ++abandonedWorks;
+        heldWork = LongWork{};
+        heldFinished = nullptr;
+    }
+
+    // Answers the held work (Complete, Cancel or CancelAtStart).
+    void finishHeldWork(WorkAnswer answer) {
+        if (!heldFinished) {
+            ADD_FAILURE() << "no work is held";
+            return;
+        }
+        LongWork work = std::move(heldWork);
+        std::function<void(bool)> finished = std::move(heldFinished);
+        heldWork = LongWork{};
+        heldFinished = nullptr;
+        answerWork(work, finished, answer);
+    }
+
+    bool holdsWork() const { return static_cast<bool>(heldFinished); }
+
     std::deque<std::optional<std::vector<std::string>>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
     std::deque<bool> yesNoAnswers;
+    std::deque<WorkAnswer> workAnswers;
 
     std::vector<FileDialogSpec> openDialogs;
     std::vector<FileDialogSpec> saveDialogs;
     std::vector<RecordedMessage> messages;
     std::vector<RecordedQuestion> questions;
+    std::vector<RecordedWork> works;
+    // Runs as each message is shown, to look at the editor behind it.
+    std::function<void()> onMessage;
     int codeViews = 0;
     int abouts = 0;
+    int abandonedWorks = 0;
+
+  private:
+    static void answerWork(const LongWork& work, const std::function<void(bool)>& finished,
+                           WorkAnswer answer) {
+        WorkControl control;
+        if (answer == WorkAnswer::CancelAtStart) control.cancel();
+        const bool completed = work.run(control);
+        if (answer == WorkAnswer::Complete && !completed) {
+            ADD_FAILURE() << "work that was not cancelled stopped early: " << work.title;
+        }
+        if (answer == WorkAnswer::Complete && work.textures > 0 &&
+            control.done() != work.textures) {
+            ADD_FAILURE() << work.title << ": " << control.done() << " of " << work.textures
+                          << " textures counted";
+        }
+        finished(answer == WorkAnswer::Complete && completed);
+    }
+
+    LongWork heldWork;
+    std::function<void(bool)> heldFinished;
 };
 
 }  // namespace kvl

@@ -1,10 +1,12 @@
 #include "editor/library_editor.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "editor/format_text.h"
-#include "engine/pipeline.h"
+#include "engine/batch.h"
 #include "engine/preview.h"
+#include "engine/work_time.h"
 #include "files/library_file.h"
 #include "files/status.h"
 #include "files/texture_file.h"
@@ -33,6 +35,11 @@ constexpr const char* DeleteAllCaption = "Delete Textures";
 
 constexpr const char* NoTextureLabel = "No Texture";
 
+// The titles of the commands' long work, as their buttons name them.
+constexpr const char* AddWorkTitle = "Add Texture";
+constexpr const char* RegenerateWorkTitle = "Regenerate All Textures";
+constexpr const char* OpenWorkTitle = "Open Library";
+
 // The default extension is added unless the name ends in a full stop and three characters.
 // A name shorter than four characters has no such full stop and gets the extension.
 std::string withLibraryExtension(const std::string& path) {
@@ -42,9 +49,29 @@ std::string withLibraryExtension(const std::string& path) {
 
 }  // namespace
 
+// Open Library between its steps. The worker thread writes it while the editor waits; the
+// editor reads it only after the work has completed.
+struct LibraryEditor::OpenedFile {
+    std::string path;
+    TextureLibrary library;  // what the file holds, when it decoded
+    DecodeStatus status = StatusNotOpened;
+    std::vector<Texture> regenerated;  // after a failed read: the textures held, regenerated
+};
+
+// Add Texture between its steps, one entry per file in the order given.
+struct LibraryEditor::AddedFiles {
+    std::vector<std::string> paths;
+    std::vector<DecodeStatus> statuses;
+    std::vector<Texture> textures;  // the decoded description of each file that decoded
+};
+
 LibraryEditor::LibraryEditor(TextureLibrary& library, EditorHost& host)
     : library_(library), host_(host) {
     labels_.fill(NoTextureLabel);
+}
+
+LibraryEditor::~LibraryEditor() {
+    if (busy_) host_.abandonWork();
 }
 
 void LibraryEditor::initialize() {
@@ -54,17 +81,20 @@ void LibraryEditor::initialize() {
 }
 
 void LibraryEditor::addTexture() {
+    if (busy_) return;
     FileDialogSpec dialog{AddTitle, KvtFilter, true};
     std::vector<std::string> paths;
     if (!host_.chooseFilesToOpen(dialog, paths)) return;
-    for (const std::string& path : paths) loadTextureFile(path);
+    loadTextureFiles(paths);
 }
 
 void LibraryEditor::dropFiles(const std::vector<std::string>& paths) {
-    for (const std::string& path : paths) loadTextureFile(path);
+    if (busy_) return;
+    loadTextureFiles(paths);
 }
 
 void LibraryEditor::deleteTexture() {
+    if (busy_) return;
     const int p = selectionMark_;
     if (p < 0) {
         host_.showMessage(NothingSelectedWarning, NothingSelectedCaption, MessageIcon::Warning,
@@ -77,6 +107,7 @@ void LibraryEditor::deleteTexture() {
 }
 
 void LibraryEditor::deleteAllTextures() {
+    if (busy_) return;
     if (!host_.askYesNo(DeleteAllQuestion, DeleteAllCaption)) return;
     library_.clear();
     initialize();
@@ -89,6 +120,7 @@ void LibraryEditor::moveDown() { exchangeWithNeighbour(+1); }
 // The selected texture and its neighbour change places; nothing is regenerated and the set
 // combo keeps the user's choice.
 void LibraryEditor::exchangeWithNeighbour(int step) {
+    if (busy_) return;
     const int p = selectionMark_;
     const int q = p + step;
     if (p < 0 || p >= library_.size() || q < 0 || q >= library_.size()) return;
@@ -98,11 +130,16 @@ void LibraryEditor::exchangeWithNeighbour(int step) {
 }
 
 void LibraryEditor::regenerateAllTextures() {
-    library_.regenerateAll();
-    initialize();
+    if (busy_) return;
+    auto copies = std::make_shared<std::vector<Texture>>(texturesToRegenerate());
+    std::vector<Texture*> textures;
+    for (Texture& texture : *copies) textures.push_back(&texture);
+    generateThen(RegenerateWorkTitle, std::move(textures), copies,
+                 [this, copies] { commitImages(*copies); });
 }
 
 void LibraryEditor::saveLibrary() {
+    if (busy_) return;
     FileDialogSpec dialog{SaveTitle, KvlFilter, false};
     std::string path;
     if (!host_.chooseFileToSave(dialog, path)) return;
@@ -115,31 +152,65 @@ void LibraryEditor::saveLibrary() {
                       false);
 }
 
+// The file is read off the window's thread (it may be a slow file or a FIFO) into a library of
+// its own, which takes the place of the one held only once all its textures are generated.
+// After a failed read the textures held are regenerated, on copies, as a successful one's are.
 void LibraryEditor::openLibrary() {
+    if (busy_) return;
     FileDialogSpec dialog{OpenTitle, KvlFilter, false};
     std::vector<std::string> paths;
     if (!host_.chooseFilesToOpen(dialog, paths) || paths.empty()) return;
-    LibraryFile file(paths.front(), library_);
-    const DecodeStatus status = file.load();
+    auto opened = std::make_shared<OpenedFile>();
+    opened->path = paths.front();
+    LongWork read;
+    read.title = OpenWorkTitle;
+    read.run = [opened](WorkControl& control) {
+        if (control.cancelled()) return false;
+        opened->status = LibraryFile(opened->path, opened->library).load();
+        return true;
+    };
+    runLongWork(std::move(read), [this, opened] { openedFileRead(opened); });
+}
+
+void LibraryEditor::openedFileRead(const std::shared_ptr<OpenedFile>& opened) {
+    const DecodeStatus status = opened->status;
     // A library that cannot be opened is passed over without a word.
     if (status != StatusOk && status != StatusNotOpened) {
         host_.showMessage(decodeStatusMessage(status), CaptionLoadKvl, MessageIcon::Error, false);
     }
-    library_.regenerateAll();
-    initialize();
+    std::vector<Texture*> textures;
+    if (status == StatusOk) {
+        TextureLibrary& read = opened->library;
+        const int count = std::min(read.textureCount, read.size());
+        for (int i = 0; i < count; ++i) textures.push_back(&read.at(i));
+        generateThen(OpenWorkTitle, std::move(textures), opened,
+                     [this, opened] { commitOpenedLibrary(opened->library); });
+        return;
+    }
+    opened->regenerated = texturesToRegenerate();
+    for (Texture& texture : opened->regenerated) textures.push_back(&texture);
+    generateThen(OpenWorkTitle, std::move(textures), opened,
+                 [this, opened] { commitImages(opened->regenerated); });
 }
 
-void LibraryEditor::viewLibraryCode() { host_.showCodeView(); }
+void LibraryEditor::viewLibraryCode() {
+    if (busy_) return;
+    host_.showCodeView();
+}
 
-void LibraryEditor::about() { host_.showAbout(); }
+void LibraryEditor::about() {
+    if (busy_) return;
+    host_.showAbout();
+}
 
 bool LibraryEditor::systemCommand(unsigned commandId) {
     if ((commandId & ~0xFu) != AboutCommandId) return false;
-    host_.showAbout();
+    if (!busy_) host_.showAbout();
     return true;
 }
 
 void LibraryEditor::listDoubleClicked() {
+    if (busy_) return;
     const int p = selectionMark_;
     if (p < 0 || p >= library_.size()) return;
     panes_[0] = PanePicture{};
@@ -147,30 +218,125 @@ void LibraryEditor::listDoubleClicked() {
 }
 
 void LibraryEditor::setChosen(int index) {
+    if (busy_) return;
     if (index < -1 || index >= static_cast<int>(setItems_.size())) return;
     selectedSet_ = index;
     refreshPanes();
 }
 
 void LibraryEditor::listItemSelected(int item) {
+    if (busy_) return;
     selectionMark_ = (item >= 0 && item < library_.size()) ? item : -1;
 }
 
-// The file is read and decoded once, into a scratch Texture, so that a description that
-// fails half-way never reaches the library; the decoded Texture is what gets appended.
 void LibraryEditor::loadTextureFile(const std::string& path) {
-    Texture scratch;
-    TextureFile file(path, scratch);
-    const DecodeStatus status = file.load();
-    if (status == StatusOk) {
-        generate(library_.append() = std::move(scratch));
-    } else {
-        // The window reports a description it cannot open as one of a wrong version.
-        const char* text =
-            status == StatusNotOpened ? MessageBadVersion : decodeStatusMessage(status);
-        host_.showMessage(text, CaptionLoadKvt, MessageIcon::Error, false);
+    loadTextureFiles(std::vector<std::string>{path});
+}
+
+// Each file is read and decoded once, into a scratch Texture, so that a description that
+// fails half-way never reaches the library; the decoded Texture is what gets appended. All
+// files are read, then all the new textures generated, and then each file's outcome is
+// committed in turn with the refresh that follows it.
+void LibraryEditor::loadTextureFiles(const std::vector<std::string>& paths) {
+    if (busy_ || paths.empty()) return;
+    auto added = std::make_shared<AddedFiles>();
+    added->paths = paths;
+    LongWork read;
+    read.title = AddWorkTitle;
+    read.run = [added](WorkControl& control) {
+        const std::size_t count = added->paths.size();
+        added->statuses.assign(count, StatusNotOpened);
+        added->textures.assign(count, Texture{});
+        for (std::size_t i = 0; i < count; ++i) {
+            if (control.cancelled()) return false;
+            added->statuses[i] = TextureFile(added->paths[i], added->textures[i]).load();
+        }
+        return true;
+    };
+    runLongWork(std::move(read), [this, added] { addedFilesRead(added); });
+}
+
+void LibraryEditor::addedFilesRead(const std::shared_ptr<AddedFiles>& added) {
+    std::vector<Texture*> textures;
+    for (std::size_t i = 0; i < added->paths.size(); ++i) {
+        if (added->statuses[i] == StatusOk) textures.push_back(&added->textures[i]);
+    }
+    generateThen(AddWorkTitle, std::move(textures), added,
+                 [this, added] { commitAddedFiles(*added); });
+}
+
+void LibraryEditor::runLongWork(LongWork work, std::function<void()> next) {
+    busy_ = true;
+    host_.runWork(std::move(work), [this, next = std::move(next)](bool completed) {
+        if (completed) {
+            next();
+        } else {
+            endLongCommand();
+        }
+    });
+}
+
+void LibraryEditor::generateThen(const char* title, std::vector<Texture*> textures,
+                                 std::shared_ptr<void> owner, std::function<void()> commit) {
+    if (textures.empty()) {
+        commit();
+        return;
+    }
+    LongWork work;
+    work.title = title;
+    work.textures = static_cast<int>(textures.size());
+    const std::vector<const Texture*> estimated(textures.begin(), textures.end());
+    work.expectedSeconds = expectedWallSeconds(estimateSeconds(estimated), 0);
+    work.run = [textures = std::move(textures), owner = std::move(owner)](WorkControl& control) {
+        return generateTextures(textures, &control, 0);
+    };
+    runLongWork(std::move(work), std::move(commit));
+}
+
+std::vector<Texture> LibraryEditor::texturesToRegenerate() const {
+    const int count = std::min(library_.textureCount, library_.size());
+    std::vector<Texture> copies;
+    copies.reserve(static_cast<std::size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) copies.push_back(library_.at(i));
+    return copies;
+}
+
+void LibraryEditor::endLongCommand() {
+    busy_ = false;
+    if (stateListener_) stateListener_();
+}
+
+void LibraryEditor::commitOpenedLibrary(TextureLibrary& opened) {
+    library_.clear();
+    for (int i = 0; i < opened.size(); ++i) library_.append() = std::move(opened.at(i));
+    library_.textureCount = opened.textureCount;
+    initialize();
+    endLongCommand();
+}
+
+void LibraryEditor::commitImages(std::vector<Texture>& generated) {
+    const int count = std::min(static_cast<int>(generated.size()), library_.size());
+    for (int i = 0; i < count; ++i) {
+        library_.at(i).image = std::move(generated[static_cast<std::size_t>(i)].image);
     }
     initialize();
+    endLongCommand();
+}
+
+void LibraryEditor::commitAddedFiles(AddedFiles& added) {
+    for (std::size_t i = 0; i < added.paths.size(); ++i) {
+        const DecodeStatus status = added.statuses[i];
+        if (status == StatusOk) {
+            library_.append() = std::move(added.textures[i]);
+        } else {
+            // The window reports a description it cannot open as one of a wrong version.
+            const char* text =
+                status == StatusNotOpened ? MessageBadVersion : decodeStatusMessage(status);
+            host_.showMessage(text, CaptionLoadKvt, MessageIcon::Error, false);
+        }
+        initialize();
+    }
+    endLongCommand();
 }
 
 void LibraryEditor::refreshList() {

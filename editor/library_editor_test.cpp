@@ -14,8 +14,11 @@
 #include <vector>
 
 #include "editor/fake_host.h"
+#include "engine/pipeline.h"
+#include "files/library_file.h"
 #include "files/status.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/random_texture.h"
 #include "testsupport/temp_folder.h"
 
 namespace kvl {
@@ -403,6 +406,7 @@ TEST_F(LibraryEditorTest, PreviewPutsTheFirstStoredRowAtTheBottom) {
 TEST_F(LibraryEditorTest, PreviewOfATallTextureWithARedFirstRowIsRedAtTheBottomOnly) {
     Texture texture;
     texture.setSize(32, 64);
+    generate(texture);  // black
     for (int x = 0; x < 32; ++x) texture.image.pixels[3 * x] = 255;
     editor.showInPane(1, texture);
     const PanePicture& picture = editor.panes()[1];
@@ -628,6 +632,335 @@ TEST_F(LibraryEditorTest, SystemCommandsOfTheAboutEntryOpenTheAboutBox) {
         EXPECT_EQ(editor.systemCommand(c.id), c.handled) << std::hex << c.id;
         EXPECT_EQ(host.abouts - before, c.handled ? 1 : 0) << std::hex << c.id;
     }
+}
+
+// Long work: reading and generating run as host work; the outcome reaches the library only
+// when the work completes.
+class LongWorkTest : public LibraryEditorTest {
+  protected:
+    // Five textures, the last with a stale (black) image that only a regeneration mends, set 0
+    // shown and item 2 selected: a command that changes nothing keeps all of it.
+    void prepareFive() {
+        addColours(5);
+        Texture& stale = library.at(4);
+        stale.image.pixels.assign(stale.image.pixels.size(), 0);
+        editor.setChosen(0);
+        editor.listItemSelected(2);
+        host.works.clear();
+        host.messages.clear();
+    }
+
+    void expectFiveUnchanged() {
+        EXPECT_EQ(order(), (std::vector<int>{0, 1, 2, 3, 4}));
+        EXPECT_EQ(library.textureCount, 5);
+        EXPECT_FALSE(showsSolid(library.at(4), colour(4)));  // not regenerated
+        for (int i = 0; i < 4; ++i) EXPECT_TRUE(showsSolid(library.at(i), colour(i))) << i;
+        EXPECT_EQ(editor.selectedSet(), 0);
+        EXPECT_EQ(editor.selectionMark(), 2);
+        EXPECT_EQ(editor.countText(), "5");
+        for (int k = 0; k < 4; ++k) EXPECT_TRUE(pictureIsSolid(editor.panes()[k], colour(k))) << k;
+    }
+
+    std::string sixColourLibrary() {
+        std::vector<Colour> colours;
+        for (int i = 0; i < 6; ++i) colours.push_back(colour(20 + i));
+        return writeFile("six.KVL", kvl(colours));
+    }
+
+    std::vector<std::string> threeFilesOneBad() {
+        Bytes bad = solidKvt(colour(11));
+        bad[0] = 'X';
+        return {writeFile("a.kvt", solidKvt(colour(10))), writeFile("b.kvt", bad),
+                writeFile("c.kvt", solidKvt(colour(12)))};
+    }
+};
+
+TEST_F(LongWorkTest, CommandsReadAndGenerateAsHostWork) {
+    Bytes wrongSignature = kvl({colour(1)});
+    wrongSignature[0] = 'X';
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        std::vector<std::pair<std::string, int>> works;  // title, textures
+    };
+    const Case cases[] = {
+        {"open",
+         [&] {
+             host.scriptOpen(std::vector<std::string>{sixColourLibrary()});
+             editor.openLibrary();
+         },
+         {{"Open Library", 0}, {"Open Library", 6}}},
+        {"failed open regenerates the five held",
+         [&] {
+             host.scriptOpen(std::vector<std::string>{writeFile("bad.KVL", wrongSignature)});
+             editor.openLibrary();
+         },
+         {{"Open Library", 0}, {"Open Library", 5}}},
+        {"add",
+         [&] {
+             host.scriptOpen(threeFilesOneBad());
+             editor.addTexture();
+         },
+         {{"Add Texture", 0}, {"Add Texture", 2}}},
+        {"drop",
+         [&] { editor.dropFiles(threeFilesOneBad()); },
+         {{"Add Texture", 0}, {"Add Texture", 2}}},
+        {"add of a bad file only",
+         [&] { editor.loadTextureFile(folder.file("missing.kvt")); },
+         {{"Add Texture", 0}}},
+        {"regenerate", [&] { editor.regenerateAllTextures(); }, {{"Regenerate All Textures", 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library.clear();
+        prepareFive();
+        c.command();
+        ASSERT_EQ(host.works.size(), c.works.size());
+        for (std::size_t i = 0; i < c.works.size(); ++i) {
+            EXPECT_EQ(host.works[i].title, c.works[i].first) << i;
+            EXPECT_EQ(host.works[i].textures, c.works[i].second) << i;
+            // Generation is estimated before it starts; reading cannot be.
+            EXPECT_EQ(host.works[i].expectedSeconds > 0, c.works[i].second > 0) << i;
+        }
+        EXPECT_FALSE(editor.busy());
+    }
+
+    // Nothing to generate: the window is only refreshed.
+    library.clear();
+    editor.initialize();
+    host.works.clear();
+    editor.regenerateAllTextures();
+    EXPECT_TRUE(host.works.empty());
+    expectEmptyWindow();
+}
+
+// A cancel at any step keeps the library, its images and the window as they were. "Cancel"
+// lets the work run to its end first, as a late cancel does: whatever it generated must not
+// reach the library.
+TEST_F(LongWorkTest, CancelledCommandsChangeNothing) {
+    Bytes wrongSignature = kvl({colour(1)});
+    wrongSignature[0] = 'X';
+    const auto open = [&](std::string path) {
+        return [this, path] {
+            host.scriptOpen(std::vector<std::string>{path});
+            editor.openLibrary();
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        std::size_t cancelledWork;  // the works before it complete
+        WorkAnswer answer;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"open, reading", open(sixColourLibrary()), 0, WorkAnswer::Cancel, {}},
+        {"open, reading, at once", open(sixColourLibrary()), 0, WorkAnswer::CancelAtStart, {}},
+        {"open, generating", open(sixColourLibrary()), 1, WorkAnswer::Cancel, {}},
+        {"open, generating, at once", open(sixColourLibrary()), 1, WorkAnswer::CancelAtStart, {}},
+        // The message belongs to the read, which completed; the regeneration was cancelled.
+        {"failed open, regenerating",
+         open(writeFile("bad.KVL", wrongSignature)),
+         1,
+         WorkAnswer::Cancel,
+         {NotValid}},
+        {"add, reading",
+         [&] {
+             host.scriptOpen(threeFilesOneBad());
+             editor.addTexture();
+         },
+         0,
+         WorkAnswer::Cancel,
+         {}},
+        {"add, generating",
+         [&] {
+             host.scriptOpen(threeFilesOneBad());
+             editor.addTexture();
+         },
+         1,
+         WorkAnswer::Cancel,
+         {}},
+        {"drop, generating",
+         [&] { editor.dropFiles(threeFilesOneBad()); },
+         1,
+         WorkAnswer::Cancel,
+         {}},
+        {"regenerate", [&] { editor.regenerateAllTextures(); }, 0, WorkAnswer::Cancel, {}},
+        {"regenerate, at once",
+         [&] { editor.regenerateAllTextures(); },
+         0,
+         WorkAnswer::CancelAtStart,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library.clear();
+        prepareFive();
+        int changes = 0;
+        editor.setStateListener([&changes] { ++changes; });
+        for (std::size_t i = 0; i < c.cancelledWork; ++i) host.scriptWork(WorkAnswer::Complete);
+        host.scriptWork(c.answer);
+        c.command();
+        EXPECT_EQ(host.works.size(), c.cancelledWork + 1);
+        EXPECT_TRUE(host.workAnswers.empty());
+        std::vector<std::string> shown;
+        for (const RecordedMessage& m : host.messages) shown.push_back(m.text);
+        EXPECT_EQ(shown, c.messages);
+        EXPECT_EQ(changes, 1);  // the window enables its controls again
+        EXPECT_FALSE(editor.busy());
+        expectFiveUnchanged();
+        editor.setStateListener(nullptr);
+    }
+}
+
+// The outcome of each file is committed in turn: each message shows over the library as it is
+// after the files before it, and an open's message comes before the regeneration.
+TEST_F(LongWorkTest, EachMessageShowsOverTheStateOfRunningStraightThrough) {
+    Bytes wrongVersion = solidKvt(colour(13));
+    wrongVersion[1] = 14;
+    const std::vector<std::string> paths = threeFilesOneBad();
+    struct Seen {
+        std::string count;
+        int size;
+        bool staleStillStale;
+    };
+    std::vector<Seen> seen;
+    prepareFive();
+    host.onMessage = [&] {
+        seen.push_back({editor.countText(), library.size(), !showsSolid(library.at(4), colour(4))});
+    };
+    editor.dropFiles({paths[0], paths[1], paths[2], writeFile("d.kvt", wrongVersion)});
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].count, "6");  // after a.kvt
+    EXPECT_EQ(seen[0].size, 6);
+    EXPECT_EQ(seen[1].count, "7");  // after c.kvt
+    EXPECT_EQ(seen[1].size, 7);
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].text, NotValid);
+    EXPECT_EQ(host.messages[1].text, BadVersion);
+    EXPECT_EQ(order(), (std::vector<int>{0, 1, 2, 3, 4, 10, 12}));
+    EXPECT_TRUE(showsSolid(library.at(6), colour(12)));
+    EXPECT_EQ(editor.countText(), "7");
+
+    seen.clear();
+    library.clear();
+    prepareFive();
+    Bytes wrongSignature = kvl({colour(1)});
+    wrongSignature[0] = 'X';
+    host.scriptOpen(std::vector<std::string>{writeFile("bad.KVL", wrongSignature)});
+    editor.openLibrary();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(seen[0].staleStillStale);
+    EXPECT_TRUE(showsSolid(library.at(4), colour(4)));  // regenerated afterwards
+}
+
+TEST_F(LongWorkTest, BusyEditorDoesNothingUntilItsWorkEnds) {
+    prepareFive();
+    int changes = 0;
+    editor.setStateListener([&changes] { ++changes; });
+    host.scriptWork(WorkAnswer::Hold);
+    editor.regenerateAllTextures();
+    ASSERT_TRUE(host.holdsWork());
+    EXPECT_TRUE(editor.busy());
+    EXPECT_EQ(changes, 0);
+
+    editor.addTexture();
+    editor.openLibrary();
+    editor.saveLibrary();
+    editor.deleteTexture();
+    editor.deleteAllTextures();
+    editor.moveUp();
+    editor.moveDown();
+    editor.viewLibraryCode();
+    editor.about();
+    EXPECT_TRUE(editor.systemCommand(AboutCommandId));  // taken, and ignored
+    EXPECT_FALSE(editor.systemCommand(0xF060));
+    editor.dropFiles(threeFilesOneBad());
+    editor.loadTextureFile(folder.file("missing.kvt"));
+    editor.setChosen(1);
+    editor.listItemSelected(0);
+    editor.listDoubleClicked();
+    EXPECT_TRUE(host.openDialogs.empty());
+    EXPECT_TRUE(host.saveDialogs.empty());
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_EQ(host.codeViews, 0);
+    EXPECT_EQ(host.abouts, 0);
+    EXPECT_EQ(host.works.size(), 1u);
+    // While the work runs, the library and the window stay as they were.
+    expectFiveUnchanged();
+
+    host.finishHeldWork(WorkAnswer::Complete);
+    EXPECT_FALSE(editor.busy());
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(showsSolid(library.at(4), colour(4)));
+    EXPECT_EQ(editor.selectedSet(), 1);
+    EXPECT_EQ(editor.selectionMark(), -1);
+    editor.listItemSelected(3);  // commands work again
+    EXPECT_EQ(editor.selectionMark(), 3);
+}
+
+// A library of random descriptions, every kind and blend code: what the editor holds after
+// Open Library and after Regenerate All is what generating each description gives.
+TEST_F(LongWorkTest, OpenedAndRegeneratedImagesAreThoseOfGenerate) {
+    Rng rng(29);
+    TextureLibrary written;
+    for (int i = 0; i < 10; ++i) written.append() = randomTexture(rng, 6, 3);
+    written.publishCount();
+    const std::string path = folder.file("random.KVL");
+    ASSERT_TRUE(LibraryFile(path, written).save());
+    std::vector<Texture> expected;
+    for (int i = 0; i < written.size(); ++i) {
+        expected.push_back(written.at(i));
+        generate(expected.back());
+    }
+    const auto expectGenerated = [&] {
+        ASSERT_EQ(library.size(), written.size());
+        for (int i = 0; i < library.size(); ++i) {
+            SCOPED_TRACE(i);
+            expectSameTexture(library.at(i), expected[static_cast<std::size_t>(i)]);
+        }
+    };
+    addColours(3);
+    host.scriptOpen(std::vector<std::string>{path});
+    editor.openLibrary();
+    expectGenerated();
+    EXPECT_EQ(library.textureCount, 10);
+
+    for (int i : {0, 9}) {
+        library.at(i).image.pixels.assign(library.at(i).image.pixels.size(), 0x5A);
+    }
+    editor.regenerateAllTextures();
+    expectGenerated();
+}
+
+TEST_F(LongWorkTest, WhileTheGenerationRunsTheLibraryHeldStaysAndThenIsReplaced) {
+    prepareFive();
+    host.scriptWork(WorkAnswer::Complete);  // the read
+    host.scriptWork(WorkAnswer::Hold);      // the generation
+    host.scriptOpen(std::vector<std::string>{sixColourLibrary()});
+    editor.openLibrary();
+    ASSERT_TRUE(host.holdsWork());
+    expectFiveUnchanged();
+    host.finishHeldWork(WorkAnswer::Complete);
+    ASSERT_EQ(library.size(), 6);
+    for (int i = 0; i < 6; ++i) EXPECT_TRUE(showsSolid(library.at(i), colour(20 + i))) << i;
+    EXPECT_EQ(editor.countText(), "6");
+    EXPECT_EQ(editor.selectedSet(), 1);
+}
+
+TEST_F(LongWorkTest, AnEditorThatGoesWhileBusyAbandonsItsWork) {
+    addColours(2);
+    {
+        LibraryEditor other(library, host);
+        host.scriptWork(WorkAnswer::Hold);
+        other.regenerateAllTextures();
+        ASSERT_TRUE(host.holdsWork());
+    }
+    EXPECT_EQ(host.abandonedWorks, 1);
+    EXPECT_FALSE(host.holdsWork());
+    { LibraryEditor idle(library, host); }
+    EXPECT_EQ(host.abandonedWorks, 1);
 }
 
 }  // namespace

@@ -128,7 +128,8 @@ void generateLayer(const Layer& layer, const ImageBuffer& image,
 
 void generate(Texture& texture) {
     ImageBuffer& image = texture.image;
-    std::fill(image.pixels.begin(), image.pixels.end(), std::uint8_t{0});
+    // The image is made here, black, whatever the texture held before.
+    image.pixels.assign(image.byteCount(), 0);
     std::vector<std::uint8_t> layerImage;
     for (const Layer& layer : texture.layers) {
         if (isFilter(layer.kind)) {

@@ -17,6 +17,7 @@ using GeneratorFn = void (*)(int width, int height, const Layer& layer, std::uin
 // The generator of a kind 0..8, or nullptr for kinds without one (9..99 and filters).
 GeneratorFn generatorFor(LayerKind kind);
 
+// Makes the texture's pixel storage (3*W*H bytes, black) and generates the image into it.
 void generate(Texture& texture);
 
 // Makes layerImage S = 3*W*H zero bytes, runs the layer's generator, then applies intensity.

@@ -106,13 +106,30 @@ TEST(Generate, StartsBlackAndTakesAFromTheImageSoFar) {
 TEST(Generate, RewritesEveryByteOfALargeTexture) {
     Texture t;
     t.setSize(512, 512);
-    std::fill(t.image.pixels.begin(), t.image.pixels.end(), 7);
+    t.image.pixels.assign(t.image.byteCount(), 7);  // an earlier image
     Layer& l = t.appendLayer();
     l.solidColor = {1, 2, 3};
     l.intensity = 255;
     generate(t);
     ASSERT_EQ(t.image.pixels.size(), 786432u);
     for (std::size_t k = 0; k < t.image.pixels.size(); ++k) ASSERT_EQ(t.image.pixels[k], k % 3 + 1);
+}
+
+// Generation makes the pixel storage to the texture's size, from none or from an image of
+// another size.
+TEST(Generate, MakesPixelStorageOfTheTexturesSize) {
+    struct Case {
+        std::uint16_t width, height;
+        std::size_t earlierBytes;  // what the texture held before
+    } cases[] = {{32, 64, 0}, {512, 32, 0}, {64, 64, 196608}, {128, 256, 12}};
+    for (const Case& c : cases) {
+        Texture t = filledTexture(40);
+        t.setSize(c.width, c.height);
+        t.image.pixels.assign(c.earlierBytes, 99);
+        generate(t);
+        ASSERT_EQ(t.image.pixels.size(), std::size_t{3} * c.width * c.height) << c.width;
+        for (std::uint8_t b : t.image.pixels) ASSERT_EQ(b, 40);
+    }
 }
 
 }  // namespace

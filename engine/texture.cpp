@@ -6,13 +6,12 @@ void Texture::reset() {
     layers.clear();
     layerCount = 0;
     image = ImageBuffer{};
-    image.pixels.assign(image.byteCount(), 0);
 }
 
 void Texture::setSize(std::uint16_t width, std::uint16_t height) {
     image.width = width;
     image.height = height;
-    image.pixels.assign(image.byteCount(), 0);
+    image.releasePixels();
 }
 
 Layer& Texture::appendLayer() {

@@ -14,19 +14,25 @@ namespace kvl {
 
 inline constexpr std::uint32_t PixelFormatRgb = 0x1907;  // the OpenGL code of 8-bit RGB
 
+// The image of a texture. Pixel storage exists only for a generated image: `pixels` is either
+// empty (never generated, or the size changed since) or exactly byteCount() bytes, made by
+// generate(). A texture that is only described (decoded, listed, packed, encoded) costs no
+// pixel memory, whatever its size; readers of `pixels` treat an empty one as "no image".
 struct ImageBuffer {
     std::int32_t id = 0;  // the texture's position in the library, written by the editor
     std::uint16_t width = 256;
     std::uint16_t height = 256;
-    std::vector<std::uint8_t> pixels;  // always width * height * bytesPerPixel bytes
+    std::vector<std::uint8_t> pixels;  // empty, or width * height * bytesPerPixel bytes
     std::uint8_t bytesPerPixel = 3;
     std::uint32_t pixelFormat = PixelFormatRgb;
 
     std::size_t byteCount() const { return std::size_t{width} * height * bytesPerPixel; }
+    // Gives the pixel storage back to the system; the image reads as not generated.
+    void releasePixels() { std::vector<std::uint8_t>().swap(pixels); }
 };
 
-// Copies are deep (layers, size, id and pixels) and plain member-wise copies; a moved-from
-// Texture is only assigned to or destroyed.
+// Copies are deep (layers, size, id and pixels, or the absence of pixels) and plain
+// member-wise copies; a moved-from Texture is only assigned to or destroyed.
 class Texture {
   public:
     Texture() { reset(); }
@@ -36,9 +42,9 @@ class Texture {
     Texture& operator=(Texture&&) = default;
     virtual ~Texture() = default;
 
-    // Back to the created state: no layers, 256 x 256, black.
+    // Back to the created state: no layers, 256 x 256, no image.
     void reset();
-    // New side lengths and fresh zero pixel storage to match.
+    // New side lengths; the image, which no longer fits them, is released.
     void setSize(std::uint16_t width, std::uint16_t height);
 
     Layer& layer(int i) { return layers[static_cast<std::size_t>(i)]; }

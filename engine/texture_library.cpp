@@ -1,7 +1,6 @@
 #include "engine/texture_library.h"
 
 #include <algorithm>
-
 #include <vector>
 
 #include "engine/batch.h"

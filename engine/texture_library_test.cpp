@@ -36,7 +36,7 @@ TEST(TextureLibrary, RegenerateAllStopsAtThePublishedCount) {
     lib.regenerateAll();
     EXPECT_EQ(lib.at(0).image.pixels[0], 10);
     EXPECT_EQ(lib.at(1).image.pixels[0], 20);
-    EXPECT_EQ(lib.at(2).image.pixels[0], 0);
+    EXPECT_TRUE(lib.at(2).image.pixels.empty());  // never generated: no image at all
 }
 
 }  // namespace

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/pipeline.h"
+
 namespace kvl {
 namespace {
 
-TEST(Texture, NewTextureIsResetState) {
+TEST(Texture, NewTextureIsResetStateWithoutPixelStorage) {
     const Texture t;
     EXPECT_EQ(t.layerCount, 0);
     EXPECT_TRUE(t.layers.empty());
@@ -14,13 +16,14 @@ TEST(Texture, NewTextureIsResetState) {
     EXPECT_EQ(t.image.bytesPerPixel, 3);
     EXPECT_EQ(t.image.pixelFormat, 0x1907u);
     EXPECT_EQ(t.image.id, 0);
-    ASSERT_EQ(t.image.pixels.size(), 196608u);
-    for (std::uint8_t b : t.image.pixels) ASSERT_EQ(b, 0);
+    EXPECT_EQ(t.image.byteCount(), 196608u);
+    EXPECT_EQ(t.image.pixels.capacity(), 0u);
 }
 
 TEST(Texture, AssignIsADeepCopy) {
     Texture source;
     source.setSize(512, 512);
+    generate(source);
     for (std::size_t k = 0; k < source.image.pixels.size(); ++k) {
         source.image.pixels[k] = static_cast<std::uint8_t>(k * 7);
     }
@@ -43,25 +46,39 @@ TEST(Texture, AssignIsADeepCopy) {
     EXPECT_NE(copy.image.pixels[0], source.image.pixels[0]);
     EXPECT_EQ(copy.layer(0).solidColor.solidRed, 9);
 
+    // A texture that was never generated copies as one without an image, over one with.
     Texture bare;
     bare.setSize(32, 64);
-    bare.image.pixels[5] = 1;
     Texture fromBare(bare);
     EXPECT_EQ(fromBare.layerCount, 0);
     EXPECT_EQ(fromBare.image.width, 32);
     EXPECT_EQ(fromBare.image.height, 64);
-    EXPECT_EQ(fromBare.image.pixels, bare.image.pixels);
+    EXPECT_TRUE(fromBare.image.pixels.empty());
+    copy = bare;
+    EXPECT_TRUE(copy.image.pixels.empty());
 }
 
-TEST(Texture, SetSizeAfterResetGivesFreshStorage) {
+// Neither reset nor a new size leaves an image behind: the old one no longer describes the
+// texture, and keeping its storage would cost memory for nothing.
+TEST(Texture, ResetAndSetSizeReleaseTheImage) {
     Texture t;
     t.appendLayer();
-    t.image.pixels[0] = 3;
+    generate(t);
+    ASSERT_EQ(t.image.pixels.size(), 196608u);
     t.reset();
-    t.setSize(32, 256);
     EXPECT_EQ(t.layerCount, 0);
+    EXPECT_EQ(t.image.pixels.capacity(), 0u);
+
+    generate(t);
+    t.setSize(32, 256);
+    EXPECT_EQ(t.image.byteCount(), 24576u);
+    EXPECT_EQ(t.image.pixels.capacity(), 0u);
+    generate(t);
     ASSERT_EQ(t.image.pixels.size(), 24576u);
     for (std::uint8_t b : t.image.pixels) ASSERT_EQ(b, 0);
+
+    t.image.releasePixels();
+    EXPECT_EQ(t.image.pixels.capacity(), 0u);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ CodeText buildCodeText(TextureLibrary& library, bool includeHeader) {
     CodeText result;
     if (file.encode() == EncodeStatus::TooManyTextures) {
         // A count byte that cannot hold the library would print a wrong array; say why instead.
-        result.text = MessageTooManyTextures;
+        result.text = MessageTooManyTexturesToShow;
         return result;
     }
     const std::vector<std::uint8_t>& bytes = file.buffer();

@@ -86,7 +86,7 @@ TEST(CodeText, MoreThan255TexturesGiveTheReasonInsteadOfAnArray) {
     for (bool header : {false, true}) {
         const CodeText code = buildCodeText(library, header);
         EXPECT_EQ(code.length, 0);
-        EXPECT_EQ(code.text, MessageTooManyTextures);
+        EXPECT_EQ(code.text, MessageTooManyTexturesToShow);
     }
 }
 

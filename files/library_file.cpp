@@ -22,13 +22,16 @@ LibraryFile::LibraryFile(const std::string& fileName, TextureLibrary& library)
 bool LibraryFile::save() {
     // Encoding first: a library that cannot be described must not cost the user an earlier
     // file.
+    writeStatus_ = WriteStatus::Ok;
     if (encode() != EncodeStatus::Ok) return false;
-    return replaceFileContents(fileName_, buffer_);
+    writeStatus_ = replaceFileContents(fileName_, buffer_).status;
+    return writeStatus_ == WriteStatus::Ok;
 }
 
 DecodeStatus LibraryFile::load() {
     std::vector<std::uint8_t> bytes;
-    if (readWholeFile(fileName_, bytes) < 0) return StatusNotOpened;
+    const std::int32_t result = readWholeFile(fileName_, bytes);
+    if (result < 0) return readFailureStatus(result);
     return decode(bytes);
 }
 

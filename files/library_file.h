@@ -45,12 +45,15 @@ class LibraryFile {
     LibraryFile(const std::string& fileName, TextureLibrary& library);
     virtual ~LibraryFile() = default;
 
-    // Encodes the library and writes it through a temporary file that replaces the target
-    // only when complete. False when the library cannot be encoded (see encodeStatus) or the
-    // file cannot be written; an earlier file of that name is then left intact.
+    // Encodes the library and writes it with replaceFileContents (whole_file.h): through a
+    // temporary file that replaces the target only when complete, or in place where the name
+    // is a device or a FIFO. False when the library cannot be encoded (see encodeStatus) or the
+    // file cannot be written (see writeStatus); an earlier file of that name is then intact.
     bool save();
-    // Reads and decodes the file in place of the library's contents. The library changes only
-    // when the whole file decoded (StatusOk); every other status leaves it exactly as it was.
+    // Reads and decodes the file ("-": standard input) in place of the library's contents.
+    // The library changes only when the whole file decoded (StatusOk); every other status
+    // leaves it exactly as it was. An input longer than any library can be is
+    // StatusBadSignature, found before it is read whole.
     DecodeStatus load();
     // Decodes the bytes exactly as load() decodes a file's; they are only read during the call.
     // Afterwards cursor is the number of bytes read.
@@ -64,6 +67,9 @@ class LibraryFile {
 
     const std::vector<std::uint8_t>& buffer() const { return buffer_; }
     EncodeStatus encodeStatus() const { return encodeStatus_; }
+    // Why the last save could not write the file; WriteStatus::Ok when it did, or when it
+    // stopped at the encoding.
+    WriteStatus writeStatus() const { return writeStatus_; }
 
     std::uint8_t hasHeader = 1;  // never cleared: a library is always read with its header
     std::size_t cursor = 0;
@@ -74,6 +80,7 @@ class LibraryFile {
     TextureLibrary& library_;
     std::vector<std::uint8_t> buffer_;
     EncodeStatus encodeStatus_ = EncodeStatus::Ok;
+    WriteStatus writeStatus_ = WriteStatus::Ok;
 };
 
 }  // namespace kvl

@@ -55,7 +55,9 @@ void fillThree(TextureLibrary& library) {
     plasma.plasma.plasmaSineB = 0xBEEF;
     c.appendLayer().kind = LayerKind::Convolution;
     library.textureCount = 3;
-    library.at(0).image.pixels[0] = 200;  // an image that no decode would give back
+    // An image that no decode would give back.
+    library.at(0).image.pixels.assign(library.at(0).image.byteCount(), 0);
+    library.at(0).image.pixels[0] = 200;
 }
 
 class LibraryFileTest : public ::testing::Test {
@@ -169,6 +171,30 @@ TEST_F(LibraryFileTest, UnopenableFileIsNotOpenedAndLeavesTheLibraryUnchanged) {
     }
 }
 
+TEST_F(LibraryFileTest, InputTooLongToBeALibraryIsInvalidAndLeavesTheLibraryUnchanged) {
+    const Snapshot before(library);
+    const std::string huge = folder.write("huge.kvl", WorkedExample);
+    std::filesystem::resize_file(huge, std::uintmax_t{16} << 30);  // sparse
+    for (const std::string& name : {huge, std::string("/dev/zero")}) {
+        LibraryFile file(name, library);
+        EXPECT_EQ(file.load(), StatusBadSignature) << name;
+        expectLibraryHolds(library, before);
+    }
+}
+
+// Decoding makes no images: a full library of 512 x 512 textures is 768 bytes, and reading it
+// must cost about that, not 255 images of 786,432 bytes.
+TEST_F(LibraryFileTest, DecodingMakesNoPixelStorage) {
+    Bytes bytes = {0x4C, 0x0F, 0xFF};
+    for (int i = 0; i < 255; ++i) bytes = bytes + Bytes{0x09, 0x09, 0x00};
+    ASSERT_EQ(loadBytes(bytes), StatusOk);
+    ASSERT_EQ(library.size(), 255);
+    for (int i = 0; i < library.size(); ++i) {
+        EXPECT_EQ(library.at(i).image.width, 512);
+        ASSERT_EQ(library.at(i).image.pixels.capacity(), 0u) << "texture " << i;
+    }
+}
+
 TEST_F(LibraryFileTest, DataEndingAtAnyOffsetLeavesTheLibraryUnchanged) {
     TextureLibrary source;
     fillThree(source);
@@ -255,7 +281,29 @@ TEST_F(LibraryFileTest, SaveIntoAMissingFolderFails) {
     LibraryFile file(folder.file("missing/lib.kvl"), library);
     EXPECT_FALSE(file.save());
     EXPECT_EQ(file.encodeStatus(), EncodeStatus::Ok);
+    EXPECT_EQ(file.writeStatus(), WriteStatus::Failed);
     EXPECT_TRUE(folder.entries().empty());
+}
+
+// A save that cannot write says why, so the caller can tell the user.
+TEST_F(LibraryFileTest, SaveNamesWhyItCouldNotWrite) {
+    std::filesystem::create_directory(folder.path() / "folder.kvl");
+    std::filesystem::create_symlink("nowhere/lib.kvl", folder.path() / "dangling.kvl");
+    std::filesystem::create_symlink("loop.kvl", folder.path() / "loop.kvl");
+    struct Case {
+        const char* name;
+        WriteStatus status;
+    } cases[] = {{"folder.kvl", WriteStatus::IsFolder},
+                 {"dangling.kvl", WriteStatus::DanglingLink},
+                 {"loop.kvl", WriteStatus::LinkLoop},
+                 {"lib.kvl", WriteStatus::Ok}};
+    for (const Case& c : cases) {
+        LibraryFile file(folder.file(c.name), library);
+        EXPECT_EQ(file.save(), c.status == WriteStatus::Ok) << c.name;
+        EXPECT_EQ(file.writeStatus(), c.status) << c.name;
+    }
+    EXPECT_EQ(folder.entries(),
+              (std::vector<std::string>{"dangling.kvl", "folder.kvl", "lib.kvl", "loop.kvl"}));
 }
 
 TEST_F(LibraryFileTest, EncodeAloneCreatesNoFile) {

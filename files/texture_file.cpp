@@ -135,7 +135,8 @@ TextureFile::TextureFile(const std::string& fileName, Texture& texture)
     : fileName_(fileName), texture_(texture) {}
 
 DecodeStatus TextureFile::load() {
-    if (readWholeFile(fileName_, buffer_) < 0) return StatusNotOpened;
+    const std::int32_t length = readWholeFile(fileName_, buffer_);
+    if (length < 0) return readFailureStatus(length);
     return decode(buffer_);
 }
 

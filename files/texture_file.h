@@ -68,9 +68,10 @@
 // ignored; cursor then tells how many bytes the description occupied.
 //
 // The Texture bound to a TextureFile changes only when a decode returns StatusOk: it is then
-// reset, given the decoded layers and set to the decoded size (pixels all zero, not
-// generated). Any other status leaves it exactly as it was, so no caller ever sees a half-read
-// texture.
+// reset, given the decoded layers and set to the decoded size, with no pixel storage: decoding
+// costs memory in proportion to the bytes read, never to the image size, and the image is made
+// when the texture is generated. Any other status leaves it exactly as it was, so no caller
+// ever sees a half-read texture.
 
 #include <cstdint>
 #include <span>
@@ -97,8 +98,9 @@ class TextureFile {
     TextureFile(const std::string& fileName, Texture& texture);
     virtual ~TextureFile() = default;
 
-    // Reads the whole file and decodes it. A file that cannot be opened gives StatusNotOpened
-    // and leaves the Texture untouched.
+    // Reads the whole file ("-": standard input) and decodes it. A file that cannot be opened
+    // gives StatusNotOpened, one longer than any description can be StatusBadSignature; both
+    // leave the Texture untouched.
     DecodeStatus load();
     // Decodes the bytes, with or without the header as hasHeader says; they are only read
     // during the call (they may be this object's own buffer). Afterwards cursor is the number

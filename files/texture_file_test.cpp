@@ -22,6 +22,7 @@ Texture heldTexture() {
     t.setSize(32, 512);
     t.appendLayer().kind = LayerKind::Blur;
     t.appendLayer().solidColor.solidGreen = 77;
+    t.image.pixels.assign(t.image.byteCount(), 0);
     t.image.pixels[5] = 9;
     return t;
 }
@@ -67,7 +68,7 @@ TEST(TextureFile, FiveByteDescriptionBothWays) {
     EXPECT_EQ(t.image.height, 128);
     EXPECT_EQ(t.layerCount, 0);
     EXPECT_TRUE(t.layers.empty());
-    EXPECT_EQ(t.image.pixels, Bytes(64 * 128 * 3, 0));
+    EXPECT_EQ(t.image.pixels.capacity(), 0u);  // the image held before is gone, none is made
     EXPECT_EQ(encodeOf(t), bytes);
 }
 
@@ -390,6 +391,19 @@ TEST_F(TextureFileLoadTest, EmptyFileIsInvalid) {
     TextureFile file(name, t);
     EXPECT_EQ(file.load(), StatusBadSignature);
     expectSameTexture(t, heldTexture());
+}
+
+// A file longer than any description can be is not valid, and is refused before it is read:
+// this one is a sparse file of 16 GiB, and /dev/zero never ends.
+TEST_F(TextureFileLoadTest, InputTooLongToBeADescriptionIsInvalid) {
+    const std::string huge = folder.write("huge.kvt", SolidExample);
+    std::filesystem::resize_file(huge, std::uintmax_t{16} << 30);
+    for (const std::string& name : {huge, std::string("/dev/zero")}) {
+        Texture t = heldTexture();
+        TextureFile file(name, t);
+        EXPECT_EQ(file.load(), StatusBadSignature) << name;
+        expectSameTexture(t, heldTexture());
+    }
 }
 
 }  // namespace

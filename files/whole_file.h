@@ -1,29 +1,115 @@
 #pragma once
 // The only file input and output of the codecs: a whole file read into one buffer, and one
 // buffer written out.
+//
+// Outputs go through a temporary file that is renamed over the target once every byte is on
+// the disk, so a failed or stopped write never costs the user the file that was there. The
+// temporary files carry short hidden names of our own, ".kvl-tmp-<process>-<n>"; a stop by
+// SIGINT, SIGTERM or SIGHUP removes the ones being written (once removeTemporaryFilesWhenStopped
+// has been called), and the next write into a folder removes those left by a process that no
+// longer runs (killed with SIGKILL, or by a power cut).
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "files/status.h"
+
 namespace kvl {
 
-// Reads the named file whole. Returns its length and replaces `buffer` with its bytes; returns
-// -1 and leaves `buffer` untouched when the file cannot be opened or read (a directory, a
-// missing file, no permission), or when it is longer than the largest 32-bit count.
+// The most bytes any input may hold. The largest library the format can express (255
+// textures of 255 of the longest layer records) is about 17.3 MB; a longer input is no valid
+// file, and reading stops there rather than filling the memory with /dev/zero.
+inline constexpr std::size_t MaxInputBytes = std::size_t{64} * 1024 * 1024;
+
+// readWholeFile's results other than a length.
+inline constexpr std::int32_t ReadFailed = -1;   // cannot be opened or read
+inline constexpr std::int32_t ReadTooLong = -2;  // holds more than MaxInputBytes
+
+// Reads the named file whole; "-" is standard input. A pipe, a FIFO or a device is read to its
+// end (a FIFO is opened when it is read, and waits for its writer as any reader does).
+// Returns the length and replaces `buffer` with the bytes. Returns ReadFailed when the file
+// cannot be opened or read (a folder, a missing file, no permission, a read error) and
+// ReadTooLong as soon as it is known to hold more than MaxInputBytes: a regular file by its
+// size, before any byte is read; anything else after MaxInputBytes + 1 bytes. On a failure
+// `buffer` is left untouched.
 std::int32_t readWholeFile(const std::string& fileName, std::vector<std::uint8_t>& buffer);
+
+// The status a codec reports for a negative result of readWholeFile: an input too long to be
+// valid is StatusBadSignature ("File is not valid."), anything else StatusNotOpened.
+inline DecodeStatus readFailureStatus(std::int32_t result) {
+    return result == ReadTooLong ? StatusBadSignature : StatusNotOpened;
+}
 
 // Writes bytes 0 .. length-1 of `buffer`, in order, to a file the caller has opened for
 // binary writing, and flushes the stream (a full disk often shows only then). Returns false
 // when any byte could not be written. Opening and closing the file stay with the caller.
 bool writeWholeBuffer(std::FILE* file, const std::uint8_t* buffer, std::size_t length);
 
-// Writes `bytes` to `fileName` through a temporary file in the same folder, which replaces the
-// target (by rename) only after every byte has been written, flushed, synced to the disk and
-// closed; a file that is replaced keeps its permissions. False when any step fails (the folder
-// does not exist or cannot be written, the disk is full, the target is a folder...); the target
-// is then left as it was and no temporary file remains.
-bool replaceFileContents(const std::string& fileName, const std::vector<std::uint8_t>& bytes);
+// What replaceFileContents did; tests true when every byte arrived.
+struct WriteResult {
+    WriteStatus status = WriteStatus::Ok;
+    explicit operator bool() const { return status == WriteStatus::Ok; }
+};
+
+// Writes `bytes` as the whole content of `fileName`, by what the name is:
+// - nothing, or a regular file: through a temporary file in the same folder, which replaces
+//   the target (by rename) only after every byte has been written, synced to the disk and
+//   closed; a file that is replaced keeps its permission bits. Temporary files of ours left in
+//   that folder by processes that no longer run are removed first.
+// - a symbolic link to a regular file: the file it points to is replaced; the link stays.
+// - a device, a FIFO or a socket, or a symbolic link to one: written in place, never replaced;
+//   a FIFO waits for its reader. A write that the node refuses or takes only in part (a full
+//   device, a reader that went away) is a failure; it never raises SIGPIPE.
+// - a folder (or a link to one), a link to nothing, a loop of links: refused, with the reason.
+// On any failure the target is left as it was and no temporary file remains.
+WriteResult replaceFileContents(const std::string& fileName,
+                                const std::vector<std::uint8_t>& bytes);
+
+// Makes SIGINT, SIGTERM and SIGHUP remove the temporary files being written before the
+// program ends as the signal would have ended it. A signal the program was started with set
+// to be ignored stays ignored. Programs call it once at the start of main.
+void removeTemporaryFilesWhenStopped();
+
+// Removes the temporary files of ours in `folder` ("" for the working folder) whose process
+// no longer runs. Nothing else is touched: not a name of another pattern, not a file of
+// another user, not one whose process lives or which a live process still holds.
+void removeStaleTemporaryFiles(const std::filesystem::path& folder);
+
+// A file being written under a temporary name of ours, until it is renamed into place or
+// removed. While it exists it is registered for removal on a stop signal, and its process
+// holds a lock on it that tells a later write it is still in use.
+class TemporaryFile {
+  public:
+    TemporaryFile() = default;
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    // Removes the file unless it was renamed into place.
+    ~TemporaryFile();
+
+    // Creates a new empty file in `folder` ("" for the working folder), readable and writable
+    // as the process's file mode mask allows. False when it cannot be created.
+    bool create(const std::filesystem::path& folder);
+    // Writes every byte after those written before. False on any error.
+    bool write(std::span<const std::uint8_t> bytes);
+    // Syncs the bytes to the disk, closes the file and renames it to `target`, replacing what
+    // is there. False (and the file removed) when any step fails.
+    bool commitAs(const std::filesystem::path& target);
+    // Removes the file now.
+    void discard();
+
+    int descriptor() const { return fd_; }
+    const std::string& path() const { return path_; }
+
+  private:
+    int fd_ = -1;
+    int slot_ = -1;  // in the registry of files to remove on a stop; -1: not registered
+    std::string path_;
+};
 
 }  // namespace kvl

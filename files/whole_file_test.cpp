@@ -1,9 +1,25 @@
 #include "files/whole_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "testsupport/fixtures.h"
 #include "testsupport/temp_folder.h"
@@ -106,16 +122,505 @@ TEST_F(WholeFileTest, ReplaceFailsIntoAMissingFolder) {
     EXPECT_TRUE(folder.entries().empty());
 }
 
-// The rename is refused when the target is a folder: by then the temporary file has been
-// written, and it must go again while the target stays as it was.
+// A temporary file whose rename is refused (the target is a folder) is gone again, and the
+// target stays as it was.
 TEST_F(WholeFileTest, ReplaceThatFailsLateRemovesTheTemporaryFile) {
     const std::filesystem::path target = folder.path() / "taken.kvl";
     std::filesystem::create_directory(target);
     folder.write("taken.kvl/inside", {42});
-    EXPECT_FALSE(replaceFileContents(target.string(), {1, 2, 3}));
+    TemporaryFile temporary;
+    ASSERT_TRUE(temporary.create(folder.path()));
+    EXPECT_TRUE(temporary.write(Bytes{1, 2, 3}));
+    EXPECT_EQ(folder.entries().size(), 2u);
+    EXPECT_FALSE(temporary.commitAs(target));
     EXPECT_TRUE(std::filesystem::is_directory(target));
     EXPECT_EQ(readBytes((target / "inside").string()), Bytes{42});
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"taken.kvl"});
+
+    EXPECT_EQ(replaceFileContents(target.string(), {1, 2, 3}).status, WriteStatus::IsFolder);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"taken.kvl"});
+}
+
+// ---- Outputs that are not regular files -------------------------------------------------
+
+// What a name is: its type, its device numbers and its inode, as lstat sees them.
+struct Node {
+    mode_t type = 0;
+    dev_t rdev = 0;
+    ino_t inode = 0;
+    bool operator==(const Node&) const = default;
+};
+
+Node nodeOf(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return {};
+    return {static_cast<mode_t>(info.st_mode & S_IFMT), info.st_rdev, info.st_ino};
+}
+
+// Bytes that fill a pipe's buffer several times, so a write to a FIFO has to wait for its
+// reader.
+Bytes patterned(std::size_t length) {
+    Bytes bytes(length);
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + 7);
+    return bytes;
+}
+
+// Reads everything from a FIFO on another thread. The FIFO is opened at once, without waiting
+// for a writer; a writer that never comes ends the reading after ten seconds instead of
+// hanging the test.
+class FifoReader {
+  public:
+    explicit FifoReader(const std::string& path, std::size_t stopAfter = SIZE_MAX)
+        : fd_(open(path.c_str(), O_RDONLY | O_NONBLOCK)), thread_([this, stopAfter] {
+              std::uint8_t block[4096];
+              while (fd_ >= 0 && received_.size() < stopAfter) {
+                  // Data, or a writer that came and went.
+                  pollfd ready{fd_, POLLIN, 0};
+                  if (poll(&ready, 1, 10000) <= 0) break;
+                  const ssize_t got = read(fd_, block, sizeof block);
+                  if (got == 0) break;
+                  if (got > 0) received_.insert(received_.end(), block, block + got);
+              }
+              if (fd_ >= 0) close(fd_);
+          }) {}
+    // The bytes read, once the writer has closed the FIFO.
+    const Bytes& received() {
+        if (thread_.joinable()) thread_.join();
+        return received_;
+    }
+    ~FifoReader() {
+        if (thread_.joinable()) thread_.join();
+    }
+
+  private:
+    int fd_;
+    Bytes received_;
+    std::thread thread_;
+};
+
+class OutputNodeTest : public WholeFileTest {
+  protected:
+    // A character device of our own in the test folder; empty, with the reason in `why`, where
+    // device nodes cannot be made or opened.
+    std::string device(const std::string& name, unsigned major, unsigned minor) {
+        const std::string path = folder.file(name);
+        if (mknod(path.c_str(), S_IFCHR | 0666, makedev(major, minor)) != 0) {
+            why = std::string("mknod is not permitted here: ") + std::strerror(errno);
+            return "";
+        }
+        const int fd = open(path.c_str(), O_WRONLY);
+        if (fd < 0) {
+            why = std::string("device nodes cannot be opened here (a nodev mount?): ") +
+                  std::strerror(errno);
+            return "";
+        }
+        close(fd);
+        return path;
+    }
+    std::string link(const std::string& name, const std::string& to) {
+        std::filesystem::create_symlink(to, folder.path() / name);
+        return folder.file(name);
+    }
+    // Every name in the folder with what it is, to compare before and after a write.
+    std::vector<std::pair<std::string, Node>> snapshot() const {
+        std::vector<std::pair<std::string, Node>> nodes;
+        for (const std::string& name : folder.entries()) {
+            nodes.emplace_back(name, nodeOf(folder.file(name)));
+        }
+        return nodes;
+    }
+
+    std::string why;
+};
+
+// Device nodes are written in place: a full device reports its failure, a null device takes
+// every byte, and either stays the device it was, reached directly or through a link.
+TEST_F(OutputNodeTest, DevicesAreWrittenInPlaceAndKept) {
+    const std::string null = device("null", 1, 3);
+    const std::string full = null.empty() ? "" : device("full", 1, 7);
+    if (full.empty()) GTEST_SKIP() << why;
+    link("to-null", "null");
+    link("to-full", "full");
+    struct Case {
+        const char* name;
+        WriteStatus expected;
+    } cases[] = {{"null", WriteStatus::Ok},
+                 {"full", WriteStatus::Failed},
+                 {"to-null", WriteStatus::Ok},
+                 {"to-full", WriteStatus::Failed}};
+    const auto before = snapshot();
+    for (const Case& c : cases) {
+        for (const Bytes& bytes : {Bytes{1, 2, 3}, patterned(300000)}) {
+            EXPECT_EQ(replaceFileContents(folder.file(c.name), bytes).status, c.expected)
+                << c.name << " " << bytes.size();
+            EXPECT_EQ(snapshot(), before) << c.name;
+        }
+    }
+    EXPECT_EQ(nodeOf(null).type, S_IFCHR);
+    EXPECT_EQ(nodeOf(full).rdev, makedev(1, 7));
+}
+
+// A FIFO gets the bytes in place, in order, and stays a FIFO; one whose reader goes away
+// early is a failed write, and the broken pipe ends nothing.
+TEST_F(OutputNodeTest, FifoIsWrittenInPlaceAndAVanishedReaderIsAFailure) {
+    const std::string fifo = folder.file("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    link("to-pipe", "pipe");
+    const auto before = snapshot();
+    const Bytes bytes = patterned(300000);
+    for (const char* name : {"pipe", "to-pipe"}) {
+        FifoReader reader(fifo);
+        EXPECT_TRUE(replaceFileContents(folder.file(name), bytes)) << name;
+        EXPECT_EQ(reader.received(), bytes) << name;
+        EXPECT_EQ(snapshot(), before) << name;
+    }
+    FifoReader quitter(fifo, 1);
+    EXPECT_EQ(replaceFileContents(fifo, patterned(4 << 20)).status, WriteStatus::Failed);
+    quitter.received();
+    EXPECT_EQ(snapshot(), before);
+}
+
+// Names that cannot take a file are refused with the reason, and nothing in the folder
+// changes: no link is replaced or followed into a new file, no node is touched.
+TEST_F(OutputNodeTest, FoldersLinkLoopsDanglingLinksAndSocketsAreRefused) {
+    std::filesystem::create_directory(folder.path() / "folder");
+    link("to-folder", "folder");
+    link("loop-a", "loop-b");
+    link("loop-b", "loop-a");
+    link("self", "self");
+    link("dangling", "missing.kvl");
+    link("dangling-deep", "nowhere/missing.kvl");
+    const std::string socketPath = folder.file("socket");
+    const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+
+    struct Case {
+        const char* name;
+        WriteStatus expected;
+    } cases[] = {
+        {"folder", WriteStatus::IsFolder},
+        {"to-folder", WriteStatus::IsFolder},
+        {"loop-a", WriteStatus::LinkLoop},
+        {"self", WriteStatus::LinkLoop},
+        {"self/lib.kvl", WriteStatus::LinkLoop},
+        {"dangling", WriteStatus::DanglingLink},
+        {"dangling-deep", WriteStatus::DanglingLink},
+        {"socket", WriteStatus::Failed},  // a socket takes connections, not file writes
+    };
+    const auto before = snapshot();
+    for (const Case& c : cases) {
+        EXPECT_EQ(replaceFileContents(folder.file(c.name), {1, 2, 3}).status, c.expected) << c.name;
+        EXPECT_EQ(snapshot(), before) << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path() / "folder"));
+    close(sock);
+}
+
+// The temporary name is short, so a target as long as the file system allows is written;
+// a name beyond that is a plain failure.
+TEST_F(WholeFileTest, TargetNamesUpToTheFileSystemLimitWork) {
+    const long limit = pathconf(folder.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(limit, 8);
+    const std::string longest = std::string(static_cast<std::size_t>(limit) - 4, 'n') + ".kvl";
+    ASSERT_TRUE(replaceFileContents(folder.file(longest), {1, 2}));
+    ASSERT_TRUE(replaceFileContents(folder.file(longest), {3}));  // and replaced
+    EXPECT_EQ(readBytes(folder.file(longest)), Bytes{3});
+    EXPECT_FALSE(replaceFileContents(folder.file("x" + longest), {1}));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{longest});
+}
+
+TEST_F(WholeFileTest, AReplacedFileKeepsItsPermissions) {
+    const std::string name = folder.write("lib.kvl", {1});
+    std::filesystem::permissions(name, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::owner_write |
+                                           std::filesystem::perms::group_read);
+    ASSERT_TRUE(replaceFileContents(name, {2, 3}));
+    EXPECT_EQ(std::filesystem::status(name).permissions(), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write |
+                                                               std::filesystem::perms::group_read);
+}
+
+// ---- Temporary files of a stopped or killed write -----------------------------------------
+
+bool isTemporaryName(const std::string& name) { return name.rfind(".kvl-tmp-", 0) == 0; }
+
+// A process number that is certainly not running: a child that has ended and been reaped.
+pid_t deadProcess() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// Gives a stop signal its default action back, so that an ignore inherited from whoever runs
+// the tests cannot hide what removeTemporaryFilesWhenStopped does.
+void defaultActionFor(int signalNumber) {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(signalNumber, &action, nullptr);
+}
+
+class StopTest : public WholeFileTest {
+  protected:
+    StopTest() { GTEST_FLAG_SET(death_test_style, "fast"); }
+};
+
+// A signal that stops the program while a temporary file exists removes it, and the program
+// still ends by that signal.
+TEST_F(StopTest, StopSignalsRemoveTheFileBeingWritten) {
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        EXPECT_EXIT(
+            {
+                defaultActionFor(signalNumber);
+                removeTemporaryFilesWhenStopped();
+                TemporaryFile file;
+                if (!file.create(folder.path()) || !file.write(patterned(1000))) _exit(3);
+                kill(getpid(), signalNumber);
+                _exit(4);
+            },
+            testing::KilledBySignal(signalNumber), "");
+        EXPECT_TRUE(folder.entries().empty());
+    }
+}
+
+// The same, from outside the writing thread, while replaceFileContents runs over and over: at
+// whatever moment the signal comes, the folder holds the target at most.
+TEST_F(StopTest, AStopDuringReplaceLeavesNoTemporaryFile) {
+    const std::string target = folder.file("lib.kvl");
+    for (int signalNumber : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        EXPECT_EXIT(
+            {
+                defaultActionFor(signalNumber);
+                removeTemporaryFilesWhenStopped();
+                std::thread stopper([this, signalNumber] {
+                    // Wait until a temporary file is there, then stop the program.
+                    for (int i = 0; i < 20000; ++i) {
+                        const std::vector<std::string> names = folder.entries();
+                        if (std::any_of(names.begin(), names.end(), isTemporaryName)) break;
+                        std::this_thread::sleep_for(std::chrono::microseconds(200));
+                    }
+                    kill(getpid(), signalNumber);
+                });
+                const Bytes bytes = patterned(8 << 20);
+                for (;;) replaceFileContents(target, bytes);
+            },
+            testing::KilledBySignal(signalNumber), "");
+        for (const std::string& name : folder.entries()) EXPECT_EQ(name, "lib.kvl");
+    }
+}
+
+// A signal ignored by whoever started the program stays ignored (nohup, background jobs).
+TEST_F(StopTest, AnIgnoredSignalStaysIgnored) {
+    EXPECT_EXIT(
+        {
+            signal(SIGHUP, SIG_IGN);
+            removeTemporaryFilesWhenStopped();
+            TemporaryFile file;
+            if (!file.create(folder.path())) _exit(3);
+            kill(getpid(), SIGHUP);
+            _exit(std::filesystem::exists(file.path()) ? 7 : 8);
+        },
+        testing::ExitedWithCode(7), "");
+}
+
+// SIGKILL cannot be caught: its temporary file stays, and the next write into the folder
+// removes it.
+TEST_F(StopTest, TheNextWriteRemovesWhatAKilledProcessLeft) {
+    EXPECT_EXIT(
+        {
+            TemporaryFile file;
+            if (!file.create(folder.path()) || !file.write(patterned(1000))) _exit(3);
+            kill(getpid(), SIGKILL);
+            _exit(4);
+        },
+        testing::KilledBySignal(SIGKILL), "");
+    ASSERT_EQ(folder.entries().size(), 1u);
+    EXPECT_TRUE(isTemporaryName(folder.entries()[0]));
+    ASSERT_TRUE(replaceFileContents(folder.file("lib.kvl"), {1}));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"lib.kvl"});
+}
+
+// Only temporary files of ours whose process has ended go; every other name stays.
+TEST_F(WholeFileTest, StaleTemporaryFilesOfEndedProcessesAloneAreRemoved) {
+    const std::string dead = std::to_string(deadProcess());
+    const std::string live = std::to_string(getppid());
+    const std::string self = std::to_string(getpid());
+    const std::string precious = folder.write("precious.kvl", {9});
+    struct Case {
+        std::string name;
+        enum { File, Folder, Link, HeldFile } kind;
+        bool removed;
+    } cases[] = {
+        {".kvl-tmp-" + dead + "-0", Case::File, true},
+        {".kvl-tmp-" + dead + "-4711", Case::File, true},
+        {".kvl-tmp-" + live + "-0", Case::File, false},  // its process runs
+        {".kvl-tmp-" + self + "-99999", Case::File, false},
+        {".kvl-tmp-" + dead + "-1", Case::HeldFile, false},  // a live process holds it
+        {".kvl-tmp-" + dead + "-2", Case::Folder, false},
+        {".kvl-tmp-" + dead + "-3", Case::Link, false},
+        {".kvl-tmp-" + dead + "-5x", Case::File, false},  // not our pattern
+        {".kvl-tmp-" + dead, Case::File, false},
+        {".kvl-tmp--" + dead + "-6", Case::File, false},
+        {"kvl-tmp-" + dead + "-7", Case::File, false},
+        {".lib.kvl.tmp-" + dead + "-8", Case::File, false},
+    };
+    std::vector<int> held;
+    for (const Case& c : cases) {
+        const std::string path = folder.file(c.name);
+        switch (c.kind) {
+            case Case::File:
+                writeBytes(path, {1, 2});
+                break;
+            case Case::HeldFile: {
+                writeBytes(path, {1, 2});
+                const int fd = open(path.c_str(), O_RDONLY);
+                ASSERT_EQ(flock(fd, LOCK_EX), 0);
+                held.push_back(fd);
+                break;
+            }
+            case Case::Folder:
+                std::filesystem::create_directory(path);
+                break;
+            case Case::Link:
+                std::filesystem::create_symlink("precious.kvl", path);
+                break;
+        }
+    }
+    ASSERT_TRUE(replaceFileContents(folder.file("lib.kvl"), {5}));
+    for (const Case& c : cases) {
+        EXPECT_EQ(!std::filesystem::exists(std::filesystem::symlink_status(folder.file(c.name))),
+                  c.removed)
+            << c.name;
+    }
+    EXPECT_EQ(readBytes(precious), Bytes{9});
+    for (int fd : held) close(fd);
+}
+
+// ---- Inputs that are not regular files, and the size limit -----------------------------------
+
+// Makes `fd` standard input until destruction.
+class StandardInput {
+  public:
+    explicit StandardInput(int fd) : saved_(dup(STDIN_FILENO)) { dup2(fd, STDIN_FILENO); }
+    ~StandardInput() {
+        dup2(saved_, STDIN_FILENO);
+        close(saved_);
+    }
+    StandardInput(const StandardInput&) = delete;
+    StandardInput& operator=(const StandardInput&) = delete;
+
+  private:
+    int saved_;
+};
+
+// Writes `bytes` into the write end of a pipe in pieces, then closes it.
+std::thread feed(int fd, Bytes bytes) {
+    return std::thread([fd, bytes = std::move(bytes)] {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const std::size_t piece = std::min<std::size_t>(7000, bytes.size() - done);
+            const ssize_t put = write(fd, bytes.data() + done, piece);
+            if (put <= 0) break;
+            done += static_cast<std::size_t>(put);
+        }
+        close(fd);
+    });
+}
+
+// Standard input ("-"), a FIFO and a pipe named by /dev/fd (what a shell's <(...) gives) are
+// read to their end, whatever their length.
+TEST_F(WholeFileTest, StandardInputFifosAndPipesAreReadToTheirEnd) {
+    for (const Bytes& content : {Bytes{}, Bytes{0x4C, 0x0F, 0x00}, patterned(300000)}) {
+        SCOPED_TRACE(content.size());
+        {
+            int ends[2];
+            ASSERT_EQ(pipe(ends), 0);
+            std::thread writer = feed(ends[1], content);
+            StandardInput input(ends[0]);
+            close(ends[0]);
+            Bytes buffer = {7};
+            EXPECT_EQ(readWholeFile("-", buffer), static_cast<std::int32_t>(content.size()));
+            EXPECT_EQ(buffer, content);
+            writer.join();
+        }
+        {
+            const std::string regular = folder.write("stdin.kvl", content);
+            const int fd = open(regular.c_str(), O_RDONLY);
+            StandardInput input(fd);
+            close(fd);
+            Bytes buffer;
+            EXPECT_EQ(readWholeFile("-", buffer), static_cast<std::int32_t>(content.size()));
+            EXPECT_EQ(buffer, content);
+        }
+        {
+            const std::string fifo = folder.file("fifo");
+            ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+            std::thread writer([&] {
+                const int fd = open(fifo.c_str(), O_WRONLY);
+                feed(fd, content).join();
+            });
+            Bytes buffer;
+            EXPECT_EQ(readWholeFile(fifo, buffer), static_cast<std::int32_t>(content.size()));
+            EXPECT_EQ(buffer, content);
+            writer.join();
+            std::filesystem::remove(fifo);
+        }
+        {
+            int ends[2];
+            ASSERT_EQ(pipe(ends), 0);
+            std::thread writer = feed(ends[1], content);
+            Bytes buffer;
+            EXPECT_EQ(readWholeFile("/dev/fd/" + std::to_string(ends[0]), buffer),
+                      static_cast<std::int32_t>(content.size()));
+            EXPECT_EQ(buffer, content);
+            writer.join();
+            close(ends[0]);
+        }
+    }
+}
+
+// Anything longer than MaxInputBytes fails without being read whole: a regular file by its
+// size (a sparse file of many gigabytes is not read at all), an endless device after
+// MaxInputBytes + 1 bytes. A file of exactly the limit is read.
+TEST_F(WholeFileTest, InputsBeyondTheSizeLimitAreTooLong) {
+    const auto sparse = [this](const std::string& name, off_t length) {
+        const std::string path = folder.file(name);
+        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        EXPECT_EQ(ftruncate(fd, length), 0);
+        close(fd);
+        return path;
+    };
+    const off_t limit = static_cast<off_t>(MaxInputBytes);
+    struct Case {
+        std::string name;
+        std::int32_t expected;
+    } cases[] = {
+        {sparse("at-limit.kvl", limit), static_cast<std::int32_t>(MaxInputBytes)},
+        {sparse("past-limit.kvl", limit + 1), ReadTooLong},
+        {sparse("huge.kvl", off_t{64} << 30), ReadTooLong},
+        {"/dev/zero", ReadTooLong},
+        {"/dev/urandom", ReadTooLong},
+    };
+    for (const Case& c : cases) {
+        if (!std::filesystem::exists(c.name)) continue;
+        Bytes buffer = {7, 8};
+        EXPECT_EQ(readWholeFile(c.name, buffer), c.expected) << c.name;
+        if (c.expected < 0) {
+            EXPECT_EQ(buffer, (Bytes{7, 8})) << c.name;
+        } else {
+            EXPECT_EQ(buffer.size(), MaxInputBytes) << c.name;
+        }
+    }
+    EXPECT_EQ(readFailureStatus(ReadTooLong), StatusBadSignature);
+    EXPECT_EQ(readFailureStatus(ReadFailed), StatusNotOpened);
 }
 
 }  // namespace

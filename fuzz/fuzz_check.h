@@ -34,6 +34,7 @@ inline Texture heldTexture() {
     t.setSize(32, 512);
     t.appendLayer().kind = LayerKind::Sharpen;
     t.appendLayer().solidColor.solidRed = 5;
+    t.image.pixels.assign(t.image.byteCount(), 0);
     t.image.pixels[7] = 99;
     t.image.id = 3;
     return t;

@@ -18,6 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (texture.image.width > 64 || texture.image.height > 64) return 0;
     generate(texture);
     kvl::fuzz::check(texture.image.pixels.size() == texture.image.byteCount(),
-                     "generation keeps the pixel storage size");
+                     "generation makes pixel storage of the texture's size");
     return 0;
 }

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         check(texture.layerCount >= 0 && texture.layerCount <= 255, "at most 255 layers");
-        check(texture.image.pixels.size() == texture.image.byteCount(), "pixel storage size");
+        check(texture.image.pixels.capacity() == 0, "decoding makes no pixel storage");
 
         // The bytes read, as the writer emits them: header first, size codes in the table.
         std::vector<std::uint8_t> expected;

@@ -1,5 +1,5 @@
 #pragma once
-// The About box (dialog 100): the tool's name, its version and the file layouts' versions.
+// The About box: the tool's name, its version and the file layouts' versions.
 
 #include <QDialog>
 

@@ -6,10 +6,13 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "editor/qt/control_names.h"
 #include "generated/version.h"
 
 namespace kvl {
 namespace {
+
+namespace names = controls::about;
 
 TEST(AboutDlg, ShowsTheToolAndBothFileVersions) {
     CAboutDlg dialog;
@@ -19,21 +22,23 @@ TEST(AboutDlg, ShowsTheToolAndBothFileVersions) {
         EXPECT_NE(label, nullptr) << name;
         return label ? label->text() : QString();
     };
-    EXPECT_EQ(text("title"), QStringLiteral("Texture Library Generator tool (KVL)"));
-    EXPECT_EQ(text("version"), QStringLiteral("Version: ") + QString::fromLatin1(ProgramVersion));
-    EXPECT_EQ(text("1013"), QStringLiteral("KVT file version: 15"));
-    EXPECT_EQ(text("1014"), QStringLiteral("KVL file version: 15"));
-    EXPECT_FALSE(text("credit1").isEmpty());
-    EXPECT_FALSE(text("credit2").isEmpty());
+    EXPECT_EQ(text(names::Title), QStringLiteral("Texture Library Generator tool (KVL)"));
+    EXPECT_EQ(text(names::Version),
+              QStringLiteral("Version: ") + QString::fromLatin1(ProgramVersion));
+    EXPECT_EQ(text(names::KvtVersion), QStringLiteral("KVT file version: 15"));
+    EXPECT_EQ(text(names::KvlVersion), QStringLiteral("KVL file version: 15"));
+    EXPECT_FALSE(text(names::FirstCredit).isEmpty());
+    EXPECT_FALSE(text(names::SecondCredit).isEmpty());
 
-    auto* picture = dialog.findChild<QLabel*>(QStringLiteral("picture"));
+    auto* picture = dialog.findChild<QLabel*>(QString::fromLatin1(names::Picture));
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->pixmap().size(), QSize(256, 255));
     EXPECT_FALSE(picture->hasScaledContents());
 
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("1")), Qt::LeftButton);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(QString::fromLatin1(controls::OkButton)),
+                      Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }

@@ -5,6 +5,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
+#include "editor/qt/control_names.h"
 #include "editor/qt/dialog_units.h"
 
 namespace kvl {
@@ -17,13 +18,13 @@ CCodeViewDlg::CCodeViewDlg(TextureLibrary& library, QWidget* parent)
     setFixedSize(dialogSize(361, 145, scale));
 
     ok_ = new QPushButton(QStringLiteral("OK"), this);
-    ok_->setObjectName(QStringLiteral("1"));
+    ok_->setObjectName(QString::fromLatin1(controls::OkButton));
     ok_->setGeometry(dialogRect(7, 124, 347, 14, scale));
     ok_->setDefault(true);
     connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
 
     code_ = new QPlainTextEdit(this);
-    code_->setObjectName(QStringLiteral("1010"));
+    code_->setObjectName(QString::fromLatin1(controls::code_view::CodeBox));
     code_->setGeometry(dialogRect(7, 30, 347, 88, scale));
     code_->setReadOnly(true);
     code_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -31,7 +32,7 @@ CCodeViewDlg::CCodeViewDlg(TextureLibrary& library, QWidget* parent)
     code_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     includeHeader_ = new QCheckBox(QStringLiteral("Include Header"), this);
-    includeHeader_->setObjectName(QStringLiteral("1011"));
+    includeHeader_->setObjectName(QString::fromLatin1(controls::code_view::IncludeHeaderBox));
     includeHeader_->setGeometry(dialogRect(281, 13, 73, 11, scale));
     // `clicked` comes only from the user, after the box has changed its state.
     connect(includeHeader_, &QCheckBox::clicked, this, [this](bool ticked) {
@@ -40,7 +41,7 @@ CCodeViewDlg::CCodeViewDlg(TextureLibrary& library, QWidget* parent)
     });
 
     size_ = new QLabel(QStringLiteral("Library size (bytes):"), this);
-    size_->setObjectName(QStringLiteral("1012"));
+    size_->setObjectName(QString::fromLatin1(controls::code_view::SizeText));
     size_->setGeometry(dialogRect(9, 13, 102, 8, scale));
 
     view_.initialize();

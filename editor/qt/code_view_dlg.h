@@ -1,5 +1,5 @@
 #pragma once
-// The code view (dialog 129): the library as a C array, with or without its header bytes.
+// The code view: the library as a C array, with or without its header bytes.
 
 #include <QDialog>
 

@@ -6,12 +6,17 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 
+#include "editor/qt/control_names.h"
 #include "editor/qt/dialog_units.h"
+#include "files/status.h"
 
 namespace kvl {
 namespace {
+
+namespace names = controls::code_view;
 
 TEST(CodeViewDlg, CheckBoxSwitchesBetweenTheArrayWithAndWithoutHeader) {
     TextureLibrary library;  // encodes as 76, 15, 0
@@ -19,10 +24,10 @@ TEST(CodeViewDlg, CheckBoxSwitchesBetweenTheArrayWithAndWithoutHeader) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Texture Libraries values (C-var format)"));
     EXPECT_EQ(dialog.size(), dialogSize(361, 145, DialogScale::forWidget(&dialog)));
 
-    auto* code = dialog.findChild<QPlainTextEdit*>(QStringLiteral("1010"));
-    auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("1011"));
-    auto* size = dialog.findChild<QLabel*>(QStringLiteral("1012"));
-    auto* ok = dialog.findChild<QPushButton*>(QStringLiteral("1"));
+    auto* code = dialog.findChild<QPlainTextEdit*>(QString::fromLatin1(names::CodeBox));
+    auto* box = dialog.findChild<QCheckBox*>(QString::fromLatin1(names::IncludeHeaderBox));
+    auto* size = dialog.findChild<QLabel*>(QString::fromLatin1(names::SizeText));
+    auto* ok = dialog.findChild<QPushButton*>(QString::fromLatin1(controls::OkButton));
     ASSERT_TRUE(code && box && size && ok);
     EXPECT_TRUE(code->isReadOnly());
     EXPECT_EQ(code->lineWrapMode(), QPlainTextEdit::NoWrap);
@@ -52,6 +57,30 @@ TEST(CodeViewDlg, CheckBoxSwitchesBetweenTheArrayWithAndWithoutHeader) {
         EXPECT_EQ(size->text(), step.size);
     }
     EXPECT_EQ(library.size(), 0);
+}
+
+// A library the count byte cannot describe shows why there is no array, in one line that the
+// box shows whole, ticked or not.
+TEST(CodeViewDlg, MoreThan255TexturesShowOneLineThatFitsTheBox) {
+    TextureLibrary library;
+    for (int i = 0; i < 256; ++i) library.append().setSize(32, 32);
+    library.publishCount();
+    CCodeViewDlg dialog(library);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* code = dialog.findChild<QPlainTextEdit*>(QString::fromLatin1(names::CodeBox));
+    auto* box = dialog.findChild<QCheckBox*>(QString::fromLatin1(names::IncludeHeaderBox));
+    auto* size = dialog.findChild<QLabel*>(QString::fromLatin1(names::SizeText));
+    ASSERT_TRUE(code && box && size);
+    for (bool click : {false, true}) {
+        if (click) QTest::mouseClick(box, Qt::LeftButton);
+        EXPECT_EQ(code->toPlainText(), QString::fromUtf8(MessageTooManyTexturesToShow));
+        EXPECT_FALSE(code->toPlainText().contains(QStringLiteral("save"), Qt::CaseInsensitive));
+        EXPECT_EQ(code->document()->blockCount(), 1);
+        EXPECT_EQ(code->horizontalScrollBar()->maximum(), 0);
+        EXPECT_EQ(size->text(), QStringLiteral("Library size: 0"));
+    }
+    EXPECT_EQ(library.size(), 256);
 }
 
 }  // namespace

@@ -1,26 +1,31 @@
 #include "editor/qt/library_dlg.h"
 
+#include <QAbstractItemView>
+#include <QColor>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMargins>
 #include <QMenu>
 #include <QMimeData>
+#include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
+#include <initializer_list>
 
+#include "editor/qt/control_names.h"
 #include "editor/qt/dialog_units.h"
 #include "editor/qt/images.h"
 
@@ -40,6 +45,59 @@ QPixmap toPixmap(const PanePicture& picture) {
     }
     return QPixmap::fromImage(image);
 }
+
+// The window's look beyond the style's defaults.
+// - Flat buttons keep a thin flat border; Qt's own flat buttons have none and look like labels.
+// - A group box's caption sits on its frame, the line passing behind the middle of the text.
+// - The set combo's list drops below the box, so that it keeps to the height it is given.
+QString windowStyleSheet() {
+    return QStringLiteral(
+        "QPushButton[flat=\"true\"] { border: 1px solid palette(shadow);"
+        " background-color: palette(button); padding: 0px 2px; }"
+        "QPushButton[flat=\"true\"]:focus { border: 1px solid palette(highlight); }"
+        "QPushButton[flat=\"true\"]:pressed { background-color: palette(mid); }"
+        "QGroupBox { border: 1px solid palette(mid); margin-top: 0.5em; }"
+        "QGroupBox::title { subcontrol-origin: margin; subcontrol-position: top left;"
+        " left: 6px; padding: 0px 1px; background-color: palette(window); }"
+        "QComboBox { combobox-popup: 0; }");
+}
+
+// The style greys disabled text nearly into its background. This keeps the disabled look but
+// draws the text 40% of the way from the normal text colour to the background, which leaves
+// it clearly readable.
+QPalette legibleWhenDisabled(QPalette palette) {
+    const QColor text = palette.color(QPalette::Active, QPalette::Text);
+    const QColor base = palette.color(QPalette::Disabled, QPalette::Base);
+    const auto mix = [](int from, int to) { return from + (to - from) * 2 / 5; };
+    palette.setColor(QPalette::Disabled, QPalette::Text,
+                     QColor(mix(text.red(), base.red()), mix(text.green(), base.green()),
+                            mix(text.blue(), base.blue())));
+    return palette;
+}
+
+// A drop-down list whose open list keeps to a given height: as many whole rows as fit, and a
+// scroll bar for the rest. The style sheet has the list drop below the box, where the combo
+// honours its number of visible items; the list window's maximum height bounds it in any case.
+class SetCombo : public QComboBox {
+  public:
+    SetCombo(int listHeight, QWidget* parent) : QComboBox(parent), listHeight_(listHeight) {
+        view()->parentWidget()->setMaximumHeight(listHeight);
+    }
+
+    void showPopup() override {
+        if (count() > 0) {
+            const QMargins outer = view()->parentWidget()->contentsMargins();
+            const QMargins inner = view()->contentsMargins();
+            const int frame = outer.top() + outer.bottom() + inner.top() + inner.bottom();
+            const int row = std::max(1, view()->sizeHintForRow(0));
+            setMaxVisibleItems(std::max(1, (listHeight_ - frame) / row));
+        }
+        QComboBox::showPopup();
+    }
+
+  private:
+    int listHeight_;
+};
 
 bool samePicture(const PanePicture& a, const PanePicture& b) {
     return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
@@ -69,7 +127,7 @@ CLibraryDlg::CLibraryDlg(TextureLibrary& library, EditorHost& host, QWidget* par
     const QString aboutText = QString::fromUtf8(AboutEntryText);
     if (!aboutText.isEmpty()) {
         aboutEntry_ = systemMenu_->addAction(aboutText);
-        aboutEntry_->setObjectName(QStringLiteral("aboutEntry"));
+        aboutEntry_->setObjectName(QString::fromLatin1(controls::library::AboutEntry));
         connect(aboutEntry_, &QAction::triggered, this,
                 [this] { forward([this] { editor_.systemCommand(AboutCommandId); }); });
     }
@@ -81,6 +139,8 @@ CLibraryDlg::CLibraryDlg(TextureLibrary& library, EditorHost& host, QWidget* par
         iconImage.scaled(16, 16, Qt::IgnoreAspectRatio, Qt::FastTransformation)));
     setWindowIcon(icon);
 
+    // A command's long work ends outside any event of the window.
+    editor_.setStateListener([this] { syncFromEditor(); });
     editor_.initialize();
     syncFromEditor();
 }
@@ -88,17 +148,12 @@ CLibraryDlg::CLibraryDlg(TextureLibrary& library, EditorHost& host, QWidget* par
 CLibraryDlg::~CLibraryDlg() = default;
 
 void CLibraryDlg::buildControls() {
+    namespace names = controls::library;
     const DialogScale scale = DialogScale::forWidget(this);
     setFont(dialogFont());
     setWindowTitle(QStringLiteral("Texture Generator Library (KVL)"));
     setFixedSize(dialogSize(509, 403, scale));
-    // A flat button keeps a thin flat border, as on the system the layout was made for;
-    // Qt's own flat buttons have none and look like labels.
-    setStyleSheet(
-        QStringLiteral("QPushButton[flat=\"true\"] { border: 1px solid palette(shadow);"
-                       " background-color: palette(button); padding: 0px 2px; }"
-                       "QPushButton[flat=\"true\"]:focus { border: 1px solid palette(highlight); }"
-                       "QPushButton[flat=\"true\"]:pressed { background-color: palette(mid); }"));
+    setStyleSheet(windowStyleSheet());
 
     const auto place = [this, scale](QWidget* widget, const char* name, int x, int y, int width,
                                      int height) {
@@ -143,20 +198,20 @@ void CLibraryDlg::buildControls() {
         return box;
     };
 
-    // In the order of the dialog's controls, which is also the keyboard order.
+    // In the keyboard order.
     exit_ = new QPushButton(QStringLiteral("EXIT"), this);
-    place(exit_, "1", 7, 381, 495, 14);
+    place(exit_, names::ExitButton, 7, 381, 495, 14);
     exit_->setDefault(true);
-    panes_[0] = pane("1000", 12, 42);
-    panes_[1] = pane("1001", 193, 42);
-    panes_[2] = pane("1002", 12, 217);
-    panes_[3] = pane("1003", 193, 217);
-    group("Library Stack", "libraryStackGroup", 374, 30, 128, 226);
-    staticText("Number of textures:", "countCaption", 378, 44, 65, 8);
-    count_ = edit("1004", 448, 44, 29, 12);
+    panes_[0] = pane(names::Panes[0], 12, 42);
+    panes_[1] = pane(names::Panes[1], 193, 42);
+    panes_[2] = pane(names::Panes[2], 12, 217);
+    panes_[3] = pane(names::Panes[3], 193, 217);
+    group("Library Stack", names::LibraryStackGroup, 374, 30, 128, 226);
+    staticText("Number of textures:", names::CountCaption, 378, 44, 65, 8);
+    count_ = edit(names::CountBox, 448, 44, 29, 12);
 
     list_ = new QTreeWidget(this);
-    place(list_, "1005", 379, 60, 96, 136);
+    place(list_, names::TextureList, 379, 60, 96, 136);
     list_->setColumnCount(1);
     list_->setHeaderLabels({QStringLiteral("Texture")});
     list_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -172,35 +227,36 @@ void CLibraryDlg::buildControls() {
     list_->setAcceptDrops(false);
     list_->viewport()->installEventFilter(this);
 
-    add_ = button("Add Texture", "1006", 381, 201, 55, 15);
-    delete_ = button("Delete Texture", "1013", 438, 201, 55, 15);
-    deleteAll_ = button("Delete All Textures", "1007", 381, 217, 112, 15);
-    regenerate_ = button("Regenerate All Textures", "1018", 381, 233, 112, 15);
-    up_ = button("UP", "1009", 476, 61, 18, 67);
-    down_ = button("DW", "1010", 476, 129, 18, 67);
-    staticText("TEXTURE SETS:", "setsCaption", 80, 12, 60, 9);
+    add_ = button("Add Texture", names::AddButton, 381, 201, 55, 15);
+    delete_ = button("Delete Texture", names::DeleteButton, 438, 201, 55, 15);
+    deleteAll_ = button("Delete All Textures", names::DeleteAllButton, 381, 217, 112, 15);
+    regenerate_ = button("Regenerate All Textures", names::RegenerateButton, 381, 233, 112, 15);
+    up_ = button("UP", names::UpButton, 476, 61, 18, 67);
+    down_ = button("DW", names::DownButton, 476, 129, 18, 67);
+    staticText("TEXTURE SETS:", names::SetsCaption, 80, 12, 60, 9);
 
-    sets_ = new QComboBox(this);
-    sets_->setObjectName(QStringLiteral("1008"));
     // The rectangle's height is that of the open list; the closed box is as high as its font.
     const QRect setsRect = dialogRect(142, 10, 128, 118, scale);
-    const int closedHeight = sets_->sizeHint().height();
-    sets_->setGeometry(setsRect.x(), setsRect.y(), setsRect.width(), closedHeight);
-    const int rowHeight = QFontMetrics(font()).height() + 2;
-    sets_->setMaxVisibleItems(std::max(1, (setsRect.height() - closedHeight) / rowHeight));
+    sets_ = new SetCombo(setsRect.height(), this);
+    sets_->setObjectName(QString::fromLatin1(names::SetCombo));
+    sets_->setGeometry(setsRect.x(), setsRect.y(), setsRect.width(), sets_->sizeHint().height());
     sets_->setInsertPolicy(QComboBox::NoInsert);  // items stay in the order they are added
 
-    labels_[0] = edit("1014", 58, 28, 65, 12);
-    labels_[1] = edit("1015", 242, 28, 65, 12);
-    labels_[2] = edit("1016", 53, 205, 65, 12);
-    labels_[3] = edit("1017", 243, 205, 65, 12);
-    for (QLineEdit* label : labels_) label->setEnabled(false);
+    labels_[0] = edit(names::PaneLabels[0], 58, 28, 65, 12);
+    labels_[1] = edit(names::PaneLabels[1], 242, 28, 65, 12);
+    labels_[2] = edit(names::PaneLabels[2], 53, 205, 65, 12);
+    labels_[3] = edit(names::PaneLabels[3], 243, 205, 65, 12);
+    // The labels take no input, but what they name must stay readable.
+    for (QLineEdit* label : labels_) {
+        label->setEnabled(false);
+        label->setPalette(legibleWhenDisabled(label->palette()));
+    }
 
-    group(":: KVL == Library File ::", "libraryFileGroup", 374, 267, 128, 77);
-    open_ = button("Open Library", "1011", 381, 283, 112, 15);
-    save_ = button("Save Library", "1012", 381, 299, 112, 15);
-    code_ = button("View Library (CODE)", "1019", 381, 315, 112, 15);
-    about_ = button("ABOUT", "1020", 382, 354, 112, 15);
+    group(":: KVL == Library File ::", names::LibraryFileGroup, 374, 267, 128, 77);
+    open_ = button("Open Library", names::OpenButton, 381, 283, 112, 15);
+    save_ = button("Save Library", names::SaveButton, 381, 299, 112, 15);
+    code_ = button("View Library (CODE)", names::CodeButton, 381, 315, 112, 15);
+    about_ = button("ABOUT", names::AboutButton, 382, 354, 112, 15);
 }
 
 template <typename Command>
@@ -232,7 +288,9 @@ void CLibraryDlg::connectControls() {
     connect(list_, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (syncing_) return;
         const QList<QTreeWidgetItem*> selected = list_->selectedItems();
-        if (selected.size() != 1) return;  // deselecting keeps the mark, as the list control did
+        // The selection mark names the item the user last selected: clearing the selection
+        // (a click below the items) leaves it where it was.
+        if (selected.size() != 1) return;
         const int row = list_->indexOfTopLevelItem(selected.front());
         forward([this, row] { editor_.listItemSelected(row); });
     });
@@ -243,8 +301,8 @@ void CLibraryDlg::connectControls() {
 }
 
 bool CLibraryDlg::eventFilter(QObject* watched, QEvent* event) {
-    // A double click anywhere in the list, as the list control reports it. Its first click
-    // has already set the selection mark.
+    // A double click anywhere in the list, on an item or below them, shows the marked
+    // texture. Its first click has already set the selection mark.
     if (watched == list_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
         forward([this] { editor_.listDoubleClicked(); });
     }
@@ -257,6 +315,14 @@ void CLibraryDlg::syncFromEditor() {
     const QSignalBlocker blockSets(sets_);
 
     count_->setText(text(editor_.countText()));
+
+    // While a command's long work runs, every control but EXIT waits with it.
+    const bool idle = !editor_.busy();
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{add_, delete_, deleteAll_, regenerate_, up_, down_, open_,
+                                         save_, code_, about_, list_, sets_}) {
+        control->setEnabled(idle);
+    }
 
     if (shownItems_ != editor_.listItems()) {
         list_->clear();
@@ -309,10 +375,12 @@ void CLibraryDlg::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void CLibraryDlg::dragEnterEvent(QDragEnterEvent* event) {
+    if (editor_.busy()) return;
     if (!droppedPaths(event->mimeData()).empty()) event->acceptProposedAction();
 }
 
 void CLibraryDlg::dragMoveEvent(QDragMoveEvent* event) {
+    if (editor_.busy()) return;
     if (!droppedPaths(event->mimeData()).empty()) event->acceptProposedAction();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// The main window (dialog 102). It holds no state of its own: after every event it forwards
+// The main window. It holds no state of its own: after every event it forwards
 // to the LibraryEditor it copies what the editor says each control shows into the widgets.
 
 #include <QDialog>
@@ -21,7 +21,7 @@ class QTreeWidget;
 
 namespace kvl {
 
-// The text of the About entry, string 101 of the original resources.
+// The text of the About entry of the window's menu. An empty text leaves the entry out.
 inline constexpr const char* AboutEntryText = "&Acerca de orvalin...";
 
 class CLibraryDlg : public QDialog {

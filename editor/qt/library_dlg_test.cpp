@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
+#include <QColor>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -13,17 +16,24 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
+#include <cmath>
 
 #include "editor/fake_host.h"
+#include "editor/qt/control_names.h"
 #include "editor/qt/dialog_units.h"
+#include "engine/pipeline.h"
 #include "files/texture_file.h"
 #include "testsupport/temp_folder.h"
 
 namespace kvl {
 namespace {
+
+namespace names = controls::library;
 
 template <typename Widget>
 Widget* child(const QWidget& window, const char* name) {
@@ -46,33 +56,33 @@ struct Control {
     int x, y, width, height;
 };
 
-// The main window's controls as the dialog's template lays them out.
+// The main window's controls with their texts and rectangles in dialog units.
 const Control Controls[] = {
-    {"1", "QPushButton", "EXIT", 7, 381, 495, 14},
-    {"1000", "QLabel", nullptr, 12, 42, 175, 160},
-    {"1001", "QLabel", nullptr, 193, 42, 175, 160},
-    {"1002", "QLabel", nullptr, 12, 217, 175, 160},
-    {"1003", "QLabel", nullptr, 193, 217, 175, 160},
-    {"libraryStackGroup", "QGroupBox", "Library Stack", 374, 30, 128, 226},
-    {"countCaption", "QLabel", "Number of textures:", 378, 44, 65, 8},
-    {"1004", "QLineEdit", "0", 448, 44, 29, 12},
-    {"1005", "QTreeWidget", nullptr, 379, 60, 96, 136},
-    {"1006", "QPushButton", "Add Texture", 381, 201, 55, 15},
-    {"1013", "QPushButton", "Delete Texture", 438, 201, 55, 15},
-    {"1007", "QPushButton", "Delete All Textures", 381, 217, 112, 15},
-    {"1018", "QPushButton", "Regenerate All Textures", 381, 233, 112, 15},
-    {"1009", "QPushButton", "UP", 476, 61, 18, 67},
-    {"1010", "QPushButton", "DW", 476, 129, 18, 67},
-    {"setsCaption", "QLabel", "TEXTURE SETS:", 80, 12, 60, 9},
-    {"1014", "QLineEdit", "No Texture", 58, 28, 65, 12},
-    {"1015", "QLineEdit", "No Texture", 242, 28, 65, 12},
-    {"1016", "QLineEdit", "No Texture", 53, 205, 65, 12},
-    {"1017", "QLineEdit", "No Texture", 243, 205, 65, 12},
-    {"libraryFileGroup", "QGroupBox", ":: KVL == Library File ::", 374, 267, 128, 77},
-    {"1011", "QPushButton", "Open Library", 381, 283, 112, 15},
-    {"1012", "QPushButton", "Save Library", 381, 299, 112, 15},
-    {"1019", "QPushButton", "View Library (CODE)", 381, 315, 112, 15},
-    {"1020", "QPushButton", "ABOUT", 382, 354, 112, 15},
+    {names::ExitButton, "QPushButton", "EXIT", 7, 381, 495, 14},
+    {names::Panes[0], "QLabel", nullptr, 12, 42, 175, 160},
+    {names::Panes[1], "QLabel", nullptr, 193, 42, 175, 160},
+    {names::Panes[2], "QLabel", nullptr, 12, 217, 175, 160},
+    {names::Panes[3], "QLabel", nullptr, 193, 217, 175, 160},
+    {names::LibraryStackGroup, "QGroupBox", "Library Stack", 374, 30, 128, 226},
+    {names::CountCaption, "QLabel", "Number of textures:", 378, 44, 65, 8},
+    {names::CountBox, "QLineEdit", "0", 448, 44, 29, 12},
+    {names::TextureList, "QTreeWidget", nullptr, 379, 60, 96, 136},
+    {names::AddButton, "QPushButton", "Add Texture", 381, 201, 55, 15},
+    {names::DeleteButton, "QPushButton", "Delete Texture", 438, 201, 55, 15},
+    {names::DeleteAllButton, "QPushButton", "Delete All Textures", 381, 217, 112, 15},
+    {names::RegenerateButton, "QPushButton", "Regenerate All Textures", 381, 233, 112, 15},
+    {names::UpButton, "QPushButton", "UP", 476, 61, 18, 67},
+    {names::DownButton, "QPushButton", "DW", 476, 129, 18, 67},
+    {names::SetsCaption, "QLabel", "TEXTURE SETS:", 80, 12, 60, 9},
+    {names::PaneLabels[0], "QLineEdit", "No Texture", 58, 28, 65, 12},
+    {names::PaneLabels[1], "QLineEdit", "No Texture", 242, 28, 65, 12},
+    {names::PaneLabels[2], "QLineEdit", "No Texture", 53, 205, 65, 12},
+    {names::PaneLabels[3], "QLineEdit", "No Texture", 243, 205, 65, 12},
+    {names::LibraryFileGroup, "QGroupBox", ":: KVL == Library File ::", 374, 267, 128, 77},
+    {names::OpenButton, "QPushButton", "Open Library", 381, 283, 112, 15},
+    {names::SaveButton, "QPushButton", "Save Library", 381, 299, 112, 15},
+    {names::CodeButton, "QPushButton", "View Library (CODE)", 381, 315, 112, 15},
+    {names::AboutButton, "QPushButton", "ABOUT", 382, 354, 112, 15},
 };
 
 QString shownText(const QWidget* widget) {
@@ -103,34 +113,36 @@ TEST(LibraryDlg, OpensWithEveryControlInPlaceAndAnEmptyLibrary) {
     }
 
     // The set combo: a drop-down list whose closed box is as high as its text.
-    auto* sets = child<QComboBox>(window, "1008");
+    auto* sets = child<QComboBox>(window, names::SetCombo);
     EXPECT_EQ(sets->pos(), dialogRect(142, 10, 128, 118, scale).topLeft());
     EXPECT_FALSE(sets->isEditable());
     EXPECT_EQ(sets->count(), 0);
     EXPECT_EQ(sets->currentIndex(), -1);
 
-    auto* list = child<QTreeWidget>(window, "1005");
+    auto* list = child<QTreeWidget>(window, names::TextureList);
     EXPECT_EQ(list->topLevelItemCount(), 0);
     EXPECT_EQ(list->columnCount(), 1);
     EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("Texture"));
     EXPECT_FALSE(list->header()->isHidden());
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
 
-    EXPECT_TRUE(child<QLineEdit>(window, "1004")->isReadOnly());
-    for (const char* name : {"1014", "1015", "1016", "1017"}) {
+    EXPECT_TRUE(child<QLineEdit>(window, names::CountBox)->isReadOnly());
+    for (const char* name : names::PaneLabels) {
         auto* label = child<QLineEdit>(window, name);
         EXPECT_TRUE(label->isReadOnly()) << name;
         EXPECT_FALSE(label->isEnabled()) << name;
     }
-    for (const char* name : {"1000", "1001", "1002", "1003"}) {
+    for (const char* name : names::Panes) {
         auto* pane = child<QLabel>(window, name);
         EXPECT_TRUE(pane->pixmap().isNull()) << name;
         EXPECT_EQ(pane->frameShadow(), QFrame::Sunken) << name;
     }
-    EXPECT_TRUE(child<QPushButton>(window, "1")->isDefault());
-    EXPECT_FALSE(child<QPushButton>(window, "1")->isFlat());
+    EXPECT_TRUE(child<QPushButton>(window, names::ExitButton)->isDefault());
+    EXPECT_FALSE(child<QPushButton>(window, names::ExitButton)->isFlat());
     for (const char* name :
-         {"1006", "1013", "1007", "1018", "1009", "1010", "1011", "1012", "1019", "1020"}) {
+         {names::AddButton, names::DeleteButton, names::DeleteAllButton, names::RegenerateButton,
+          names::UpButton, names::DownButton, names::OpenButton, names::SaveButton,
+          names::CodeButton, names::AboutButton}) {
         EXPECT_TRUE(child<QPushButton>(window, name)->isFlat()) << name;
     }
     EXPECT_FALSE(window.windowIcon().isNull());
@@ -142,7 +154,7 @@ TEST(LibraryDlg, ButtonsReachTheirCommands) {
     FakeHost host;
     CLibraryDlg window(library, host);
 
-    QTest::mouseClick(child<QPushButton>(window, "1013"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window, names::DeleteButton), Qt::LeftButton);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(QString::fromStdString(host.messages[0].text),
               QString::fromUtf8("Delete\u00bf!? what I have to delete?? first select the texture "
@@ -152,14 +164,14 @@ TEST(LibraryDlg, ButtonsReachTheirCommands) {
     EXPECT_TRUE(host.messages[0].ownedByWindow);
 
     host.scriptYesNo(false);
-    QTest::mouseClick(child<QPushButton>(window, "1007"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window, names::DeleteAllButton), Qt::LeftButton);
     ASSERT_EQ(host.questions.size(), 1u);
     EXPECT_EQ(host.questions[0].caption, "Delete Textures");
 
     host.scriptOpen(std::nullopt);
-    QTest::mouseClick(child<QPushButton>(window, "1006"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window, names::AddButton), Qt::LeftButton);
     host.scriptOpen(std::nullopt);
-    QTest::mouseClick(child<QPushButton>(window, "1011"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window, names::OpenButton), Qt::LeftButton);
     ASSERT_EQ(host.openDialogs.size(), 2u);
     EXPECT_EQ(host.openDialogs[0].title, "Texture Generator: Load KVT (KestravaTexture)");
     EXPECT_TRUE(host.openDialogs[0].allowMultiple);
@@ -167,14 +179,14 @@ TEST(LibraryDlg, ButtonsReachTheirCommands) {
               "Texture Generator Library: Load KVL (KestravaTextureLibrary)");
 
     host.scriptSave(std::nullopt);
-    QTest::mouseClick(child<QPushButton>(window, "1012"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window, names::SaveButton), Qt::LeftButton);
     ASSERT_EQ(host.saveDialogs.size(), 1u);
     EXPECT_EQ(host.saveDialogs[0].title,
               "Texture Generator Library: Save KVL (KestravaTextureLibrary)");
 
-    QTest::mouseClick(child<QPushButton>(window, "1019"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window, names::CodeButton), Qt::LeftButton);
     EXPECT_EQ(host.codeViews, 1);
-    QTest::mouseClick(child<QPushButton>(window, "1020"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window, names::AboutButton), Qt::LeftButton);
     EXPECT_EQ(host.abouts, 1);
 
     // The window's own menu, opened by a right click, carries the About entry of the system
@@ -192,9 +204,9 @@ TEST(LibraryDlg, ButtonsReachTheirCommands) {
     // Regenerate All rebuilds the list from the library, which has grown behind its back.
     library.append();
     library.append();
-    QTest::mouseClick(child<QPushButton>(window, "1018"), Qt::LeftButton);
-    EXPECT_EQ(child<QLineEdit>(window, "1004")->text(), QStringLiteral("2"));
-    EXPECT_EQ(child<QTreeWidget>(window, "1005")->topLevelItemCount(), 2);
+    QTest::mouseClick(child<QPushButton>(window, names::RegenerateButton), Qt::LeftButton);
+    EXPECT_EQ(child<QLineEdit>(window, names::CountBox)->text(), QStringLiteral("2"));
+    EXPECT_EQ(child<QTreeWidget>(window, names::TextureList)->topLevelItemCount(), 2);
     EXPECT_EQ(host.messages.size(), 1u);
 }
 
@@ -202,23 +214,25 @@ TEST(LibraryDlg, UpAndDownMoveTheSelectedTextureAndClearTheSelection) {
     TextureLibrary library;
     library.append().setSize(64, 32);
     library.append().setSize(32, 128);
+    library.publishCount();
+    library.regenerateAll();  // as every command that adds textures does
     FakeHost host;
     CLibraryDlg window(library, host);
-    auto* list = child<QTreeWidget>(window, "1005");
+    auto* list = child<QTreeWidget>(window, names::TextureList);
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(list->topLevelItem(1)->text(0), QStringLiteral("Texture 1"));
 
     clickListItem(list, 1);
     EXPECT_EQ(window.editor().selectionMark(), 1);
-    QTest::mouseClick(child<QPushButton>(window, "1009"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window, names::UpButton), Qt::LeftButton);
     EXPECT_EQ(library.at(0).image.width, 32);
     EXPECT_EQ(library.at(1).image.width, 64);
     EXPECT_TRUE(list->selectedItems().isEmpty());
     // Pane 0 shows the texture now at position 0.
-    EXPECT_EQ(child<QLabel>(window, "1000")->pixmap().size(), QSize(32, 128));
+    EXPECT_EQ(child<QLabel>(window, names::Panes[0])->pixmap().size(), QSize(32, 128));
 
     clickListItem(list, 0);
-    QTest::mouseClick(child<QPushButton>(window, "1010"), Qt::LeftButton);
+    QTest::mouseClick(child<QPushButton>(window, names::DownButton), Qt::LeftButton);
     EXPECT_EQ(library.at(0).image.width, 64);
     EXPECT_EQ(library.at(1).image.width, 32);
 }
@@ -227,40 +241,164 @@ TEST(LibraryDlg, DoubleClickShowsTheSelectedTextureInTheFirstPaneOnly) {
     TextureLibrary library;
     library.append().setSize(64, 64);
     library.append().setSize(32, 32);
+    library.publishCount();
+    library.regenerateAll();  // as every command that adds textures does
     FakeHost host;
     CLibraryDlg window(library, host);
-    auto* list = child<QTreeWidget>(window, "1005");
+    auto* list = child<QTreeWidget>(window, names::TextureList);
 
     const QRect rect = list->visualItemRect(list->topLevelItem(1));
     // A double click is a press and release followed by a second press.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-    EXPECT_EQ(child<QLabel>(window, "1000")->pixmap().size(), QSize(32, 32));
-    EXPECT_EQ(child<QLineEdit>(window, "1014")->text(), QStringLiteral("Texture: 0"));
+    EXPECT_EQ(child<QLabel>(window, names::Panes[0])->pixmap().size(), QSize(32, 32));
+    EXPECT_EQ(child<QLineEdit>(window, names::PaneLabels[0])->text(), QStringLiteral("Texture: 0"));
 }
 
 TEST(LibraryDlg, ChoosingASetShowsItsTextures) {
     TextureLibrary library;
     for (int i = 0; i < 5; ++i) library.append();
+    library.publishCount();
+    library.regenerateAll();  // as every command that adds textures does
     FakeHost host;
     CLibraryDlg window(library, host);
-    auto* sets = child<QComboBox>(window, "1008");
+    auto* sets = child<QComboBox>(window, names::SetCombo);
     ASSERT_EQ(sets->count(), 2);
     EXPECT_EQ(comboText(sets, 0), QStringLiteral("Texture Set 0 [0 - 3]"));
     EXPECT_EQ(comboText(sets, 1), QStringLiteral("Texture Set 1 [4 - 7]"));
     EXPECT_EQ(sets->currentIndex(), 1);
-    EXPECT_EQ(child<QLineEdit>(window, "1014")->text(), QStringLiteral("Texture: 4"));
-    EXPECT_EQ(child<QLineEdit>(window, "1015")->text(), QStringLiteral("No Texture"));
-    EXPECT_TRUE(child<QLabel>(window, "1001")->pixmap().isNull());
+    EXPECT_EQ(child<QLineEdit>(window, names::PaneLabels[0])->text(), QStringLiteral("Texture: 4"));
+    EXPECT_EQ(child<QLineEdit>(window, names::PaneLabels[1])->text(), QStringLiteral("No Texture"));
+    EXPECT_TRUE(child<QLabel>(window, names::Panes[1])->pixmap().isNull());
 
     QTest::keyClick(sets, Qt::Key_Up);  // the user's choice of the first set
     EXPECT_EQ(window.editor().selectedSet(), 0);
-    const char* labels[] = {"1014", "1015", "1016", "1017"};
-    const char* panes[] = {"1000", "1001", "1002", "1003"};
     for (int k = 0; k < 4; ++k) {
-        EXPECT_EQ(child<QLineEdit>(window, labels[k])->text(),
+        EXPECT_EQ(child<QLineEdit>(window, names::PaneLabels[k])->text(),
                   QStringLiteral("Texture: %1").arg(k));
-        EXPECT_FALSE(child<QLabel>(window, panes[k])->pixmap().isNull()) << panes[k];
+        EXPECT_FALSE(child<QLabel>(window, names::Panes[k])->pixmap().isNull()) << k;
+    }
+}
+
+TEST(LibraryDlg, OpenSetListKeepsToItsRectangleAndScrollsTheRest) {
+    struct Case {
+        int textures;
+        bool scrolls;
+    };
+    for (const Case& c : {Case{10, false}, Case{128, true}, Case{255, true}}) {
+        SCOPED_TRACE(c.textures);
+        TextureLibrary library;
+        for (int i = 0; i < c.textures; ++i) library.append().setSize(32, 32);
+        FakeHost host;
+        CLibraryDlg window(library, host);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        auto* sets = child<QComboBox>(window, names::SetCombo);
+        ASSERT_EQ(sets->count(), (c.textures + 3) / 4);
+        const int limit = dialogRect(142, 10, 128, 118, DialogScale::forWidget(&window)).height();
+
+        sets->showPopup();
+        QAbstractItemView* view = sets->view();
+        QWidget* list = view->window();
+        ASSERT_TRUE(list->isVisible());
+        const int row = view->sizeHintForRow(0);
+        EXPECT_LE(list->height(), limit);
+        // It drops from the closed box's lower edge, rather than opening over the box.
+        EXPECT_GE(list->mapToGlobal(QPoint(0, 0)).y(),
+                  sets->mapToGlobal(sets->rect().bottomLeft()).y());
+        if (c.scrolls) {
+            // As many whole rows as fit; a scroll bar for the rest.
+            EXPECT_GT(list->height() + row, limit);
+            EXPECT_TRUE(view->verticalScrollBar()->isVisible());
+            EXPECT_GT(view->verticalScrollBar()->maximum(), 0);
+        } else {
+            EXPECT_EQ(view->verticalScrollBar()->maximum(), 0);
+        }
+        // The selected set, the last, is in view and not cut.
+        const QRect current = view->visualRect(view->currentIndex());
+        EXPECT_EQ(view->currentIndex().row(), sets->count() - 1);
+        EXPECT_TRUE(view->viewport()->rect().contains(current));
+        sets->hidePopup();
+    }
+}
+
+// The contrast of two colours as the accessibility guidelines measure it, from 1 to 21.
+double contrast(const QColor& a, const QColor& b) {
+    const auto luminance = [](const QColor& colour) {
+        const auto linear = [](int value) {
+            const double v = value / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) +
+               0.0722 * linear(colour.blue());
+    };
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+TEST(LibraryDlg, PaneLabelsStayDisabledWithReadableText) {
+    TextureLibrary library;
+    library.append().setSize(32, 32);
+    FakeHost host;
+    CLibraryDlg window(library, host);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const char* name : names::PaneLabels) {
+        SCOPED_TRACE(name);
+        auto* label = child<QLineEdit>(window, name);
+        ASSERT_FALSE(label->isEnabled());
+        ASSERT_FALSE(label->text().isEmpty());
+        // Inside the frame, the right end is background and the darkest pixel is the text's.
+        const QImage picture = label->grab().toImage();
+        const QRect inside = picture.rect().adjusted(3, 3, -3, -3);
+        const QColor background = picture.pixelColor(inside.right(), inside.center().y());
+        QColor darkest = background;
+        for (int y = inside.top(); y <= inside.bottom(); ++y) {
+            for (int x = inside.left(); x <= inside.right(); ++x) {
+                const QColor colour = picture.pixelColor(x, y);
+                if (colour.lightness() < darkest.lightness()) darkest = colour;
+            }
+        }
+        EXPECT_GE(contrast(darkest, background), 4.5)
+            << darkest.name().toStdString() << " on " << background.name().toStdString();
+    }
+}
+
+TEST(LibraryDlg, GroupCaptionsSitOnTheirFrames) {
+    TextureLibrary library;
+    FakeHost host;
+    CLibraryDlg window(library, host);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    for (const char* name : {names::LibraryStackGroup, names::LibraryFileGroup}) {
+        SCOPED_TRACE(name);
+        auto* group = child<QGroupBox>(window, name);
+        const QImage picture = group->grab().toImage();
+        // The frame's top line: going down from the top edge near the right, where no caption
+        // reaches, the first pixel that is not the window's background.
+        const int lineX = picture.width() - 12;
+        const QColor background = picture.pixelColor(lineX, 0);
+        int line = -1;
+        for (int y = 1; y < picture.height() && line < 0; ++y) {
+            if (picture.pixelColor(lineX, y) != background) line = y;
+        }
+        // The caption's dark pixels, at the left of the top edge.
+        const int captionWidth = QFontMetrics(group->font()).horizontalAdvance(group->title());
+        int top = picture.height();
+        int bottom = -1;
+        for (int y = 0; y < picture.height() / 2; ++y) {
+            for (int x = 0; x < std::min(captionWidth + 12, lineX - 4); ++x) {
+                if (picture.pixelColor(x, y).lightness() < 100) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        ASSERT_GE(line, 0);
+        ASSERT_GE(bottom, 0);
+        EXPECT_GT(line, top) << "caption " << top << " to " << bottom;
+        EXPECT_LT(line, bottom) << "caption " << top << " to " << bottom;
     }
 }
 
@@ -268,12 +406,13 @@ TEST(LibraryDlg, PanePictureKeepsColoursAndPutsTheFirstStoredRowAtTheBottom) {
     TextureLibrary library;
     Texture& texture = library.append();
     texture.setSize(32, 64);                                         // 32 wide, 64 high
+    generate(texture);                                               // black
     for (int x = 0; x < 32; ++x) texture.image.pixels[3 * x] = 255;  // first stored row red
     texture.image.pixels[3 * (32 * 63 + 5) + 2] = 255;               // one blue pixel, last row
     FakeHost host;
     CLibraryDlg window(library, host);
 
-    const QImage shown = child<QLabel>(window, "1000")->pixmap().toImage();
+    const QImage shown = child<QLabel>(window, names::Panes[0])->pixmap().toImage();
     ASSERT_EQ(shown.size(), QSize(32, 64));
     EXPECT_EQ(shown.pixel(0, 63), 0xffff0000u);
     EXPECT_EQ(shown.pixel(31, 63), 0xffff0000u);
@@ -314,8 +453,8 @@ TEST(LibraryDlg, DroppedFilesAreAddedInOrder) {
     EXPECT_EQ(library.at(1).image.width, 32);
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].caption, "Err: Load KVT");
-    EXPECT_EQ(child<QLineEdit>(window, "1004")->text(), QStringLiteral("2"));
-    EXPECT_EQ(child<QLabel>(window, "1001")->pixmap().size(), QSize(32, 64));
+    EXPECT_EQ(child<QLineEdit>(window, names::CountBox)->text(), QStringLiteral("2"));
+    EXPECT_EQ(child<QLabel>(window, names::Panes[1])->pixmap().size(), QSize(32, 64));
 }
 
 TEST(LibraryDlg, ExitEscapeAndEnterCloseTheWindowAtOnce) {
@@ -330,13 +469,13 @@ TEST(LibraryDlg, ExitEscapeAndEnterCloseTheWindowAtOnce) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         switch (way) {
             case Way::ExitButton:
-                QTest::mouseClick(child<QPushButton>(window, "1"), Qt::LeftButton);
+                QTest::mouseClick(child<QPushButton>(window, names::ExitButton), Qt::LeftButton);
                 break;
             case Way::Escape:
                 QTest::keyClick(&window, Qt::Key_Escape);
                 break;
             case Way::EnterOnList: {
-                auto* list = child<QTreeWidget>(window, "1005");
+                auto* list = child<QTreeWidget>(window, names::TextureList);
                 list->setFocus();
                 QTest::keyClick(list, Qt::Key_Return);
                 break;
@@ -354,7 +493,7 @@ TEST(LibraryDlg, EnterPressesTheFocusedButtonRatherThanExit) {
     CLibraryDlg window(library, host);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    auto* about = child<QPushButton>(window, "1020");
+    auto* about = child<QPushButton>(window, names::AboutButton);
     about->setFocus();
     QTest::keyClick(about, Qt::Key_Return);
     EXPECT_EQ(host.abouts, 1);

@@ -1,12 +1,22 @@
 #include "editor/qt/qt_editor_host.h"
 
+#include <QDate>
+#include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLocale>
 #include <QMessageBox>
 #include <QStringList>
+#include <QStyle>
+#include <QTime>
+#include <QTreeView>
+#include <algorithm>
 
 #include "editor/qt/about_dlg.h"
 #include "editor/qt/code_view_dlg.h"
+#include "editor/qt/dialog_units.h"
 
 namespace kvl {
 
@@ -30,26 +40,65 @@ QString patternsForQt(const QString& patterns) {
     return result.join(QLatin1Char(' '));
 }
 
+// The widest text the file list shows in its size and date columns, in the dialog's font.
+int widestSize(const QFontMetrics& metrics) {
+    const QLocale locale = QLocale::system();
+    int widest = 0;
+    for (qint64 bytes : {qint64(1023), qint64(1023) * 1024 + 1000, qint64(1023) << 20}) {
+        widest = std::max(widest, metrics.horizontalAdvance(locale.formattedDataSize(bytes)));
+    }
+    return widest;
+}
+
+int widestDate(const QFontMetrics& metrics) {
+    const QLocale locale = QLocale::system();
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month) {
+        const QDateTime sample(QDate(2000, month, 28), QTime(20, 58, 58));
+        widest = std::max(widest,
+                          metrics.horizontalAdvance(locale.toString(sample, QLocale::ShortFormat)));
+    }
+    return widest;
+}
+
+// The dialog sizes the columns of its file list for sample texts of its own, which are narrower
+// than what it shows in the size and date columns. Widen those two so that their entries and
+// headers are never cut; a column already wider (the user's last choice) stays.
+void fitColumnsToFont(QFileDialog& dialog) {
+    auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (list == nullptr) return;
+    QHeaderView* header = list->header();
+    const QFontMetrics metrics(list->font());
+    // The item's text margins on both sides, and a little air before the next column.
+    const int margin =
+        2 * (list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, list) + 1) + 8;
+    const struct {
+        int column;
+        int text;
+    } columns[] = {{1, widestSize(metrics)}, {3, widestDate(metrics)}};
+    for (const auto& [column, text] : columns) {
+        if (column >= header->count()) continue;
+        const int needed = std::max(text + margin, header->sectionSizeHint(column));
+        if (header->sectionSize(column) < needed) header->resizeSection(column, needed);
+    }
+}
+
 // The path as the file functions take it: the file system's own encoding of the name.
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
 }  // namespace
 
-QString qtFileFilter(const std::string& filter) {
+QStringList qtNameFilters(const std::string& filter) {
     const QStringList parts = QString::fromUtf8(filter).split(QLatin1Char('|'));
     QStringList entries;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i].trimmed();
+        const QString name = parts[i].simplified();
         const QString patterns = patternsForQt(parts[i + 1]);
-        if (description.isEmpty() || patterns.isEmpty()) break;  // the closing "||"
-        // Qt reads the patterns from the parentheses, so they replace the ones shown.
-        const qsizetype open = description.lastIndexOf(QLatin1Char('('));
-        if (open > 0 && description.endsWith(QLatin1Char(')'))) {
-            description = description.left(open).trimmed();
-        }
-        entries.append(description + QStringLiteral(" (") + patterns + QLatin1Char(')'));
+        if (name.isEmpty() || patterns.isEmpty()) break;  // the closing "||"
+        // The dialog reads the patterns from the last parentheses and shows what is before them.
+        entries.append(name + QStringLiteral(" (") + patterns + QLatin1Char(')'));
     }
-    return entries.join(QStringLiteral(";;"));
+    return entries;
 }
 
 QtEditorHost::QtEditorHost(TextureLibrary& library) : library_(library) {}
@@ -63,31 +112,42 @@ void QtEditorHost::prepareModal() {
     if (beforeModal_) beforeModal_();
 }
 
+QFont QtEditorHost::dialogsFont() const {
+    return window_ != nullptr ? window_->font() : dialogFont();
+}
+
+bool QtEditorHost::runFileDialog(const FileDialogSpec& request, bool save, QStringList& chosen) {
+    prepareModal();
+    QFileDialog dialog(nullptr, QString::fromUtf8(request.title));
+    // Qt's own dialog, which can take the window's font and show the filter names as given.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setFont(dialogsFont());
+    dialog.setNameFilters(qtNameFilters(request.filter));
+    // A save dialog asks before replacing an existing file unless told not to.
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save                    ? QFileDialog::AnyFile
+                       : request.allowMultiple ? QFileDialog::ExistingFiles
+                                               : QFileDialog::ExistingFile);
+    fitColumnsToFont(dialog);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    chosen = dialog.selectedFiles();
+    return !chosen.isEmpty();
+}
+
 bool QtEditorHost::chooseFilesToOpen(const FileDialogSpec& dialog,
                                      std::vector<std::string>& paths) {
-    prepareModal();
-    const QString title = QString::fromUtf8(dialog.title);
-    const QString filter = qtFileFilter(dialog.filter);
     QStringList chosen;
-    if (dialog.allowMultiple) {
-        chosen = QFileDialog::getOpenFileNames(nullptr, title, QString(), filter);
-    } else {
-        const QString one = QFileDialog::getOpenFileName(nullptr, title, QString(), filter);
-        if (!one.isEmpty()) chosen.append(one);
-    }
-    if (chosen.isEmpty()) return false;
+    if (!runFileDialog(dialog, false, chosen)) return false;
     paths.clear();
     for (const QString& path : chosen) paths.push_back(localPath(path));
     return true;
 }
 
 bool QtEditorHost::chooseFileToSave(const FileDialogSpec& dialog, std::string& path) {
-    prepareModal();
-    // QFileDialog asks before replacing an existing file unless told not to.
-    const QString chosen = QFileDialog::getSaveFileName(nullptr, QString::fromUtf8(dialog.title),
-                                                        QString(), qtFileFilter(dialog.filter));
-    if (chosen.isEmpty()) return false;
-    path = localPath(chosen);
+    QStringList chosen;
+    if (!runFileDialog(dialog, true, chosen)) return false;
+    path = localPath(chosen.front());
     return true;
 }
 
@@ -99,6 +159,7 @@ void QtEditorHost::showMessage(const std::string& text, const std::string& capti
     if (icon == MessageIcon::Question) boxIcon = QMessageBox::Question;
     QMessageBox box(boxIcon, QString::fromUtf8(caption), QString::fromUtf8(text), QMessageBox::Ok,
                     ownedByWindow ? window_ : nullptr);
+    box.setFont(dialogsFont());
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
@@ -107,8 +168,9 @@ bool QtEditorHost::askYesNo(const std::string& text, const std::string& caption)
     prepareModal();
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(caption), QString::fromUtf8(text),
                     QMessageBox::Yes | QMessageBox::No, nullptr);
+    box.setFont(dialogsFont());
     box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(QMessageBox::Yes);  // the first button, as a Yes/No box has it
+    box.setDefaultButton(QMessageBox::Yes);  // Enter answers Yes
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -123,5 +185,11 @@ void QtEditorHost::showAbout() {
     CAboutDlg dialog;
     dialog.exec();
 }
+
+void QtEditorHost::runWork(LongWork work, std::function<void(bool)> finished) {
+    runner_.start(std::move(work), std::move(finished), window_);
+}
+
+void QtEditorHost::abandonWork() { runner_.abandon(); }
 
 }  // namespace kvl

@@ -1,23 +1,29 @@
 #pragma once
-// The editor's host on Qt: file dialogs, message boxes and the two modal dialogs.
+// The editor's host on Qt: file dialogs, message boxes, the two modal dialogs, and long work
+// on a worker thread with a progress dialog.
 
+#include <QFont>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "editor/editor_host.h"
+#include "editor/qt/work_runner.h"
 #include "engine/texture_library.h"
 
 class QWidget;
 
 namespace kvl {
 
-// Turns a filter of alternating descriptions and patterns ("KVT Files (*.KVT)|*.KVT|All Files
-// (*.*)|*.*||") into Qt's form ("KVT Files (*.KVT *.kvt);;All Files (*)"). Qt matches
-// patterns by letter case on this system, so each pattern is offered in both cases, and
-// "*.*", which meant every file, becomes "*".
-QString qtFileFilter(const std::string& filter);
+// Turns a filter of alternating names and patterns ("KVT Files (*.KVT)|*.KVT|All Files
+// (*.*)|*.*||") into the file dialog's name filters. Each entry is the name followed by the
+// patterns the dialog really applies, "KVT Files (*.KVT) (*.KVT *.kvt)" and "All Files (*.*)
+// (*)": the dialog hides that last part, so the user reads the names as given. Each pattern is
+// applied in both letter cases, and "*.*" as "*", so that every file matches, also one
+// without a full stop in its name.
+QStringList qtNameFilters(const std::string& filter);
 
 class QtEditorHost : public EditorHost {
   public:
@@ -34,13 +40,21 @@ class QtEditorHost : public EditorHost {
     bool askYesNo(const std::string& text, const std::string& caption) override;
     void showCodeView() override;
     void showAbout() override;
+    void runWork(LongWork work, std::function<void(bool)> finished) override;
+    void abandonWork() override;
+
+    WorkRunner& workRunner() { return runner_; }
 
   private:
     void prepareModal();
+    // The font of the boxes and file dialogs: the window's, also for those it does not own.
+    QFont dialogsFont() const;
+    bool runFileDialog(const FileDialogSpec& request, bool save, QStringList& chosen);
 
     TextureLibrary& library_;
     QWidget* window_ = nullptr;
     std::function<void()> beforeModal_;
+    WorkRunner runner_;
 };
 
 }  // namespace kvl

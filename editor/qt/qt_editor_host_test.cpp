@@ -4,31 +4,50 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QFont>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <QWidget>
 #include <functional>
+#include <ostream>
 
+#include "editor/qt/dialog_units.h"
 #include "testsupport/temp_folder.h"
+
+// Texts in failure messages as text rather than bytes.
+static void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace kvl {
 namespace {
 
-TEST(QtFileFilter, MatchesBothLetterCasesAndTurnsEveryFileIntoAStar) {
+TEST(QtNameFilters, KeepTheNamesAndMatchBothLetterCasesAndEveryFile) {
     struct Case {
         const char* filter;
-        const char* expected;
+        std::vector<const char*> expected;
     };
     const Case cases[] = {
-        {"KVT Files (*.KVT)|*.KVT|All Files (*.*)|*.*||", "KVT Files (*.KVT *.kvt);;All Files (*)"},
-        {"KVL Files (*.KVL)|*.KVL|All Files (*.*)|*.*||", "KVL Files (*.KVL *.kvl);;All Files (*)"},
-        {"Pictures (*.png;*.Bmp)|*.png;*.Bmp||", "Pictures (*.png *.PNG *.Bmp *.BMP *.bmp)"},
-        {"Plain|*.txt||", "Plain (*.txt *.TXT)"},
-        {"", ""},
+        {"KVT Files (*.KVT)|*.KVT|All Files (*.*)|*.*||",
+         {"KVT Files (*.KVT) (*.KVT *.kvt)", "All Files (*.*) (*)"}},
+        {"KVL Files (*.KVL)|*.KVL|All Files (*.*)|*.*||",
+         {"KVL Files (*.KVL) (*.KVL *.kvl)", "All Files (*.*) (*)"}},
+        {"Pictures (*.png;*.Bmp)|*.png;*.Bmp||",
+         {"Pictures (*.png;*.Bmp) (*.png *.PNG *.Bmp *.BMP *.bmp)"}},
+        {"Plain|*.txt||", {"Plain (*.txt *.TXT)"}},
+        {"", {}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(qtFileFilter(c.filter), QString::fromLatin1(c.expected)) << c.filter;
+        QStringList expected;
+        for (const char* entry : c.expected) expected.append(QString::fromLatin1(entry));
+        EXPECT_EQ(qtNameFilters(c.filter), expected) << c.filter;
     }
 }
 
@@ -70,8 +89,8 @@ TEST(QtEditorHost, FileDialogsCarryTitleFilterAndMode) {
     std::vector<std::string> paths{"left over"};
     EXPECT_FALSE(host.chooseFilesToOpen(add, paths));
     EXPECT_EQ(title, QStringLiteral("Texture Generator: Load KVT (KestravaTexture)"));
-    EXPECT_EQ(filters, (QStringList{QStringLiteral("KVT Files (*.KVT *.kvt)"),
-                                    QStringLiteral("All Files (*)")}));
+    EXPECT_EQ(filters, (QStringList{QStringLiteral("KVT Files (*.KVT) (*.KVT *.kvt)"),
+                                    QStringLiteral("All Files (*.*) (*)")}));
     EXPECT_EQ(mode, QFileDialog::ExistingFiles);
 
     whenOpen<QFileDialog>([&](QFileDialog* dialog) {
@@ -101,21 +120,128 @@ TEST(QtEditorHost, FileDialogsCarryTitleFilterAndMode) {
     EXPECT_TRUE(asksBeforeReplacing);
 }
 
+// The names of the files the dialog lists in `folder`, once its listing has settled on
+// `expected` or after two seconds.
+QStringList listedFiles(QFileDialog& dialog, const QString& folder, const QStringList& expected) {
+    auto* model = dialog.findChild<QFileSystemModel*>();
+    if (model == nullptr) return {QStringLiteral("no file list")};
+    const auto listing = [&] {
+        QStringList names;
+        const QModelIndex root = model->index(folder);
+        for (int row = 0; row < model->rowCount(root); ++row) {
+            names.append(model->fileName(model->index(row, 0, root)));
+        }
+        names.sort();
+        return names;
+    };
+    (void)QTest::qWaitFor([&] { return listing() == expected; }, 2000);
+    return listing();
+}
+
+TEST(QtEditorHost, FileDialogShowsTheFilterNamesAndListsTheFilesTheyName) {
+    TempFolder folder;
+    for (const char* name : {"lower.kvt", "UPPER.KVT", "notes.txt", "README"}) {
+        writeBytes(folder.file(name), {0x4B});
+    }
+    const QString path = QString::fromStdString(folder.path().string());
+    TextureLibrary library;
+    QtEditorHost host(library);
+
+    QStringList shownNames;
+    std::vector<QStringList> listings;
+    const std::vector<QStringList> expected = {
+        {"UPPER.KVT", "lower.kvt"},
+        {"README", "UPPER.KVT", "lower.kvt", "notes.txt"},
+    };
+    whenOpen<QFileDialog>([&](QFileDialog* dialog) {
+        dialog->setDirectory(path);
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        for (int i = 0; i < types->count(); ++i) {
+            shownNames.append(types->itemText(i));
+            dialog->selectNameFilter(dialog->nameFilters().at(i));
+            listings.push_back(
+                listedFiles(*dialog, path, i < int(expected.size()) ? expected[i] : QStringList()));
+        }
+        dialog->reject();
+    });
+    std::vector<std::string> paths;
+    host.chooseFilesToOpen({"Texture Generator: Load KVT (KestravaTexture)",
+                            "KVT Files (*.KVT)|*.KVT|All Files (*.*)|*.*||", true},
+                           paths);
+    EXPECT_EQ(shownNames, (QStringList{QStringLiteral("KVT Files (*.KVT)"),
+                                       QStringLiteral("All Files (*.*)")}));
+    EXPECT_EQ(listings, expected);
+}
+
+TEST(QtEditorHost, FileDialogWritesInTheWindowsFontAndFitsItsColumns) {
+    TempFolder folder;
+    writeBytes(folder.file("library.kvl"), std::vector<std::uint8_t>(3000, 0x4C));
+    const QString path = QString::fromStdString(folder.path().string());
+    TextureLibrary library;
+    QtEditorHost host(library);
+    QWidget window;
+    QFont windowFont = dialogFont();
+    windowFont.setPixelSize(17);  // larger than the dialog's own sample texts allow for
+    window.setFont(windowFont);
+    host.setWindow(&window, nullptr);
+
+    QFont font;
+    struct Column {
+        int width = 0, entries = 0, header = 0;
+    };
+    std::vector<Column> columns;
+    whenOpen<QFileDialog>([&](QFileDialog* dialog) {
+        font = dialog->font();
+        dialog->setDirectory(path);
+        listedFiles(*dialog, path, {QStringLiteral("library.kvl")});
+        auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        ASSERT_NE(list, nullptr);
+        for (int column : {1, 3}) {  // size and date
+            columns.push_back({list->header()->sectionSize(column),
+                               static_cast<QAbstractItemView*>(list)->sizeHintForColumn(column),
+                               list->header()->sectionSizeHint(column)});
+        }
+        dialog->reject();
+    });
+    std::string chosen;
+    host.chooseFileToSave({"Texture Generator Library: Save KVL (KestravaTextureLibrary)",
+                           "KVL Files (*.KVL)|*.KVL|All Files (*.*)|*.*||", false},
+                          chosen);
+    EXPECT_EQ(font, windowFont);
+    ASSERT_EQ(columns.size(), 2u);
+    for (const Column& column : columns) {
+        EXPECT_GT(column.entries, 0);
+        EXPECT_GE(column.width, column.entries);
+        EXPECT_GE(column.width, column.header);
+    }
+}
+
 TEST(QtEditorHost, MessageBoxesShowTheEditorsTextsAndAnswers) {
     TextureLibrary library;
     QtEditorHost host(library);
     QWidget window;
+    QFont windowFont = dialogFont();
+    windowFont.setPixelSize(17);  // unlike any default
+    window.setFont(windowFont);
     int refreshes = 0;
     host.setWindow(&window, [&refreshes] { ++refreshes; });
 
     QString text, caption;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QWidget* owner = nullptr;
+    int texts = 0;
+    int textsInWindowFont = 0;
     const auto record = [&](QMessageBox* box) {
         text = box->text();
         caption = box->windowTitle();
         icon = box->icon();
         owner = box->parentWidget();
+        // Owned or not, the box writes in the window's font.
+        for (const QLabel* label : box->findChildren<QLabel*>()) {
+            ++texts;
+            if (label->font() == windowFont) ++textsInWindowFont;
+        }
     };
 
     whenBoxOpens([&](QMessageBox* box) {
@@ -147,6 +273,8 @@ TEST(QtEditorHost, MessageBoxesShowTheEditorsTextsAndAnswers) {
     }
     // The window was brought up to date before each box.
     EXPECT_EQ(refreshes, 4);
+    EXPECT_GT(texts, 0);
+    EXPECT_EQ(textsInWindowFont, texts);
 }
 
 }  // namespace

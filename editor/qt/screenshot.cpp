@@ -1,13 +1,20 @@
-// kvl-screenshot [library.kvl] [picture.png]: opens the main window with a library loaded,
-// through its own Open Library command, and saves a picture of it. Runs without a display.
+// kvl-screenshot [--sets-open] [library.kvl] [picture.png]: opens the main window with a
+// library loaded, through its own Open Library command, and saves a picture of it. With
+// --sets-open the picture shows the texture-set list opened over the window. Runs without a
+// display.
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
+#include <QPainter>
 #include <QPixmap>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "editor/editor_host.h"
+#include "editor/qt/control_names.h"
 #include "editor/qt/library_dlg.h"
 #include "engine/texture_library.h"
 
@@ -31,6 +38,12 @@ class ScriptedHost : public kvl::EditorHost {
     bool askYesNo(const std::string&, const std::string&) override { return false; }
     void showCodeView() override {}
     void showAbout() override {}
+    // The picture is taken once the library is in: the work runs straight through.
+    void runWork(kvl::LongWork work, std::function<void(bool)> finished) override {
+        kvl::WorkControl control;
+        finished(work.run(control));
+    }
+    void abandonWork() override {}
 
     bool failed = false;
 
@@ -38,15 +51,37 @@ class ScriptedHost : public kvl::EditorHost {
     std::string path_;
 };
 
+// The window with the set list open: the list is a window of its own, painted in where it
+// lies over the main window.
+QPixmap withSetsOpen(QWidget& window) {
+    auto* sets =
+        window.findChild<QComboBox*>(QString::fromLatin1(kvl::controls::library::SetCombo));
+    if (sets == nullptr) return {};
+    sets->showPopup();
+    QApplication::processEvents();
+    QWidget* list = sets->view()->window();
+    QPixmap picture = window.grab();
+    QPainter painter(&picture);
+    painter.drawPixmap(window.mapFromGlobal(list->mapToGlobal(QPoint(0, 0))), list->grab());
+    painter.end();
+    sets->hidePopup();
+    return picture;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    const std::string library = argc > 1 ? argv[1] : KVL_SOURCE_DIR "/examples/examples.kvl";
-    const QString output = argc > 2 ? QString::fromLocal8Bit(argv[2])
-                                    : QStringLiteral(KVL_SOURCE_DIR "/docs/screenshot.png");
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    const bool setsOpen = !arguments.empty() && arguments.front() == "--sets-open";
+    if (setsOpen) arguments.erase(arguments.begin());
+    const std::string library =
+        arguments.size() > 0 ? arguments[0] : KVL_SOURCE_DIR "/examples/examples.kvl";
+    const QString output = arguments.size() > 1
+                               ? QString::fromLocal8Bit(arguments[1].c_str())
+                               : QStringLiteral(KVL_SOURCE_DIR "/docs/screenshot.png");
 
     kvl::TextureLibrary textures;
     ScriptedHost host(library);
@@ -59,7 +94,12 @@ int main(int argc, char** argv) {
     }
     window.show();
     QApplication::processEvents();
-    if (!window.grab().save(output, "PNG")) {
+    const QPixmap picture = setsOpen ? withSetsOpen(window) : window.grab();
+    if (picture.isNull()) {
+        std::fprintf(stderr, "kvl-screenshot: the window has no set list to open\n");
+        return 1;
+    }
+    if (!picture.save(output, "PNG")) {
         std::fprintf(stderr, "kvl-screenshot: cannot write %s\n", qPrintable(output));
         return 1;
     }

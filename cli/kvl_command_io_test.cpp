@@ -1,0 +1,411 @@
+// The kvl command with inputs and outputs that are not regular files (standard input, FIFOs,
+// pipes, devices, links), inputs too long to be valid, and the memory the commands take.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "cli/kvl_command.h"
+#include "engine/pipeline.h"
+#include "files/texture_file.h"
+#include "testsupport/fixtures.h"
+#include "testsupport/temp_folder.h"
+
+// ---- Counting every allocation of this test program -----------------------------------------
+// Each block carries its size in front, so that the bytes alive, and their peak, are known.
+
+namespace {
+
+std::atomic<std::size_t> liveBytes{0};
+std::atomic<std::size_t> peakBytes{0};
+constexpr std::size_t BlockHeader = alignof(std::max_align_t);
+
+void* countedAllocate(std::size_t size) {
+    void* block = std::malloc(size + BlockHeader);
+    if (block == nullptr) return nullptr;
+    *static_cast<std::size_t*>(block) = size;
+    const std::size_t live = liveBytes.fetch_add(size) + size;
+    std::size_t peak = peakBytes.load();
+    while (live > peak && !peakBytes.compare_exchange_weak(peak, live)) {
+    }
+    return static_cast<char*>(block) + BlockHeader;
+}
+
+void countedFree(void* pointer) {
+    if (pointer == nullptr) return;
+    void* block = static_cast<char*>(pointer) - BlockHeader;
+    liveBytes.fetch_sub(*static_cast<std::size_t*>(block));
+    std::free(block);
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = countedAllocate(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return countedAllocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return countedAllocate(size);
+}
+void operator delete(void* p) noexcept { countedFree(p); }
+void operator delete[](void* p) noexcept { countedFree(p); }
+void operator delete(void* p, std::size_t) noexcept { countedFree(p); }
+void operator delete[](void* p, std::size_t) noexcept { countedFree(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { countedFree(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { countedFree(p); }
+
+namespace kvl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A 64 x 64 solid colour (10, 20, 30).
+const Bytes kSolid = {0x4B, 0x0F, 0x06, 0x06, 0x01, 0x00, 0xFF, 0x00, 0x0A, 0x14, 0x1E};
+const std::string kNotValid = "Could not read the file. File is not valid.";
+const std::string kCannotCreate = "Could not create the file.";
+
+struct Result {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Result kvlRun(std::vector<std::string> args) {
+    args.insert(args.begin(), "kvl");
+    std::ostringstream out, err;
+    const int status = runKvl(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+Bytes pixelsOf(const Bytes& kvt) {
+    Texture t;
+    EXPECT_EQ(TextureFile("", t).decode(kvt), StatusOk);
+    generate(t);
+    return t.image.pixels;
+}
+
+// What a name is, as lstat sees it.
+struct Node {
+    mode_t type = 0;
+    dev_t rdev = 0;
+    ino_t inode = 0;
+    bool operator==(const Node&) const = default;
+};
+
+Node nodeOf(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) return {};
+    return {static_cast<mode_t>(info.st_mode & S_IFMT), info.st_rdev, info.st_ino};
+}
+
+// Makes `fd` standard input until destruction.
+class StandardInput {
+  public:
+    explicit StandardInput(int fd) : saved_(dup(STDIN_FILENO)) { dup2(fd, STDIN_FILENO); }
+    ~StandardInput() {
+        dup2(saved_, STDIN_FILENO);
+        close(saved_);
+    }
+    StandardInput(const StandardInput&) = delete;
+    StandardInput& operator=(const StandardInput&) = delete;
+
+  private:
+    int saved_;
+};
+
+// Writes the bytes into `fd` on another thread and closes it.
+std::thread feed(int fd, Bytes bytes) {
+    return std::thread([fd, bytes = std::move(bytes)] {
+        if (fd < 0) return;
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
+            if (put <= 0) break;
+            done += static_cast<std::size_t>(put);
+        }
+        close(fd);
+    });
+}
+
+class KvlCommandIo : public ::testing::Test {
+  protected:
+    std::string file(const std::string& name, const Bytes& bytes) {
+        return folder_.write(name, bytes);
+    }
+    std::string path(const std::string& name) const { return folder_.file(name); }
+
+    TempFolder folder_;
+};
+
+// The commands that take an input read standard input for "-".
+TEST_F(KvlCommandIo, DashReadsStandardInput) {
+    const std::string a = file("a.kvt", kSolid);
+    ASSERT_EQ(kvlRun({"pack", path("lib.kvl"), a}).status, ExitOk);
+    const Bytes library = readBytes(path("lib.kvl"));
+    struct Case {
+        std::vector<std::string> args;
+        Bytes input;
+        std::string expectedOut;  // a part of it
+    } cases[] = {
+        {{"info", "-"}, kSolid, "texture 0: 64 x 64, 1 layer"},
+        {{"info", "-"}, library, "library, 1 texture"},
+        {{"code", "-"}, library, "unsigned char TEX_LIB[10]={1,6,6,1,0,255,0,10,20,30};"},
+        {{"render", "-", "-o", path("from-stdin.raw"), "--raw"}, kSolid, ""},
+        {{"pack", path("from-stdin.kvl"), "-"}, kSolid, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        std::thread writer = feed(ends[1], c.input);
+        Result r;
+        {
+            StandardInput input(ends[0]);
+            close(ends[0]);
+            r = kvlRun(c.args);
+        }
+        writer.join();
+        ASSERT_EQ(r.status, ExitOk) << r.err;
+        EXPECT_NE(r.out.find(c.expectedOut), std::string::npos) << r.out;
+    }
+    EXPECT_EQ(readBytes(path("from-stdin.raw")), pixelsOf(kSolid));
+    EXPECT_EQ(readBytes(path("from-stdin.kvl")), library);
+}
+
+// A FIFO and the /dev/fd name of a pipe (what a shell's <(...) passes) are read to their end.
+TEST_F(KvlCommandIo, FifosAndPipesAreReadToTheirEnd) {
+    const std::string fifo = path("input.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread fifoWriter([&] { feed(open(fifo.c_str(), O_WRONLY), kSolid).join(); });
+    const Result info = kvlRun({"info", fifo});
+    fifoWriter.join();
+    ASSERT_EQ(info.status, ExitOk) << info.err;
+    EXPECT_NE(info.out.find("texture 0: 64 x 64, 1 layer"), std::string::npos) << info.out;
+
+    int first[2], second[2];
+    ASSERT_EQ(pipe(first), 0);
+    ASSERT_EQ(pipe(second), 0);
+    std::thread one = feed(first[1], kSolid), two = feed(second[1], kSolid);
+    const Result pack = kvlRun({"pack", path("two.kvl"), "/dev/fd/" + std::to_string(first[0]),
+                                "/dev/fd/" + std::to_string(second[0])});
+    one.join();
+    two.join();
+    close(first[0]);
+    close(second[0]);
+    ASSERT_EQ(pack.status, ExitOk) << pack.err;
+    EXPECT_EQ(readBytes(path("two.kvl")).size(), 3u + 2 * (kSolid.size() - 2));
+}
+
+// An input longer than any valid file fails at once as not valid, for every command, and
+// nothing is written.
+TEST_F(KvlCommandIo, InputsTooLongToBeValidAreNotValid) {
+    const std::string huge = path("huge.kvl");
+    {
+        const int fd = open(huge.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ASSERT_EQ(ftruncate(fd, off_t{32} << 30), 0);  // sparse: no disk space taken
+        close(fd);
+    }
+    for (const std::string& input : {huge, std::string("/dev/zero")}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"info", input}, std::vector<std::string>{"code", input},
+              std::vector<std::string>{"render", input, "-o", path("out.raw"), "--raw"},
+              std::vector<std::string>{"pack", path("out.kvl"), input}}) {
+            const Result r = kvlRun(args);
+            EXPECT_EQ(r.status, ExitFailed) << args[0] << " " << input;
+            EXPECT_NE(r.err.find(kNotValid), std::string::npos) << r.err;
+        }
+    }
+    EXPECT_FALSE(fs::exists(path("out.raw")));
+    EXPECT_FALSE(fs::exists(path("out.kvl")));
+}
+
+// Outputs that are devices are written in place: a full device is a failure with the system's
+// text and exit 1, a null device takes everything, and both stay the devices they were.
+TEST_F(KvlCommandIo, DeviceOutputsAreWrittenInPlaceAndKept) {
+    const std::string null = path("null"), full = path("full");
+    if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
+        mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
+        GTEST_SKIP() << "mknod is not permitted here: " << std::strerror(errno);
+    }
+    if (const int fd = open(full.c_str(), O_WRONLY); fd >= 0) {
+        close(fd);
+    } else {
+        GTEST_SKIP() << "device nodes cannot be opened here (a nodev mount?)";
+    }
+    fs::create_symlink("full", path("to-full"));
+    const std::string a = file("a.kvt", kSolid);
+    ASSERT_EQ(kvlRun({"pack", path("lib.kvl"), a, a}).status, ExitOk);
+    const Node nullNode = nodeOf(null), fullNode = nodeOf(full);
+    for (const std::string& device : {null, full, path("to-full")}) {
+        const bool fails = device != null;
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"render", a, "-o", device, "--raw"},
+              std::vector<std::string>{"render", path("lib.kvl"), "-o", device, "--raw"},
+              std::vector<std::string>{"render", a, "-o", device},
+              std::vector<std::string>{"pack", device, a}}) {
+            const Result r = kvlRun(args);
+            EXPECT_EQ(r.status, fails ? ExitFailed : ExitOk) << args[0] << " " << device;
+            if (fails) {
+                EXPECT_NE(r.err.find(kCannotCreate), std::string::npos) << r.err;
+                EXPECT_NE(r.err.find(device), std::string::npos) << r.err;
+            } else {
+                EXPECT_EQ(r.err, "");
+            }
+            EXPECT_EQ(nodeOf(null), nullNode);
+            EXPECT_EQ(nodeOf(full), fullNode);
+            EXPECT_EQ(nodeOf(path("to-full")).type, S_IFLNK);
+        }
+    }
+}
+
+// A FIFO as output receives exactly what a file would, and stays a FIFO.
+TEST_F(KvlCommandIo, FifoOutputReceivesTheBytes) {
+    const std::string a = file("a.kvt", kSolid);
+    const std::string fifo = path("out.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Bytes received;
+    std::thread reader([&] {
+        const int fd = open(fifo.c_str(), O_RDONLY);
+        std::uint8_t block[4096];
+        for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;) {
+            received.insert(received.end(), block, block + got);
+        }
+        close(fd);
+    });
+    const Result r = kvlRun({"render", a, "-o", fifo, "--raw"});
+    reader.join();
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(received, pixelsOf(kSolid));
+    EXPECT_EQ(nodeOf(fifo).type, S_IFIFO);
+}
+
+// Names that cannot take a file fail with the reason, name the path, and change nothing.
+TEST_F(KvlCommandIo, OutputsThatCannotTakeAFileSayWhy) {
+    const std::string a = file("a.kvt", kSolid);
+    fs::create_symlink("loop-b", path("loop-a"));
+    fs::create_symlink("loop-a", path("loop-b"));
+    fs::create_symlink("missing.png", path("dangling"));
+    fs::create_directory(path("folder"));
+    struct Case {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"loop-a", "The name's symbolic links form a loop."},
+        {"dangling", "The name is a symbolic link to nothing."},
+        {"folder", "The name is a folder."},
+    };
+    const std::vector<std::string> before = folder_.entries();
+    for (const Case& c : cases) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"render", a, "-o", path(c.name)},
+              std::vector<std::string>{"render", a, "-o", path(c.name), "--raw"},
+              std::vector<std::string>{"pack", path(c.name), a}}) {
+            const Result r = kvlRun(args);
+            EXPECT_EQ(r.status, ExitFailed) << c.name;
+            EXPECT_NE(r.err.find(path(c.name)), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        }
+        EXPECT_EQ(folder_.entries(), before) << c.name;
+        EXPECT_TRUE(fs::is_empty(path("folder")));
+    }
+}
+
+// The commands that only describe textures take memory in proportion to their files: a
+// library of 255 textures of 512 x 512 is 768 bytes, and listing, printing or packing it must
+// not make any image (one alone would be 786,432 bytes).
+TEST_F(KvlCommandIo, DescribingCommandsMakeNoImages) {
+    Bytes library = {0x4C, 0x0F, 0xFF};
+    for (int i = 0; i < 255; ++i) library = library + Bytes{0x09, 0x09, 0x00};
+    const std::string lib = file("big.kvl", library);
+    const std::string one = file("one.kvt", {0x4B, 0x0F, 0x09, 0x09, 0x00});
+    std::vector<std::string> pack = {"pack", path("packed.kvl")};
+    for (int i = 0; i < 255; ++i) pack.push_back(one);
+    constexpr std::size_t Bound = 512 * 1024;
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"info", lib}, std::vector<std::string>{"code", lib}, pack}) {
+        std::vector<std::string> withName(args);
+        withName.insert(withName.begin(), "kvl");
+        std::ostringstream out, err;
+        const std::size_t before = liveBytes.load();
+        peakBytes.store(before);
+        const int status = runKvl(withName, out, err);
+        const std::size_t used = peakBytes.load() - before;
+        ASSERT_EQ(status, ExitOk) << err.str();
+        EXPECT_LT(used, Bound) << args[0] << " took " << used << " bytes at its peak";
+    }
+    EXPECT_EQ(readBytes(path("packed.kvl")), library);
+}
+
+// More than 255 inputs are refused before any of them is opened (these do not even exist).
+TEST_F(KvlCommandIo, PackRefusesTooManyInputsBeforeReadingAny) {
+    std::vector<std::string> args = {"pack", path("big.kvl")};
+    for (int i = 0; i < 10000; ++i) args.push_back(path("missing-" + std::to_string(i) + ".kvt"));
+    const Result r = kvlRun(args);
+    EXPECT_EQ(r.status, ExitFailed);
+    EXPECT_NE(r.err.find("A library holds at most 255 textures."), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Could not open"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(path("big.kvl")));
+}
+
+// The signals a stop is made of, as the running kvl program catches them.
+std::uint64_t caughtSignals(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("SigCgt:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
+    }
+    return 0;
+}
+
+// The kvl program removes its temporary files on SIGINT, SIGTERM and SIGHUP: it catches
+// them from the start (here while it waits for a FIFO's writer).
+TEST_F(KvlCommandIo, TheProgramCatchesTheStopSignals) {
+    const std::string fifo = path("input.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string program = KVL_COMMAND_PATH;
+    std::vector<char*> argv = {const_cast<char*>(program.c_str()), const_cast<char*>("info"),
+                               const_cast<char*>(fifo.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    const std::uint64_t wanted =
+        (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1)) | (1ull << (SIGHUP - 1));
+    std::uint64_t caught = 0;
+    for (int i = 0; i < 1000 && (caught & wanted) != wanted; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        caught = caughtSignals(pid);
+    }
+    EXPECT_EQ(caught & wanted, wanted);
+
+    feed(open(fifo.c_str(), O_WRONLY), kSolid).join();  // lets it finish
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == ExitOk) << status;
+}
+
+}  // namespace
+}  // namespace kvl

@@ -1,0 +1,101 @@
+#include "cli/render_watch.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "engine/work_time.h"
+
+namespace kvl {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr auto ProgressInterval = std::chrono::milliseconds(100);
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The line's own characters are overwritten in place: back to its start, clear to its end.
+constexpr const char* ReturnAndClear = "\r\x1b[K";
+
+}  // namespace
+
+bool showsProgressLine(bool errIsTerminal, double elapsedSeconds) {
+    return errIsTerminal && elapsedSeconds >= ProgressLineAfterSeconds;
+}
+
+std::string progressLine(int done, int total, double expectedSeconds) {
+    std::string line = "kvl: " + std::to_string(done) + " of " + std::to_string(total) +
+                       (total == 1 ? " texture done" : " textures done");
+    if (expectedSeconds > TellExpectedTimeFrom) {
+        line += ", ";
+        line += aboutDuration(expectedSeconds);
+        line += " in all";
+    }
+    return line;
+}
+
+bool pastTimeLimit(const RenderWatch& watch) {
+    return watch.timeoutSeconds > 0 && secondsSince(watch.start) >= watch.timeoutSeconds;
+}
+
+std::string stoppedMessage(double timeoutSeconds) {
+    std::ostringstream text;
+    text << "Stopped after " << timeoutSeconds << (timeoutSeconds == 1 ? " second." : " seconds.");
+    return text.str();
+}
+
+bool generateWatched(TextureLibrary& library, const RenderWatch& watch, std::ostream& err,
+                     GenerateBatch generate) {
+    const int count = std::min(library.textureCount, library.size());
+    std::vector<Texture*> textures;
+    for (int i = 0; i < count; ++i) textures.push_back(&library.at(i));
+    const std::vector<const Texture*> estimated(textures.begin(), textures.end());
+    const double expected = expectedWallSeconds(estimateSeconds(estimated), watch.threads);
+
+    WorkControl control;
+    if (pastTimeLimit(watch)) control.cancel();
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool ended = false;
+    std::string shownLine;
+    // The watcher cancels the work when its time is up and redraws the progress line; the
+    // work runs on this thread.
+    std::thread watcher([&] {
+        // A limit beyond any render's length (or infinite) is no limit to wake up for.
+        const bool limited = watch.timeoutSeconds > 0 && watch.timeoutSeconds < 1e9;
+        const auto deadline =
+            watch.start + std::chrono::duration_cast<Clock::duration>(
+                              std::chrono::duration<double>(limited ? watch.timeoutSeconds : 0));
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!ended) {
+            auto next = Clock::now() + ProgressInterval;
+            if (limited) next = std::min(next, deadline);
+            wake.wait_until(lock, next, [&] { return ended; });
+            if (ended) break;
+            if (pastTimeLimit(watch)) control.cancel();
+            if (!showsProgressLine(watch.errIsTerminal, secondsSince(watch.start))) continue;
+            std::string line = progressLine(control.done(), count, expected);
+            if (line == shownLine) continue;
+            err << ReturnAndClear << line << std::flush;
+            shownLine = std::move(line);
+        }
+    });
+    const bool completed = generate(textures, &control, watch.threads);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ended = true;
+    }
+    wake.notify_all();
+    watcher.join();
+    if (!shownLine.empty()) err << ReturnAndClear << std::flush;
+    return completed && !control.cancelled();
+}
+
+}  // namespace kvl

@@ -1,0 +1,371 @@
+#include "editor/qt/work_runner.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <atomic>
+#include <optional>
+#include <thread>
+
+#include "editor/qt/control_names.h"
+#include "editor/qt/library_dlg.h"
+#include "editor/qt/qt_editor_host.h"
+#include "engine/batch.h"
+#include "testsupport/temp_folder.h"
+
+namespace kvl {
+namespace {
+
+// A work the test steers: it counts a texture whenever asked and ends when released, or, if it
+// honours cancels, when cancelled.
+struct SteeredWork {
+    std::atomic<int> toCount{0};
+    std::atomic<bool> release{false};
+    std::atomic<bool> sawCancel{false};
+    std::atomic<bool> ended{false};
+    bool honoursCancel = true;
+
+    LongWork work(int textures, double expectedSeconds = 0) {
+        LongWork w;
+        w.title = "Regenerate All Textures";
+        w.textures = textures;
+        w.expectedSeconds = expectedSeconds;
+        w.run = [this](WorkControl& control) {
+            bool completed = true;
+            for (;;) {
+                for (; toCount > 0; --toCount) control.finishedOne();
+                if (control.cancelled()) sawCancel = true;
+                if (honoursCancel && control.cancelled()) {
+                    completed = false;
+                    break;
+                }
+                if (release) break;
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+            ended = true;
+            return completed;
+        };
+        return w;
+    }
+};
+
+QPushButton* cancelButton(QProgressDialog* dialog) {
+    return dialog == nullptr ? nullptr : dialog->findChild<QPushButton*>();
+}
+
+TEST(WorkRunner, ShowsProgressAfterAMomentAndDeliversTheResultOnTheWindowsThread) {
+    QWidget window;
+    window.show();
+    WorkRunner runner;
+    SteeredWork steered;
+    std::optional<bool> result;
+    std::thread::id deliveredOn;
+    runner.start(
+        steered.work(5),
+        [&](bool completed) {
+            result = completed;
+            deliveredOn = std::this_thread::get_id();
+        },
+        &window);
+    EXPECT_TRUE(runner.running());
+    EXPECT_EQ(runner.progressDialog(), nullptr);  // not at once
+
+    // The window's thread keeps handling events while the work runs.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start(10);
+    steered.toCount = 2;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runner.progressDialog() != nullptr; }, 5000));
+    QProgressDialog* dialog = runner.progressDialog();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Regenerate All Textures"));
+    EXPECT_EQ(dialog->parentWidget(), &window);
+    EXPECT_EQ(dialog->maximum(), 5);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dialog->labelText() == QStringLiteral("2 of 5 textures done"); }, 5000))
+        << dialog->labelText().toStdString();
+    EXPECT_EQ(dialog->value(), 2);
+    EXPECT_GT(ticks, 5);
+    EXPECT_FALSE(result.has_value());
+
+    steered.toCount = 3;
+    steered.release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    EXPECT_TRUE(*result);
+    EXPECT_EQ(deliveredOn, std::this_thread::get_id());
+    EXPECT_FALSE(runner.running());
+    EXPECT_EQ(runner.progressDialog(), nullptr);
+}
+
+TEST(WorkRunner, ShortWorkShowsNoDialog) {
+    WorkRunner runner;
+    LongWork work;
+    work.textures = 1;
+    work.run = [](WorkControl& control) {
+        control.finishedOne();
+        return true;
+    };
+    std::optional<bool> result;
+    bool dialogSeen = false;
+    runner.start(
+        std::move(work), [&](bool completed) { result = completed; }, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            dialogSeen = dialogSeen || runner.progressDialog() != nullptr;
+            return result.has_value();
+        },
+        5000));
+    EXPECT_TRUE(*result);
+    EXPECT_FALSE(dialogSeen);
+}
+
+TEST(WorkRunner, LongWorkShowsItsExpectedTimeAndReadingShowsNoCount) {
+    const struct {
+        int textures;
+        double expectedSeconds;
+        const char* label;
+        int maximum;
+    } cases[] = {
+        {40, 600, "0 of 40 textures done\nExpected time: about 10 minutes in all", 40},
+        {40, 9, "0 of 40 textures done", 40},
+        {0, 0, "Reading...", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        WorkRunner runner;
+        SteeredWork steered;
+        std::optional<bool> result;
+        runner.start(
+            steered.work(c.textures, c.expectedSeconds),
+            [&](bool completed) { result = completed; }, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return runner.progressDialog() != nullptr; }, 5000));
+        EXPECT_EQ(runner.progressDialog()->labelText(), QString::fromLatin1(c.label));
+        EXPECT_EQ(runner.progressDialog()->maximum(), c.maximum);
+        steered.release = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    }
+}
+
+TEST(WorkRunner, CancelStopsTheWorkAndReportsItCancelled) {
+    WorkRunner runner;
+    SteeredWork steered;
+    std::optional<bool> result;
+    runner.start(
+        steered.work(3), [&](bool completed) { result = completed; }, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runner.progressDialog() != nullptr; }, 5000));
+    QPushButton* cancel = cancelButton(runner.progressDialog());
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    EXPECT_FALSE(*result);
+    EXPECT_TRUE(steered.sawCancel);
+    EXPECT_TRUE(steered.ended);
+    EXPECT_FALSE(runner.running());
+}
+
+// A work that cannot stop (a read that blocks) is left to end on its own: the window is told
+// at once that it was cancelled, and nothing more comes of it when it does end.
+TEST(WorkRunner, WorkThatDoesNotStopIsLeftAlone) {
+    WorkRunner runner;
+    SteeredWork steered;
+    steered.honoursCancel = false;
+    int calls = 0;
+    std::optional<bool> result;
+    runner.start(
+        steered.work(0),
+        [&](bool completed) {
+            ++calls;
+            result = completed;
+        },
+        nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runner.progressDialog() != nullptr; }, 5000));
+    runner.cancel();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    EXPECT_FALSE(*result);
+    EXPECT_FALSE(steered.ended);
+    EXPECT_FALSE(runner.running());
+
+    steered.release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steered.ended.load(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(WorkRunner, AbandonedWorkIsNeverReported) {
+    WorkRunner runner;
+    SteeredWork steered;
+    int calls = 0;
+    runner.start(
+        steered.work(2), [&](bool) { ++calls; }, nullptr);
+    runner.abandon();
+    EXPECT_FALSE(runner.running());
+    EXPECT_TRUE(steered.ended);  // it honours the cancel, so it was waited for
+    QTest::qWait(50);
+    EXPECT_EQ(calls, 0);
+}
+
+// The main window over the Qt host, the file dialog answered by the test.
+class WindowHost : public QtEditorHost {
+  public:
+    using QtEditorHost::QtEditorHost;
+    bool chooseFilesToOpen(const FileDialogSpec&, std::vector<std::string>& paths) override {
+        paths = {path};
+        return true;
+    }
+    void showMessage(const std::string& text, const std::string&, MessageIcon, bool) override {
+        messages.push_back(text);
+    }
+    std::string path;
+    std::vector<std::string> messages;
+};
+
+struct WorkingWindow {
+    explicit WorkingWindow(TextureLibrary& library) : host(library), window(library, host) {
+        host.setWindow(&window, [this] { window.syncFromEditor(); });
+        window.show();
+        window.installEventFilter(&paints);
+    }
+    ~WorkingWindow() { host.setWindow(nullptr, nullptr); }
+
+    QPushButton* button(const char* name) {
+        return window.findChild<QPushButton*>(QString::fromLatin1(name));
+    }
+    // Whether each control that starts a command is enabled.
+    std::vector<bool> commandStates() {
+        namespace names = controls::library;
+        std::vector<bool> states;
+        for (const char* name : {names::AddButton, names::DeleteButton, names::DeleteAllButton,
+                                 names::RegenerateButton, names::UpButton, names::DownButton,
+                                 names::OpenButton, names::SaveButton, names::CodeButton,
+                                 names::AboutButton, names::TextureList, names::SetCombo}) {
+            auto* control = window.findChild<QWidget*>(QString::fromLatin1(name));
+            EXPECT_NE(control, nullptr) << name;
+            states.push_back(control != nullptr && control->isEnabled());
+        }
+        return states;
+    }
+    bool commandsEnabled() {
+        const std::vector<bool> states = commandStates();
+        return std::all_of(states.begin(), states.end(), [](bool on) { return on; });
+    }
+    bool commandsDisabled() {
+        const std::vector<bool> states = commandStates();
+        return std::none_of(states.begin(), states.end(), [](bool on) { return on; }) &&
+               button(controls::library::ExitButton)->isEnabled();  // EXIT stays
+    }
+    // Counts the window's paint events.
+    struct PaintCounter : QObject {
+        int count = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Paint) ++count;
+            return false;
+        }
+    } paints;
+
+    WindowHost host;
+    CLibraryDlg window;
+};
+
+// A FIFO that nobody writes to: reading it blocks until a writer comes, so Open Library of it
+// would freeze a window that read on its own thread.
+TEST(LibraryWindowWork, OpenLibraryOfAFifoKeepsTheWindowPaintingAndCanBeCancelled) {
+    TempFolder folder;
+    const std::string fifo = folder.file("pipe.kvl");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    TextureLibrary library;
+    library.append().setSize(32, 64);
+    library.append().setSize(64, 32);
+    library.publishCount();
+    library.regenerateAll();
+    WorkingWindow w(library);
+    w.host.path = fifo;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    const std::vector<std::uint8_t> before = library.at(1).image.pixels;
+    ASSERT_EQ(before.size(), 64u * 32u * 3u);
+
+    QTest::mouseClick(w.button(controls::library::OpenButton), Qt::LeftButton);
+    EXPECT_TRUE(w.window.editor().busy());
+    EXPECT_TRUE(w.commandsDisabled());
+    const int paintsBefore = w.paints.count;
+    w.window.update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.paints.count > paintsBefore; }, 5000));
+
+    WorkRunner& runner = w.host.workRunner();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runner.progressDialog() != nullptr; }, 5000));
+    EXPECT_EQ(runner.progressDialog()->windowTitle(), QStringLiteral("Open Library"));
+    EXPECT_EQ(runner.progressDialog()->labelText(), QStringLiteral("Reading..."));
+    QTest::mouseClick(cancelButton(runner.progressDialog()), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.window.editor().busy(); }, 5000));
+
+    EXPECT_TRUE(w.commandsEnabled());
+    EXPECT_TRUE(w.host.messages.empty());
+    ASSERT_EQ(library.size(), 2);
+    EXPECT_EQ(library.at(0).image.width, 32);
+    EXPECT_EQ(library.at(1).image.pixels, before);
+    EXPECT_EQ(
+        w.window.findChild<QLineEdit*>(QString::fromLatin1(controls::library::CountBox))->text(),
+        QStringLiteral("2"));
+
+    // A writer that comes and goes lets the read that was left behind end.
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) close(writer);
+}
+
+// Enough wide blurs (51,000 passes over 256 x 256 pixels) that regenerating them takes far
+// longer than the moment before the progress dialog appears, also on every core of a fast
+// engine.
+void fillWithBlurs(TextureLibrary& library) {
+    for (int i = 0; i < 200; ++i) {
+        Texture& texture = library.append();
+        texture.setSize(256, 256);
+        texture.appendLayer().kind = LayerKind::HashNoise;
+        for (int k = 0; k < 254; ++k) texture.appendLayer().kind = LayerKind::BlurWide;
+        // Images that are not what the layers give: a cancelled regeneration keeps them.
+        texture.image.pixels.assign(texture.image.byteCount(), std::uint8_t(i));
+    }
+    library.publishCount();
+}
+
+TEST(LibraryWindowWork, RegenerateAllShowsTheCountAndCancelKeepsTheImages) {
+    TextureLibrary library;
+    fillWithBlurs(library);
+    WorkingWindow w(library);
+    QTest::mouseClick(w.button(controls::library::RegenerateButton), Qt::LeftButton);
+    EXPECT_TRUE(w.commandsDisabled());
+
+    WorkRunner& runner = w.host.workRunner();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runner.progressDialog() != nullptr; }, 5000))
+        << "the work ended before its dialog could appear";
+    QProgressDialog* dialog = runner.progressDialog();
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Regenerate All Textures"));
+    EXPECT_EQ(dialog->maximum(), 200);
+    EXPECT_TRUE(dialog->labelText().contains(QStringLiteral(" of 200 textures done")))
+        << dialog->labelText().toStdString();
+    QTest::mouseClick(cancelButton(dialog), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.window.editor().busy(); }, 30000));
+
+    EXPECT_TRUE(w.commandsEnabled());
+    for (int i = 0; i < library.size(); ++i) {
+        const std::vector<std::uint8_t>& pixels = library.at(i).image.pixels;
+        ASSERT_EQ(pixels.size(), 256u * 256u * 3u) << "texture " << i;
+        ASSERT_TRUE(std::all_of(pixels.begin(), pixels.end(),
+                                [i](std::uint8_t p) { return p == std::uint8_t(i); }))
+            << "texture " << i;
+    }
+}
+
+}  // namespace
+}  // namespace kvl
