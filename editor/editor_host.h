@@ -1,8 +1,10 @@
 #pragma once
-// What the editor asks of the toolkit: file names, messages and yes/no answers, the two modal
-// dialogs, and long work run off the window's thread. The Qt program implements it with real
-// dialogs and a worker thread; the tests with a scripted fake. Texts are UTF-8.
+// What the editor asks of the toolkit: file names, messages and answers, the two modal dialogs,
+// the texture editor windows, and long work run off the window's thread. The Qt program
+// implements it with real dialogs, windows and a worker thread; the tests with a scripted fake.
+// Texts are UTF-8.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,7 +13,17 @@
 
 namespace kvl {
 
+class LibraryEditor;
+class Texture;
+
 enum class MessageIcon { Error, Warning, Question };
+
+// The answer to "there are changes that are not saved".
+enum class SaveChoice { Save, Discard, Cancel };
+
+// Names a texture of the library for as long as it stays there, whatever its position: a
+// texture editor applies its work to the texture it was opened from by this key. 0 names none.
+using TextureKey = std::uint64_t;
 
 struct FileDialogSpec {
     std::string title;
@@ -35,10 +47,18 @@ class EditorHost {
                              bool ownedByWindow) = 0;
     // A question with Yes and No; true for Yes.
     virtual bool askYesNo(const std::string& text, const std::string& caption) = 0;
+    // A question with Save, Discard and Cancel, asked before work that is not saved would be
+    // lost. Closing the question any other way is Cancel.
+    virtual SaveChoice askSaveChanges(const std::string& text, const std::string& caption) = 0;
     // Runs the code view modally (it builds its own text from the library).
     virtual void showCodeView() = 0;
     // Runs the About box modally.
     virtual void showAbout() = 0;
+    // Opens a texture editor window, not modal, on its own copy of `texture`'s description.
+    // `origin` is the library texture it was opened from (0 for a new texture); its Add to
+    // Library and Apply to Library go to `library`.
+    virtual void openTextureEditor(LibraryEditor& library, const Texture& texture,
+                                   TextureKey origin) = 0;
 
     // Runs the work off the window's thread while the window keeps painting, and calls
     // `finished` once, on the window's thread: true when the work returned complete, false

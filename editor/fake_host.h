@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "editor/editor_host.h"
+#include "engine/texture.h"
 
 namespace kvl {
 
@@ -26,6 +27,12 @@ struct RecordedMessage {
 struct RecordedQuestion {
     std::string text;
     std::string caption;
+};
+
+struct RecordedEditorWindow {
+    LibraryEditor* library;
+    Texture texture;
+    TextureKey origin;
 };
 
 struct RecordedWork {
@@ -51,6 +58,7 @@ class FakeHost : public EditorHost {
     }
     void scriptSave(std::optional<std::string> answer) { saveAnswers.push_back(std::move(answer)); }
     void scriptYesNo(bool yes) { yesNoAnswers.push_back(yes); }
+    void scriptSaveChoice(SaveChoice choice) { saveChoices.push_back(choice); }
     void scriptWork(WorkAnswer answer) { workAnswers.push_back(answer); }
 
     bool chooseFilesToOpen(const FileDialogSpec& dialog, std::vector<std::string>& paths) override {
@@ -96,8 +104,23 @@ class FakeHost : public EditorHost {
         return yes;
     }
 
+    SaveChoice askSaveChanges(const std::string& text, const std::string& caption) override {
+        saveQuestions.push_back({text, caption});
+        if (saveChoices.empty()) {
+            ADD_FAILURE() << "unscripted save question: " << text;
+            return SaveChoice::Cancel;
+        }
+        const SaveChoice choice = saveChoices.front();
+        saveChoices.pop_front();
+        return choice;
+    }
+
     void showCodeView() override { ++codeViews; }
     void showAbout() override { ++abouts; }
+    void openTextureEditor(LibraryEditor& library, const Texture& texture,
+                           TextureKey origin) override {
+        editorWindows.push_back({&library, texture, origin});
+    }
 
     void runWork(LongWork work, std::function<void(bool)> finished) override {
         works.push_back({work.title, work.textures, work.expectedSeconds});
@@ -139,12 +162,15 @@ class FakeHost : public EditorHost {
     std::deque<std::optional<std::vector<std::string>>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
     std::deque<bool> yesNoAnswers;
+    std::deque<SaveChoice> saveChoices;
     std::deque<WorkAnswer> workAnswers;
 
     std::vector<FileDialogSpec> openDialogs;
     std::vector<FileDialogSpec> saveDialogs;
     std::vector<RecordedMessage> messages;
     std::vector<RecordedQuestion> questions;
+    std::vector<RecordedQuestion> saveQuestions;
+    std::vector<RecordedEditorWindow> editorWindows;
     std::vector<RecordedWork> works;
     // Runs as each message is shown, to look at the editor behind it.
     std::function<void()> onMessage;

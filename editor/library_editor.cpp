@@ -1,9 +1,11 @@
 #include "editor/library_editor.h"
 
 #include <algorithm>
+#include <cctype>
 #include <utility>
 
 #include "editor/format_text.h"
+#include "editor/texture_files.h"
 #include "engine/batch.h"
 #include "engine/preview.h"
 #include "engine/work_time.h"
@@ -15,7 +17,6 @@ namespace kvl {
 
 namespace {
 
-constexpr const char* KvtFilter = "KVT Files (*.KVT)|*.KVT|All Files (*.*)|*.*||";
 constexpr const char* KvlFilter = "KVL Files (*.KVL)|*.KVL|All Files (*.*)|*.*||";
 constexpr const char* AddTitle = "Texture Generator: Load KVT (KestravaTexture)";
 constexpr const char* SaveTitle = "Texture Generator Library: Save KVL (KestravaTextureLibrary)";
@@ -35,10 +36,24 @@ constexpr const char* DeleteAllCaption = "Delete Textures";
 
 constexpr const char* NoTextureLabel = "No Texture";
 
+constexpr const char* WindowCaption = "Texture Generator Library (KVL)";
+constexpr const char* UnsavedQuestion = "The library has changes that are not saved. Save them?";
+constexpr const char* SelectFirst = "First select a texture in the list.";
+constexpr const char* SaveKvtTitle = "Save Texture As KVT";
+constexpr const char* ExportPngTitle = "Export PNG";
+
 // The titles of the commands' long work, as their buttons name them.
 constexpr const char* AddWorkTitle = "Add Texture";
 constexpr const char* RegenerateWorkTitle = "Regenerate All Textures";
 constexpr const char* OpenWorkTitle = "Open Library";
+
+// A library by its name: the ".kvl" extension in any letter case.
+bool isLibraryName(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string extension = path.substr(path.size() - 4);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".kvl";
+}
 
 // The default extension is added unless the name ends in a full stop and three characters.
 // A name shorter than four characters has no such full stop and gets the extension.
@@ -82,7 +97,7 @@ void LibraryEditor::initialize() {
 
 void LibraryEditor::addTexture() {
     if (busy_) return;
-    FileDialogSpec dialog{AddTitle, KvtFilter, true};
+    FileDialogSpec dialog{AddTitle, KvtFileFilter, true};
     std::vector<std::string> paths;
     if (!host_.chooseFilesToOpen(dialog, paths)) return;
     loadTextureFiles(paths);
@@ -102,15 +117,17 @@ void LibraryEditor::deleteTexture() {
         return;
     }
     if (p >= library_.size()) return;
-    library_.removeAt(p);
+    change("Delete Texture", p, 1, {}, {});
     initialize();
+    notifyListeners();
 }
 
 void LibraryEditor::deleteAllTextures() {
     if (busy_) return;
     if (!host_.askYesNo(DeleteAllQuestion, DeleteAllCaption)) return;
-    library_.clear();
+    change("Delete All Textures", 0, library_.size(), {}, {});
     initialize();
+    notifyListeners();
 }
 
 void LibraryEditor::moveUp() { exchangeWithNeighbour(-1); }
@@ -124,9 +141,15 @@ void LibraryEditor::exchangeWithNeighbour(int step) {
     const int p = selectionMark_;
     const int q = p + step;
     if (p < 0 || p >= library_.size() || q < 0 || q >= library_.size()) return;
-    std::swap(library_.at(p), library_.at(q));
+    Step swap;
+    swap.label = step < 0 ? "Move Texture Up" : "Move Texture Down";
+    swap.kind = Step::Swap;
+    swap.position = std::min(p, q);
+    redoStep(swap);
+    pushStep(std::move(swap));
     refreshList();
     refreshPanes();
+    notifyListeners();
 }
 
 void LibraryEditor::regenerateAllTextures() {
@@ -140,16 +163,28 @@ void LibraryEditor::regenerateAllTextures() {
 
 void LibraryEditor::saveLibrary() {
     if (busy_) return;
+    saveLibraryChecked();
+}
+
+bool LibraryEditor::saveLibraryChecked() {
     FileDialogSpec dialog{SaveTitle, KvlFilter, false};
     std::string path;
-    if (!host_.chooseFileToSave(dialog, path)) return;
-    LibraryFile file(withLibraryExtension(path), library_);
-    if (file.save()) return;
+    if (!host_.chooseFileToSave(dialog, path)) return false;
+    return saveLibraryTo(withLibraryExtension(path));
+}
+
+bool LibraryEditor::saveLibraryTo(const std::string& path) {
+    LibraryFile file(path, library_);
+    if (file.save()) {
+        savedIndex_ = undoIndex_;
+        return true;
+    }
     // The library is refused before any file is touched when its count does not fit the
     // format; otherwise the file could not be written.
     const char* text = encodeStatusMessage(file.encodeStatus());
     host_.showMessage(text ? text : MessageCannotCreate, CaptionWriteKvl, MessageIcon::Error,
                       false);
+    return false;
 }
 
 // The file is read off the window's thread (it may be a slow file or a FIFO) into a library of
@@ -157,11 +192,16 @@ void LibraryEditor::saveLibrary() {
 // After a failed read the textures held are regenerated, on copies, as a successful one's are.
 void LibraryEditor::openLibrary() {
     if (busy_) return;
+    if (!confirmDiscard()) return;
     FileDialogSpec dialog{OpenTitle, KvlFilter, false};
     std::vector<std::string> paths;
     if (!host_.chooseFilesToOpen(dialog, paths) || paths.empty()) return;
+    openLibraryFile(paths.front());
+}
+
+void LibraryEditor::openLibraryFile(const std::string& path) {
     auto opened = std::make_shared<OpenedFile>();
-    opened->path = paths.front();
+    opened->path = path;
     LongWork read;
     read.title = OpenWorkTitle;
     read.run = [opened](WorkControl& control) {
@@ -191,6 +231,176 @@ void LibraryEditor::openedFileRead(const std::shared_ptr<OpenedFile>& opened) {
     for (Texture& texture : opened->regenerated) textures.push_back(&texture);
     generateThen(OpenWorkTitle, std::move(textures), opened,
                  [this, opened] { commitImages(opened->regenerated); });
+}
+
+// Each command's work runs alone: a library is opened, or a run of texture files added, and
+// the next files wait until that has ended.
+void LibraryEditor::openFiles(const std::vector<std::string>& paths) {
+    pendingFiles_.insert(pendingFiles_.end(), paths.begin(), paths.end());
+    if (!busy_) openNextFiles();
+}
+
+void LibraryEditor::openNextFiles() {
+    while (!busy_ && !pendingFiles_.empty()) {
+        if (isLibraryName(pendingFiles_.front())) {
+            const std::string path = pendingFiles_.front();
+            pendingFiles_.erase(pendingFiles_.begin());
+            openLibraryFile(path);
+            continue;
+        }
+        std::vector<std::string> textures;
+        while (!pendingFiles_.empty() && !isLibraryName(pendingFiles_.front())) {
+            textures.push_back(pendingFiles_.front());
+            pendingFiles_.erase(pendingFiles_.begin());
+        }
+        loadTextureFiles(textures);
+    }
+}
+
+bool LibraryEditor::changedSinceSaved() const { return !savedIndex_ || *savedIndex_ != undoIndex_; }
+
+bool LibraryEditor::confirmDiscard() {
+    if (!changedSinceSaved()) return true;
+    switch (host_.askSaveChanges(UnsavedQuestion, WindowCaption)) {
+        case SaveChoice::Save:
+            return saveLibraryChecked();
+        case SaveChoice::Discard:
+            return true;
+        case SaveChoice::Cancel:
+            break;
+    }
+    return false;
+}
+
+bool LibraryEditor::confirmClose() { return confirmDiscard(); }
+
+int LibraryEditor::selectedForCommand(const char* caption) {
+    const int p = selectionMark_;
+    if (p >= 0 && p < library_.size()) return p;
+    host_.showMessage(SelectFirst, caption, MessageIcon::Warning, true);
+    return -1;
+}
+
+void LibraryEditor::newTexture() {
+    if (!busy_) host_.openTextureEditor(*this, Texture{}, 0);
+}
+
+void LibraryEditor::editTexture() {
+    if (busy_) return;
+    const int p = selectedForCommand("Edit Texture");
+    if (p < 0) return;
+    host_.openTextureEditor(*this, library_.at(p), keyAt(p));
+}
+
+void LibraryEditor::saveTextureAsKvt() {
+    if (busy_) return;
+    const int p = selectedForCommand(SaveKvtTitle);
+    if (p < 0) return;
+    std::string path;
+    if (!host_.chooseFileToSave({SaveKvtTitle, KvtFileFilter, false}, path)) return;
+    const WriteStatus status = writeKvtFile(library_.at(p), withDefaultExtension(path, ".kvt"));
+    if (status != WriteStatus::Ok) {
+        host_.showMessage(writeStatusMessage(status), CaptionWriteKvt, MessageIcon::Error, false);
+    }
+}
+
+void LibraryEditor::exportTexturePng() {
+    if (busy_) return;
+    const int p = selectedForCommand(ExportPngTitle);
+    if (p < 0) return;
+    std::string path;
+    if (!host_.chooseFileToSave({ExportPngTitle, PngFileFilter, false}, path)) return;
+    const WriteStatus status =
+        writePngFile(library_.at(p).image, withDefaultExtension(path, ".png"));
+    if (status != WriteStatus::Ok) {
+        host_.showMessage(writeStatusMessage(status), CaptionWritePng, MessageIcon::Error, false);
+    }
+}
+
+// ---- undo
+
+std::vector<Texture> LibraryEditor::exchange(int position, int count, std::vector<Texture> textures,
+                                             std::vector<TextureKey>& keys) {
+    ensureKeys();
+    // The textures behind the range step aside while the range is taken out and refilled.
+    const int size = library_.size();
+    std::vector<Texture> removed;
+    std::vector<Texture> behind;
+    for (int i = position; i < position + count; ++i) removed.push_back(std::move(library_.at(i)));
+    for (int i = position + count; i < size; ++i) behind.push_back(std::move(library_.at(i)));
+    while (library_.size() > position) library_.removeAt(library_.size() - 1);
+    for (Texture& texture : textures) library_.append() = std::move(texture);
+    for (Texture& texture : behind) library_.append() = std::move(texture);
+
+    const auto first = keys_.begin() + position;
+    std::vector<TextureKey> removedKeys(first, first + count);
+    keys_.erase(first, first + count);
+    keys_.insert(keys_.begin() + position, keys.begin(), keys.end());
+    keys = std::move(removedKeys);
+    return removed;
+}
+
+void LibraryEditor::change(const std::string& label, int position, int count,
+                           std::vector<Texture> textures, std::vector<TextureKey> keys) {
+    const int added = static_cast<int>(textures.size());
+    std::vector<Texture> removed = exchange(position, count, std::move(textures), keys);
+    // The next file of the same Add Texture joins the step of the one before it.
+    if (addingFiles_ && groupStep_ && *groupStep_ + 1 == undoIndex_ &&
+        undoIndex_ == steps_.size() && count == 0) {
+        Step& group = steps_.back();
+        if (group.position + group.count == position) {
+            group.count += added;
+            return;
+        }
+    }
+    Step step;
+    step.label = label;
+    step.position = position;
+    step.count = added;
+    step.textures = std::move(removed);
+    step.keys = std::move(keys);
+    pushStep(std::move(step));
+    if (addingFiles_) groupStep_ = undoIndex_ - 1;
+}
+
+void LibraryEditor::pushStep(Step step) {
+    steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(undoIndex_), steps_.end());
+    if (savedIndex_ && *savedIndex_ > undoIndex_) savedIndex_.reset();
+    steps_.push_back(std::move(step));
+    ++undoIndex_;
+}
+
+// Doing a step again and undoing it are the same exchange: what the library holds at the
+// step's place changes places with what the step holds.
+void LibraryEditor::redoStep(Step& step) {
+    if (step.kind == Step::Swap) {
+        ensureKeys();
+        const int p = step.position;
+        std::swap(library_.at(p), library_.at(p + 1));
+        std::swap(keys_[static_cast<std::size_t>(p)], keys_[static_cast<std::size_t>(p) + 1]);
+        return;
+    }
+    const int count = static_cast<int>(step.textures.size());
+    step.textures = exchange(step.position, step.count, std::move(step.textures), step.keys);
+    step.count = count;
+}
+
+void LibraryEditor::undo() {
+    if (busy_ || !canUndo()) return;
+    --undoIndex_;
+    redoStep(steps_[undoIndex_]);
+    groupStep_.reset();
+    initialize();
+    notifyListeners();
+}
+
+void LibraryEditor::redo() {
+    if (busy_ || !canRedo()) return;
+    redoStep(steps_[undoIndex_]);
+    ++undoIndex_;
+    groupStep_.reset();
+    initialize();
+    notifyListeners();
 }
 
 void LibraryEditor::viewLibraryCode() {
@@ -266,7 +476,9 @@ void LibraryEditor::addedFilesRead(const std::shared_ptr<AddedFiles>& added) {
 }
 
 void LibraryEditor::runLongWork(LongWork work, std::function<void()> next) {
+    const bool starts = !busy_;
     busy_ = true;
+    if (starts) notifyListeners();  // the texture editors wait too
     host_.runWork(std::move(work), [this, next = std::move(next)](bool completed) {
         if (completed) {
             next();
@@ -304,12 +516,21 @@ std::vector<Texture> LibraryEditor::texturesToRegenerate() const {
 void LibraryEditor::endLongCommand() {
     busy_ = false;
     if (stateListener_) stateListener_();
+    notifyListeners();
+    if (!busy_ && !pendingFiles_.empty()) openNextFiles();
 }
 
+// The library held goes into the undo step, so that undoing the open brings it back.
 void LibraryEditor::commitOpenedLibrary(TextureLibrary& opened) {
-    library_.clear();
-    for (int i = 0; i < opened.size(); ++i) library_.append() = std::move(opened.at(i));
+    std::vector<Texture> textures;
+    std::vector<TextureKey> keys;
+    for (int i = 0; i < opened.size(); ++i) {
+        textures.push_back(std::move(opened.at(i)));
+        keys.push_back(nextKey_++);
+    }
+    change("Open Library", 0, library_.size(), std::move(textures), std::move(keys));
     library_.textureCount = opened.textureCount;
+    savedIndex_ = undoIndex_;
     initialize();
     endLongCommand();
 }
@@ -323,11 +544,16 @@ void LibraryEditor::commitImages(std::vector<Texture>& generated) {
     endLongCommand();
 }
 
+// The files of one command are one undo step.
 void LibraryEditor::commitAddedFiles(AddedFiles& added) {
+    addingFiles_ = true;
+    groupStep_.reset();
     for (std::size_t i = 0; i < added.paths.size(); ++i) {
         const DecodeStatus status = added.statuses[i];
         if (status == StatusOk) {
-            library_.append() = std::move(added.textures[i]);
+            std::vector<Texture> one;
+            one.push_back(std::move(added.textures[i]));
+            change("Add Texture", library_.size(), 0, std::move(one), {nextKey_++});
         } else {
             // The window reports a description it cannot open as one of a wrong version.
             const char* text =
@@ -336,7 +562,78 @@ void LibraryEditor::commitAddedFiles(AddedFiles& added) {
         }
         initialize();
     }
+    addingFiles_ = false;
     endLongCommand();
+}
+
+void LibraryEditor::ensureKeys() {
+    const std::size_t size = static_cast<std::size_t>(library_.size());
+    if (keys_.size() > size) keys_.resize(size);
+    while (keys_.size() < size) keys_.push_back(nextKey_++);
+}
+
+TextureKey LibraryEditor::keyAt(int position) {
+    ensureKeys();
+    if (position < 0 || position >= library_.size()) return 0;
+    return keys_[static_cast<std::size_t>(position)];
+}
+
+int LibraryEditor::positionOf(TextureKey key) {
+    ensureKeys();
+    if (key == 0) return -1;
+    const auto found = std::find(keys_.begin(), keys_.end(), key);
+    return found == keys_.end() ? -1 : static_cast<int>(found - keys_.begin());
+}
+
+TextureKey LibraryEditor::addEditedTexture(Texture texture) {
+    if (busy_) return 0;
+    std::vector<Texture> added;
+    added.push_back(std::move(texture));
+    const TextureKey key = nextKey_++;
+    change("Add to Library", library_.size(), 0, std::move(added), {key});
+    initialize();
+    notifyListeners();
+    return key;
+}
+
+bool LibraryEditor::applyEditedTexture(TextureKey key, Texture texture) {
+    if (busy_) return false;
+    const int p = positionOf(key);
+    if (p < 0) return false;
+    std::vector<Texture> applied;
+    applied.push_back(std::move(texture));
+    change("Apply to Library", p, 1, std::move(applied), {key});
+    initialize();
+    notifyListeners();
+    return true;
+}
+
+EncodeStatus LibraryEditor::libraryBytesWith(TextureKey key, const Texture& texture,
+                                             std::vector<std::uint8_t>& bytes) {
+    const int replaced = positionOf(key);
+    std::vector<const Texture*> textures;
+    textures.reserve(static_cast<std::size_t>(library_.size()) + 1);
+    for (int i = 0; i < library_.size(); ++i) {
+        textures.push_back(i == replaced ? &texture : &library_.at(i));
+    }
+    if (replaced < 0) textures.push_back(&texture);
+    return encodeLibraryBytes(textures, bytes);
+}
+
+int LibraryEditor::subscribe(std::function<void()> listener) {
+    const int subscription = nextSubscription_++;
+    listeners_.emplace(subscription, std::move(listener));
+    return subscription;
+}
+
+void LibraryEditor::unsubscribe(int subscription) { listeners_.erase(subscription); }
+
+void LibraryEditor::notifyListeners() {
+    // A listener may unsubscribe while it runs: walk a copy.
+    const std::map<int, std::function<void()>> listeners = listeners_;
+    for (const auto& [subscription, listener] : listeners) {
+        if (listeners_.count(subscription) != 0) listener();
+    }
 }
 
 void LibraryEditor::refreshList() {
@@ -372,19 +669,23 @@ void LibraryEditor::refreshPanes() {
     }
 }
 
-void LibraryEditor::showInPane(int pane, const Texture& texture) {
-    if (pane < 0 || pane >= static_cast<int>(panes_.size())) return;
-    PanePicture& picture = panes_[static_cast<std::size_t>(pane)];
-    picture = PanePicture{};
-    const std::vector<std::uint8_t> rows = previewRows(texture.image);
-    if (rows.empty()) return;
-    picture.width = texture.image.width;
-    picture.height = texture.image.height;
+PanePicture panePicture(const ImageBuffer& image) {
+    PanePicture picture;
+    const std::vector<std::uint8_t> rows = previewRows(image);
+    if (rows.empty()) return picture;
+    picture.width = image.width;
+    picture.height = image.height;
     picture.pixels.resize(rows.size() / 3);
     for (std::size_t k = 0; k < picture.pixels.size(); ++k) {
         const std::uint8_t* rgb = &rows[3 * k];
         picture.pixels[k] = (std::uint32_t{rgb[0]} << 16) | (std::uint32_t{rgb[1]} << 8) | rgb[2];
     }
+    return picture;
+}
+
+void LibraryEditor::showInPane(int pane, const Texture& texture) {
+    if (pane < 0 || pane >= static_cast<int>(panes_.size())) return;
+    panes_[static_cast<std::size_t>(pane)] = panePicture(texture.image);
 }
 
 }  // namespace kvl

@@ -8,16 +8,24 @@
 // steps, on the window's thread; the messages, the library and what the controls show are
 // then exactly what running the command straight through gives. A cancelled command changes
 // nothing. While the work runs the editor is busy and every command waits.
+//
+// The commands that change the library's textures (Add Texture and dropped files, Delete
+// Texture, Delete All Textures, UP, DW, Open Library, and the texture editors' Add to Library
+// and Apply to Library) are undo steps. The editor knows whether the library changed since it
+// was last opened or saved, and asks before such changes would be lost.
 
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/editor_host.h"
 #include "engine/texture_library.h"
+#include "files/status.h"
 
 namespace kvl {
 
@@ -29,6 +37,10 @@ struct PanePicture {
 
     bool empty() const { return pixels.empty(); }
 };
+
+// The picture of an image as the previews show it: the first stored row at the bottom. Empty
+// when the image holds fewer bytes than its size.
+PanePicture panePicture(const ImageBuffer& image);
 
 inline constexpr unsigned AboutCommandId = 0x0010;  // the system menu's About entry
 
@@ -62,6 +74,49 @@ class LibraryEditor {
     void setChosen(int index);        // a new choice in the set combo
     void listItemSelected(int item);  // the user selected a list item (the selection mark)
 
+    // The texture editor and the list's own commands.
+    void newTexture();        // "New Texture...": an editor on an empty texture
+    void editTexture();       // "Edit Texture...": an editor on the selected texture
+    void saveTextureAsKvt();  // "Save Texture As KVT..." of the selected texture
+    void exportTexturePng();  // "Export PNG..." of the selected texture
+    // Files named at start-up, in order: a library (a name ending in ".kvl", in any letter
+    // case) is opened, any other file added as a texture description, with the messages of
+    // Open Library and Add Texture. Each runs as its command's long work, one after the other.
+    void openFiles(const std::vector<std::string>& paths);
+
+    // Undo of the library commands: the steps below undoIndex() are done.
+    bool canUndo() const { return undoIndex_ > 0; }
+    bool canRedo() const { return undoIndex_ < steps_.size(); }
+    void undo();
+    void redo();
+    std::size_t undoIndex() const { return undoIndex_; }
+    std::size_t stepCount() const { return steps_.size(); }
+    const std::string& stepLabel(std::size_t step) const { return steps_[step].label; }
+    // Changed since the library was last opened or saved (or since the start).
+    bool changedSinceSaved() const;
+    // EXIT and closing the window: true when the window may close; with unsaved changes the
+    // user chooses to save them (the save must succeed), to discard them, or to stay.
+    bool confirmClose();
+
+    // What the texture editors do to the library. A key names a texture for as long as it is
+    // in the library, wherever it moves; positionOf gives -1 for a key that names none.
+    TextureKey keyAt(int position);
+    int positionOf(TextureKey key);
+    // Add to Library: appends the texture, whose image is that of its layers, as Add Texture
+    // appends a file's, and refreshes. Returns the key of the texture appended, or 0 while the
+    // editor is busy: then nothing changes.
+    TextureKey addEditedTexture(Texture texture);
+    // Apply to Library: the texture replaces the one the key names; false when it names none
+    // or the editor is busy.
+    bool applyEditedTexture(TextureKey key, Texture texture);
+    // The bytes Save Library would write with `texture` in place of the one the key names, or
+    // appended when it names none.
+    EncodeStatus libraryBytesWith(TextureKey key, const Texture& texture,
+                                  std::vector<std::uint8_t>& bytes);
+    // Calls `listener` after every change of the library's textures, and when long work starts
+    // or ends, until unsubscribed.
+    int subscribe(std::function<void()> listener);
+    void unsubscribe(int subscription);
     // True from the start of a command's long work until its outcome is committed or it is
     // cancelled. Meanwhile every command and choice above does nothing: the window shows its
     // controls disabled.
@@ -91,11 +146,42 @@ class LibraryEditor {
     TextureLibrary& library() { return library_; }
 
   private:
+    // One undo step. Exchange: while the step is done, `count` textures from `position` are
+    // the ones it put there and `textures` (with their keys) those it took away; undoing or
+    // redoing exchanges the two. Swap: the textures at position and position + 1 change places.
+    struct Step {
+        enum Kind { Exchange, Swap };
+        std::string label;
+        Kind kind = Exchange;
+        int position = 0;
+        int count = 0;
+        std::vector<Texture> textures;
+        std::vector<TextureKey> keys;
+    };
     struct OpenedFile;
     struct AddedFiles;
 
     // UP (step -1) and DW (step +1).
     void exchangeWithNeighbour(int step);
+    // Puts `textures` in place of the `count` textures from `position`, and returns those.
+    std::vector<Texture> exchange(int position, int count, std::vector<Texture> textures,
+                                  std::vector<TextureKey>& keys);
+    // Does an exchange as a new undo step; Add Texture's files of one command make one step.
+    void change(const std::string& label, int position, int count, std::vector<Texture> textures,
+                std::vector<TextureKey> keys);
+    void pushStep(Step step);
+    void redoStep(Step& step);
+    void openLibraryFile(const std::string& path);
+    void openNextFiles();
+    bool saveLibraryTo(const std::string& path);
+    bool saveLibraryChecked();
+    // Asks about unsaved changes before they would be lost: true to go on.
+    bool confirmDiscard();
+    // The selected texture for the list's commands, or -1 after the warning.
+    int selectedForCommand(const char* caption);
+    // Keys for textures that came without one (the library was filled from outside).
+    void ensureKeys();
+    void notifyListeners();
 
     // Long work: the editor is busy until a commit step or a cancel ends the command.
     void runLongWork(LongWork work, std::function<void()> next);
@@ -125,6 +211,18 @@ class LibraryEditor {
     int selectedSet_ = -1;
     std::array<std::string, 4> labels_;
     std::array<PanePicture, 4> panes_;
+
+    std::vector<TextureKey> keys_;  // one per texture, in library order
+    TextureKey nextKey_ = 1;
+    std::map<int, std::function<void()>> listeners_;
+    int nextSubscription_ = 1;
+
+    std::vector<Step> steps_;
+    std::size_t undoIndex_ = 0;
+    std::optional<std::size_t> savedIndex_ = 0;  // none: the saved state is out of reach
+    bool addingFiles_ = false;                   // inside one Add Texture or drop
+    std::optional<std::size_t> groupStep_;       // the step its files so far made
+    std::vector<std::string> pendingFiles_;      // files named at start-up, not yet opened
     bool busy_ = false;
     std::function<void()> stateListener_;
 };

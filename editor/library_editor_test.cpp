@@ -10,12 +10,15 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "editor/fake_host.h"
 #include "engine/pipeline.h"
 #include "files/library_file.h"
+#include "files/png_file.h"
 #include "files/status.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/random_texture.h"
@@ -523,6 +526,7 @@ TEST_F(LibraryEditorTest, OpeningReplacesABiggerLibraryAndRegeneratesIt) {
     for (int i = 0; i < 6; ++i) colours.push_back(colour(20 + i));
     host.scriptOpen(std::vector<std::string>{writeFile("six.KVL", kvl(colours))});
     editor.listItemSelected(3);
+    host.scriptSaveChoice(SaveChoice::Discard);  // the ten added are in no file
     editor.openLibrary();
 
     ASSERT_EQ(host.openDialogs.size(), 1u);
@@ -548,6 +552,7 @@ TEST_F(LibraryEditorTest, OpeningReplacesABiggerLibraryAndRegeneratesIt) {
 TEST_F(LibraryEditorTest, OpeningAnEmptyLibraryEmptiesTheWindow) {
     addColours(2);
     host.scriptOpen(std::vector<std::string>{writeFile("empty.KVL", {0x4C, 0x0F, 0x00})});
+    host.scriptSaveChoice(SaveChoice::Discard);
     editor.openLibrary();
     EXPECT_EQ(library.size(), 0);
     expectEmptyWindow();
@@ -579,6 +584,7 @@ TEST_F(LibraryEditorTest, FailedOpenKeepsTheLibraryThenRegeneratesAndRefreshes) 
         editor.listItemSelected(2);
         const std::string path = c.bytes ? writeFile(c.name, *c.bytes) : folder.file(c.name);
         host.scriptOpen(std::vector<std::string>{path});
+        host.scriptSaveChoice(SaveChoice::Discard);
         editor.openLibrary();
 
         if (c.message) {
@@ -604,6 +610,7 @@ TEST_F(LibraryEditorTest, CancelledOpenChangesAndRegeneratesNothing) {
     Texture& stale = library.at(4);
     stale.image.pixels.assign(stale.image.pixels.size(), 0);
     editor.setChosen(0);
+    host.scriptSaveChoice(SaveChoice::Discard);
     host.scriptOpen(std::nullopt);
     editor.openLibrary();
     EXPECT_EQ(library.size(), 5);
@@ -687,12 +694,14 @@ TEST_F(LongWorkTest, CommandsReadAndGenerateAsHostWork) {
         {"open",
          [&] {
              host.scriptOpen(std::vector<std::string>{sixColourLibrary()});
+             host.scriptSaveChoice(SaveChoice::Discard);  // the textures added are in no file
              editor.openLibrary();
          },
          {{"Open Library", 0}, {"Open Library", 6}}},
         {"failed open regenerates the five held",
          [&] {
              host.scriptOpen(std::vector<std::string>{writeFile("bad.KVL", wrongSignature)});
+             host.scriptSaveChoice(SaveChoice::Discard);  // the textures added are in no file
              editor.openLibrary();
          },
          {{"Open Library", 0}, {"Open Library", 5}}},
@@ -743,6 +752,7 @@ TEST_F(LongWorkTest, CancelledCommandsChangeNothing) {
     const auto open = [&](std::string path) {
         return [this, path] {
             host.scriptOpen(std::vector<std::string>{path});
+            host.scriptSaveChoice(SaveChoice::Discard);  // the textures added are in no file
             editor.openLibrary();
         };
     };
@@ -848,6 +858,7 @@ TEST_F(LongWorkTest, EachMessageShowsOverTheStateOfRunningStraightThrough) {
     Bytes wrongSignature = kvl({colour(1)});
     wrongSignature[0] = 'X';
     host.scriptOpen(std::vector<std::string>{writeFile("bad.KVL", wrongSignature)});
+    host.scriptSaveChoice(SaveChoice::Discard);  // the textures added are in no file
     editor.openLibrary();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(seen[0].staleStillStale);
@@ -923,6 +934,7 @@ TEST_F(LongWorkTest, OpenedAndRegeneratedImagesAreThoseOfGenerate) {
     };
     addColours(3);
     host.scriptOpen(std::vector<std::string>{path});
+    host.scriptSaveChoice(SaveChoice::Discard);  // the textures added are in no file
     editor.openLibrary();
     expectGenerated();
     EXPECT_EQ(library.textureCount, 10);
@@ -939,6 +951,7 @@ TEST_F(LongWorkTest, WhileTheGenerationRunsTheLibraryHeldStaysAndThenIsReplaced)
     host.scriptWork(WorkAnswer::Complete);  // the read
     host.scriptWork(WorkAnswer::Hold);      // the generation
     host.scriptOpen(std::vector<std::string>{sixColourLibrary()});
+    host.scriptSaveChoice(SaveChoice::Discard);  // the textures added are in no file
     editor.openLibrary();
     ASSERT_TRUE(host.holdsWork());
     expectFiveUnchanged();
@@ -961,6 +974,317 @@ TEST_F(LongWorkTest, AnEditorThatGoesWhileBusyAbandonsItsWork) {
     EXPECT_FALSE(host.holdsWork());
     { LibraryEditor idle(library, host); }
     EXPECT_EQ(host.abandonedWorks, 1);
+}
+
+// ---- undo, unsaved changes and the texture editor's commands
+
+TEST_F(LibraryEditorTest, EveryLibraryCommandUndoesAndRedoes) {
+    struct Case {
+        const char* name;
+        std::function<void()> command;
+        std::vector<int> after;
+        const char* label;
+    };
+    const std::string extra = writeFile("extra.kvt", solidKvt(colour(7)));
+    const std::string extra2 = writeFile("extra2.kvt", solidKvt(colour(8)));
+    const std::string six = writeFile("two.KVL", kvl({colour(20), colour(21)}));
+    Texture applied;
+    applied.setSize(64, 128);
+    applied.appendLayer().solidColor = {colour(9).r, colour(9).g, colour(9).b};
+    generate(applied);
+    const Case cases[] = {
+        {"add two files",
+         [&] {
+             host.scriptOpen(std::vector<std::string>{extra, folder.file("none.kvt"), extra2});
+             editor.addTexture();
+         },
+         {0, 1, 2, 7, 8},
+         "Add Texture"},
+        {"drop", [&] { editor.dropFiles({extra}); }, {0, 1, 2, 7}, "Add Texture"},
+        {"delete",
+         [&] {
+             editor.listItemSelected(1);
+             editor.deleteTexture();
+         },
+         {0, 2},
+         "Delete Texture"},
+        {"delete all",
+         [&] {
+             host.scriptYesNo(true);
+             editor.deleteAllTextures();
+         },
+         {},
+         "Delete All Textures"},
+        {"up",
+         [&] {
+             editor.listItemSelected(2);
+             editor.moveUp();
+         },
+         {0, 2, 1},
+         "Move Texture Up"},
+        {"down",
+         [&] {
+             editor.listItemSelected(0);
+             editor.moveDown();
+         },
+         {1, 0, 2},
+         "Move Texture Down"},
+        {"open",
+         [&] {
+             host.scriptSaveChoice(SaveChoice::Discard);
+             host.scriptOpen(std::vector<std::string>{six});
+             editor.openLibrary();
+         },
+         {20, 21},
+         "Open Library"},
+        {"apply",
+         [&] { editor.applyEditedTexture(editor.keyAt(1), applied); },
+         {0, 9, 2},
+         "Apply to Library"},
+        {"add edited", [&] { editor.addEditedTexture(applied); }, {0, 1, 2, 9}, "Add to Library"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library.clear();
+        editor.initialize();
+        addColours(3);
+        const std::size_t before = editor.stepCount();
+        host.messages.clear();
+        c.command();
+        EXPECT_EQ(order(), c.after);
+        ASSERT_EQ(editor.stepCount(), before + 1);  // one step, whatever the files
+        EXPECT_EQ(editor.stepLabel(before), c.label);
+
+        editor.undo();
+        EXPECT_EQ(order(), (std::vector<int>{0, 1, 2}));
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(showsSolid(library.at(i), colour(i))) << i;
+        EXPECT_EQ(editor.countText(), "3");
+        EXPECT_EQ(editor.selectedSet(), 0);
+        EXPECT_TRUE(pictureIsSolid(editor.panes()[2], colour(2)));
+        editor.redo();
+        EXPECT_EQ(order(), c.after);
+        for (int i = 0; i < library.size(); ++i) {
+            EXPECT_TRUE(showsSolid(library.at(i), colour(c.after[std::size_t(i)]))) << i;
+        }
+        EXPECT_EQ(library.textureCount, library.size());
+    }
+}
+
+TEST_F(LibraryEditorTest, KeysFollowTexturesThroughUndo) {
+    addColours(3);
+    const TextureKey middle = editor.keyAt(1);
+    editor.listItemSelected(1);
+    editor.deleteTexture();
+    EXPECT_EQ(editor.positionOf(middle), -1);
+    editor.undo();
+    EXPECT_EQ(editor.positionOf(middle), 1);
+    editor.listItemSelected(1);
+    editor.moveUp();
+    EXPECT_EQ(editor.positionOf(middle), 0);
+    editor.undo();
+    EXPECT_EQ(editor.positionOf(middle), 1);
+}
+
+TEST_F(LibraryEditorTest, ANewCommandAfterUndoDropsWhatCouldBeRedone) {
+    addColours(3);
+    editor.listItemSelected(0);
+    editor.deleteTexture();
+    editor.undo();
+    EXPECT_TRUE(editor.canRedo());
+    editor.listItemSelected(2);
+    editor.moveUp();
+    EXPECT_FALSE(editor.canRedo());
+    EXPECT_EQ(editor.stepCount(), 2u);
+    editor.undo();
+    editor.undo();
+    EXPECT_EQ(library.size(), 0);
+    EXPECT_FALSE(editor.canUndo());
+    editor.undo();  // nothing more
+    EXPECT_EQ(library.size(), 0);
+}
+
+TEST_F(LibraryEditorTest, RegenerateAllIsNoStepAndNoChange) {
+    host.scriptOpen(std::vector<std::string>{writeFile("two.KVL", kvl({colour(1), colour(2)}))});
+    editor.openLibrary();  // nothing to lose yet: no question
+    EXPECT_TRUE(host.saveQuestions.empty());
+    EXPECT_FALSE(editor.changedSinceSaved());
+    const std::size_t steps = editor.stepCount();
+    editor.regenerateAllTextures();
+    EXPECT_EQ(editor.stepCount(), steps);
+    EXPECT_FALSE(editor.changedSinceSaved());
+}
+
+class UnsavedTest : public LibraryEditorTest {
+  protected:
+    WorkingDirectory inFolder{folder.path()};
+};
+
+TEST_F(UnsavedTest, ChangesSinceTheLastSaveOrOpenAreKnown) {
+    EXPECT_FALSE(editor.changedSinceSaved());
+    EXPECT_TRUE(editor.confirmClose());  // nothing asked
+    addColours(2);
+    EXPECT_TRUE(editor.changedSinceSaved());
+    host.scriptSave(std::string("lib"));
+    editor.saveLibrary();
+    EXPECT_FALSE(editor.changedSinceSaved());
+    editor.undo();
+    EXPECT_TRUE(editor.changedSinceSaved());
+    editor.redo();
+    EXPECT_FALSE(editor.changedSinceSaved());
+    editor.listItemSelected(0);
+    editor.deleteTexture();
+    EXPECT_TRUE(editor.changedSinceSaved());
+
+    host.scriptSave(std::string("missing/lib"));  // a save that fails keeps the changes
+    editor.saveLibrary();
+    EXPECT_TRUE(editor.changedSinceSaved());
+
+    host.scriptSaveChoice(SaveChoice::Discard);
+    host.scriptOpen(std::vector<std::string>{"lib.KVL"});
+    editor.openLibrary();
+    EXPECT_EQ(order(), (std::vector<int>{0, 1}));
+    EXPECT_FALSE(editor.changedSinceSaved());
+    editor.undo();  // back to the library held before the open
+    EXPECT_EQ(order(), std::vector<int>{1});
+    EXPECT_TRUE(editor.changedSinceSaved());
+    EXPECT_EQ(host.saveQuestions.size(), 1u);
+}
+
+TEST_F(UnsavedTest, ClosingAndOpeningOverChangesAskFirst) {
+    struct Case {
+        const char* name;
+        SaveChoice choice;
+        std::optional<std::string> saveAs;  // the save dialog's answer, when one opens
+        bool goesOn;
+    } cases[] = {
+        {"cancel", SaveChoice::Cancel, std::nullopt, false},
+        {"discard", SaveChoice::Discard, std::nullopt, true},
+        {"save", SaveChoice::Save, std::string("kept"), true},
+        {"save, dialog cancelled", SaveChoice::Save, std::nullopt, false},
+        {"save that fails", SaveChoice::Save, std::string("missing/kept"), false},
+    };
+    for (const bool opening : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (opening ? ", Open Library" : ", closing"));
+            std::filesystem::remove("kept.KVL");
+            library.clear();
+            editor.initialize();
+            host.saveQuestions.clear();
+            host.messages.clear();
+            host.openDialogs.clear();
+            addColours(1);
+            host.scriptSaveChoice(c.choice);
+            if (c.choice == SaveChoice::Save) host.scriptSave(c.saveAs);
+            if (opening) {
+                if (c.goesOn) host.scriptOpen(std::nullopt);
+                editor.openLibrary();
+                EXPECT_EQ(host.openDialogs.size(), c.goesOn ? 1u : 0u);
+            } else {
+                EXPECT_EQ(editor.confirmClose(), c.goesOn);
+            }
+            ASSERT_EQ(host.saveQuestions.size(), 1u);
+            EXPECT_EQ(host.saveQuestions[0].text,
+                      "The library has changes that are not saved. Save them?");
+            EXPECT_EQ(host.saveQuestions[0].caption, "Texture Generator Library (KVL)");
+            EXPECT_EQ(std::filesystem::exists("kept.KVL"), c.saveAs == "kept");
+            EXPECT_EQ(library.size(), 1);
+        }
+    }
+}
+
+TEST_F(LibraryEditorTest, FilesNamedAtStartUpAreOpenedOrAddedWithTheCommandsMessages) {
+    Bytes bad = solidKvt(colour(1));
+    bad[1] = 14;
+    const std::vector<std::string> paths = {
+        writeFile("a.kvt", solidKvt(colour(0))),  writeFile("lib.Kvl", kvl({colour(5), colour(6)})),
+        writeFile("b.dat", solidKvt(colour(2))),  writeFile("bad.kvt", bad),
+        writeFile("bad.kvl", {0x4C, 0x0E, 0x00}), folder.file("missing.KVL"),
+    };
+    editor.openFiles(paths);
+    EXPECT_EQ(order(), (std::vector<int>{5, 6, 2}));
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].text, BadVersion);
+    EXPECT_EQ(host.messages[0].caption, "Err: Load KVT");
+    EXPECT_EQ(host.messages[1].text, BadVersion);
+    EXPECT_EQ(host.messages[1].caption, "Err: Load KVL");
+    EXPECT_TRUE(host.saveQuestions.empty());  // the user named these files
+    EXPECT_TRUE(editor.changedSinceSaved());  // b.dat is in no library file
+    EXPECT_EQ(editor.countText(), "3");
+}
+
+// Each start-up file waits for the work of the one before it.
+TEST_F(LibraryEditorTest, FilesNamedAtStartUpTakeTurns) {
+    const std::vector<std::string> paths = {
+        writeFile("a.kvt", solidKvt(colour(0))),
+        writeFile("b.kvt", solidKvt(colour(1))),
+        writeFile("lib.kvl", kvl({colour(5)})),
+        writeFile("c.kvt", solidKvt(colour(2))),
+    };
+    host.scriptWork(WorkAnswer::Hold);  // reading a.kvt and b.kvt
+    editor.openFiles(paths);
+    EXPECT_TRUE(editor.busy());
+    ASSERT_EQ(host.works.size(), 1u);
+    EXPECT_EQ(host.works[0].title, "Add Texture");
+    host.finishHeldWork(WorkAnswer::Complete);
+    EXPECT_FALSE(editor.busy());
+    EXPECT_EQ(order(), (std::vector<int>{5, 2}));
+    std::vector<std::string> titles;
+    for (const RecordedWork& work : host.works) titles.push_back(work.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Add Texture", "Add Texture", "Open Library",
+                                                "Open Library", "Add Texture", "Add Texture"}));
+    editor.undo();  // c.kvt
+    editor.undo();  // the library opened over a.kvt and b.kvt
+    EXPECT_EQ(order(), (std::vector<int>{0, 1}));
+    editor.undo();  // both files of the first command at once
+    EXPECT_EQ(library.size(), 0);
+}
+
+TEST_F(LibraryEditorTest, NewAndEditOpenTextureEditorsOnCopies) {
+    addColours(2);
+    editor.newTexture();
+    editor.editTexture();  // nothing selected
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "First select a texture in the list.");
+    EXPECT_EQ(host.messages[0].caption, "Edit Texture");
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
+    editor.listItemSelected(1);
+    editor.editTexture();
+    ASSERT_EQ(host.editorWindows.size(), 2u);
+    EXPECT_EQ(host.editorWindows[0].library, &editor);
+    EXPECT_EQ(host.editorWindows[0].origin, 0u);
+    EXPECT_EQ(host.editorWindows[0].texture.layerCount, 0);
+    EXPECT_EQ(host.editorWindows[0].texture.image.width, 256);
+    EXPECT_EQ(host.editorWindows[1].origin, editor.keyAt(1));
+    expectSameDescription(host.editorWindows[1].texture, library.at(1));
+}
+
+TEST_F(SaveTest, TheListSavesTheSelectedTextureAsKvtOrPng) {
+    addColours(2);
+    editor.saveTextureAsKvt();
+    editor.exportTexturePng();
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].caption, "Save Texture As KVT");
+    EXPECT_EQ(host.messages[1].caption, "Export PNG");
+    EXPECT_TRUE(host.saveDialogs.empty());
+
+    editor.listItemSelected(1);
+    host.scriptSave(std::string("second"));
+    editor.saveTextureAsKvt();
+    EXPECT_EQ(readBytes("second.kvt"), solidKvt(colour(1)));
+    host.scriptSave(std::string("second"));
+    editor.exportTexturePng();
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(encodePreviewPng(library.at(1).image, png));
+    EXPECT_EQ(readBytes("second.png"), png);
+    ASSERT_EQ(host.saveDialogs.size(), 2u);
+    EXPECT_EQ(host.saveDialogs[0].filter, "KVT Files (*.KVT)|*.KVT|All Files (*.*)|*.*||");
+    EXPECT_EQ(host.saveDialogs[1].filter, "PNG Files (*.PNG)|*.PNG|All Files (*.*)|*.*||");
+
+    host.scriptSave(std::string("missing/second.kvt"));
+    editor.saveTextureAsKvt();
+    ASSERT_EQ(host.messages.size(), 3u);
+    EXPECT_EQ(host.messages[2].text, "Could not create the file.");
+    EXPECT_EQ(host.messages[2].caption, "Err: Write KVT");
 }
 
 }  // namespace

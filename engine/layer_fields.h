@@ -1,8 +1,11 @@
 #pragma once
 // The fixed fields of each kind's parameter block, in record order and by name: the one list
-// that the description codec reads and writes by, and that `kvl info` prints by.
+// that the description codec reads and writes by, that `kvl info` prints by and that the
+// texture editor builds its forms from; and, beside it, what the values of some fields mean.
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "engine/layer.h"
 
@@ -100,6 +103,64 @@ bool visitBlockFields(LayerT& layer, Visitor& v) {
         default:
             return true;  // kinds 9..99 and the other filters carry no block
     }
+}
+
+// What the values of a field mean, for the forms that edit them. Every field takes any value of
+// its width (a description read from a file may hold any), but many have a narrower range in
+// which a value means something of its own, and some are enumerations or colours.
+enum class FieldRole : std::uint8_t {
+    Number,     // a plain number
+    Choice,     // an enumeration: the values minimum..maximum are named, in order
+    ColourRed,  // the red of a colour; the next two fields of the list are its green and blue
+    Derived,    // follows from other data (the text's stored length): never edited by itself
+};
+
+struct FieldMeaning {
+    const char* name;  // a name of the field list above
+    FieldRole role;
+    int minimum;
+    int maximum;
+    std::span<const char* const> valueNames = {};  // Choice: the names of minimum..maximum
+};
+
+inline constexpr const char* CellMetricNames[] = {"Euclidean", "Manhattan", "Chebyshev"};
+inline constexpr const char* SwitchNames[] = {"Off", "On"};
+inline constexpr const char* WaveDirectionNames[] = {"Across the lines", "Along the lines"};
+inline constexpr const char* TextFontNames[] = {"Arial", "Verdana", "Courier"};
+
+// The fields whose meaning differs from a plain number over their whole width. Values outside
+// a range are not errors: octave counts above 5 act as 5, metrics 3..255 as Euclidean, switch
+// values other than 1 as Off, fonts 3..255 as Arial; a cell size of 0 draws a black channel.
+inline constexpr FieldMeaning FieldMeanings[] = {
+    {"solidRed", FieldRole::ColourRed, 0, 255},
+    {"noiseOctavesRed", FieldRole::Number, 0, 5},
+    {"noiseOctavesGreen", FieldRole::Number, 0, 5},
+    {"noiseOctavesBlue", FieldRole::Number, 0, 5},
+    {"cellMetric", FieldRole::Choice, 0, 2, CellMetricNames},
+    {"cellSizeRed", FieldRole::Number, 1, 255},
+    {"cellSizeGreen", FieldRole::Number, 1, 255},
+    {"cellSizeBlue", FieldRole::Number, 1, 255},
+    {"plasmaStartRed", FieldRole::ColourRed, 0, 255},
+    {"plasmaEndRed", FieldRole::ColourRed, 0, 255},
+    {"glowRed", FieldRole::ColourRed, 0, 255},
+    {"glowInvert", FieldRole::Choice, 0, 1, SwitchNames},
+    {"glowReciprocal", FieldRole::Choice, 0, 1, SwitchNames},
+    {"bandsRedA", FieldRole::ColourRed, 0, 255},
+    {"bandsRedB", FieldRole::ColourRed, 0, 255},
+    {"bandsAlongB", FieldRole::Choice, 0, 1, WaveDirectionNames},
+    {"bandsAlongA", FieldRole::Choice, 0, 1, WaveDirectionNames},
+    {"textRed", FieldRole::ColourRed, 0, 255},
+    {"textFont", FieldRole::Choice, 0, 2, TextFontNames},
+    {"textLength", FieldRole::Derived, 0, 255},
+    {"xorRed", FieldRole::ColourRed, 0, 255},
+};
+
+// The meaning of a field of the list, or nullptr for a plain number over its whole width.
+constexpr const FieldMeaning* fieldMeaning(std::string_view name) {
+    for (const FieldMeaning& meaning : FieldMeanings) {
+        if (name == meaning.name) return &meaning;
+    }
+    return nullptr;
 }
 
 }  // namespace kvl

@@ -70,6 +70,27 @@ DecodeStatus LibraryFile::decode(std::span<const std::uint8_t> bytes) {
     return StatusOk;
 }
 
+EncodeStatus encodeLibraryBytes(std::span<const Texture* const> textures,
+                                std::vector<std::uint8_t>& bytes) {
+    bytes.clear();
+    if (textures.size() > MaxLibraryTextures) return EncodeStatus::TooManyTextures;
+    std::size_t cursor = 0;
+    bytes.assign(EncodeBufferSize, 0);
+    putByte(bytes, cursor, LibrarySignature);
+    putByte(bytes, cursor, FormatVersion);
+    putByte(bytes, cursor, static_cast<std::uint8_t>(textures.size()));
+    for (const Texture* texture : textures) {
+        // Encoding only reads the texture it is bound to.
+        TextureFile entry("", const_cast<Texture&>(*texture));
+        entry.encode();
+        const std::vector<std::uint8_t>& description = entry.buffer();
+        putBytes(bytes, cursor, description.data() + DescriptionHeaderSize,
+                 entry.cursor - DescriptionHeaderSize);
+    }
+    bytes.resize(cursor);
+    return EncodeStatus::Ok;
+}
+
 EncodeStatus LibraryFile::encode() {
     buffer_.clear();
     cursor = 0;
@@ -78,20 +99,11 @@ EncodeStatus LibraryFile::encode() {
         return encodeStatus_;
     }
     const int count = std::clamp(library_.textureCount, 0, library_.size());
-
-    buffer_.assign(EncodeBufferSize, 0);
-    putByte(buffer_, cursor, LibrarySignature);
-    putByte(buffer_, cursor, FormatVersion);
-    putByte(buffer_, cursor, static_cast<std::uint8_t>(count));
-    for (int i = 0; i < count; ++i) {
-        TextureFile entry("", library_.at(i));
-        entry.encode();
-        const std::vector<std::uint8_t>& description = entry.buffer();
-        putBytes(buffer_, cursor, description.data() + DescriptionHeaderSize,
-                 entry.cursor - DescriptionHeaderSize);
-    }
-    buffer_.resize(cursor);
-    encodeStatus_ = EncodeStatus::Ok;
+    std::vector<const Texture*> textures;
+    textures.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) textures.push_back(&library_.at(i));
+    encodeStatus_ = encodeLibraryBytes(textures, buffer_);
+    cursor = buffer_.size();
     return encodeStatus_;
 }
 

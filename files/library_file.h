@@ -39,6 +39,11 @@ namespace kvl {
 
 inline constexpr std::uint8_t LibrarySignature = 'L';  // 0x4C
 
+// The bytes of a library holding exactly these textures, in this order, as save() writes them.
+// Refused, with `bytes` empty, for more than 255 textures.
+EncodeStatus encodeLibraryBytes(std::span<const Texture* const> textures,
+                                std::vector<std::uint8_t>& bytes);
+
 // One save, load or encode of the library, bound to a TextureLibrary it does not own.
 class LibraryFile {
   public:

@@ -268,6 +268,33 @@ TEST_F(LibraryFileTest, MoreThan255TexturesAreRefusedAndNothingIsWritten) {
     EXPECT_EQ(readBytes(name).size(), 3u + 255u * 3u);
 }
 
+// The bytes of any list of textures are those of a library holding exactly that list.
+TEST_F(LibraryFileTest, BytesOfAListOfTexturesAreThoseOfItsLibrary) {
+    Texture extra;
+    extra.setSize(64, 64);
+    extra.appendLayer().solidColor = {10, 20, 30};
+    const std::vector<const Texture*> lists[] = {
+        {},
+        {&extra},
+        {&library.at(2), &extra, &library.at(0), &library.at(1)},
+    };
+    for (const std::vector<const Texture*>& list : lists) {
+        TextureLibrary holding;
+        for (const Texture* t : list) holding.append() = *t;
+        holding.publishCount();
+        Bytes bytes = {1, 2, 3};
+        EXPECT_EQ(encodeLibraryBytes(list, bytes), EncodeStatus::Ok);
+        EXPECT_EQ(bytes, encodeOf(holding)) << list.size() << " textures";
+    }
+    const std::vector<const Texture*> tooMany(256, &extra);
+    Bytes bytes = {1};
+    EXPECT_EQ(encodeLibraryBytes(tooMany, bytes), EncodeStatus::TooManyTextures);
+    EXPECT_TRUE(bytes.empty());
+    const Texture* one[] = {&extra};
+    EXPECT_EQ(encodeLibraryBytes(one, bytes), EncodeStatus::Ok);
+    EXPECT_EQ(bytes, WorkedExample);
+}
+
 TEST_F(LibraryFileTest, SaveReplacesAnEarlierFile) {
     const std::string name = folder.write("lib.kvl", Bytes(5000, 0xAA));
     TextureLibrary empty;

@@ -9,6 +9,7 @@
 
 #include "engine/layer_fields.h"
 #include "files/status.h"
+#include "files/windows1252.h"
 
 namespace kvl {
 
@@ -23,77 +24,6 @@ constexpr std::size_t MaxNesting = 32;  // far deeper than any description, far 
 // More values than the fullest library can hold (255 textures of 255 layers of at most 18
 // values each come to about 1.2 million): the tree of a larger document is never built.
 constexpr std::size_t MaxValues = std::size_t{1} << 21;
-
-// ---- Windows-1252 ----------------------------------------------------------------------
-
-// The characters of the bytes 0x80..0x9F; 0 for the five the code page leaves undefined,
-// which stand for the code points of the same value.
-constexpr char32_t kHighCharacters[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-char32_t characterOf(std::uint8_t byte) {
-    if (byte >= 0x80 && byte < 0xA0 && kHighCharacters[byte - 0x80] != 0) {
-        return kHighCharacters[byte - 0x80];
-    }
-    return byte;
-}
-
-// The byte of a character, or -1 when the code page has none.
-int byteOf(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<int>(c);
-    if (c < 0xA0) return kHighCharacters[c - 0x80] == 0 ? static_cast<int>(c) : -1;
-    for (int i = 0; i < 32; ++i) {
-        if (kHighCharacters[i] == c) return 0x80 + i;
-    }
-    return -1;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-// Decodes the UTF-8 character at `at`, advancing past it; false for a malformed sequence.
-bool nextCharacter(std::string_view s, std::size_t& at, char32_t& c) {
-    const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(s[i]); };
-    const std::uint8_t lead = byte(at);
-    int extra = 0;
-    if (lead < 0x80) {
-        c = lead;
-    } else if (lead >= 0xC2 && lead < 0xE0) {
-        c = lead & 0x1F, extra = 1;
-    } else if (lead >= 0xE0 && lead < 0xF0) {
-        c = lead & 0x0F, extra = 2;
-    } else if (lead >= 0xF0 && lead < 0xF5) {
-        c = lead & 0x07, extra = 3;
-    } else {
-        return false;
-    }
-    if (extra > 0 && at + static_cast<std::size_t>(extra) >= s.size()) return false;
-    for (int i = 1; i <= extra; ++i) {
-        const std::uint8_t next = byte(at + static_cast<std::size_t>(i));
-        if ((next & 0xC0) != 0x80) return false;
-        c = (c << 6) | (next & 0x3F);
-    }
-    // Overlong forms and surrogates are not characters.
-    if ((extra == 2 && c < 0x800) || (extra == 3 && (c < 0x10000 || c > 0x10FFFF)) ||
-        (c >= 0xD800 && c <= 0xDFFF)) {
-        return false;
-    }
-    at += static_cast<std::size_t>(extra) + 1;
-    return true;
-}
 
 // ---- Writing --------------------------------------------------------------------------
 
@@ -447,8 +377,8 @@ struct NameCollector {
     }
 };
 
-// Three fields ...Red..., ...Green..., ...Blue... that may be given as one "#rrggbb" under
-// the name without the colour word.
+// A colour (a field the list marks as a colour's red, and the two fields after it) that may be
+// given as one "#rrggbb" under the red field's name without "Red".
 struct Triple {
     std::string name;
     std::string channels[3];
@@ -456,19 +386,16 @@ struct Triple {
 
 std::vector<Triple> triplesOf(const std::vector<std::string>& names) {
     std::vector<Triple> triples;
-    const auto has = [&](const std::string& n) {
-        return std::find(names.begin(), names.end(), n) != names.end();
-    };
-    for (const std::string& red : names) {
-        const std::size_t at = red.find("Red");
-        if (at == std::string::npos) continue;
-        std::string green = red, blue = red;
-        green.replace(at, 3, "Green");
-        blue.replace(at, 3, "Blue");
-        if (!has(green) || !has(blue)) continue;
-        std::string name = red;
-        name.erase(at, 3);
-        triples.push_back({name, {red, green, blue}});
+    for (std::size_t i = 0; i + 2 < names.size(); ++i) {
+        const FieldMeaning* meaning = fieldMeaning(names[i]);
+        const std::size_t red = names[i].find("Red");
+        if (meaning == nullptr || meaning->role != FieldRole::ColourRed ||
+            red == std::string::npos) {
+            continue;
+        }
+        std::string name = names[i];
+        name.erase(red, 3);
+        triples.push_back({name, {names[i], names[i + 1], names[i + 2]}});
     }
     return triples;
 }
@@ -478,6 +405,41 @@ int hexDigit(char c) {
     if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
+}
+
+// "U+6F22" for the one character of `utf8`.
+std::string codePointName(std::string_view utf8) {
+    const auto lead = static_cast<unsigned char>(utf8.empty() ? 0 : utf8[0]);
+    const int extra = lead < 0x80 ? 0 : lead < 0xE0 ? 1 : lead < 0xF0 ? 2 : 3;
+    char32_t c = extra == 0 ? lead : lead & (0x3F >> extra);
+    for (int i = 1; i <= extra && i < static_cast<int>(utf8.size()); ++i) {
+        c = (c << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+    }
+    char name[16];
+    std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(c));
+    return name;
+}
+
+// A text's code page bytes. The code page conversion leaves out the 0 character, which ends
+// a text in the editor; here it is a byte like any other (a description may store one), so the
+// pieces between 0 characters are converted one by one. False, with the character refused
+// named in `bytes`, when one has no byte.
+bool textBytes(std::string_view utf8, std::string& bytes) {
+    std::string out;
+    for (std::size_t start = 0;;) {
+        const std::size_t zero = std::min(utf8.find('\0', start), utf8.size());
+        const Windows1252Text piece = utf8ToWindows1252(utf8.substr(start, zero - start));
+        if (!piece.ok) {
+            bytes = codePointName(piece.refused);
+            return false;
+        }
+        out += piece.bytes;
+        if (zero == utf8.size()) break;
+        out += '\0';
+        start = zero + 1;
+    }
+    bytes.swap(out);
+    return true;
 }
 
 class Reader {
@@ -799,15 +761,9 @@ class Reader {
             if (string->type != Node::Type::String) {
                 return fail(string->begin, "textString", "expects a string, not " + what(*string));
             }
-            std::size_t bad = 0;
-            if (!utf8ToWindows1252(string->string, bytes, bad)) {
-                std::size_t end = bad;
-                char32_t c = 0;
-                nextCharacter(string->string, end, c);
-                char code[16];
-                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+            if (!textBytes(string->string, bytes)) {
                 return fail(string->begin, "textString",
-                            std::string("the character ") + code +
+                            "the character " + bytes +
                                 " has no Windows-1252 byte; a text holds only those");
             }
             if (bytes.size() > MaxTextBytes) {
@@ -841,30 +797,6 @@ class Reader {
 };
 
 }  // namespace
-
-std::string windows1252ToUtf8(std::string_view bytes) {
-    std::string out;
-    out.reserve(bytes.size());
-    for (char byte : bytes) appendUtf8(out, characterOf(static_cast<std::uint8_t>(byte)));
-    return out;
-}
-
-bool utf8ToWindows1252(std::string_view utf8, std::string& bytes, std::size_t& badOffset) {
-    std::string out;
-    out.reserve(utf8.size());
-    for (std::size_t at = 0; at < utf8.size();) {
-        const std::size_t start = at;
-        char32_t c = 0;
-        const int byte = nextCharacter(utf8, at, c) ? byteOf(c) : -1;
-        if (byte < 0) {
-            badOffset = start;
-            return false;
-        }
-        out += static_cast<char>(byte);
-    }
-    bytes.swap(out);
-    return true;
-}
 
 std::string textureText(const Texture& texture) { return documentText(textureJson(texture)); }
 

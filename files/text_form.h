@@ -22,14 +22,15 @@
 //   engine/layer_fields.h lists them: bytes 0..255, 16-bit fields 0..65535, "convKernel" an
 //   array of nine weights -128..127. Filters (codes 100..255) carry no intensity and no blend;
 //   kinds without a block carry no fields.
-// - Three fields named ...Red..., ...Green..., ...Blue... may instead be given together as one
-//   "#rrggbb" string under the name without the colour word: "solid": "#0a141e" stands for
-//   solidRed 10, solidGreen 20, solidBlue 30 ("glow", "text", "xor", "plasmaStart",
-//   "plasmaEnd", "bandsA", "bandsB", and likewise the per-channel "hashStep", "noiseOctaves",
-//   "noiseSeed", "cellSize", "cellSeed"). The writer always writes the three numbers.
-// - A text layer's characters are "textString", Windows-1252 read as Unicode: every byte maps
-//   to one character, the five bytes the code page leaves undefined (0x81, 0x8D, 0x8F, 0x90,
-//   0x9D) to U+0081 ... U+009D, written as the escapes "\u0081" ...; the 0 byte is "\u0000".
+// - A colour (the three fields the list marks as a colour: engine/layer_fields.h FieldMeanings)
+//   may instead be given as one "#rrggbb" string under the name of its red field without "Red":
+//   "solid": "#0a141e" stands for solidRed 10, solidGreen 20, solidBlue 30 ("glow", "text",
+//   "xor", "plasmaStart", "plasmaEnd", "bandsA", "bandsB"). The writer always writes the
+//   three numbers.
+// - A text layer's characters are "textString", its Windows-1252 bytes as Unicode
+//   (files/windows1252.h): every byte is one character, the five bytes the code page leaves
+//   unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) the control characters U+0081 ... U+009D,
+//   written as the escapes "\u0081" ...; the 0 byte is "\u0000".
 //   textLength follows from the string (its length + 1, or 0 for an empty string); it is
 //   written, and needs to be given, only for the one value it cannot be told from: 1 with an
 //   empty string.
@@ -71,10 +72,5 @@ struct TextError {
 // textureCount is published and shape says which form the text had. On failure the library is
 // left exactly as it was and `error` says where and why.
 bool readText(std::string_view text, TextureLibrary& library, TextShape& shape, TextError& error);
-
-// The Windows-1252 bytes as UTF-8 (each byte one character, as above), and back: false, with
-// badOffset the offset in `utf8` of the first character that has no byte.
-std::string windows1252ToUtf8(std::string_view bytes);
-bool utf8ToWindows1252(std::string_view utf8, std::string& bytes, std::size_t& badOffset);
 
 }  // namespace kvl

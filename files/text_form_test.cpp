@@ -215,37 +215,22 @@ TEST(TextFormProperty, RandomDescriptionsRoundTripToTheSameBytesAndText) {
     }
 }
 
-TEST(TextForm, EveryByteOfTheCodePageMapsToOneCharacterAndBack) {
-    for (int b = 0; b < 256; ++b) {
-        const std::string byte(1, static_cast<char>(b));
-        const std::string utf8 = windows1252ToUtf8(byte);
-        std::string back;
-        std::size_t bad = 0;
-        ASSERT_TRUE(utf8ToWindows1252(utf8, back, bad)) << b;
-        EXPECT_EQ(back, byte) << b;
-    }
-    EXPECT_EQ(windows1252ToUtf8("\x80\x9F\xE9"), "\xE2\x82\xAC\xC5\xB8\xC3\xA9");  // Euro, Y", e'
-    EXPECT_EQ(windows1252ToUtf8("\x81\x9D"), "\xC2\x81\xC2\x9D");  // undefined: same code point
-
-    struct Case {
-        std::string utf8;
-        std::size_t badOffset;
-    } rejected[] = {
-        {"ab\xC2\x80", 2},              // U+0080: the byte 0x80 is the Euro sign
-        {"\xE6\xBC\xA2", 0},            // a character the code page lacks
-        {"x\xFF", 1},                   // not UTF-8
-        {"\xC3", 0},                    // cut short
-        {"\xC0\xA9", 0},                // overlong
-        {"ok\xED\xA0\x80", 2},          // a surrogate
-        {"\xF0\x9F\x98\x80 smile", 0},  // beyond the first plane
-    };
-    for (const Case& c : rejected) {
-        std::string bytes = "unchanged";
-        std::size_t bad = 99;
-        EXPECT_FALSE(utf8ToWindows1252(c.utf8, bytes, bad)) << c.utf8;
-        EXPECT_EQ(bad, c.badOffset) << c.utf8;
-        EXPECT_EQ(bytes, "unchanged");
-    }
+// Every byte of the code page survives the text, the unassigned ones and 0 included.
+TEST(TextForm, EveryByteOfATextRoundTrips) {
+    Texture t;
+    Layer& l = t.appendLayer();
+    l.kind = LayerKind::Text;
+    l.text.textLength = 255;
+    for (int i = 0; i < 254; ++i) l.text.textString[i] = static_cast<char>(i + 1);
+    l.text.textString[100] = 0;
+    expectRoundTrip(kvtBytes(t), "every byte");
+    const std::string text = textureText(t);
+    EXPECT_NE(text.find("\\u0000"), std::string::npos);
+    EXPECT_NE(text.find("\\u0081"), std::string::npos);
+    EXPECT_NE(text.find("\xE2\x82\xAC"), std::string::npos);  // 0x80, the euro sign
+    // No C1 control or DEL reaches a terminal as itself.
+    EXPECT_EQ(text.find("\xC2\x81"), std::string::npos);
+    EXPECT_EQ(text.find('\x7F'), std::string::npos);
 }
 
 // A text layer whose textLength says L and whose string is what kvl text writes for it.
@@ -380,6 +365,10 @@ TEST(TextForm, ErrorsNameLineColumnAndFieldAndChangeNothing) {
         {R"({"layers": [{"solidGreen": 3, "solid": "#123456"}]})", 1, 40, "solid",
          "gives solidGreen too, which is also given alone"},
         {R"({"layers": [{"solidRed": 1, "solidRed": 2}]})", 1, 29, "solidRed", "given twice"},
+        {R"({"layers": [{"kind": "ValueNoise", "noiseOctaves": "#050505"}]})", 1, 36,
+         "noiseOctaves", "not a field of a ValueNoise layer"},
+        {"{\"layers\": [{\"kind\": \"Text\", \"textString\": \"\xC2\x80\"}]}", 1, 44, "textString",
+         "the character U+0080 has no Windows-1252 byte; a text holds only those"},
         {R"({"width": 100})", 1, 11, "width", "100 is not a side length: 32, 64, 128, 256 or 512"},
         {R"({"width": 64, "depth": 2})", 1, 15, "depth",
          "not a field of a texture (width, height, layers)"},

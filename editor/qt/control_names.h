@@ -34,7 +34,43 @@ inline constexpr const char* SaveButton = "saveLibraryButton";
 inline constexpr const char* CodeButton = "viewCodeButton";
 inline constexpr const char* AboutButton = "aboutButton";
 inline constexpr const char* AboutEntry = "aboutEntry";  // in the window's own menu
+// Keys and the texture list's context menu.
+inline constexpr const char* UndoAction = "undoAction";
+inline constexpr const char* RedoAction = "redoAction";
+inline constexpr const char* NewTextureAction = "newTextureAction";
+inline constexpr const char* EditTextureAction = "editTextureAction";
+inline constexpr const char* OpenLibraryAction = "openLibraryAction";
+inline constexpr const char* SaveLibraryAction = "saveLibraryAction";
+inline constexpr const char* DeleteTextureAction = "deleteTextureAction";
+inline constexpr const char* SaveTextureAction = "saveTextureAction";
+inline constexpr const char* ExportPngAction = "exportPngAction";
+inline constexpr const char* TextureListMenu = "textureListMenu";
 }  // namespace library
+
+// The texture editor window. The form's controls are named after their fields
+// ("cellSizeRed", its slider "cellSizeRedSlider", a colour's button "solidRedColour").
+namespace texture_editor {
+inline constexpr const char* Width = "width";
+inline constexpr const char* Height = "height";
+inline constexpr const char* Layers = "layers";
+inline constexpr const char* AddButton = "add";
+inline constexpr const char* AddMenu = "addMenu";
+inline constexpr const char* RemoveButton = "remove";
+inline constexpr const char* DuplicateButton = "duplicate";
+inline constexpr const char* UpButton = "up";
+inline constexpr const char* DownButton = "down";
+inline constexpr const char* FormTitle = "formTitle";
+inline constexpr const char* Form = "form";
+inline constexpr const char* Text = "textString";
+inline constexpr const char* TextMessage = "textMessage";
+inline constexpr const char* Zoom = "zoom";
+inline constexpr const char* Tile = "tile";
+inline constexpr const char* UpToThisLayer = "upTo";
+inline constexpr const char* PreviewScroll = "previewScroll";
+inline constexpr const char* Preview = "preview";
+inline constexpr const char* Pixel = "pixel";
+inline constexpr const char* Status = "status";
+}  // namespace texture_editor
 
 // The code view.
 namespace code_view {

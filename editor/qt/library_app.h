@@ -1,6 +1,8 @@
 #pragma once
 // The application object: it owns the program's one TextureLibrary and runs the main window
-// modally; the program ends when the window closes. Nothing is saved on the way out.
+// modally; the program ends when the window closes. Nothing is saved on the way out without
+// the user's word: closing with unsaved changes asks first. `kvl-editor FILE...` opens a
+// library or adds texture descriptions as the window opens.
 
 #include <QApplication>
 

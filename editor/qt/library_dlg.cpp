@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMargins>
@@ -28,23 +29,15 @@
 #include "editor/qt/control_names.h"
 #include "editor/qt/dialog_units.h"
 #include "editor/qt/images.h"
+#include "editor/qt/model_undo_stack.h"
+#include "editor/qt/preview_view.h"
+#include "editor/qt/texture_editor_window.h"
 
 namespace kvl {
 
 namespace {
 
 QString text(const std::string& utf8) { return QString::fromUtf8(utf8); }
-
-// The pane's picture. The editor gives 0x00RRGGBB words; QImage's RGB32 wants 0xffRRGGBB.
-QPixmap toPixmap(const PanePicture& picture) {
-    QImage image(picture.width, picture.height, QImage::Format_RGB32);
-    for (int y = 0; y < picture.height; ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const std::uint32_t* source = picture.pixels.data() + std::size_t(y) * picture.width;
-        for (int x = 0; x < picture.width; ++x) line[x] = 0xff000000u | (source[x] & 0xffffffu);
-    }
-    return QPixmap::fromImage(image);
-}
 
 // The window's look beyond the style's defaults.
 // - Flat buttons keep a thin flat border; Qt's own flat buttons have none and look like labels.
@@ -119,6 +112,7 @@ CLibraryDlg::CLibraryDlg(TextureLibrary& library, EditorHost& host, QWidget* par
     : QDialog(parent), editor_(library, host) {
     buildControls();
     connectControls();
+    buildKeysAndMenus();
 
     // Files dropped from the desktop are added as textures.
     setAcceptDrops(true);
@@ -141,11 +135,21 @@ CLibraryDlg::CLibraryDlg(TextureLibrary& library, EditorHost& host, QWidget* par
 
     // A command's long work ends outside any event of the window.
     editor_.setStateListener([this] { syncFromEditor(); });
+    // Changes made from a texture editor window show here too.
+    subscription_ = editor_.subscribe([this] {
+        syncFromEditor();
+        syncUndoStack();
+    });
+
     editor_.initialize();
     syncFromEditor();
 }
 
-CLibraryDlg::~CLibraryDlg() = default;
+CLibraryDlg::~CLibraryDlg() {
+    // The texture editors use the editor: they go before it does.
+    qDeleteAll(findChildren<TextureEditorWindow*>(QString(), Qt::FindDirectChildrenOnly));
+    editor_.unsubscribe(subscription_);
+}
 
 void CLibraryDlg::buildControls() {
     namespace names = controls::library;
@@ -263,10 +267,96 @@ template <typename Command>
 void CLibraryDlg::forward(Command command) {
     command();
     syncFromEditor();
+    syncUndoStack();
+}
+
+void CLibraryDlg::buildKeysAndMenus() {
+    namespace names = controls::library;
+    const auto stepped = [this] { syncFromEditor(); };
+    undoStack_ = new ModelUndoStack([this, stepped] { editor_.undo(), stepped(); },
+                                    [this, stepped] { editor_.redo(), stepped(); }, this);
+    // While long work runs the library waits, and so does its history.
+    const auto stackKey = [this](const char* name, const char* keys, void (QUndoStack::*step)()) {
+        auto* action = new QAction(this);
+        action->setObjectName(QString::fromLatin1(name));
+        action->setShortcut(QKeySequence(QString::fromLatin1(keys)));
+        connect(action, &QAction::triggered, this, [this, step] {
+            if (!editor_.busy()) (undoStack_->*step)();
+        });
+        addAction(action);
+    };
+    stackKey(names::UndoAction, "Ctrl+Z", &QUndoStack::undo);
+    stackKey(names::RedoAction, "Ctrl+Shift+Z", &QUndoStack::redo);
+
+    const auto command = [this](const char* label, const char* name, const QKeySequence& keys,
+                                void (LibraryEditor::*run)()) {
+        auto* action = new QAction(QString::fromLatin1(label), this);
+        action->setObjectName(QString::fromLatin1(name));
+        if (!keys.isEmpty()) action->setShortcut(keys);
+        connect(action, &QAction::triggered, this,
+                [this, run] { forward([this, run] { (editor_.*run)(); }); });
+        addAction(action);
+        return action;
+    };
+    QAction* newTexture =
+        command("New Texture...", names::NewTextureAction, QKeySequence(QStringLiteral("Ctrl+N")),
+                &LibraryEditor::newTexture);
+    QAction* editTexture =
+        command("Edit Texture...", names::EditTextureAction, QKeySequence(QStringLiteral("Ctrl+E")),
+                &LibraryEditor::editTexture);
+    command("Open Library", names::OpenLibraryAction, QKeySequence(QStringLiteral("Ctrl+O")),
+            &LibraryEditor::openLibrary);
+    command("Save Library", names::SaveLibraryAction, QKeySequence(QStringLiteral("Ctrl+S")),
+            &LibraryEditor::saveLibrary);
+    command("Delete Texture", names::DeleteTextureAction, QKeySequence(Qt::Key_Delete),
+            &LibraryEditor::deleteTexture);
+    QAction* saveKvt = command("Save Texture As KVT...", names::SaveTextureAction, QKeySequence(),
+                               &LibraryEditor::saveTextureAsKvt);
+    QAction* exportPng = command("Export PNG...", names::ExportPngAction, QKeySequence(),
+                                 &LibraryEditor::exportTexturePng);
+
+    listMenu_ = new QMenu(this);
+    listMenu_->setObjectName(QString::fromLatin1(names::TextureListMenu));
+    listMenu_->addAction(newTexture);
+    listMenu_->addAction(editTexture);
+    listMenu_->addSeparator();
+    listMenu_->addAction(saveKvt);
+    listMenu_->addAction(exportPng);
+    list_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        // A right click on an item has selected it, and so set the selection mark.
+        listMenu_->popup(list_->viewport()->mapToGlobal(at));
+    });
+    list_->installEventFilter(this);
+}
+
+void CLibraryDlg::syncUndoStack() {
+    undoStack_->follow(editor_.undoIndex(), editor_.stepCount(),
+                       [this](std::size_t step) { return editor_.stepLabel(step); });
+}
+
+void CLibraryDlg::openFiles(const std::vector<std::string>& paths) {
+    forward([this, &paths] { editor_.openFiles(paths); });
+}
+
+bool CLibraryDlg::closeTextureEditors() {
+    for (TextureEditorWindow* window :
+         findChildren<TextureEditorWindow*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (window->isVisible() && !window->close()) return false;
+    }
+    return true;
+}
+
+void CLibraryDlg::done(int result) {
+    if (!closeTextureEditors()) return;
+    const bool closes = editor_.confirmClose();
+    syncFromEditor();  // a save on the way may have been cancelled or failed
+    syncUndoStack();
+    if (closes) QDialog::done(result);
 }
 
 void CLibraryDlg::connectControls() {
-    // EXIT closes the window at once, as Escape and the close box do.
+    // EXIT closes the window as Escape and the close box do (see done()).
     connect(exit_, &QPushButton::clicked, this, &QDialog::accept);
 
     const auto onClick = [this](QPushButton* button, void (LibraryEditor::*command)()) {
@@ -301,6 +391,14 @@ void CLibraryDlg::connectControls() {
 }
 
 bool CLibraryDlg::eventFilter(QObject* watched, QEvent* event) {
+    // Enter on a list item edits that texture, rather than pressing the default button.
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && editor_.selectionMark() >= 0) {
+            forward([this] { editor_.editTexture(); });
+            return true;
+        }
+    }
     // A double click anywhere in the list, on an item or below them, shows the marked
     // texture. Its first click has already set the selection mark.
     if (watched == list_->viewport() && event->type() == QEvent::MouseButtonDblClick) {
@@ -352,12 +450,11 @@ void CLibraryDlg::syncFromEditor() {
         labels_[k]->setText(text(editor_.labels()[k]));
         const PanePicture& picture = editor_.panes()[k];
         if (samePicture(shownPictures_[k], picture)) continue;
-        const std::size_t needed =
-            std::size_t(std::max(picture.width, 0)) * std::size_t(std::max(picture.height, 0));
-        if (picture.empty() || needed == 0 || picture.pixels.size() < needed) {
+        const QImage image = pictureImage(picture);
+        if (image.isNull()) {
             panes_[k]->clear();
         } else {
-            panes_[k]->setPixmap(toPixmap(picture));
+            panes_[k]->setPixmap(QPixmap::fromImage(image));
         }
         shownPictures_[k] = picture;
     }

@@ -1,6 +1,9 @@
 #pragma once
 // The main window. It holds no state of its own: after every event it forwards
 // to the LibraryEditor it copies what the editor says each control shows into the widgets.
+// Beyond its controls it has keys (Ctrl+N, Ctrl+E, Ctrl+O, Ctrl+S, Delete, Ctrl+Z,
+// Ctrl+Shift+Z) and a context menu on the texture list; the texture editor windows it opens
+// are its children, closed before it.
 
 #include <QDialog>
 #include <array>
@@ -21,6 +24,8 @@ class QTreeWidget;
 
 namespace kvl {
 
+class ModelUndoStack;
+
 // The text of the About entry of the window's menu. An empty text leaves the entry out.
 inline constexpr const char* AboutEntryText = "&Acerca de orvalin...";
 
@@ -33,11 +38,19 @@ class CLibraryDlg : public QDialog {
 
     // Copies the editor's state into the widgets.
     void syncFromEditor();
+    // Opens or adds the files named at start-up.
+    void openFiles(const std::vector<std::string>& paths);
+    // EXIT, Escape and the close box end here: the texture editors are closed first, then
+    // unsaved changes of the library are asked about; either may keep the window open.
+    void done(int result) override;
 
     LibraryEditor& editor() { return editor_; }
     // The window's own menu, standing in for the system menu (the window manager's cannot be
     // extended): it holds the About entry.
     QMenu* systemMenu() const { return systemMenu_; }
+    // The texture list's context menu.
+    QMenu* listMenu() const { return listMenu_; }
+    ModelUndoStack* undoStack() const { return undoStack_; }
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -49,6 +62,10 @@ class CLibraryDlg : public QDialog {
   private:
     void buildControls();
     void connectControls();
+    void buildKeysAndMenus();
+    void syncUndoStack();
+    // False when one of them chose to stay open.
+    bool closeTextureEditors();
     // Runs one editor command, then shows its outcome.
     template <typename Command>
     void forward(Command command);
@@ -73,6 +90,9 @@ class CLibraryDlg : public QDialog {
     QPushButton* about_ = nullptr;
     QMenu* systemMenu_ = nullptr;
     QAction* aboutEntry_ = nullptr;
+    QMenu* listMenu_ = nullptr;
+    ModelUndoStack* undoStack_ = nullptr;
+    int subscription_ = 0;
 
     // What the widgets show now, to rebuild only what changed.
     std::vector<std::string> shownItems_;

@@ -26,8 +26,13 @@
 #include "editor/fake_host.h"
 #include "editor/qt/control_names.h"
 #include "editor/qt/dialog_units.h"
+#include "editor/qt/model_undo_stack.h"
+#include "editor/qt/qt_editor_host.h"
+#include "editor/qt/texture_editor_window.h"
+#include "editor/texture_editor.h"
 #include "engine/pipeline.h"
 #include "files/texture_file.h"
+#include "testsupport/fixtures.h"
 #include "testsupport/temp_folder.h"
 
 namespace kvl {
@@ -457,33 +462,72 @@ TEST(LibraryDlg, DroppedFilesAreAddedInOrder) {
     EXPECT_EQ(child<QLabel>(window, names::Panes[1])->pixmap().size(), QSize(32, 64));
 }
 
-TEST(LibraryDlg, ExitEscapeAndEnterCloseTheWindowAtOnce) {
-    enum class Way { ExitButton, Escape, EnterOnList };
-    for (Way way : {Way::ExitButton, Way::Escape, Way::EnterOnList}) {
+enum class Way { ExitButton, Escape, EnterOnList, CloseBox };
+
+void closeBy(CLibraryDlg& window, Way way) {
+    switch (way) {
+        case Way::ExitButton:
+            QTest::mouseClick(child<QPushButton>(window, names::ExitButton), Qt::LeftButton);
+            break;
+        case Way::Escape:
+            QTest::keyClick(&window, Qt::Key_Escape);
+            break;
+        case Way::EnterOnList: {  // with no item selected
+            auto* list = child<QTreeWidget>(window, names::TextureList);
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Return);
+            break;
+        }
+        case Way::CloseBox:
+            window.close();
+            break;
+    }
+}
+
+TEST(LibraryDlg, ExitEscapeAndEnterCloseAnUnchangedLibraryAtOnce) {
+    for (Way way : {Way::ExitButton, Way::Escape, Way::EnterOnList, Way::CloseBox}) {
         SCOPED_TRACE(static_cast<int>(way));
         TextureLibrary library;
-        library.append();  // unsaved work asks nothing
+        library.append();  // not changed by a command since the start
         FakeHost host;
         CLibraryDlg window(library, host);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        switch (way) {
-            case Way::ExitButton:
-                QTest::mouseClick(child<QPushButton>(window, names::ExitButton), Qt::LeftButton);
-                break;
-            case Way::Escape:
-                QTest::keyClick(&window, Qt::Key_Escape);
-                break;
-            case Way::EnterOnList: {
-                auto* list = child<QTreeWidget>(window, names::TextureList);
-                list->setFocus();
-                QTest::keyClick(list, Qt::Key_Return);
-                break;
-            }
-        }
+        closeBy(window, way);
         EXPECT_FALSE(window.isVisible());
         EXPECT_TRUE(host.messages.empty());
         EXPECT_TRUE(host.questions.empty());
+        EXPECT_TRUE(host.saveQuestions.empty());
+    }
+}
+
+// Closing over changes that are in no file asks first; Cancel keeps the window and the work.
+TEST(LibraryDlg, EveryWayOutAsksAboutUnsavedChanges) {
+    TempFolder folder;
+    Texture texture;
+    texture.setSize(32, 32);
+    TextureFile file(folder.file("one.kvt"), texture);
+    file.encode();
+    writeBytes(folder.file("one.kvt"), file.buffer());
+    for (Way way : {Way::ExitButton, Way::Escape, Way::EnterOnList, Way::CloseBox}) {
+        SCOPED_TRACE(static_cast<int>(way));
+        TextureLibrary library;
+        FakeHost host;
+        CLibraryDlg window(library, host);
+        window.editor().dropFiles({folder.file("one.kvt")});
+        window.syncFromEditor();
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        host.scriptSaveChoice(SaveChoice::Cancel);
+        closeBy(window, way);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(library.size(), 1);
+        host.scriptSaveChoice(SaveChoice::Discard);
+        closeBy(window, way);
+        EXPECT_FALSE(window.isVisible());
+        ASSERT_EQ(host.saveQuestions.size(), 2u);
+        EXPECT_EQ(host.saveQuestions[0].text,
+                  "The library has changes that are not saved. Save them?");
     }
 }
 
@@ -498,6 +542,182 @@ TEST(LibraryDlg, EnterPressesTheFocusedButtonRatherThanExit) {
     QTest::keyClick(about, Qt::Key_Return);
     EXPECT_EQ(host.abouts, 1);
     EXPECT_TRUE(window.isVisible());
+}
+
+// ---- the texture editor's entry points, undo and the keys
+
+// A library of `count` 32 x 32 textures, each of one solid colour, added through the editor.
+void addSolidTextures(CLibraryDlg& window, const TempFolder& folder, int count) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < count; ++i) {
+        Texture texture;
+        texture.setSize(32, 32);
+        texture.appendLayer().solidColor = {static_cast<std::uint8_t>(40 * i + 10), 0, 0};
+        TextureFile file(folder.file(std::to_string(i) + ".kvt"), texture);
+        file.encode();
+        writeBytes(folder.file(std::to_string(i) + ".kvt"), file.buffer());
+        paths.push_back(folder.file(std::to_string(i) + ".kvt"));
+    }
+    window.editor().dropFiles(paths);
+    // A host of the program's own reads and generates them on a thread of its own.
+    for (int i = 0; i < 1000 && window.editor().busy(); ++i) QTest::qWait(10);
+    ASSERT_FALSE(window.editor().busy());
+    window.syncFromEditor();
+}
+
+std::vector<TextureEditorWindow*> editorWindows(const CLibraryDlg& window) {
+    const QList<TextureEditorWindow*> found =
+        window.findChildren<TextureEditorWindow*>(QString(), Qt::FindDirectChildrenOnly);
+    return {found.begin(), found.end()};
+}
+
+void activate(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+TEST(LibraryDlg, CtrlNCtrlEAndEnterOpenTextureEditorsEachOnItsOwnCopy) {
+    TempFolder folder;
+    TextureLibrary library;
+    QtEditorHost host(library);
+    CLibraryDlg window(library, host);
+    host.setWindow(&window, [&window] { window.syncFromEditor(); });
+    addSolidTextures(window, folder, 2);
+    activate(window);
+
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_N, Qt::ControlModifier);
+    std::vector<TextureEditorWindow*> opened = editorWindows(window);
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[0]->windowTitle(), QStringLiteral("Texture Editor - untitled"));
+    EXPECT_TRUE(opened[0]->isVisible());
+    opened[0]->editor().addLayer(LayerKind::Plasma);
+    EXPECT_EQ(opened[0]->editor().texture().layerCount, 1);
+    EXPECT_EQ(opened[1]->editor().texture().layerCount, 0);
+
+    activate(window);
+    auto* list = child<QTreeWidget>(window, names::TextureList);
+    clickListItem(list, 1);
+    QTest::keyClick(&window, Qt::Key_E, Qt::ControlModifier);
+    opened = editorWindows(window);
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[2]->windowTitle(), QStringLiteral("Texture Editor - Texture 1"));
+    expectSameDescription(opened[2]->editor().texture(), library.at(1));
+    EXPECT_TRUE(opened[2]->editor().canApply());
+
+    activate(window);
+    clickListItem(list, 0);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    opened = editorWindows(window);
+    ASSERT_EQ(opened.size(), 4u);
+    EXPECT_EQ(opened[3]->windowTitle(), QStringLiteral("Texture Editor - Texture 0"));
+    EXPECT_TRUE(window.isVisible());  // Enter on an item edits, it does not press EXIT
+
+    QStringList entries;
+    for (QAction* action : window.listMenu()->actions()) {
+        if (!action->isSeparator()) entries.append(action->text());
+    }
+    EXPECT_EQ(
+        entries,
+        (QStringList{QStringLiteral("New Texture..."), QStringLiteral("Edit Texture..."),
+                     QStringLiteral("Save Texture As KVT..."), QStringLiteral("Export PNG...")}));
+    for (TextureEditorWindow* editor : editorWindows(window)) {
+        editor->editor().endMerge();
+    }
+    // The plasma window has unsaved work: the main window's destructor takes them all down
+    // without asking, as the program's end would after the windows were closed.
+}
+
+TEST(LibraryDlg, KeysDeleteUndoAndRedoTheLibraryCommands) {
+    TempFolder folder;
+    TextureLibrary library;
+    FakeHost host;
+    CLibraryDlg window(library, host);
+    addSolidTextures(window, folder, 3);
+    activate(window);
+    clickListItem(child<QTreeWidget>(window, names::TextureList), 1);
+    QTest::keyClick(&window, Qt::Key_Delete);
+    EXPECT_EQ(library.size(), 2);
+    EXPECT_EQ(child<QLineEdit>(window, names::CountBox)->text(), QStringLiteral("2"));
+    EXPECT_EQ(window.undoStack()->count(), 2);  // the files added, the delete
+
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(library.size(), 3);
+    EXPECT_EQ(library.at(1).layer(0).solidColor.solidRed, 50);
+    EXPECT_EQ(child<QLineEdit>(window, names::CountBox)->text(), QStringLiteral("3"));
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(library.size(), 2);
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(library.size(), 0);
+    EXPECT_TRUE(host.messages.empty());
+}
+
+TEST(LibraryDlg, CtrlOAndCtrlSReachOpenAndSaveLibrary) {
+    TextureLibrary library;
+    FakeHost host;
+    CLibraryDlg window(library, host);
+    activate(window);
+    host.scriptOpen(std::nullopt);
+    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+    host.scriptSave(std::nullopt);
+    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(host.openDialogs.size(), 1u);
+    EXPECT_EQ(host.openDialogs[0].title,
+              "Texture Generator Library: Load KVL (KestravaTextureLibrary)");
+    ASSERT_EQ(host.saveDialogs.size(), 1u);
+    EXPECT_EQ(host.saveDialogs[0].title,
+              "Texture Generator Library: Save KVL (KestravaTextureLibrary)");
+}
+
+TEST(LibraryDlg, ApplyFromATextureEditorShowsAtOnceAndUndoesHere) {
+    TempFolder folder;
+    TextureLibrary library;
+    FakeHost host;
+    CLibraryDlg window(library, host);
+    addSolidTextures(window, folder, 1);
+    const QImage before = child<QLabel>(window, names::Panes[0])->pixmap().toImage();
+    auto* editor = new TextureEditorWindow(window.editor(), library.at(0), window.editor().keyAt(0),
+                                           &host, &window);
+    editor->editor().addLayer(LayerKind::XorPattern);
+    editor->editor().applyToLibrary();
+    EXPECT_EQ(library.at(0).layerCount, 2);
+    const QImage applied = child<QLabel>(window, names::Panes[0])->pixmap().toImage();
+    EXPECT_NE(applied, before);
+    EXPECT_EQ(window.undoStack()->count(), 2);
+    EXPECT_EQ(window.undoStack()->undoText(), QStringLiteral("Apply to Library"));
+
+    window.undoStack()->undo();
+    EXPECT_EQ(library.at(0).layerCount, 1);
+    EXPECT_EQ(child<QLabel>(window, names::Panes[0])->pixmap().toImage(), before);
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Texture Editor - Texture 0"));
+}
+
+TEST(LibraryDlg, ClosingAsksTheTextureEditorsFirst) {
+    TextureLibrary library;
+    library.append();
+    FakeHost host;
+    CLibraryDlg window(library, host);
+    activate(window);
+    auto* editor = new TextureEditorWindow(window.editor(), library.at(0), window.editor().keyAt(0),
+                                           &host, &window);
+    editor->show();
+    editor->editor().addLayer(LayerKind::Blur);
+    editor->afterChange();
+
+    host.scriptSaveChoice(SaveChoice::Cancel);  // the texture editor's question
+    closeBy(window, Way::ExitButton);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(editor->isVisible());
+    ASSERT_EQ(host.saveQuestions.size(), 1u);
+    EXPECT_EQ(host.saveQuestions[0].caption, "Texture Editor");
+
+    host.scriptSaveChoice(SaveChoice::Discard);
+    closeBy(window, Way::ExitButton);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(host.saveQuestions.size(), 2u);  // the library itself had no changes
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "editor/qt/about_dlg.h"
 #include "editor/qt/code_view_dlg.h"
 #include "editor/qt/dialog_units.h"
+#include "editor/qt/texture_editor_window.h"
 
 namespace kvl {
 
@@ -174,6 +175,24 @@ bool QtEditorHost::askYesNo(const std::string& text, const std::string& caption)
     return box.exec() == QMessageBox::Yes;
 }
 
+SaveChoice QtEditorHost::askSaveChanges(const std::string& text, const std::string& caption) {
+    prepareModal();
+    QMessageBox box(QMessageBox::Warning, QString::fromUtf8(caption), QString::fromUtf8(text),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window_);
+    box.setFont(dialogsFont());
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Save:
+            return SaveChoice::Save;
+        case QMessageBox::Discard:
+            return SaveChoice::Discard;
+        default:
+            return SaveChoice::Cancel;  // also a box closed by its frame
+    }
+}
+
 void QtEditorHost::showCodeView() {
     prepareModal();
     CCodeViewDlg dialog(library_);
@@ -184,6 +203,14 @@ void QtEditorHost::showAbout() {
     prepareModal();
     CAboutDlg dialog;
     dialog.exec();
+}
+
+void QtEditorHost::openTextureEditor(LibraryEditor& library, const Texture& texture,
+                                     TextureKey origin) {
+    auto* window = new TextureEditorWindow(library, texture, origin, nullptr, window_);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 void QtEditorHost::runWork(LongWork work, std::function<void(bool)> finished) {

@@ -38,8 +38,12 @@ class QtEditorHost : public EditorHost {
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon,
                      bool ownedByWindow) override;
     bool askYesNo(const std::string& text, const std::string& caption) override;
+    SaveChoice askSaveChanges(const std::string& text, const std::string& caption) override;
     void showCodeView() override;
     void showAbout() override;
+    // A texture editor window owned by the main window, which closes it before itself.
+    void openTextureEditor(LibraryEditor& library, const Texture& texture,
+                           TextureKey origin) override;
     void runWork(LongWork work, std::function<void(bool)> finished) override;
     void abandonWork() override;
 

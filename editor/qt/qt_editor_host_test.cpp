@@ -271,8 +271,33 @@ TEST(QtEditorHost, MessageBoxesShowTheEditorsTextsAndAnswers) {
         EXPECT_EQ(icon, QMessageBox::Question);
         EXPECT_EQ(caption, QStringLiteral("Delete Textures"));
     }
+    const struct {
+        QMessageBox::StandardButton button;  // NoButton: Escape
+        SaveChoice choice;
+    } saves[] = {
+        {QMessageBox::Save, SaveChoice::Save},
+        {QMessageBox::Discard, SaveChoice::Discard},
+        {QMessageBox::Cancel, SaveChoice::Cancel},
+        {QMessageBox::NoButton, SaveChoice::Cancel},
+    };
+    for (const auto& c : saves) {
+        whenBoxOpens([&, c](QMessageBox* box) {
+            record(box);
+            if (c.button == QMessageBox::NoButton) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else {
+                box->button(c.button)->click();
+            }
+        });
+        EXPECT_EQ(
+            host.askSaveChanges("The library has changes.", "Texture Generator Library (KVL)"),
+            c.choice);
+        EXPECT_EQ(icon, QMessageBox::Warning);
+        EXPECT_EQ(owner, &window);
+        EXPECT_EQ(text, QStringLiteral("The library has changes."));
+    }
     // The window was brought up to date before each box.
-    EXPECT_EQ(refreshes, 4);
+    EXPECT_EQ(refreshes, 8);
     EXPECT_GT(texts, 0);
     EXPECT_EQ(textsInWindowFont, texts);
 }

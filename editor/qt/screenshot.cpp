@@ -1,11 +1,14 @@
 // kvl-screenshot [--sets-open] [library.kvl] [picture.png]: opens the main window with a
 // library loaded, through its own Open Library command, and saves a picture of it. With
-// --sets-open the picture shows the texture-set list opened over the window. Runs without a
-// display.
+// --sets-open the picture shows the texture-set list opened over the window.
+// kvl-screenshot --texture-editor [picture.png]: makes a texture in the texture editor the way
+// a user would (value noise, cell noise over it, an emboss on top), waits for its preview and
+// saves a picture of the editor. Both run without a display.
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QPainter>
 #include <QPixmap>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include "editor/editor_host.h"
 #include "editor/qt/control_names.h"
 #include "editor/qt/library_dlg.h"
+#include "editor/qt/texture_editor_window.h"
 #include "engine/texture_library.h"
 
 namespace {
@@ -36,8 +40,12 @@ class ScriptedHost : public kvl::EditorHost {
         failed = true;
     }
     bool askYesNo(const std::string&, const std::string&) override { return false; }
+    kvl::SaveChoice askSaveChanges(const std::string&, const std::string&) override {
+        return kvl::SaveChoice::Cancel;
+    }
     void showCodeView() override {}
     void showAbout() override {}
+    void openTextureEditor(kvl::LibraryEditor&, const kvl::Texture&, kvl::TextureKey) override {}
     // The picture is taken once the library is in: the work runs straight through.
     void runWork(kvl::LongWork work, std::function<void(bool)> finished) override {
         kvl::WorkControl control;
@@ -68,6 +76,50 @@ QPixmap withSetsOpen(QWidget& window) {
     return picture;
 }
 
+int textureEditorPicture(const QString& output) {
+    kvl::TextureLibrary textures;
+    ScriptedHost host("");
+    kvl::LibraryEditor library(textures, host);
+    kvl::TextureEditorWindow window(library, kvl::Texture{}, 0, &host);
+    window.setAttribute(Qt::WA_DeleteOnClose, false);
+    kvl::TextureEditor& editor = window.editor();
+    editor.setSize(256, 256);
+    editor.addLayer(kvl::LayerKind::ValueNoise);
+    for (const char* seed : {"noiseSeedRed", "noiseSeedGreen", "noiseSeedBlue"}) {
+        editor.setField(seed, 3);
+    }
+    editor.addLayer(kvl::LayerKind::CellNoise);
+    editor.setField("blendMode", static_cast<int>(kvl::BlendMode::Average));
+    for (const char* seed : {"cellSeedRed", "cellSeedGreen", "cellSeedBlue"}) {
+        editor.setField(seed, 9);
+    }
+    editor.setField("cellSizeRed", 40);
+    editor.setField("cellSizeGreen", 40);
+    editor.setField("cellSizeBlue", 40);
+    editor.endMerge();
+    editor.addLayer(kvl::LayerKind::Emboss);
+    editor.selectLayer(1);
+    window.afterChange();
+    window.resize(1180, 660);
+    window.show();
+
+    QElapsedTimer waited;
+    waited.start();
+    while (!editor.previewCurrent() && waited.elapsed() < 10000) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    QApplication::processEvents();
+    if (!editor.previewCurrent()) {
+        std::fprintf(stderr, "kvl-screenshot: the preview did not arrive\n");
+        return 1;
+    }
+    if (!window.grab().save(output, "PNG")) {
+        std::fprintf(stderr, "kvl-screenshot: cannot write %s\n", qPrintable(output));
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,6 +127,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
 
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    if (!arguments.empty() && arguments.front() == "--texture-editor") {
+        return textureEditorPicture(
+            arguments.size() > 1 ? QString::fromLocal8Bit(arguments[1].c_str())
+                                 : QStringLiteral(KVL_SOURCE_DIR "/docs/texture-editor.png"));
+    }
     const bool setsOpen = !arguments.empty() && arguments.front() == "--sets-open";
     if (setsOpen) arguments.erase(arguments.begin());
     const std::string library =

@@ -1,0 +1,124 @@
+#pragma once
+// The texture editor window: a thin view over TextureEditor. After every event it forwards it
+// copies what the model says into the widgets; previews are made by a PreviewWorker thread and
+// come back to this thread as queued calls; the QUndoStack only wraps the model's own steps.
+
+#include <QMainWindow>
+#include <QString>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/editor_host.h"
+#include "editor/library_editor.h"
+#include "editor/preview_worker.h"
+#include "editor/texture_editor.h"
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QScrollArea;
+class QToolButton;
+class QWidget;
+
+namespace kvl {
+
+class ModelUndoStack;
+class PreviewView;
+class QtEditorHost;
+
+class TextureEditorWindow : public QMainWindow {
+    Q_OBJECT
+
+  public:
+    // A window on a copy of `texture`. Its dialogs and messages go to `host`, or, when none is
+    // given, to message boxes and file dialogs of its own.
+    TextureEditorWindow(LibraryEditor& library, const Texture& texture, TextureKey origin,
+                        EditorHost* host = nullptr, QWidget* parent = nullptr);
+    ~TextureEditorWindow() override;
+
+    TextureEditor& editor() { return editor_; }
+    ModelUndoStack* undoStack() const { return undoStack_; }
+    // Copies the model's state into the widgets.
+    void syncFromEditor();
+    // After a change of the model: the widgets, the undo stack and a preview request.
+    void afterChange();
+
+  signals:
+    // A new picture is on screen.
+    void previewShown();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    class LayerList;
+
+    void buildMenus();
+    void buildWidgets();
+    void rebuildForm();
+    void syncForm();
+    void syncUndoStack();
+    void requestPreview();
+    void syncPreviewLayout();
+    void showPixel(int x, int y);
+    double fitScale() const;
+    void previewArrived(PreviewResult result);
+    void sizeArrived(LibrarySizeResult size);
+    template <typename Command>
+    void forward(Command command);
+
+    std::unique_ptr<QtEditorHost> ownHost_;
+    TextureEditor editor_;
+    LibraryEditor& library_;
+    int subscription_ = 0;
+
+    ModelUndoStack* undoStack_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
+    QAction* addAction_ = nullptr;
+    QAction* applyAction_ = nullptr;
+
+    QComboBox* width_ = nullptr;
+    QComboBox* height_ = nullptr;
+    LayerList* layers_ = nullptr;
+    QToolButton* add_ = nullptr;
+    QPushButton* remove_ = nullptr;
+    QPushButton* duplicate_ = nullptr;
+    QPushButton* up_ = nullptr;
+    QPushButton* down_ = nullptr;
+
+    QLabel* formTitle_ = nullptr;
+    QWidget* formBody_ = nullptr;
+    QScrollArea* formScroll_ = nullptr;
+    std::string formShape_;  // what the form's widgets were built for
+    struct FieldWidgets {
+        std::string name;
+        QWidget* spin = nullptr;  // QSpinBox
+        QWidget* slider = nullptr;
+        QComboBox* choice = nullptr;
+    };
+    std::vector<FieldWidgets> fieldWidgets_;
+    std::vector<QPushButton*> colourButtons_;
+    QLineEdit* text_ = nullptr;
+    QLabel* textMessage_ = nullptr;
+
+    QComboBox* zoom_ = nullptr;
+    QCheckBox* tile_ = nullptr;
+    QCheckBox* upTo_ = nullptr;
+    QScrollArea* previewScroll_ = nullptr;
+    PreviewView* preview_ = nullptr;
+    QLabel* pixel_ = nullptr;
+    QLabel* status_ = nullptr;
+
+    bool syncing_ = false;
+    std::unique_ptr<PreviewWorker> worker_;  // last: stopped first, before what it reports to
+};
+
+}  // namespace kvl

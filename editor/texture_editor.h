@@ -1,0 +1,263 @@
+#pragma once
+// The texture editor without its toolkit: one texture's description being made or changed, its
+// layer stack, the form of the selected layer, the steps that undo and redo every change, and the
+// preview that follows them. The Qt window copies this state into its widgets after each event,
+// hands the preview requests to a worker thread and gives the results back.
+//
+// Each editor works on its own copy of the description; the library sees it only through Add to
+// Library and Apply to Library. Nothing here computes pixels except through the engine's
+// generate, and nothing here waits for the preview.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor/editor_host.h"
+#include "editor/library_editor.h"
+#include "engine/texture.h"
+
+namespace kvl {
+
+inline constexpr int MaxLayers = 255;  // the layer count of a description is one byte
+inline constexpr int TextureSides[] = {32, 64, 128, 256, 512};
+inline constexpr int MaxTextBytes = 254;  // the stored length is the text's length plus one
+inline constexpr int ZoomFit = 0;
+inline constexpr int ZoomFactors[] = {1, 2, 4, 8};
+
+// The name a kind is shown by: "Value Noise" for ValueNoise, "Kind 42" for a code outside the
+// list of kinds.
+std::string kindTitle(LayerKind kind);
+
+// The Add menu: every kind of the list, in code order, in three groups.
+struct KindGroup {
+    std::string title;
+    std::vector<LayerKind> kinds;
+};
+const std::vector<KindGroup>& kindGroups();
+
+// A layer of the kind as the Add menu makes it: the record's defaults, with a start that shows
+// something where the defaults draw black (noise octaves, cell sizes, colours, a text).
+Layer newLayer(LayerKind kind);
+
+enum class FormControl {
+    Number,  // a spin box and a slider
+    Choice,  // a combo box of named values
+    Weight,  // one cell of the 3 x 3 kernel grid
+};
+
+// One control of the parameter form. Its name is that of the field list ("cellSizeRed"), or
+// "blendMode" and "intensity" for a generator's own two fields, or "convKernel[i]" for weight
+// i of the kernel (row by row).
+struct FormField {
+    std::string name;
+    FormControl control = FormControl::Number;
+    int value = 0;
+    int minimum = 0;  // the meaningful range, widened to hold the value as it stands
+    int maximum = 255;
+    std::vector<std::pair<int, std::string>> choices;  // Choice: value and name, by value
+};
+
+// A colour: the red field at `red` in the form's fields, then green and blue.
+struct FormColour {
+    std::string label;
+    std::size_t red = 0;
+};
+
+struct LayerForm {
+    int layer = -1;  // -1: no layer selected, nothing to show
+    LayerKind kind = LayerKind::SolidColor;
+    std::string title;  // the kind's name
+    std::vector<FormField> fields;
+    std::vector<FormColour> colours;
+    bool hasText = false;
+    std::string text;  // UTF-8
+};
+
+// One regeneration for the preview. The worker generates `texture` with the engine, measures
+// the time it took, and compresses `libraryBytes` (the library as it would be saved with this
+// texture in it) when there are any.
+struct PreviewRequest {
+    std::uint64_t id = 0;  // grows with every request
+    std::uint64_t revision = 0;
+    bool fullStack = true;  // false: only the layers up to the selected one
+    Texture texture;
+    std::vector<std::uint8_t> libraryBytes;
+};
+
+struct PreviewResult {
+    std::uint64_t id = 0;
+    std::uint64_t revision = 0;
+    bool fullStack = true;
+    ImageBuffer image;
+    double milliseconds = 0;
+};
+
+struct LibrarySizeResult {
+    std::uint64_t id = 0;
+    std::size_t rawBytes = 0;
+    std::size_t xzBytes = 0;  // 0: compression failed
+};
+
+class TextureEditor {
+  public:
+    // An editor on a copy of `texture`'s description. `library` receives Add and Apply (none in
+    // some tests); `origin` names the library texture it came from, 0 for a new one; `fileName`
+    // is the KVT file it was read from, if any.
+    TextureEditor(EditorHost& host, LibraryEditor* library, const Texture& texture,
+                  TextureKey origin = 0, std::string fileName = {});
+
+    // The window.
+    std::string title() const;     // "Texture Editor - NAME"
+    bool modified() const;         // changed since it was opened, saved, added or applied
+    bool canApply() const;         // opened from a texture that is still in the library
+    bool canAddToLibrary() const;  // a library that is not busy with long work
+    const Texture& texture() const { return texture_; }  // its image is not kept up to date
+    const std::string& fileName() const { return fileName_; }
+    std::size_t descriptionBytes() const;  // the KVT file's length
+    std::string statusText() const;
+
+    // The layer stack, shown with the first layer at the bottom: row r is layer count-1-r.
+    std::vector<std::string> layerRows() const;
+    int rowOfLayer(int layer) const;
+    int layerOfRow(int row) const;
+    int selectedLayer() const { return selected_; }  // -1: none (an empty stack)
+    void selectLayer(int layer);
+    bool canAddLayer() const;
+    void addLayer(LayerKind kind);  // above the selected layer (at the top when none)
+    void removeLayer();
+    void duplicateLayer();
+    void moveLayerUp();  // towards the top of the stack: applied later
+    void moveLayerDown();
+    void moveLayer(int from, int to);  // layer indices; the moved layer ends at `to`
+    void setSize(int width, int height);
+
+    // The form of the selected layer.
+    LayerForm form() const;
+    // Sets a field of the form; values beyond the field's width are cut to it. A run of
+    // changes to the same field of the same layer is one undo step until endMerge.
+    void setField(const std::string& name, int value);
+    // Sets several fields as one step, as a colour chosen in a colour dialog.
+    void setFields(const std::vector<std::pair<std::string, int>>& values,
+                   const std::string& label);
+    // Ends a run of changes: the slider was let go, the spin box lost the focus.
+    void endMerge();
+    // Sets the text of a text layer. Refused, with textMessage() saying why, when a character
+    // is not of Windows-1252 or the text is longer than the format holds.
+    bool setText(const std::string& utf8);
+    const std::string& textMessage() const { return textMessage_; }
+
+    // Undo: the steps below undoIndex() are done, the others undone.
+    bool canUndo() const { return undoIndex_ > 0; }
+    bool canRedo() const { return undoIndex_ < steps_.size(); }
+    void undo();
+    void redo();
+    std::size_t undoIndex() const { return undoIndex_; }
+    std::size_t stepCount() const { return steps_.size(); }
+    const std::string& stepLabel(std::size_t step) const { return steps_[step].label; }
+
+    // The preview. A request is due after every change of what it shows; the newest result
+    // wins, and one older than the picture shown is dropped.
+    std::optional<PreviewRequest> takePreviewRequest();
+    bool acceptPreview(PreviewResult result);
+    void acceptLibrarySize(const LibrarySizeResult& size);
+    const PanePicture& picture() const { return picture_; }
+    bool previewCurrent() const;  // the picture shows the description as it stands
+    bool tile() const { return tile_; }
+    void setTile(bool on) { tile_ = on; }
+    bool upToSelected() const { return upToSelected_; }
+    void setUpToSelected(bool on) { upToSelected_ = on; }
+    int zoom() const { return zoom_; }  // ZoomFit or a factor of ZoomFactors
+    void setZoom(int zoom);
+    // Ctrl+wheel: `steps` notches up (positive) or down from the zoom shown, `fitScale` being
+    // the scale that Fit shows now.
+    void wheelZoom(int steps, double fitScale);
+    // The pixel under the cursor at (x, y) of the picture as shown (with its tiles), top-left
+    // origin: "u 12, v 200: RGB 255 128 0", or empty outside the picture.
+    std::string pixelText(int x, int y) const;
+    // The library changed under the editor: its size estimate and the title follow.
+    void libraryChanged() { ++libraryRevision_; }
+
+    // Commands.
+    void openKvt();         // "Open KVT..."
+    bool saveKvt();         // "Save KVT"; true when the file was written
+    bool saveKvtAs();       // "Save KVT As..."
+    void exportPng();       // "Export PNG..."
+    bool confirmClose();    // "Close": false when the user chose to stay
+    void addToLibrary();    // "Add to Library"; Apply then goes to the texture added
+    void applyToLibrary();  // "Apply to Library"
+
+  private:
+    struct Description {
+        std::uint16_t width = 256;
+        std::uint16_t height = 256;
+        std::vector<Layer> layers;
+        bool operator==(const Description&) const = default;
+    };
+    struct Step {
+        std::string label;
+        Description before;
+        Description after;
+        int selectedBefore = -1;
+        int selectedAfter = -1;
+        std::string mergeKey;  // empty: never merges
+    };
+
+    Description describe() const;
+    void restore(const Description& description, int selected);
+    // Runs `change` on the description and records it as one step (or merges it into the
+    // last one when `mergeKey` is that step's and the run is open). A change that changes
+    // nothing records nothing.
+    template <typename Change>
+    void record(const std::string& label, const std::string& mergeKey, Change change);
+    void assignField(const std::string& name, int value);
+    void markKept();  // the work is in a file or the library: nothing unsaved
+    bool confirmDiscard();
+    bool writeKvt(const std::string& path);
+    std::string name() const;
+    int effectiveLayerCount() const;
+    ImageBuffer currentImage() const;
+    Texture copyForLibrary() const;
+
+    EditorHost& host_;
+    LibraryEditor* library_;
+    TextureKey origin_;
+    std::string fileName_;
+    Texture texture_;
+    int selected_ = -1;
+
+    std::vector<Step> steps_;
+    std::size_t undoIndex_ = 0;
+    std::optional<std::size_t> keptIndex_ = 0;  // the undo index that was saved; none: lost
+    bool mergeOpen_ = false;
+    std::string textMessage_;
+
+    std::uint64_t revision_ = 0;  // grows with every change of the description
+    std::uint64_t libraryRevision_ = 0;
+    std::uint64_t nextRequest_ = 0;
+    struct Requested {
+        std::uint64_t revision;
+        std::uint64_t libraryRevision;
+        int layers;
+    };
+    std::optional<Requested> requested_;
+
+    PanePicture picture_;
+    ImageBuffer shownImage_;
+    std::uint64_t shownId_ = 0;
+    std::uint64_t shownRevision_ = 0;
+    bool shownFull_ = false;
+    bool hasShown_ = false;
+    double lastMilliseconds_ = -1;
+    std::uint64_t sizeId_ = 0;
+    std::optional<LibrarySizeResult> librarySize_;
+    bool libraryTooLarge_ = false;
+
+    bool tile_ = false;
+    bool upToSelected_ = false;
+    int zoom_ = ZoomFit;
+};
+
+}  // namespace kvl

@@ -1,0 +1,844 @@
+#include "editor/texture_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor/fake_host.h"
+#include "engine/layer_fields.h"
+#include "engine/pipeline.h"
+#include "files/library_file.h"
+#include "files/png_file.h"
+#include "files/status.h"
+#include "files/texture_file.h"
+#include "testsupport/fixtures.h"
+#include "testsupport/random_texture.h"
+#include "testsupport/temp_folder.h"
+
+namespace kvl {
+namespace {
+
+// The stack of the example a new user makes: clouds, cells over them, an emboss on top.
+Texture stoneTexture() {
+    Texture t;
+    t.setSize(64, 64);
+    t.appendLayer() = newLayer(LayerKind::ValueNoise);
+    Layer& cells = t.appendLayer();
+    cells = newLayer(LayerKind::CellNoise);
+    cells.blendMode = BlendMode::Average;
+    t.appendLayer() = newLayer(LayerKind::Emboss);
+    return t;
+}
+
+std::vector<LayerKind> kinds(const Texture& texture) {
+    std::vector<LayerKind> result;
+    for (const Layer& layer : texture.layers) result.push_back(layer.kind);
+    return result;
+}
+
+Bytes kvtBytes(const Texture& texture) {
+    Texture copy = texture;
+    TextureFile file("", copy);
+    file.encode();
+    return file.buffer();
+}
+
+Texture decoded(const Bytes& bytes) {
+    Texture t;
+    TextureFile file("", t);
+    EXPECT_EQ(file.decode(bytes), StatusOk);
+    return t;
+}
+
+Texture generated(const Texture& description) {
+    Texture t;
+    t.setSize(description.image.width, description.image.height);
+    t.layers = description.layers;
+    t.layerCount = description.layerCount;
+    generate(t);
+    return t;
+}
+
+const FormField* findField(const LayerForm&&, const std::string&) = delete;  // it would dangle
+const FormField* findField(const LayerForm& form, const std::string& name) {
+    for (const FormField& f : form.fields) {
+        if (f.name == name) return &f;
+    }
+    return nullptr;
+}
+
+// Runs the editor's preview as the window does, on this thread.
+void runPreview(TextureEditor& editor) {
+    while (std::optional<PreviewRequest> request = editor.takePreviewRequest()) {
+        generate(request->texture);
+        editor.acceptPreview({request->id, request->revision, request->fullStack,
+                              std::move(request->texture.image), 1.5});
+    }
+}
+
+class TextureEditorTest : public ::testing::Test {
+  protected:
+    TextureEditor& open(const Texture& texture, TextureKey origin = 0) {
+        editor = std::make_unique<TextureEditor>(host, &libraryEditor, texture, origin);
+        return *editor;
+    }
+
+    TempFolder folder;
+    FakeHost host;
+    TextureLibrary library;
+    LibraryEditor libraryEditor{library, host};
+    std::unique_ptr<TextureEditor> editor;
+};
+
+TEST_F(TextureEditorTest, NewTextureIsUntitledEmptyAndUnmodified) {
+    TextureEditor& e = open(Texture{});
+    EXPECT_EQ(e.title(), "Texture Editor - untitled");
+    EXPECT_FALSE(e.modified());
+    EXPECT_EQ(e.selectedLayer(), -1);
+    EXPECT_TRUE(e.layerRows().empty());
+    EXPECT_EQ(e.form().layer, -1);
+    EXPECT_EQ(e.descriptionBytes(), 5u);
+    EXPECT_FALSE(e.canApply());
+    EXPECT_TRUE(e.confirmClose());  // nothing to ask
+    EXPECT_TRUE(host.saveQuestions.empty());
+}
+
+TEST_F(TextureEditorTest, LayerStackIsShownTopFirstWithBlendAndIntensity) {
+    Texture t = stoneTexture();
+    t.appendLayer().kind = static_cast<LayerKind>(42);
+    t.layers.back().intensity = 7;
+    t.appendLayer().kind = static_cast<LayerKind>(200);
+    TextureEditor& e = open(t);
+    EXPECT_EQ(e.layerRows(),
+              (std::vector<std::string>{"Kind 200", "Kind 42, Add, 7", "Emboss",
+                                        "Cell Noise, Average, 255", "Value Noise, Add, 255"}));
+    EXPECT_EQ(e.selectedLayer(), 4);  // the top layer
+    EXPECT_EQ(e.rowOfLayer(0), 4);
+    EXPECT_EQ(e.layerOfRow(0), 4);
+    EXPECT_EQ(e.layerOfRow(5), -1);
+}
+
+// Every layer operation, then undo back to the start and redo forward to its result.
+TEST_F(TextureEditorTest, EveryLayerOperationUndoesAndRedoes) {
+    using K = LayerKind;
+    const K V = K::ValueNoise, C = K::CellNoise, E = K::Emboss, P = K::Plasma;
+    struct Case {
+        const char* name;
+        int select;  // the layer selected first
+        std::function<void(TextureEditor&)> operation;
+        std::vector<K> after;
+        int selectedAfter;
+        const char* label;
+    } cases[] = {
+        {"add above the selected",
+         1,
+         [](TextureEditor& e) { e.addLayer(P); },
+         {V, C, P, E},
+         2,
+         "Add Plasma"},
+        {"add at the top",
+         2,
+         [](TextureEditor& e) { e.addLayer(P); },
+         {V, C, E, P},
+         3,
+         "Add Plasma"},
+        {"remove the middle",
+         1,
+         [](TextureEditor& e) { e.removeLayer(); },
+         {V, E},
+         0,
+         "Remove Cell Noise"},
+        {"remove the bottom",
+         0,
+         [](TextureEditor& e) { e.removeLayer(); },
+         {C, E},
+         0,
+         "Remove Value Noise"},
+        {"remove the top",
+         2,
+         [](TextureEditor& e) { e.removeLayer(); },
+         {V, C},
+         1,
+         "Remove Emboss"},
+        {"duplicate",
+         0,
+         [](TextureEditor& e) { e.duplicateLayer(); },
+         {V, V, C, E},
+         1,
+         "Duplicate Value Noise"},
+        {"up", 0, [](TextureEditor& e) { e.moveLayerUp(); }, {C, V, E}, 1, "Move Value Noise up"},
+        {"down", 2, [](TextureEditor& e) { e.moveLayerDown(); }, {V, E, C}, 1, "Move Emboss down"},
+        {"drag bottom to top",
+         0,
+         [](TextureEditor& e) { e.moveLayer(0, 2); },
+         {C, E, V},
+         2,
+         "Move Value Noise up"},
+        {"drag top to bottom",
+         2,
+         [](TextureEditor& e) { e.moveLayer(2, 0); },
+         {E, V, C},
+         0,
+         "Move Emboss down"},
+        {"size", 1, [](TextureEditor& e) { e.setSize(32, 512); }, {V, C, E}, 1, "Change size"},
+        {"field",
+         1,
+         [](TextureEditor& e) { e.setField("cellSizeRed", 9); },
+         {V, C, E},
+         1,
+         "Change cellSizeRed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextureEditor& e = open(stoneTexture());
+        const Texture before = e.texture();
+        e.selectLayer(c.select);
+        c.operation(e);
+        EXPECT_EQ(kinds(e.texture()), c.after);
+        EXPECT_EQ(e.texture().layerCount, static_cast<int>(c.after.size()));
+        EXPECT_EQ(e.selectedLayer(), c.selectedAfter);
+        ASSERT_EQ(e.stepCount(), 1u);
+        EXPECT_EQ(e.stepLabel(0), c.label);
+        EXPECT_TRUE(e.modified());
+        const Texture after = e.texture();
+
+        e.undo();
+        expectSameDescription(e.texture(), before);
+        EXPECT_EQ(e.selectedLayer(), c.select);
+        EXPECT_FALSE(e.modified());
+        EXPECT_FALSE(e.canUndo());
+        e.redo();
+        expectSameDescription(e.texture(), after);
+        EXPECT_EQ(e.selectedLayer(), c.selectedAfter);
+        EXPECT_FALSE(e.canRedo());
+    }
+}
+
+TEST_F(TextureEditorTest, AColourIsOneStep) {
+    Texture t;
+    t.appendLayer() = newLayer(LayerKind::SolidColor);
+    TextureEditor& e = open(t);
+    e.setField("solidRed", 1);
+    e.setFields({{"solidRed", 250}, {"solidGreen", 128}, {"solidBlue", 3}}, "Change solid colour");
+    ASSERT_EQ(e.stepCount(), 2u);
+    EXPECT_EQ(e.stepLabel(1), "Change solid colour");
+    EXPECT_EQ(e.texture().layer(0).solidColor, (SolidColorParams{250, 128, 3}));
+    e.setField("solidRed", 2);  // the colour ended the run on solidRed
+    EXPECT_EQ(e.stepCount(), 3u);
+    e.undo();
+    e.undo();
+    EXPECT_EQ(e.texture().layer(0).solidColor, (SolidColorParams{1, 128, 128}));
+}
+
+TEST_F(TextureEditorTest, OperationsThatChangeNothingLeaveNoStep) {
+    TextureEditor& e = open(stoneTexture());
+    e.selectLayer(2);
+    e.moveLayerUp();  // already at the top
+    e.selectLayer(0);
+    e.moveLayerDown();  // already at the bottom
+    e.moveLayer(1, 1);
+    e.moveLayer(0, 3);  // no such place
+    e.setSize(64, 64);
+    e.setSize(100, 64);             // not a side the format has
+    e.setField("cellSizeRed", 32);  // the value it has
+    e.setField("noSuchField", 3);
+    e.selectLayer(2);
+    e.setField("intensity", 3);  // a filter has none
+    EXPECT_EQ(e.stepCount(), 0u);
+    EXPECT_FALSE(e.modified());
+}
+
+TEST_F(TextureEditorTest, AStackHoldsAtMost255Layers) {
+    Texture t;
+    for (int i = 0; i < MaxLayers; ++i) t.appendLayer();
+    TextureEditor& e = open(t);
+    EXPECT_FALSE(e.canAddLayer());
+    e.addLayer(LayerKind::Blur);
+    e.duplicateLayer();
+    EXPECT_EQ(e.texture().layerCount, MaxLayers);
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].text, "A texture holds at most 255 layers.");
+    EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
+    e.removeLayer();
+    EXPECT_TRUE(e.canAddLayer());
+}
+
+TEST_F(TextureEditorTest, OneSliderDragIsOneStep) {
+    TextureEditor& e = open(stoneTexture());
+    e.selectLayer(1);
+    for (int v = 33; v <= 120; ++v) e.setField("cellSizeRed", v);  // one drag
+    e.endMerge();                                                  // the slider is let go
+    EXPECT_EQ(e.stepCount(), 1u);
+    EXPECT_EQ(e.texture().layer(1).cellNoise.cellSizeRed, 120);
+
+    for (int v = 119; v >= 100; --v) e.setField("cellSizeRed", v);  // a second drag
+    e.setField("cellSizeGreen", 5);  // another field: a step of its own
+    e.setField("cellSizeGreen", 6);
+    e.selectLayer(0);
+    e.setField("noiseSeedRed", 1);
+    e.selectLayer(1);
+    e.setField("cellSizeGreen", 7);  // the run ended with the change of layer
+    EXPECT_EQ(e.stepCount(), 5u);
+
+    e.undo();
+    EXPECT_EQ(e.texture().layer(1).cellNoise.cellSizeGreen, 6);
+    e.undo();
+    EXPECT_EQ(e.texture().layer(0).valueNoise.noiseSeedRed, 0);
+    e.undo();
+    EXPECT_EQ(e.texture().layer(1).cellNoise.cellSizeGreen, 32);
+    e.undo();
+    EXPECT_EQ(e.texture().layer(1).cellNoise.cellSizeRed, 120);
+    e.undo();
+    EXPECT_EQ(e.texture().layer(1).cellNoise.cellSizeRed, 32);
+    EXPECT_FALSE(e.modified());
+}
+
+TEST_F(TextureEditorTest, ARunDoesNotMergeAcrossUndoOrANewBranch) {
+    TextureEditor& e = open(stoneTexture());
+    e.selectLayer(1);
+    e.setField("cellSizeRed", 40);
+    e.setField("cellSizeRed", 41);
+    e.undo();
+    e.setField("cellSizeRed", 50);  // a new branch, not a continuation
+    e.setField("cellSizeRed", 51);
+    ASSERT_EQ(e.stepCount(), 1u);
+    e.undo();
+    EXPECT_EQ(e.texture().layer(1).cellNoise.cellSizeRed, 32);
+    e.redo();
+    e.setField("cellSizeRed", 60);  // after a redo
+    EXPECT_EQ(e.stepCount(), 2u);
+}
+
+// What the form shows of every kind, set through the form, reaches the layer and the KVT bytes
+// and comes back the same.
+TEST_F(TextureEditorTest, FormValuesReachTheBytesAndComeBackForEveryKind) {
+    std::vector<LayerKind> all;
+    for (const LayerKindEntry& entry : LayerKinds) all.push_back(entry.kind);
+    all.push_back(static_cast<LayerKind>(42));
+    all.push_back(static_cast<LayerKind>(200));
+    Rng rng(11);
+    for (LayerKind kind : all) {
+        SCOPED_TRACE(kindTitle(kind));
+        Texture t;
+        t.setSize(32, 32);
+        t.appendLayer().kind = kind;
+        TextureEditor& e = open(t);
+        const LayerForm form = e.form();
+        EXPECT_EQ(form.title, kindTitle(kind));
+
+        // Every fixed field of the block is in the form but the text's stored length.
+        struct Names {
+            std::vector<std::string> names;
+            bool field(const char* n, int) { return names.emplace_back(n), true; }
+            bool word(const char* n, int) { return names.emplace_back(n), true; }
+            bool weights(const char* n, const std::int8_t (&)[9]) {
+                for (char i = '0'; i <= '8'; ++i) names.push_back(std::string(n) + '[' + i + ']');
+                return true;
+            }
+        } block;
+        visitBlockFields(std::as_const(t.layers[0]), block);
+        std::vector<std::string> expected;
+        if (!isFilter(kind)) expected = {"blendMode", "intensity"};
+        for (const std::string& n : block.names) {
+            if (n != "textLength") expected.push_back(n);
+        }
+        std::vector<std::string> shown;
+        for (const FormField& f : form.fields) shown.push_back(f.name);
+        EXPECT_EQ(shown, expected);
+
+        std::vector<int> values;
+        for (const FormField& f : form.fields) {
+            const int v =
+                f.minimum +
+                static_cast<int>(rng.below(static_cast<std::uint32_t>(f.maximum - f.minimum + 1)));
+            values.push_back(v);
+            e.setField(f.name, v);
+        }
+        if (form.hasText) {
+            ASSERT_TRUE(e.setText("Grüße €5"));
+        }
+
+        const Bytes bytes = kvtBytes(e.texture());
+        const Texture back = decoded(bytes);
+        expectSameDescription(back, e.texture());
+        TextureEditor reopened(host, nullptr, back);
+        const LayerForm again = reopened.form();
+        ASSERT_EQ(again.fields.size(), values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            EXPECT_EQ(again.fields[i].value, values[i]) << again.fields[i].name;
+        }
+        if (form.hasText) {
+            EXPECT_EQ(again.text, "Grüße €5");
+            EXPECT_EQ(back.layers[0].text.textLength, 9);  // eight code page bytes
+        }
+    }
+}
+
+TEST_F(TextureEditorTest, FormNamesChoicesAndColours) {
+    Texture t;
+    t.appendLayer() = newLayer(LayerKind::CosineBands);
+    TextureEditor& e = open(t);
+    const LayerForm form = e.form();
+    ASSERT_EQ(form.colours.size(), 2u);
+    EXPECT_EQ(form.fields[form.colours[0].red].name, "bandsRedA");
+    EXPECT_EQ(form.fields[form.colours[0].red + 2].name, "bandsBlueA");
+    EXPECT_EQ(form.fields[form.colours[1].red].name, "bandsRedB");
+    const FormField* along = findField(form, "bandsAlongA");
+    ASSERT_NE(along, nullptr);
+    EXPECT_EQ(along->control, FormControl::Choice);
+    EXPECT_EQ(along->choices, (std::vector<std::pair<int, std::string>>{{0, "Across the lines"},
+                                                                        {1, "Along the lines"}}));
+    const FormField* blend = findField(form, "blendMode");
+    ASSERT_NE(blend, nullptr);
+    ASSERT_EQ(blend->choices.size(), 10u);
+    EXPECT_EQ(blend->choices[3].second, "Multiply");
+}
+
+// Values a file holds outside the meaningful range are shown as they are, and an edit
+// elsewhere writes them back unchanged.
+TEST_F(TextureEditorTest, OddValuesAndUnknownKindsAreKeptAsTheyAre) {
+    Texture t;
+    t.setSize(32, 64);
+    Layer& noise = t.appendLayer();
+    noise.kind = LayerKind::ValueNoise;
+    noise.valueNoise.noiseOctavesRed = 9;
+    Layer& cells = t.appendLayer();
+    cells.kind = LayerKind::CellNoise;
+    cells.cellNoise.cellMetric = 7;
+    cells.cellNoise.cellSizeGreen = 0;
+    cells.blendMode = static_cast<BlendMode>(12);
+    Layer& unknown = t.appendLayer();
+    unknown.kind = static_cast<LayerKind>(42);
+    unknown.intensity = 9;
+    unknown.blendMode = BlendMode::Xor;
+    t.appendLayer().kind = static_cast<LayerKind>(200);
+    Layer& glow = t.appendLayer();
+    glow.kind = LayerKind::RadialGlow;
+    glow.radialGlow.glowInvert = 2;
+    const Bytes original = kvtBytes(t);
+
+    TextureEditor& e = open(decoded(original));
+    e.selectLayer(0);
+    const LayerForm noiseForm = e.form();
+    const FormField* octaves = findField(noiseForm, "noiseOctavesRed");
+    ASSERT_NE(octaves, nullptr);
+    EXPECT_EQ(octaves->value, 9);
+    EXPECT_EQ(octaves->minimum, 0);
+    EXPECT_EQ(octaves->maximum, 9);  // 0..5, widened
+    e.selectLayer(1);
+    const LayerForm cellsForm = e.form();
+    const FormField* metric = findField(cellsForm, "cellMetric");
+    ASSERT_NE(metric, nullptr);
+    EXPECT_EQ(metric->choices.back(), (std::pair<int, std::string>{7, "7"}));
+    EXPECT_EQ(findField(cellsForm, "cellSizeGreen")->minimum, 0);
+    EXPECT_EQ(findField(cellsForm, "blendMode")->choices.back(),
+              (std::pair<int, std::string>{12, "12"}));
+    e.selectLayer(4);
+    const LayerForm glowForm = e.form();
+    const FormField* invert = findField(glowForm, "glowInvert");
+    ASSERT_NE(invert, nullptr);
+    EXPECT_EQ(invert->choices.size(), 3u);
+    EXPECT_EQ(e.layerRows()[1], "Kind 200");
+    EXPECT_EQ(e.layerRows()[2], "Kind 42, Xor, 9");
+
+    const std::string path = folder.file("odd.kvt");
+    host.scriptSave(path);
+    ASSERT_TRUE(e.saveKvt());
+    EXPECT_EQ(readBytes(path), original);
+
+    e.selectLayer(2);
+    e.setField("intensity", 10);  // the unknown kind keeps its record, with a new intensity
+    host.scriptSave(path);
+    ASSERT_TRUE(e.saveKvtAs());
+    Bytes expected = original;
+    const std::size_t at = 5 + 9 + 10;  // header, value noise, cell noise records
+    ASSERT_EQ(expected[at], 42);
+    expected[at + 1] = 10;
+    EXPECT_EQ(readBytes(path), expected);
+}
+
+TEST_F(TextureEditorTest, TextRefusesWhatWindows1252CannotHold) {
+    Texture t;
+    t.appendLayer() = newLayer(LayerKind::Text);
+    TextureEditor& e = open(t);
+    EXPECT_EQ(e.form().text, "Text");
+    EXPECT_TRUE(e.setText("Café ‰ — Œuvre"));
+    EXPECT_EQ(std::string(e.texture().layer(0).text.textString), "Caf\xE9 \x89 \x97 \x8Cuvre");
+    EXPECT_EQ(e.texture().layer(0).text.textLength, 15);
+    EXPECT_TRUE(e.textMessage().empty());
+
+    EXPECT_FALSE(e.setText("Tokyo 東京"));
+    EXPECT_EQ(e.textMessage(),
+              "Only Western European (Windows-1252) characters can be drawn; \"東\" is not one "
+              "of them.");
+    EXPECT_EQ(e.form().text, "Café ‰ — Œuvre");  // unchanged
+    EXPECT_FALSE(e.setText(std::string(255, 'a')));
+    EXPECT_EQ(e.textMessage(), "A text holds at most 254 characters.");
+    EXPECT_TRUE(e.setText(std::string(254, 'a')));
+    EXPECT_EQ(e.texture().layer(0).text.textLength, 255);
+    EXPECT_TRUE(e.setText(""));
+    EXPECT_EQ(e.texture().layer(0).text.textLength, 0);
+    EXPECT_EQ(e.stepCount(), 1u);  // typing is one run
+    e.undo();
+    EXPECT_EQ(e.form().text, "Text");
+}
+
+TEST_F(TextureEditorTest, SavingAddsTheExtensionAndNamesTheWindow) {
+    TextureEditor& e = open(stoneTexture());
+    e.selectLayer(1);
+    e.setField("cellSeedRed", 3);
+    EXPECT_TRUE(e.modified());
+    host.scriptSave(folder.file("stone"));
+    ASSERT_TRUE(e.saveKvt());  // no file yet: Save As
+    ASSERT_EQ(host.saveDialogs.size(), 1u);
+    EXPECT_EQ(host.saveDialogs[0].title, "Texture Editor: Save KVT As");
+    EXPECT_EQ(host.saveDialogs[0].filter, "KVT Files (*.KVT)|*.KVT|All Files (*.*)|*.*||");
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"stone.kvt"});
+    EXPECT_EQ(readBytes(folder.file("stone.kvt")), kvtBytes(e.texture()));
+    EXPECT_EQ(e.title(), "Texture Editor - stone.kvt");
+    EXPECT_FALSE(e.modified());
+
+    e.setField("cellSeedRed", 4);  // saving ended the run
+    EXPECT_EQ(e.stepCount(), 2u);
+    ASSERT_TRUE(e.saveKvt());  // to the same file, without asking
+    EXPECT_EQ(host.saveDialogs.size(), 1u);
+    EXPECT_EQ(decoded(readBytes(folder.file("stone.kvt"))).layer(1).cellNoise.cellSeedRed, 4);
+    e.undo();
+    EXPECT_TRUE(e.modified());
+    e.redo();
+    EXPECT_FALSE(e.modified());
+
+    e.undo();
+    e.undo();
+    e.setField("cellSeedGreen", 1);  // the saved state can no longer be reached
+    EXPECT_TRUE(e.modified());
+}
+
+TEST_F(TextureEditorTest, FailedSaveSaysSoAndKeepsTheChanges) {
+    TextureEditor& e = open(stoneTexture());
+    e.selectLayer(0);
+    e.setField("intensity", 3);
+    ASSERT_TRUE(e.modified());
+    host.scriptSave(folder.file("missing/stone.kvt"));
+    EXPECT_FALSE(e.saveKvtAs());
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "Could not create the file.");
+    EXPECT_EQ(host.messages[0].caption, "Err: Write KVT");
+    EXPECT_TRUE(e.modified());
+    EXPECT_EQ(e.title(), "Texture Editor - untitled");
+}
+
+TEST_F(TextureEditorTest, ClosingWithUnsavedChangesAsks) {
+    struct Case {
+        const char* name;
+        SaveChoice choice;
+        std::optional<std::string> saveAs;  // the save dialog's answer, when one opens
+        bool closes;
+        bool written;
+    } cases[] = {
+        {"cancel", SaveChoice::Cancel, std::nullopt, false, false},
+        {"discard", SaveChoice::Discard, std::nullopt, true, false},
+        {"save", SaveChoice::Save, std::string("kept.kvt"), true, true},
+        {"save, then cancel the dialog", SaveChoice::Save, std::nullopt, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder here;
+        WorkingDirectory cd(here.path());
+        host.saveQuestions.clear();
+        TextureEditor& e = open(stoneTexture());
+        e.removeLayer();
+        host.scriptSaveChoice(c.choice);
+        if (c.choice == SaveChoice::Save) host.scriptSave(c.saveAs);
+        EXPECT_EQ(e.confirmClose(), c.closes);
+        ASSERT_EQ(host.saveQuestions.size(), 1u);
+        EXPECT_EQ(host.saveQuestions[0].text,
+                  "The texture \"untitled\" has changes that are not saved. Save them?");
+        EXPECT_EQ(host.saveQuestions[0].caption, "Texture Editor");
+        EXPECT_EQ(here.entries().size(), c.written ? 1u : 0u);
+    }
+}
+
+TEST_F(TextureEditorTest, OpenKvtAsksFirstThenReplacesTheTextureAndItsHistory) {
+    const std::string path = folder.write("cells.kvt", kvtBytes(stoneTexture()));
+    Bytes bad = kvtBytes(stoneTexture());
+    bad[1] = 14;
+    const std::string badPath = folder.write("bad.kvt", bad);
+
+    Texture t;
+    t.appendLayer();
+    TextureEditor& e = open(t, libraryEditor.keyAt(0));
+    e.setField("solidRed", 5);
+    host.scriptSaveChoice(SaveChoice::Cancel);
+    e.openKvt();  // stays
+    EXPECT_TRUE(host.openDialogs.empty());
+
+    host.scriptSaveChoice(SaveChoice::Discard);
+    host.scriptOpen(std::vector<std::string>{badPath});
+    e.openKvt();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, "Could not read the file. File version is not valid.");
+    EXPECT_EQ(host.messages[0].caption, "Err: Load KVT");
+    EXPECT_EQ(e.texture().layer(0).solidColor.solidRed, 5);
+
+    host.scriptSaveChoice(SaveChoice::Discard);
+    host.scriptOpen(std::vector<std::string>{path});
+    e.openKvt();
+    ASSERT_EQ(host.openDialogs.size(), 2u);
+    EXPECT_EQ(host.openDialogs[1].title, "Texture Editor: Open KVT");
+    expectSameDescription(e.texture(), stoneTexture());
+    EXPECT_EQ(e.title(), "Texture Editor - cells.kvt");
+    EXPECT_FALSE(e.modified());
+    EXPECT_FALSE(e.canUndo());
+    EXPECT_EQ(e.selectedLayer(), 2);
+}
+
+TEST_F(TextureEditorTest, ExportPngWritesWhatTheRendererWrites) {
+    TextureEditor& e = open(stoneTexture());
+    e.setSize(32, 64);
+    runPreview(e);
+    e.setField("cellSizeBlue", 7);  // the picture shown is no longer the texture's
+    host.scriptSave(folder.file("stone"));
+    e.exportPng();
+    ASSERT_EQ(host.saveDialogs.size(), 1u);
+    EXPECT_EQ(host.saveDialogs[0].filter, "PNG Files (*.PNG)|*.PNG|All Files (*.*)|*.*||");
+    std::vector<std::uint8_t> png;
+    ASSERT_TRUE(encodePreviewPng(generated(e.texture()).image, png));
+    EXPECT_EQ(readBytes(folder.file("stone.png")), png);
+    EXPECT_TRUE(e.modified());  // an export keeps no description
+
+    host.scriptSave(folder.file("nowhere/stone.png"));
+    e.exportPng();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].caption, "Err: Write PNG");
+}
+
+TEST_F(TextureEditorTest, PreviewRequestsFollowChangesAndTheNewestResultWins) {
+    TextureEditor& e = open(stoneTexture());
+    std::optional<PreviewRequest> first = e.takePreviewRequest();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(e.takePreviewRequest());  // nothing changed since
+    EXPECT_TRUE(first->fullStack);
+    expectSameDescription(first->texture, stoneTexture());
+
+    e.selectLayer(0);
+    e.setField("noiseSeedRed", 9);
+    std::optional<PreviewRequest> second = e.takePreviewRequest();
+    ASSERT_TRUE(second);
+    EXPECT_GT(second->id, first->id);
+    e.setUpToSelected(true);
+    std::optional<PreviewRequest> upTo = e.takePreviewRequest();
+    ASSERT_TRUE(upTo);
+    EXPECT_FALSE(upTo->fullStack);
+    EXPECT_EQ(kinds(upTo->texture), std::vector<LayerKind>{LayerKind::ValueNoise});
+    e.setUpToSelected(false);
+
+    Texture secondImage = second->texture;
+    generate(secondImage);
+    Texture firstImage = first->texture;
+    generate(firstImage);
+    EXPECT_TRUE(e.acceptPreview({second->id, second->revision, true, secondImage.image, 4}));
+    EXPECT_FALSE(e.acceptPreview({first->id, first->revision, true, firstImage.image, 2}));
+    EXPECT_EQ(e.picture().pixels, panePicture(secondImage.image).pixels);
+    EXPECT_NE(e.statusText().find("| 4.0 ms"), std::string::npos);
+    EXPECT_FALSE(e.previewCurrent());  // the last request is still out
+    runPreview(e);
+    EXPECT_TRUE(e.previewCurrent());
+}
+
+// A 32 x 64 texture whose first stored row is red: the bottom row of the picture.
+TEST_F(TextureEditorTest, PixelUnderTheCursorNamesItsLineAndPosition) {
+    Texture t;
+    t.setSize(32, 64);
+    TextureEditor& e = open(t);
+    Texture image = t;
+    image.image.pixels.assign(image.image.byteCount(), 0);
+    for (int x = 0; x < 32; ++x) image.image.pixels[3 * x] = 255;
+    image.image.pixels[3 * (63 * 32 + 31) + 2] = 77;  // the last stored byte triple: top right
+    std::optional<PreviewRequest> request = e.takePreviewRequest();
+    ASSERT_TRUE(request);
+    ASSERT_TRUE(e.acceptPreview({request->id, request->revision, true, image.image, 1}));
+    EXPECT_EQ(e.picture().width, 32);
+    EXPECT_EQ(e.picture().height, 64);
+    EXPECT_EQ(e.pixelText(5, 63), "u 0, v 5: RGB 255 0 0");
+    EXPECT_EQ(e.pixelText(31, 0), "u 31, v 63: RGB 0 0 77");
+    EXPECT_EQ(e.pixelText(0, 62), "u 0, v 32: RGB 0 0 0");
+    EXPECT_EQ(e.pixelText(32, 0), "");
+    EXPECT_EQ(e.pixelText(-1, 0), "");
+    e.setTile(true);
+    EXPECT_EQ(e.pixelText(32 + 5, 2 * 64 + 63), "u 0, v 5: RGB 255 0 0");
+    EXPECT_EQ(e.pixelText(96, 0), "");
+}
+
+TEST_F(TextureEditorTest, WheelZoomStepsThroughTheFactorsFromWhatFitShows) {
+    TextureEditor& e = open(Texture{});
+    EXPECT_EQ(e.zoom(), ZoomFit);
+    e.wheelZoom(1, 1.6);
+    EXPECT_EQ(e.zoom(), 2);
+    e.wheelZoom(2, 1.6);
+    EXPECT_EQ(e.zoom(), 8);
+    e.wheelZoom(1, 1.6);
+    EXPECT_EQ(e.zoom(), 8);
+    e.wheelZoom(-5, 1.6);
+    EXPECT_EQ(e.zoom(), 1);
+    e.setZoom(ZoomFit);
+    e.wheelZoom(-1, 3.0);
+    EXPECT_EQ(e.zoom(), 2);
+    e.setZoom(ZoomFit);
+    e.wheelZoom(-1, 0.5);  // nothing smaller than what Fit shows
+    EXPECT_EQ(e.zoom(), ZoomFit);
+    e.setZoom(3);
+    EXPECT_EQ(e.zoom(), ZoomFit);
+}
+
+class LibraryTextureEditorTest : public TextureEditorTest {
+  protected:
+    void SetUp() override {
+        for (int i = 0; i < 3; ++i) {
+            Texture& t = library.append();
+            t.setSize(32, 32);
+            t.appendLayer().solidColor = {static_cast<std::uint8_t>(10 * i + 10), 0, 0};
+            generate(t);
+        }
+        libraryEditor.initialize();
+    }
+    int changes = 0;
+};
+
+TEST_F(LibraryTextureEditorTest, ApplyReplacesTheTextureItCameFromWhereverItMoved) {
+    const int subscription = libraryEditor.subscribe([this] { ++changes; });
+    TextureEditor& e = open(library.at(1), libraryEditor.keyAt(1));
+    EXPECT_EQ(e.title(), "Texture Editor - Texture 1");
+    EXPECT_TRUE(e.canApply());
+    e.addLayer(LayerKind::XorPattern);
+    e.setField("xorGreen", 200);
+    runPreview(e);
+
+    libraryEditor.listItemSelected(1);
+    libraryEditor.moveUp();  // the texture is now at position 0
+    EXPECT_EQ(e.title(), "Texture Editor - Texture 0");
+    EXPECT_EQ(changes, 1);
+    libraryEditor.setChosen(0);
+    libraryEditor.listItemSelected(2);
+
+    e.applyToLibrary();
+    EXPECT_FALSE(e.modified());
+    EXPECT_EQ(changes, 2);
+    ASSERT_EQ(library.size(), 3);
+    expectSameDescription(library.at(0), e.texture());
+    EXPECT_EQ(library.at(0).image.pixels, generated(e.texture()).image.pixels);
+    EXPECT_EQ(library.at(1).layer(0).solidColor.solidRed, 10);  // the others as they were
+    EXPECT_EQ(library.at(2).layer(0).solidColor.solidRed, 30);
+    // Refreshed as after any change: list, sets with the last selected, panes.
+    EXPECT_EQ(libraryEditor.selectionMark(), -1);
+    EXPECT_EQ(libraryEditor.selectedSet(), 0);
+    EXPECT_EQ(libraryEditor.panes()[0].pixels, panePicture(library.at(0).image).pixels);
+
+    libraryEditor.listItemSelected(0);
+    libraryEditor.deleteTexture();
+    EXPECT_FALSE(e.canApply());
+    EXPECT_EQ(e.title(), "Texture Editor - untitled");
+    e.applyToLibrary();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text,
+              "The texture this editor was opened from is no longer in the library.");
+    EXPECT_EQ(library.size(), 2);
+    libraryEditor.unsubscribe(subscription);
+}
+
+TEST_F(LibraryTextureEditorTest, AddAppendsAGeneratedCopy) {
+    TextureEditor& e = open(stoneTexture());
+    e.addToLibrary();  // without a preview: generated on the way
+    e.selectLayer(0);
+    e.setField("intensity", 100);
+    runPreview(e);
+    e.addToLibrary();  // with the preview's picture
+    ASSERT_EQ(library.size(), 5);
+    expectSameTexture(library.at(3), generated(stoneTexture()));
+    expectSameTexture(library.at(4), generated(e.texture()));
+    EXPECT_EQ(libraryEditor.countText(), "5");
+    EXPECT_EQ(libraryEditor.selectedSet(), 1);
+    EXPECT_FALSE(e.modified());
+    EXPECT_EQ(e.title(), "Texture Editor - Texture 4");  // the last one added
+    ASSERT_TRUE(e.canApply());
+
+    e.setField("intensity", 90);
+    e.applyToLibrary();
+    EXPECT_EQ(library.size(), 5);
+    EXPECT_EQ(library.at(4).layer(0).intensity, 90);
+    EXPECT_EQ(library.at(3).layer(0).intensity, 255);
+    // The size estimate counts the texture once, in its place.
+    runPreview(e);
+    e.setField("intensity", 91);
+    std::optional<PreviewRequest> request = e.takePreviewRequest();
+    ASSERT_TRUE(request);
+    library.at(4).layers = e.texture().layers;
+    LibraryFile file("", library);
+    ASSERT_EQ(file.encode(), EncodeStatus::Ok);
+    EXPECT_EQ(request->libraryBytes, file.buffer());
+}
+
+// While the library's own long work runs (here a Regenerate All held by the host), it takes
+// nothing from a texture editor: the work would commit over it.
+TEST_F(LibraryTextureEditorTest, AddAndApplyWaitWhileTheLibraryIsBusy) {
+    int changes = 0;
+    const int subscription = libraryEditor.subscribe([&] { ++changes; });
+    TextureEditor& e = open(library.at(0), libraryEditor.keyAt(0));
+    e.addLayer(LayerKind::Grayscale);
+    host.scriptWork(WorkAnswer::Hold);
+    libraryEditor.regenerateAllTextures();
+    ASSERT_TRUE(libraryEditor.busy());
+    EXPECT_EQ(changes, 1);  // the editors hear that the work started
+    EXPECT_FALSE(e.canApply());
+    EXPECT_FALSE(e.canAddToLibrary());
+    e.applyToLibrary();
+    e.addToLibrary();
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].text,
+              "The library is busy with other work. Try again once it has finished.");
+    EXPECT_EQ(host.messages[0].caption, "Apply to Library");
+    EXPECT_EQ(host.messages[1].caption, "Add to Library");
+    EXPECT_EQ(library.size(), 3);
+    EXPECT_EQ(library.at(0).layerCount, 1);
+    EXPECT_TRUE(e.modified());
+
+    host.finishHeldWork(WorkAnswer::Complete);
+    EXPECT_EQ(changes, 2);  // and that it ended
+    ASSERT_TRUE(e.canApply());
+    e.applyToLibrary();
+    EXPECT_EQ(library.at(0).layerCount, 2);
+    EXPECT_FALSE(e.modified());
+    libraryEditor.unsubscribe(subscription);
+}
+
+TEST_F(LibraryTextureEditorTest, TheLibrarySizeCountsTheEditedTextureInItsPlace) {
+    TextureEditor& e = open(library.at(1), libraryEditor.keyAt(1));
+    e.addLayer(LayerKind::Blur);
+    std::optional<PreviewRequest> request = e.takePreviewRequest();
+    ASSERT_TRUE(request);
+    TextureLibrary expected;
+    for (int i = 0; i < 3; ++i) expected.append() = i == 1 ? e.texture() : library.at(i);
+    expected.publishCount();
+    LibraryFile file("", expected);
+    ASSERT_EQ(file.encode(), EncodeStatus::Ok);
+    EXPECT_EQ(request->libraryBytes, file.buffer());
+
+    e.acceptLibrarySize({request->id, request->libraryBytes.size(), 21});
+    const std::string shown =
+        "library " + std::to_string(request->libraryBytes.size()) + " bytes, xz 21";
+    EXPECT_NE(e.statusText().find(shown), std::string::npos) << e.statusText();
+    e.acceptLibrarySize({request->id - 1, 1, 1});  // an older one is dropped
+    EXPECT_NE(e.statusText().find("xz 21"), std::string::npos);
+
+    e.libraryChanged();
+    EXPECT_TRUE(e.takePreviewRequest());
+}
+
+}  // namespace
+}  // namespace kvl
