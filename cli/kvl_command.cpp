@@ -12,6 +12,7 @@
 #include "cli/layer_info.h"
 #include "cli/output_files.h"
 #include "cli/render_watch.h"
+#include "cli/runtime_config.h"
 #include "engine/generators/text.h"
 #include "engine/text/font_lookup.h"
 #include "engine/texture_library.h"
@@ -324,13 +325,19 @@ int packCommand(Context& c, const PackOptions& o) {
 struct CodeOptions {
     std::string input;
     bool header = false;
+    bool runtimeConfig = false;
 };
 
 CLI::App* addCode(CLI::App& app, CodeOptions& o) {
     CLI::App* code = app.add_subcommand(
         "code", "Print the library as the C array text of the code view (\\r\\n line breaks).");
     code->add_option("INPUT", o.input, "A KVL library; - reads standard input.")->required();
-    code->add_flag("--header", o.header, "Include the two header bytes in the array.");
+    CLI::Option* headerFlag =
+        code->add_flag("--header", o.header, "Include the two header bytes in the array.");
+    code->add_flag("--runtime-config", o.runtimeConfig,
+                   "Print instead the #define lines that leave every operator the library does "
+                   "not use out of runtime/kvl_runtime.h.")
+        ->excludes(headerFlag);
     return code;
 }
 
@@ -343,7 +350,7 @@ int codeCommand(Context& c, const CodeOptions& o) {
     }
     const CodeText code = buildCodeText(library, o.header);
     if (code.length == 0) return fail(c, o.input, code.text);
-    c.out << code.text;
+    c.out << (o.runtimeConfig ? runtimeConfigText(library) : code.text);
     return ExitOk;
 }
 

@@ -64,6 +64,15 @@ seed generate every-blend "05 05 0B 00 FF 00 80 40 20 00 FF 01 10 20 30 00 FF 02
                            00 FF 09 CC CC CC 00 FF 0A 01 01 01"
 seed generate text "06 05 01 $text"
 
+# Libraries for the runtime, with and without their header.
+seed runtime worked-example "4C 0F 01 06 06 01 $solid"
+seed runtime without-header "01 06 06 01 $solid"
+seed runtime every-kind "4C 0F 01 05 06 0F $all"
+seed runtime filters-and-more "02 05 05 05 $grey $polar $blur $conv 70 06 05 02 $plasma $xor"
+seed runtime bad-version "4C 0E 00"
+seed runtime cut-short "4C 0F 02 06 06 01 $solid"
+seed runtime text "4C 0F 01 06 05 01 $text"
+
 # JSON texts: the examples' (one texture each, and the library), and a few by hand.
 mkdir -p "$here/corpus/text_read"
 cp "$here/../examples/"*.json "$here/corpus/text_read/"

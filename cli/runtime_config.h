@@ -1,0 +1,28 @@
+#pragma once
+// The configuration of the embeddable runtime (runtime/kvl_runtime.h) for one library: each of
+// the runtime's operators has a macro that leaves it out, and a program needs only the
+// operators its library uses.
+
+#include <string>
+#include <vector>
+
+#include "engine/layer.h"
+#include "engine/texture_library.h"
+
+namespace kvl {
+
+struct RuntimeOperator {
+    LayerKind kind;
+    const char* macro;  // defined before the runtime's implementation, it leaves the kind out
+};
+
+// Every operator of the runtime, in kind order.
+const std::vector<RuntimeOperator>& runtimeOperators();
+
+// The operators that no layer of the textures 0 .. textureCount - 1 uses, in kind order.
+std::vector<RuntimeOperator> unusedRuntimeOperators(const TextureLibrary& library);
+
+// One line "#define KVL_NO_..." for each unused operator.
+std::string runtimeConfigText(const TextureLibrary& library);
+
+}  // namespace kvl

@@ -1,0 +1,138 @@
+#include "cli/runtime_config.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "cli/kvl_command.h"
+#include "files/library_file.h"
+
+namespace kvl {
+namespace {
+
+std::vector<std::string> macros(const std::vector<RuntimeOperator>& operators) {
+    std::vector<std::string> names;
+    for (const RuntimeOperator& op : operators) names.push_back(op.macro);
+    return names;
+}
+
+// The list must name exactly the macros the header tests, in its order, and every kind that
+// has an operation.
+TEST(RuntimeConfig, ListsEveryOperatorOfTheRuntimeHeader) {
+    std::ifstream header(std::string(KVL_SOURCE_DIR) + "/runtime/kvl_runtime.h");
+    ASSERT_TRUE(header) << "runtime/kvl_runtime.h";
+    std::vector<std::string> tested;
+    const std::string ifdef = "#ifdef KVL_NO_";
+    std::string line;
+    while (std::getline(header, line)) {
+        if (line.compare(0, ifdef.size(), ifdef) == 0) tested.push_back(line.substr(7));
+    }
+    EXPECT_EQ(macros(runtimeOperators()), tested);
+
+    for (int code = 0; code < 256; ++code) {
+        const LayerKind kind = static_cast<LayerKind>(code);
+        const bool listed =
+            std::any_of(runtimeOperators().begin(), runtimeOperators().end(),
+                        [kind](const RuntimeOperator& op) { return op.kind == kind; });
+        EXPECT_EQ(listed, layerKindName(kind) != nullptr) << "kind " << code;
+    }
+}
+
+Texture texture(std::initializer_list<LayerKind> kinds) {
+    Texture t;
+    for (LayerKind kind : kinds) t.appendLayer().kind = kind;
+    return t;
+}
+
+TEST(RuntimeConfig, LeavesOutWhatNoTextureUses) {
+    const std::vector<std::string> all = macros(runtimeOperators());
+    auto without = [&all](std::initializer_list<const char*> used) {
+        std::vector<std::string> rest;
+        for (const std::string& m : all) {
+            if (std::none_of(used.begin(), used.end(), [&m](const char* u) { return m == u; }))
+                rest.push_back(m);
+        }
+        return rest;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Texture> textures;
+        int textureCount;
+        std::vector<std::string> unused;
+    } cases[] = {
+        {"an empty library", {}, 0, all},
+        {"a texture without layers", {texture({})}, 1, all},
+        {"kinds without an operator",
+         {texture({static_cast<LayerKind>(42), static_cast<LayerKind>(120)})},
+         1,
+         all},
+        {"two textures",
+         {texture({LayerKind::SolidColor, LayerKind::Blur}), texture({LayerKind::Text})},
+         2,
+         without({"KVL_NO_SOLID_COLOR", "KVL_NO_BLUR", "KVL_NO_TEXT"})},
+        {"a texture past the published count",
+         {texture({LayerKind::Plasma}), texture({LayerKind::Polar})},
+         1,
+         without({"KVL_NO_PLASMA"})},
+        {"the same kind twice",
+         {texture({LayerKind::Convolution, LayerKind::Convolution})},
+         1,
+         without({"KVL_NO_CONVOLUTION"})},
+    };
+    for (const Case& c : cases) {
+        TextureLibrary library;
+        for (const Texture& t : c.textures) library.append() = t;
+        library.textureCount = c.textureCount;
+        EXPECT_EQ(macros(unusedRuntimeOperators(library)), c.unused) << c.what;
+        std::string lines;
+        for (const std::string& m : c.unused) lines += "#define " + m + "\n";
+        EXPECT_EQ(runtimeConfigText(library), lines) << c.what;
+    }
+
+    // Every kind in use: nothing to leave out.
+    TextureLibrary library;
+    Texture& every = library.append();
+    for (const RuntimeOperator& op : runtimeOperators()) every.appendLayer().kind = op.kind;
+    library.textureCount = 1;
+    EXPECT_EQ(runtimeConfigText(library), "");
+}
+
+struct KvlRun {
+    int status;
+    std::string out, err;
+};
+
+KvlRun kvl(std::vector<std::string> args) {
+    args.insert(args.begin(), "kvl");
+    std::ostringstream out, err;
+    const int status = runKvl(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+TEST(RuntimeConfig, KvlCodePrintsTheConfigOfALibrary) {
+    const std::string examples = std::string(KVL_SOURCE_DIR) + "/examples/examples.kvl";
+    TextureLibrary library;
+    LibraryFile file(examples, library);
+    ASSERT_EQ(file.load(), StatusOk);
+
+    const KvlRun run = kvl({"code", examples, "--runtime-config"});
+    ASSERT_EQ(run.status, ExitOk) << run.err;
+    EXPECT_EQ(run.out, runtimeConfigText(library));
+    // The examples use the XOR pattern and text, and never a motion blur.
+    EXPECT_EQ(run.out.find("KVL_NO_XOR_PATTERN"), std::string::npos);
+    EXPECT_EQ(run.out.find("KVL_NO_TEXT"), std::string::npos);
+    EXPECT_NE(run.out.find("#define KVL_NO_MOTION_BLUR\n"), std::string::npos);
+
+    const KvlRun both = kvl({"code", examples, "--runtime-config", "--header"});
+    EXPECT_EQ(both.status, ExitUsage);
+    EXPECT_EQ(both.out, "");
+
+    const KvlRun missing =
+        kvl({"code", std::string(KVL_SOURCE_DIR) + "/no-such.kvl", "--runtime-config"});
+    EXPECT_EQ(missing.status, ExitFailed);
+    EXPECT_EQ(missing.out, "");
+}
+
+}  // namespace
+}  // namespace kvl

@@ -1,0 +1,18 @@
+# Runs the example program and compares its pictures with `kvl render --raw` of the library:
+#   cmake -DKVL=... -DEMBED=... -DCOMPARE=... -DLIBRARY=... -DWORK=... -P check_embed.cmake
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+execute_process(COMMAND ${KVL} render ${LIBRARY} -o ${WORK}/engine.raw --raw RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "kvl render --raw failed: ${result}")
+endif()
+execute_process(COMMAND ${EMBED} ${WORK} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "embed failed: ${result}")
+endif()
+file(GLOB pictures ${WORK}/texture-*.ppm)
+list(SORT pictures)
+execute_process(COMMAND ${COMPARE} ${WORK}/engine.raw ${pictures} RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "the example's pictures differ from the engine's images")
+endif()

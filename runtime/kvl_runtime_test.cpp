@@ -1,0 +1,360 @@
+// The runtime, built as C, against the engine: the reference libraries and thousands of random
+// textures byte for byte, text through a hook that draws with the engine's rasteriser, and the
+// library reader's statuses, also for every truncation of a library. Every call gets buffers of
+// exactly the size it may use, so the sanitizer build catches any byte read or written beyond.
+
+#include "runtime/kvl_runtime.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/text/render_text.h"
+#include "engine/texture_library.h"
+#include "files/library_file.h"
+#include "files/whole_file.h"
+#include "runtime/random_libraries.h"
+
+namespace kvl {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A copy of some bytes in a heap block of exactly their size.
+class Exact {
+  public:
+    explicit Exact(const Bytes& bytes, std::size_t from = 0)
+        : size_(bytes.size() - from), data_(new unsigned char[size_]) {
+        if (size_ != 0) std::memcpy(data_.get(), bytes.data() + from, size_);
+    }
+    Exact(const Bytes& bytes, std::size_t from, std::size_t size)
+        : size_(size), data_(new unsigned char[size]) {
+        if (size != 0) std::memcpy(data_.get(), bytes.data() + from, size);
+    }
+    const unsigned char* data() const { return data_.get(); }
+    unsigned long size() const { return static_cast<unsigned long>(size_); }
+
+  private:
+    std::size_t size_;
+    std::unique_ptr<unsigned char[]> data_;
+};
+
+struct Made {
+    int status = 0;
+    Bytes rgb;
+};
+
+// kvl_size, then kvl_generate into buffers of exactly 3 * W * H bytes.
+Made runtimeImage(const Exact& lib, int index) {
+    Made made;
+    int width = 0, height = 0;
+    made.status = kvl_size(lib.data(), lib.size(), index, &width, &height);
+    if (made.status != KVL_OK) return made;
+    const std::size_t bytes = 3u * static_cast<std::size_t>(width) * height;
+    std::unique_ptr<unsigned char[]> rgb(new unsigned char[bytes]);
+    std::unique_ptr<unsigned char[]> scratch(new unsigned char[bytes]);
+    made.status = kvl_generate(lib.data(), lib.size(), index, rgb.get(), scratch.get());
+    made.rgb.assign(rgb.get(), rgb.get() + bytes);
+    return made;
+}
+
+TextureLibrary& decoded(const Bytes& library, TextureLibrary& textures) {
+    LibraryFile file("", textures);
+    EXPECT_EQ(file.decode(library), StatusOk);
+    return textures;
+}
+
+// The first byte where two images differ, for the failure message.
+std::size_t firstDifference(const Bytes& a, const Bytes& b) {
+    std::size_t k = 0;
+    while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
+    return k;
+}
+
+// Every texture of the library from the runtime equals the engine's image; the even ones are
+// made from the library with its header, the odd ones from the library without it.
+void expectEngineBytes(const Bytes& library, const std::string& name) {
+    TextureLibrary textures;
+    decoded(library, textures);
+    textures.regenerateAll();
+    const Exact withHeader(library), withoutHeader(library, 2);
+    ASSERT_EQ(kvl_count(withHeader.data(), withHeader.size()), textures.textureCount) << name;
+    ASSERT_EQ(kvl_count(withoutHeader.data(), withoutHeader.size()), textures.textureCount) << name;
+    for (int i = 0; i < textures.textureCount; ++i) {
+        const ImageBuffer& image = textures.at(i).image;
+        int width = 0, height = 0;
+        ASSERT_EQ(kvl_size(withHeader.data(), withHeader.size(), i, &width, &height), KVL_OK);
+        EXPECT_EQ(width, image.width) << name << " texture " << i;
+        EXPECT_EQ(height, image.height) << name << " texture " << i;
+        const Made made = runtimeImage(i % 2 ? withoutHeader : withHeader, i);
+        ASSERT_EQ(made.status, KVL_OK) << name << " texture " << i;
+        ASSERT_TRUE(made.rgb == image.pixels)
+            << name << " texture " << i << " (" << image.width << " x " << image.height
+            << ") differs from the engine at byte " << firstDifference(made.rgb, image.pixels);
+    }
+}
+
+Bytes fileBytes(const std::string& path) {
+    Bytes bytes;
+    EXPECT_GE(readWholeFile(path, bytes), 0) << path;
+    return bytes;
+}
+
+TEST(RuntimeAgainstEngine, PublicLibrary) {
+    expectEngineBytes(fileBytes(std::string(KVL_TESTDATA_DIR) + "/public.kvl"), "public.kvl");
+}
+
+TEST(RuntimeAgainstEngine, LargeLibrary) {
+    expectEngineBytes(fileBytes(std::string(KVL_TESTDATA_DIR) + "/large.kvl"), "large.kvl");
+}
+
+// Seeds other than the ones the compiler checks use, so that together they see more.
+TEST(RuntimeAgainstEngine, RandomLibrariesOfEveryKindButText) {
+    for (std::uint32_t seed = 2000; seed < 2012; ++seed) {
+        expectEngineBytes(randomLibrary(seed, 250), "random library " + std::to_string(seed));
+    }
+}
+
+// Every kind on its own, so that each operator meets its edge parameters many times.
+TEST(RuntimeAgainstEngine, RandomLibrariesOfOneKind) {
+    const int kinds[] = {0,   1,   2,   3,   4,   5,   6,   8,   100, 101, 102, 103,
+                         104, 105, 106, 107, 108, 109, 110, 111, 112, 150, 42,  120};
+    for (int kind : kinds) {
+        expectEngineBytes(randomLibrary(static_cast<std::uint32_t>(kind), 40, kind),
+                          "kind " + std::to_string(kind));
+    }
+}
+
+// A hook that draws exactly as the engine's Text generator does.
+extern "C" void engineTextHook(const kvl_text* t, int canvasWidth, int canvasHeight,
+                               unsigned char* rgb) {
+    renderText(t->x, t->y, t->height,
+               std::string_view(t->string, static_cast<std::size_t>(t->length)),
+               KVL_TYPEFACE(t->font), TextColour{t->red, t->green, t->blue}, rgb, canvasWidth,
+               canvasHeight);
+}
+
+class RuntimeText : public ::testing::Test {
+  protected:
+    void TearDown() override { kvl_text_hook = nullptr; }
+};
+
+// With the engine's rasteriser behind the hook, text layers come out as the engine makes them,
+// also on textures that are not square.
+TEST_F(RuntimeText, WithTheEngineRasteriserEqualsTheEngine) {
+    kvl_text_hook = engineTextHook;
+    expectEngineBytes(randomLibrary(7, 40, 7), "text layers");
+    expectEngineBytes(fileBytes(std::string(KVL_SOURCE_DIR) + "/examples/examples.kvl"),
+                      "examples.kvl");
+}
+
+struct HookCall {
+    int calls = 0;
+    kvl_text text{};
+    std::string typeface, string;
+    int canvasWidth = 0, canvasHeight = 0;
+    bool zeroOnEntry = true;
+};
+HookCall lastCall;
+
+// Records what it is given and lights the canvas's top-left pixel and the pixel to its right.
+extern "C" void recordingHook(const kvl_text* t, int canvasWidth, int canvasHeight,
+                              unsigned char* rgb) {
+    ++lastCall.calls;
+    lastCall.text = *t;
+    lastCall.typeface = KVL_TYPEFACE(t->font);
+    lastCall.string.assign(t->string, static_cast<std::size_t>(t->length));
+    lastCall.canvasWidth = canvasWidth;
+    lastCall.canvasHeight = canvasHeight;
+    for (long k = 0; k < 3L * canvasWidth * canvasHeight; ++k) {
+        if (rgb[k] != 0) lastCall.zeroOnEntry = false;
+    }
+    // The buffer is the canvas bottom row first: the top row is the last.
+    unsigned char* top = rgb + 3L * canvasWidth * (canvasHeight - 1);
+    top[0] = 10;
+    top[3 + 1] = 20;
+}
+
+// A one-texture library: width and height codes, then the layer records.
+Bytes library(std::uint8_t widthCode, std::uint8_t heightCode, const Bytes& layers, int count) {
+    Bytes bytes = {'L', 15, 1, widthCode, heightCode, static_cast<std::uint8_t>(count)};
+    for (std::uint8_t b : layers) bytes.push_back(b);
+    return bytes;
+}
+
+TEST_F(RuntimeText, TheHookGetsTheFieldsAndTheCanvasOfTheEngine) {
+    // 32 wide, 64 high: the canvas is 64 wide and 32 high. Colour (1, 2, 3), x 4, y 5,
+    // font 2, cell height 7; the stored length 6 carries "ab", a 0 byte and "cd".
+    const Bytes text = {7, 255, 0, 1, 2, 3, 4, 5, 2, 7, 6, 'a', 'b', 0, 'c', 'd'};
+    kvl_text_hook = recordingHook;
+    lastCall = HookCall{};
+    const Made made = runtimeImage(Exact(library(5, 6, text, 1)), 0);
+    ASSERT_EQ(made.status, KVL_OK);
+    ASSERT_EQ(lastCall.calls, 1);
+    EXPECT_EQ(lastCall.text.red, 1);
+    EXPECT_EQ(lastCall.text.green, 2);
+    EXPECT_EQ(lastCall.text.blue, 3);
+    EXPECT_EQ(lastCall.text.x, 4);
+    EXPECT_EQ(lastCall.text.y, 5);
+    EXPECT_EQ(lastCall.text.font, 2);
+    EXPECT_EQ(lastCall.text.height, 7);
+    EXPECT_EQ(lastCall.typeface, "Courier");
+    EXPECT_EQ(lastCall.string, "ab");  // the text ends at its first 0 byte
+    EXPECT_EQ(lastCall.canvasWidth, 64);
+    EXPECT_EQ(lastCall.canvasHeight, 32);
+    EXPECT_TRUE(lastCall.zeroOnEntry);
+
+    // The canvas's top row is the texture's last line (u = 31), column x its position x.
+    Bytes expected(3u * 32 * 64, 0);
+    expected[3u * (31 * 64 + 0)] = 10;
+    expected[3u * (31 * 64 + 1) + 1] = 20;
+    EXPECT_TRUE(made.rgb == expected) << "at byte " << firstDifference(made.rgb, expected);
+
+    // The typeface follows the font code: 1 Verdana, 2 Courier, anything else Arial.
+    const std::pair<std::uint8_t, const char*> faces[] = {
+        {0, "Arial"}, {1, "Verdana"}, {2, "Courier"}, {3, "Arial"}, {255, "Arial"}};
+    for (const auto& [font, face] : faces) {
+        const Bytes one = {7, 255, 0, 9, 9, 9, 0, 0, font, 20, 2, 'x'};
+        ASSERT_EQ(runtimeImage(Exact(library(5, 5, one, 1)), 0).status, KVL_OK);
+        EXPECT_EQ(lastCall.typeface, face) << int{font};
+        EXPECT_EQ(lastCall.string, "x");
+    }
+}
+
+// Without a hook a text layer is an empty layer image: blended with Multiply it turns the
+// image black, with Add it leaves it as it was.
+TEST_F(RuntimeText, WithoutAHookTextDrawsNothing) {
+    const Bytes solid = {0, 255, 0, 200, 100, 50};
+    const Bytes textAdd = {7, 255, 0, 255, 255, 255, 0, 0, 0, 40, 4, 'k', 'v', 'l'};
+    const Bytes textMultiply = {7, 255, 3, 255, 255, 255, 0, 0, 0, 40, 4, 'k', 'v', 'l'};
+    Bytes layers = solid;
+    layers.insert(layers.end(), textAdd.begin(), textAdd.end());
+    Made made = runtimeImage(Exact(library(5, 5, layers, 2)), 0);
+    ASSERT_EQ(made.status, KVL_OK);
+    Bytes expected;
+    for (int k = 0; k < 32 * 32; ++k) expected.insert(expected.end(), {200, 100, 50});
+    EXPECT_TRUE(made.rgb == expected);
+
+    layers = solid;
+    layers.insert(layers.end(), textMultiply.begin(), textMultiply.end());
+    made = runtimeImage(Exact(library(5, 5, layers, 2)), 0);
+    ASSERT_EQ(made.status, KVL_OK);
+    EXPECT_TRUE(made.rgb == Bytes(3u * 32 * 32, 0));
+}
+
+// The library of examples/examples.kvl, the corpus for the reader's tests.
+Bytes examples() { return fileBytes(std::string(KVL_SOURCE_DIR) + "/examples/examples.kvl"); }
+
+TEST(RuntimeLibrary, Statuses) {
+    const Bytes solid = {6, 6, 1, 0, 255, 0, 10, 20, 30};  // one 64 x 64 entry
+    auto with = [](Bytes head, const Bytes& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        int count;
+    } cases[] = {
+        {"no bytes", {}, KVL_E_INVALID},
+        {"an empty library", {'L', 15, 0}, 0},
+        {"an empty library without its header", {0}, 0},
+        {"one texture", with({'L', 15, 1}, solid), 1},
+        {"one texture without the header", with({1}, solid), 1},
+        {"bytes after the last entry", with(with({'L', 15, 1}, solid), {1, 2, 3}), 1},
+        {"version 14", {'L', 14, 0}, KVL_E_VERSION},
+        {"version 14 without a count", {'L', 14}, KVL_E_VERSION},
+        {"version 16", with({'L', 16, 1}, solid), KVL_E_VERSION},
+        {"a header alone", {'L', 15}, KVL_E_INVALID},
+        {"the signature alone", {'L'}, KVL_E_INVALID},
+        {"two textures announced, one there", with({'L', 15, 2}, solid), KVL_E_INVALID},
+        {"a texture description (KVT) in place of a library", with({'K', 15}, solid),
+         KVL_E_INVALID},
+    };
+    for (const Case& c : cases) {
+        const Exact lib(c.bytes);
+        EXPECT_EQ(kvl_count(lib.data(), lib.size()), c.count) << c.what;
+        const int expected = c.count < 0 ? c.count : c.count == 0 ? KVL_E_INDEX : KVL_OK;
+        int width = -1, height = -1;
+        EXPECT_EQ(kvl_size(lib.data(), lib.size(), 0, &width, &height), expected) << c.what;
+        EXPECT_EQ(runtimeImage(lib, 0).status, expected) << c.what;
+        if (expected != KVL_OK) {
+            EXPECT_EQ(width, -1) << c.what << ": a failed kvl_size leaves the sides alone";
+        }
+    }
+
+    // Indexes outside the library.
+    const Exact lib(examples());
+    const int count = kvl_count(lib.data(), lib.size());
+    ASSERT_EQ(count, 10);
+    int width = 0, height = 0;
+    for (int index : {-1, count, count + 1, 1 << 30}) {
+        EXPECT_EQ(kvl_size(lib.data(), lib.size(), index, &width, &height), KVL_E_INDEX) << index;
+        EXPECT_EQ(runtimeImage(lib, index).status, KVL_E_INDEX) << index;
+    }
+    EXPECT_EQ(kvl_size(lib.data(), lib.size(), count - 1, &width, &height), KVL_OK);
+}
+
+// Cut anywhere before its end, a library is not valid, and nothing beyond the cut is read
+// (the copy ends where the cut is). With and without the header.
+TEST(RuntimeLibrary, EveryTruncationIsInvalid) {
+    const Bytes libraries[] = {examples(), fileBytes(std::string(KVL_TESTDATA_DIR) + "/public.kvl"),
+                               fileBytes(std::string(KVL_TESTDATA_DIR) + "/large.kvl"),
+                               randomLibrary(99, 60)};
+    for (const Bytes& full : libraries) {
+        for (std::size_t from : {std::size_t{0}, std::size_t{2}}) {
+            const int count = kvl_count(Exact(full, from).data(), Exact(full, from).size());
+            ASSERT_GT(count, 0);
+            for (std::size_t size = 0; size + from < full.size(); ++size) {
+                const Exact cut(full, from, size);
+                ASSERT_EQ(kvl_count(cut.data(), cut.size()), KVL_E_INVALID)
+                    << size << " of " << full.size() - from << " bytes";
+                int width = 0, height = 0;
+                ASSERT_EQ(kvl_size(cut.data(), cut.size(), count - 1, &width, &height),
+                          KVL_E_INVALID);
+                ASSERT_EQ(kvl_generate(cut.data(), cut.size(), 0, nullptr, nullptr), KVL_E_INVALID);
+            }
+        }
+    }
+}
+
+// Without its header, a library of 76 textures begins with 'L' like a header; the size code
+// that follows tells them apart.
+TEST(RuntimeLibrary, SeventySixTexturesWithoutTheHeader) {
+    Bytes headerless = {76};
+    for (int i = 0; i < 76; ++i) headerless.insert(headerless.end(), {5, 5, 1, 8, 255, 0, 1, 2, 3});
+    const Exact lib(headerless);
+    EXPECT_EQ(kvl_count(lib.data(), lib.size()), 76);
+    Bytes withHeader = {'L', 15};
+    withHeader.insert(withHeader.end(), headerless.begin(), headerless.end());
+    expectEngineBytes(withHeader, "76 textures");
+    const Made made = runtimeImage(lib, 75);
+    ASSERT_EQ(made.status, KVL_OK);
+    EXPECT_EQ(made.rgb[3], 1 ^ 1);  // pixel (0, 1): the XOR value 1 on red 1
+}
+
+// kvl_generate writes the 3 * W * H bytes of both buffers and nothing after them.
+TEST(RuntimeLibrary, WritesNothingPastTheImage) {
+    const Exact lib(examples());
+    for (int i = 0; i < 10; ++i) {
+        int width = 0, height = 0;
+        ASSERT_EQ(kvl_size(lib.data(), lib.size(), i, &width, &height), KVL_OK);
+        const std::size_t bytes = 3u * static_cast<std::size_t>(width) * height;
+        Bytes rgb(bytes + 64, 0xA5), scratch(bytes + 64, 0x5A);
+        ASSERT_EQ(kvl_generate(lib.data(), lib.size(), i, rgb.data(), scratch.data()), KVL_OK);
+        EXPECT_TRUE(std::all_of(rgb.begin() + static_cast<long>(bytes), rgb.end(),
+                                [](std::uint8_t b) { return b == 0xA5; }))
+            << i;
+        EXPECT_TRUE(std::all_of(scratch.begin() + static_cast<long>(bytes), scratch.end(),
+                                [](std::uint8_t b) { return b == 0x5A; }))
+            << i;
+    }
+}
+
+}  // namespace
+}  // namespace kvl

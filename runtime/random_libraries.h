@@ -1,0 +1,15 @@
+#pragma once
+// Random texture libraries for checking the runtime against the engine: every kind but text,
+// parameters drawn mostly from their edges (0, 1, the largest values, the image sides), sizes
+// mostly small and often not square. The same seed always gives the same bytes.
+
+#include <cstdint>
+#include <vector>
+
+namespace kvl {
+
+// A library with its header ('L', 15, count) of `textures` random entries (at most 255). With
+// `onlyKind` 0..255 every layer is of that kind and every texture has at least one layer.
+std::vector<std::uint8_t> randomLibrary(std::uint32_t seed, int textures, int onlyKind = -1);
+
+}  // namespace kvl

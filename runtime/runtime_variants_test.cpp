@@ -1,0 +1,114 @@
+// The runtime with one operator alone, for every operator: each such build compiles, gives the
+// engine's bytes for textures that use only its operator, and refuses every texture that uses
+// another one with KVL_E_OMITTED.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli/runtime_config.h"
+#include "engine/texture_library.h"
+#include "files/library_file.h"
+#include "runtime/kvl_runtime.h"
+#include "runtime/random_libraries.h"
+
+#define ONLY_OPERATOR(i, macro)                                                         \
+    extern "C" int only_operator_generate_##i(const unsigned char*, unsigned long, int, \
+                                              unsigned char*, unsigned char*);
+#include "only_operators.inc"
+#undef ONLY_OPERATOR
+
+namespace kvl {
+namespace {
+
+using Generate = int (*)(const unsigned char*, unsigned long, int, unsigned char*, unsigned char*);
+
+struct Variant {
+    const char* macro;  // the operator kept
+    Generate generate;
+};
+
+const Variant kVariants[] = {
+#define ONLY_OPERATOR(i, macro) {macro, only_operator_generate_##i},
+#include "only_operators.inc"
+#undef ONLY_OPERATOR
+};
+
+LayerKind kindOf(const std::string& macro) {
+    for (const RuntimeOperator& op : runtimeOperators()) {
+        if (macro == op.macro) return op.kind;
+    }
+    ADD_FAILURE() << macro << " is not an operator of runtimeOperators()";
+    return LayerKind::SolidColor;
+}
+
+bool hasOperator(LayerKind kind) {
+    return std::any_of(runtimeOperators().begin(), runtimeOperators().end(),
+                       [kind](const RuntimeOperator& op) { return op.kind == kind; });
+}
+
+TEST(RuntimeVariants, OneBuildPerOperator) {
+    ASSERT_EQ(std::size(kVariants), runtimeOperators().size());
+    ASSERT_EQ(static_cast<int>(std::size(kVariants)), KVL_RUNTIME_OPERATOR_COUNT);
+}
+
+// For each operator, random textures whose every layer is of its kind.
+struct Sample {
+    LayerKind kind;
+    std::vector<std::uint8_t> library;
+    TextureLibrary engine;
+};
+
+std::vector<std::unique_ptr<Sample>> samples() {
+    std::vector<std::unique_ptr<Sample>> all;
+    for (const RuntimeOperator& op : runtimeOperators()) {
+        auto s = std::make_unique<Sample>();
+        s->kind = op.kind;
+        s->library =
+            randomLibrary(static_cast<std::uint32_t>(op.kind) + 300, 12, static_cast<int>(op.kind));
+        LibraryFile file("", s->engine);
+        EXPECT_EQ(file.decode(s->library), StatusOk);
+        s->engine.regenerateAll();
+        all.push_back(std::move(s));
+    }
+    return all;
+}
+
+TEST(RuntimeVariants, EachKeepsItsOperatorAndRefusesTheOthers) {
+    const std::vector<std::unique_ptr<Sample>> all = samples();
+    for (const Variant& variant : kVariants) {
+        const LayerKind kept = kindOf(variant.macro);
+        for (const auto& sample : all) {
+            const unsigned char* lib = sample->library.data();
+            const unsigned long size = static_cast<unsigned long>(sample->library.size());
+            for (int i = 0; i < sample->engine.textureCount; ++i) {
+                const Texture& texture = sample->engine.at(i);
+                const bool usesOther = std::any_of(
+                    texture.layers.begin(), texture.layers.end(),
+                    [kept](const Layer& l) { return l.kind != kept && hasOperator(l.kind); });
+                const std::size_t bytes = texture.image.pixels.size();
+                std::vector<unsigned char> rgb(bytes), scratch(bytes);
+                const int status = variant.generate(lib, size, i, rgb.data(), scratch.data());
+                if (usesOther) {
+                    EXPECT_EQ(status, KVL_E_OMITTED)
+                        << variant.macro << " kept; texture " << i << " of kind "
+                        << static_cast<int>(sample->kind);
+                    continue;
+                }
+                ASSERT_EQ(status, KVL_OK) << variant.macro << " kept; texture " << i;
+                // Without a hook text draws nothing, which the engine does not; every other
+                // operator gives the engine's bytes.
+                if (kept != LayerKind::Text) {
+                    EXPECT_TRUE(rgb == texture.image.pixels)
+                        << variant.macro << " kept; texture " << i << " differs from the engine";
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kvl
