@@ -34,7 +34,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr const char* CommandList = "render, pack, code, info, text, build and help";
 constexpr const char* Usage =
     "usage: kvl render INPUT -o OUTPUT [--raw] | kvl pack OUTPUT.kvl INPUT.kvt... [--force] | "
-    "kvl code INPUT.kvl [--header] | kvl info INPUT | kvl text INPUT | "
+    "kvl code INPUT.kvl [--header|--runtime-config] | kvl info INPUT | kvl text INPUT | "
     "kvl build INPUT.json -o OUTPUT [--texture|--library] [--force]  (kvl help for more)\n";
 constexpr const char* StandardOutput = "standard output";  // how messages name "-"
 constexpr const char* MessageCannotWrite = "Could not write.";
@@ -49,9 +49,14 @@ struct Context {
 // A name as error lines show it: quoted, every byte that could act on a terminal escaped.
 std::string quoted(const std::string& name) { return quotedBytes(name.data(), name.size()); }
 
+// An input as messages name it: "-" is standard input.
+std::string inputLabel(const std::string& name) {
+    return name == "-" ? "standard input" : quoted(name);
+}
+
 // "kvl: "FILE": MESSAGE", the one form of an error about a file.
 int fail(Context& c, const std::string& file, const std::string& message) {
-    c.err << "kvl: " << quoted(file) << ": " << message << '\n';
+    c.err << "kvl: " << inputLabel(file) << ": " << message << '\n';
     return ExitFailed;
 }
 
@@ -115,8 +120,8 @@ void warnMissingFonts(Context& c, const std::string& input, const TextureLibrary
             if (layer.kind != LayerKind::Text || layer.text.textString[0] == 0) continue;
             const std::string face = textTypeface(layer.text.textFont);
             if (!looked.insert(face).second || !c.system.fontFile(face).empty()) continue;
-            c.err << "kvl: " << quoted(input) << ": no font found for the typeface " << quoted(face)
-                  << "; its text layers render black\n";
+            c.err << "kvl: " << inputLabel(input) << ": no font found for the typeface "
+                  << quoted(face) << "; its text layers render black\n";
         }
     }
 }
@@ -419,7 +424,7 @@ int textCommand(Context& c, const TextOptions& o) {
         c.out << libraryText(library);
     }
     if (again != bytes) {
-        c.err << "kvl: " << quoted(o.input)
+        c.err << "kvl: " << inputLabel(o.input)
               << ": note: the file holds more than its description (bytes after it, or a size "
                  "code other than 5..9); kvl build of this text writes the description alone\n";
     }
@@ -466,7 +471,7 @@ int buildCommand(Context& c, const BuildOptions& o) {
     TextError error;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!readText(text, library, shape, error)) {
-        c.err << "kvl: " << quoted(o.input) << ':' << error.line << ':' << error.column << ": "
+        c.err << "kvl: " << inputLabel(o.input) << ':' << error.line << ':' << error.column << ": "
               << (error.field.empty() ? "" : error.field + ": ") << error.message << '\n';
         return ExitFailed;
     }
