@@ -1,9 +1,11 @@
 #include "cli/output_files.h"
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -73,6 +75,19 @@ fs::path backupName(const fs::path& folder) {
     for (;;) {
         fs::path candidate = folder / (stem + std::to_string(counter++));
         if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
+    }
+}
+
+// Every staged picture keeps its temporary file open until it is renamed into place: makes
+// room for `count` more open files where the system's hard limit allows.
+void allowOpenFiles(std::size_t count) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+    const rlim_t wanted = static_cast<rlim_t>(count) + 64;  // what the program holds besides
+    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+        limit.rlim_cur =
+            limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limit);
     }
 }
 
@@ -171,6 +186,7 @@ FolderResult writePictureFolder(const fs::path& folder,
     removeAbandonedBackups(folder);
 
     // Every picture in a temporary file of its own, registered for removal on a stop.
+    allowOpenFiles(count);
     std::vector<TemporaryFile> staged(count);
     const auto abandon = [&](const fs::path& failed) {
         for (TemporaryFile& file : staged) file.discard();
