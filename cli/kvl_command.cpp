@@ -450,7 +450,7 @@ CLI::App* addBuild(CLI::App& app, BuildOptions& o) {
     build
         ->add_option("-o,--output", o.output,
                      "The file to write, or - for standard output. Missing folders are created; "
-                     "a texture description is not replaced without --force.")
+                     "a texture description is replaced by a library only with --force.")
         ->required();
     CLI::Option* texture = build->add_flag(
         "--texture", o.texture, "Write a KVT file (the default for one texture object).");
@@ -458,7 +458,8 @@ CLI::App* addBuild(CLI::App& app, BuildOptions& o) {
         ->add_flag("--library", o.library,
                    "Write a KVL library (the default for {\"textures\": [...]}).")
         ->excludes(texture);
-    build->add_flag("--force", o.force, "Replace OUTPUT even when it is a texture description.");
+    build->add_flag("--force", o.force,
+                    "Replace OUTPUT with a library even when it is a texture description.");
     return build;
 }
 
@@ -491,11 +492,9 @@ int buildCommand(Context& c, const BuildOptions& o) {
         file.encode();
         encoded = file.buffer();
     }
-    if (!outputAllowed(c, {o.output,
-                           {o.input},
-                           true,
-                           o.force,
-                           asTexture ? "the description built" : "a library"})) {
+    // A description built over a description is how a script rebuilds its assets; only a
+    // library in place of a description would lose one.
+    if (!outputAllowed(c, {o.output, {o.input}, !asTexture, o.force, "a library"})) {
         return ExitFailed;
     }
     return writeOutput(c, o.output, encoded);

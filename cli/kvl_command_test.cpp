@@ -369,7 +369,11 @@ TEST(KvlOutputRules, Table) {
         {{"render", "lib.kvl", "-o", "pics.png", "--raw"}, ExitOk, "", {"pics.png"}},
         {{"pack", "old.kvl", "a.kvt"}, ExitOk, "", {"old.kvl"}},
         {{"pack", "--force", "existing.kvt", "a.kvt"}, ExitOk, "", {"existing.kvt"}},
-        {{"build", "--force", "a.json", "-o", "existing.kvt"}, ExitOk, "", {"existing.kvt"}},
+        {{"build", "--force", "a.json", "--library", "-o", "existing.kvt"},
+         ExitOk,
+         "",
+         {"existing.kvt"}},
+        {{"build", "a.json", "-o", "existing.kvt"}, ExitOk, "", {"existing.kvt"}},
         {{"render", "lib.kvl", "-o", "-"},
          ExitFailed,
          "kvl: standard output: a library renders to a folder of pictures; use --raw to write "
@@ -407,10 +411,6 @@ TEST(KvlOutputRules, Table) {
          ExitFailed,
          "kvl: \"existing.kvt\": is a texture description; a library would replace it (use "
          "--force to allow that)\n"},
-        {{"build", "a.json", "-o", "existing.kvt"},
-         ExitFailed,
-         "kvl: \"existing.kvt\": is a texture description; the description built would replace "
-         "it (use --force to allow that)\n"},
         {{"build", "a.json", "--library", "-o", "existing.kvt"},
          ExitFailed,
          "kvl: \"existing.kvt\": is a texture description; a library would replace it (use "

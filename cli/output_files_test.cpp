@@ -92,37 +92,47 @@ TEST(PictureFolder, AFailedWriteOrRenameLeavesTheFolderExactlyAsItWas) {
     }
 }
 
-// Stops itself with SIGINT while its second picture is written.
+// Stops itself with SIGINT while its picture number `stopAt` is written.
 class InterruptedSteps : public PictureSteps {
   public:
+    explicit InterruptedSteps(int stopAt) : stopAt_(stopAt) {}
     bool stage(TemporaryFile& file, const Bytes& bytes) override {
-        if (++staged_ == 2) raise(SIGINT);
+        if (++staged_ == stopAt_) raise(SIGINT);
         return PictureSteps::stage(file, bytes);
     }
 
   private:
+    int stopAt_;
     int staged_ = 0;
 };
 
-// Ctrl-C while the pictures are written ends the program and leaves the folder as it was.
+// Ctrl-C while the pictures are written ends the program and leaves the folder as it was,
+// also when the pictures of a full library are staged at once.
 TEST(PictureFolder, AStopWhileWritingLeavesTheFolderAsItWas) {
-    TempFolder temp;
-    const fs::path pics = temp.path() / "pics";
-    fs::create_directories(pics);
-    writeBytes((pics / "texture-000.png").string(), {'o', '0'});
-    writeBytes((pics / "texture-004.png").string(), {'o', '4'});
-    const auto before = contents(pics);
-    const pid_t child = fork();
-    if (child == 0) {
-        removeTemporaryFilesWhenStopped();
-        InterruptedSteps steps;
-        writePictureFolder(pics, kPictures, steps);
-        _exit(0);  // not reached: the stop ends the program
+    const std::vector<Bytes> fullLibrary(MaxLibraryTextures, Bytes{'n'});
+    struct Case {
+        const std::vector<Bytes>* pictures;
+        int stopAt;
+    } cases[] = {{&kPictures, 2}, {&fullLibrary, MaxLibraryTextures}};
+    for (const Case& c : cases) {
+        TempFolder temp;
+        const fs::path pics = temp.path() / "pics";
+        fs::create_directories(pics);
+        writeBytes((pics / "texture-000.png").string(), {'o', '0'});
+        writeBytes((pics / "texture-004.png").string(), {'o', '4'});
+        const auto before = contents(pics);
+        const pid_t child = fork();
+        if (child == 0) {
+            removeTemporaryFilesWhenStopped();
+            InterruptedSteps steps(c.stopAt);
+            writePictureFolder(pics, *c.pictures, steps);
+            _exit(0);  // not reached: the stop ends the program
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+        EXPECT_EQ(contents(pics), before) << c.pictures->size() << " pictures";
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-    EXPECT_EQ(contents(pics), before);
 }
 
 TEST(PictureFolder, AFailedRenderIntoNewFoldersRemovesTheFoldersItMade) {
