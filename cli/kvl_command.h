@@ -1,7 +1,8 @@
 #pragma once
-// The `kvl` command line: render, pack, code and info over the same engine and codecs as the
-// editor.
+// The `kvl` command line: render, pack, code, info, text and build over the same engine and
+// codecs as the editor.
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,10 +14,24 @@ inline constexpr int ExitOk = 0;
 inline constexpr int ExitFailed = 1;  // bad input or an output that could not be written
 inline constexpr int ExitUsage = 2;
 
+// What the command asks of the system it runs on; tests put in their own answers.
+struct KvlSystem {
+    // Whether standard output is a terminal, which binary output would garble.
+    bool outputIsTerminal = false;
+    // Whether standard error is a terminal, where a long render draws its progress line.
+    bool errorIsTerminal = false;
+    // The font file a typeface is drawn with, or an empty string when none can be found.
+    std::function<std::string(const std::string& typeface)> fontFile;
+};
+
+// The system the program runs on: its standard output and error, and fontconfig.
+KvlSystem realSystem();
+
 // Runs one command; args[0] is the program name. Regular output goes to `out` (binary for
-// `render --raw -` and `code`), messages to `err`; `errIsTerminal` says that `err` is shown on
-// a terminal, where a long render draws its progress line.
+// pictures, libraries and descriptions written to "-", and for `code`), messages to `err`.
+// A failed write to `out` is a failure of the command.
 int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
-           bool errIsTerminal = false);
+           const KvlSystem& system);
+int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 }  // namespace kvl

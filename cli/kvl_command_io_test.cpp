@@ -82,6 +82,11 @@ namespace fs = std::filesystem;
 // A 64 x 64 solid colour (10, 20, 30).
 const Bytes kSolid = {0x4B, 0x0F, 0x06, 0x06, 0x01, 0x00, 0xFF, 0x00, 0x0A, 0x14, 0x1E};
 const std::string kNotValid = "Could not read the file. File is not valid.";
+const std::string kBadVersion = "Could not read the file. File version is not valid.";
+// Its JSON text.
+const std::string kSolidTextString = R"({"width": 64, "height": 64, "layers": [
+    {"kind": "SolidColor", "solid": "#0a141e"}]})";
+const Bytes kSolidText(kSolidTextString.begin(), kSolidTextString.end());
 const std::string kCannotCreate = "Could not create the file.";
 
 struct Result {
@@ -172,6 +177,8 @@ TEST_F(KvlCommandIo, DashReadsStandardInput) {
         {{"code", "-"}, library, "unsigned char TEX_LIB[10]={1,6,6,1,0,255,0,10,20,30};"},
         {{"render", "-", "-o", path("from-stdin.raw"), "--raw"}, kSolid, ""},
         {{"pack", path("from-stdin.kvl"), "-"}, kSolid, ""},
+        {{"text", "-"}, kSolid, "\"solidRed\": 10,"},
+        {{"build", "-", "-o", path("from-stdin.kvt")}, kSolidText, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
@@ -190,6 +197,37 @@ TEST_F(KvlCommandIo, DashReadsStandardInput) {
     }
     EXPECT_EQ(readBytes(path("from-stdin.raw")), pixelsOf(kSolid));
     EXPECT_EQ(readBytes(path("from-stdin.kvl")), library);
+    EXPECT_EQ(readBytes(path("from-stdin.kvt")), kSolid);
+}
+
+// Messages about standard input name it so, not "-".
+TEST_F(KvlCommandIo, ErrorsAboutStandardInputNameIt) {
+    struct Case {
+        std::vector<std::string> args;
+        Bytes input;
+        std::string err;
+    } cases[] = {
+        {{"info", "-"}, {0x4B, 0x0E}, "kvl: standard input: " + kBadVersion + "\n"},
+        {{"build", "-", "-o", path("x.kvt")},
+         {'{', '"', 'w', 'i', 'd', 't', 'h', '"', ':', '1', '}'},
+         "kvl: standard input:1:10: width: 1 is not a side length: 32, 64, 128, 256 or 512\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0]);
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        std::thread writer = feed(ends[1], c.input);
+        Result r;
+        {
+            StandardInput input(ends[0]);
+            close(ends[0]);
+            r = kvlRun(c.args);
+        }
+        writer.join();
+        EXPECT_EQ(r.status, ExitFailed);
+        EXPECT_EQ(r.err, c.err);
+    }
+    EXPECT_FALSE(fs::exists(path("x.kvt")));
 }
 
 // A FIFO and the /dev/fd name of a pipe (what a shell's <(...) passes) are read to their end.

@@ -7,14 +7,17 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "engine/pipeline.h"
 #include "engine/texture.h"
 #include "files/code_text.h"
 #include "files/library_file.h"
+#include "files/text_form.h"
 #include "files/texture_file.h"
 #include "files/whole_file.h"
+#include "generated/version.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/sha256.h"
 #include "testsupport/temp_folder.h"
@@ -39,6 +42,36 @@ Result kvlRun(std::vector<std::string> args) {
     std::ostringstream out, err;
     const int status = runKvl(args, out, err);
     return {status, out.str(), err.str()};
+}
+
+Result kvlRun(std::vector<std::string> args, const KvlSystem& system) {
+    args.insert(args.begin(), "kvl");
+    std::ostringstream out, err;
+    const int status = runKvl(args, out, err, system);
+    return {status, out.str(), err.str()};
+}
+
+// What a folder holds, every file with its bytes ("<folder>" and "<link>" for the others).
+std::map<std::string, std::string> snapshot(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).string();
+        if (entry.is_symlink()) {
+            entries[name] = "<link>" + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            entries[name] = "<folder>";
+        } else {
+            const Bytes bytes = readBytes(entry.path().string());
+            entries[name] = std::string(bytes.begin(), bytes.end());
+        }
+    }
+    return entries;
+}
+
+const Bytes kPngSignature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+
+bool startsWith(const Bytes& bytes, const Bytes& prefix) {
+    return bytes.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), bytes.begin());
 }
 
 class KvlCommand : public ::testing::Test {
@@ -205,7 +238,7 @@ TEST_F(KvlCommand, BadInputsFailWithTheSystemTextAndWriteNothing) {
             // pack takes texture descriptions only: a library is not a valid one.
             const std::string message = args[0] == "pack" && isLibrary ? notValid : c.message;
             EXPECT_EQ(r.status, ExitFailed) << args[0] << " " << c.input;
-            EXPECT_EQ(r.err, "kvl: " + c.input + ": " + message + "\n") << args[0];
+            EXPECT_EQ(r.err, "kvl: \"" + c.input + "\": " + message + "\n") << args[0];
             EXPECT_TRUE(r.out.empty());
         }
         EXPECT_FALSE(fs::exists(path("out.png")));
@@ -220,9 +253,9 @@ TEST_F(KvlCommand, UnwritableOutputsFailAndLeaveExistingFilesAlone) {
     ASSERT_EQ(kvlRun({"pack", path("lib.kvl"), a, a}).status, ExitOk);
 
     EXPECT_EQ(kvlRun({"render", path("lib.kvl"), "-o", blocker}).status, ExitFailed);
-    EXPECT_EQ(kvlRun({"render", a, "-o", path("no/such/folder/a.png")}).status, ExitFailed);
-    EXPECT_EQ(kvlRun({"render", a, "-o", path("no/such/a.raw"), "--raw"}).status, ExitFailed);
-    EXPECT_EQ(kvlRun({"pack", path("no/such/lib.kvl"), a}).status, ExitFailed);
+    EXPECT_EQ(kvlRun({"render", a, "-o", blocker + "/a.png"}).status, ExitFailed);
+    EXPECT_EQ(kvlRun({"render", a, "-o", blocker + "/no/a.raw", "--raw"}).status, ExitFailed);
+    EXPECT_EQ(kvlRun({"pack", blocker + "/lib.kvl", a}).status, ExitFailed);
     EXPECT_EQ(read(blocker), Bytes({1, 2, 3}));
 
     const Bytes before = read(path("lib.kvl"));
@@ -250,7 +283,7 @@ TEST_F(KvlCommand, UnreadableInputAndUnwritableFolder) {
     fs::permissions(in, fs::perms::none);
     const Result r = kvlRun({"info", in});
     EXPECT_EQ(r.status, ExitFailed);
-    EXPECT_EQ(r.err, "kvl: " + in + ": Could not open the file.\n");
+    EXPECT_EQ(r.err, "kvl: \"" + in + "\": Could not open the file.\n");
 
     const std::string ok = file("ok.kvt", kSolid);
     fs::create_directories(dir_ / "locked");
@@ -295,6 +328,405 @@ TEST_F(KvlCommand, UsageErrorsAndHelp) {
     EXPECT_EQ(renderHelp.status, ExitOk);
     EXPECT_NE(renderHelp.out.find("--raw"), std::string::npos);
     EXPECT_NE(renderHelp.out.find("--output"), std::string::npos);
+}
+
+// The files every -o row starts from, in the working directory.
+void prepareOutputFixture() {
+    writeBytes("a.kvt", kSolid);
+    writeBytes("b.kvt", kXor);
+    writeBytes("existing.kvt", kXor);
+    ASSERT_EQ(kvlRun({"pack", "lib.kvl", "a.kvt", "b.kvt"}).status, ExitOk);
+    ASSERT_EQ(kvlRun({"pack", "old.kvl", "b.kvt"}).status, ExitOk);
+    const Result text = kvlRun({"text", "a.kvt"});
+    ASSERT_EQ(text.status, ExitOk);
+    writeBytes("a.json", Bytes(text.out.begin(), text.out.end()));
+    writeBytes("blocker", {1, 2, 3});
+    fs::create_hard_link("a.kvt", "hard-a.kvt");
+    fs::create_symlink("lib.kvl", "link-lib");
+}
+
+// The -o rules: "-" is standard output wherever one file is written; missing folders are
+// made for one file and for a library's folder alike; a library's folder may not pass for a
+// picture; an output is never one of the command's inputs (by identity, not by name); pack
+// and build keep texture descriptions unless forced. A refused command changes nothing.
+TEST(KvlOutputRules, Table) {
+    const std::string input = "is an input of this command; write the output to another file";
+    struct Row {
+        std::vector<std::string> args;
+        int status;
+        std::string err;                       // the whole error output, "" for none
+        std::vector<std::string> exists = {};  // files there afterwards
+        std::string out = "";                  // standard output: "png", "kvt", "kvl", "raw", ""
+    } rows[] = {
+        {{"render", "a.kvt", "-o", "-"}, ExitOk, "", {}, "png"},
+        {{"render", "a.kvt", "-o", "-", "--raw"}, ExitOk, "", {}, "raw"},
+        {{"render", "lib.kvl", "-o", "-", "--raw"}, ExitOk, "", {}, "raw"},
+        {{"pack", "-", "a.kvt"}, ExitOk, "", {}, "kvl"},
+        {{"build", "a.json", "-o", "-"}, ExitOk, "", {}, "kvt"},
+        {{"render", "a.kvt", "-o", "new/deep/a.png"}, ExitOk, "", {"new/deep/a.png"}},
+        {{"render", "a.kvt", "-o", "new/deep/a.raw", "--raw"}, ExitOk, "", {"new/deep/a.raw"}},
+        {{"render", "lib.kvl", "-o", "new/deep/pics"},
+         ExitOk,
+         "",
+         {"new/deep/pics/texture-000.png", "new/deep/pics/texture-001.png"}},
+        {{"render", "lib.kvl", "-o", "new/deep/pics/"},
+         ExitOk,
+         "",
+         {"new/deep/pics/texture-001.png"}},
+        {{"pack", "new/deep/lib.kvl", "a.kvt"}, ExitOk, "", {"new/deep/lib.kvl"}},
+        {{"build", "a.json", "-o", "new/deep/a.kvt"}, ExitOk, "", {"new/deep/a.kvt"}},
+        {{"render", "lib.kvl", "-o", "pics.png", "--raw"}, ExitOk, "", {"pics.png"}},
+        {{"pack", "old.kvl", "a.kvt"}, ExitOk, "", {"old.kvl"}},
+        {{"pack", "--force", "existing.kvt", "a.kvt"}, ExitOk, "", {"existing.kvt"}},
+        {{"build", "--force", "a.json", "--library", "-o", "existing.kvt"},
+         ExitOk,
+         "",
+         {"existing.kvt"}},
+        {{"build", "a.json", "-o", "existing.kvt"}, ExitOk, "", {"existing.kvt"}},
+        {{"render", "lib.kvl", "-o", "-"},
+         ExitFailed,
+         "kvl: standard output: a library renders to a folder of pictures; use --raw to write "
+         "its image bytes to standard output\n"},
+        {{"render", "lib.kvl", "-o", "pics.png"},
+         ExitFailed,
+         "kvl: \"pics.png\": a library renders to a folder of pictures (texture-000.png, ...); "
+         "give a folder name that does not end in .png\n"},
+        {{"render", "lib.kvl", "-o", "new/PICS.PNG"},
+         ExitFailed,
+         "kvl: \"new/PICS.PNG\": a library renders to a folder of pictures (texture-000.png, "
+         "...); give a folder name that does not end in .png\n"},
+        {{"render", "a.kvt", "-o", "blocker/a.png"},
+         ExitFailed,
+         "kvl: \"blocker/a.png\": Could not create the folder.\n"},
+        {{"render", "lib.kvl", "-o", "blocker/pics"},
+         ExitFailed,
+         "kvl: \"blocker/pics\": Could not create the folder.\n"},
+        {{"render", "a.kvt", "-o", "a.kvt"}, ExitFailed, "kvl: \"a.kvt\": " + input + "\n"},
+        {{"render", "a.kvt", "-o", "hard-a.kvt"},
+         ExitFailed,
+         "kvl: \"hard-a.kvt\": " + input + "\n"},
+        {{"render", "lib.kvl", "-o", "lib.kvl", "--raw"},
+         ExitFailed,
+         "kvl: \"lib.kvl\": " + input + "\n"},
+        {{"render", "lib.kvl", "-o", "link-lib", "--raw"},
+         ExitFailed,
+         "kvl: \"link-lib\": " + input + "\n"},
+        {{"pack", "a.kvt", "a.kvt"}, ExitFailed, "kvl: \"a.kvt\": " + input + "\n"},
+        {{"pack", "--force", "b.kvt", "a.kvt", "b.kvt"},
+         ExitFailed,
+         "kvl: \"b.kvt\": " + input + "\n"},
+        {{"build", "a.json", "-o", "a.json"}, ExitFailed, "kvl: \"a.json\": " + input + "\n"},
+        {{"pack", "existing.kvt", "a.kvt"},
+         ExitFailed,
+         "kvl: \"existing.kvt\": is a texture description; a library would replace it (use "
+         "--force to allow that)\n"},
+        {{"build", "a.json", "--library", "-o", "existing.kvt"},
+         ExitFailed,
+         "kvl: \"existing.kvt\": is a texture description; a library would replace it (use "
+         "--force to allow that)\n"},
+    };
+    for (const Row& row : rows) {
+        std::string command;
+        for (const std::string& a : row.args) command += a + " ";
+        SCOPED_TRACE(command);
+        TempFolder folder;
+        WorkingDirectory here(folder.path());
+        prepareOutputFixture();
+        const auto before = snapshot(folder.path());
+
+        const Result r = kvlRun(row.args);
+        EXPECT_EQ(r.status, row.status);
+        EXPECT_EQ(r.err, row.err);
+        const Bytes out(r.out.begin(), r.out.end());
+        if (row.out == "png") {
+            EXPECT_TRUE(startsWith(out, kPngSignature));
+        } else if (row.out == "raw") {
+            EXPECT_TRUE(!out.empty() && out.size() % (3 * 32 * 64) == 0) << out.size();
+        } else if (row.out == "kvl") {
+            EXPECT_EQ(out, Bytes({0x4C, 0x0F, 0x01}) + Bytes(kSolid.begin() + 2, kSolid.end()));
+        } else if (row.out == "kvt") {
+            EXPECT_EQ(out, kSolid);
+        } else {
+            EXPECT_TRUE(out.empty());
+        }
+        if (row.status != ExitOk) {
+            EXPECT_EQ(snapshot(folder.path()), before);
+        }
+        for (const std::string& name : row.exists) EXPECT_TRUE(fs::is_regular_file(name)) << name;
+    }
+}
+
+// A binary output to standard output is refused when that is a terminal; text is not.
+TEST(KvlOutputRules, BinaryOutputRefusesATerminal) {
+    TempFolder folder;
+    WorkingDirectory here(folder.path());
+    prepareOutputFixture();
+    KvlSystem terminal;
+    terminal.outputIsTerminal = true;
+    terminal.fontFile = [](const std::string&) { return std::string("font.ttf"); };
+    const std::string refused =
+        "kvl: standard output: is a terminal, and this output is binary; redirect it to a file "
+        "or a pipe\n";
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"render", "a.kvt", "-o", "-", "--raw"},
+          {"render", "lib.kvl", "-o", "-", "--raw"},
+          {"render", "a.kvt", "-o", "-"},
+          {"pack", "-", "a.kvt"},
+          {"build", "a.json", "-o", "-"}}) {
+        const Result r = kvlRun(args, terminal);
+        EXPECT_EQ(r.status, ExitFailed) << args[0];
+        EXPECT_EQ(r.err, refused) << args[0];
+        EXPECT_TRUE(r.out.empty()) << args[0];
+    }
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"info", "a.kvt"}, {"text", "lib.kvl"}, {"code", "lib.kvl"}}) {
+        const Result r = kvlRun(args, terminal);
+        EXPECT_EQ(r.status, ExitOk) << args[0] << r.err;
+        EXPECT_FALSE(r.out.empty()) << args[0];
+    }
+}
+
+TEST_F(KvlCommand, LibraryRenderReplacesTheFolderPicturesAsAWhole) {
+    const std::string a = file("a.kvt", kSolid), b = file("b.kvt", kXor);
+    ASSERT_EQ(kvlRun({"pack", path("two.kvl"), a, b}).status, ExitOk);
+    ASSERT_EQ(kvlRun({"pack", path("three.kvl"), a, b, a}).status, ExitOk);
+
+    // A longer render before: its pictures beyond the new count go, other files stay.
+    const fs::path pics = dir_ / "pics";
+    fs::create_directories(pics / "texture-009.png");  // a folder of that name is not a picture
+    for (const char* name : {"texture-000.png", "texture-001.png", "texture-002.png",
+                             "texture-004.png", "notes.txt", "texture-01.png"}) {
+        writeBytes((pics / name).string(), {'o', 'l', 'd'});
+    }
+    const Result r = kvlRun({"render", path("two.kvl"), "-o", pics.string()});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(pics)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"notes.txt", "texture-000.png", "texture-001.png",
+                                               "texture-009.png", "texture-01.png"}));
+    EXPECT_TRUE(startsWith(read((pics / "texture-000.png").string()), kPngSignature));
+    EXPECT_TRUE(startsWith(read((pics / "texture-001.png").string()), kPngSignature));
+
+    // Something other than a picture at a picture's name (here a folder) fails the render
+    // before anything is written; the folder, with its older pictures, stays as it was. (A
+    // failure half-way through, and the pictures put back, are tested in output_files_test.)
+    writeBytes((pics / "texture-000.png").string(), {'o', 'l', 'd', '0'});
+    writeBytes((pics / "texture-001.png").string(), {'o', 'l', 'd', '1'});
+    fs::create_directories(pics / "texture-002.png" / "inside");
+    const auto before = snapshot(pics);
+    const Result failed = kvlRun({"render", path("three.kvl"), "-o", pics.string()});
+    EXPECT_EQ(failed.status, ExitFailed);
+    EXPECT_EQ(failed.err, "kvl: \"" + (pics / "texture-002.png").string() +
+                              "\": is not a regular file; a library render replaces only the "
+                              "pictures it made\n");
+    EXPECT_EQ(snapshot(pics), before);
+}
+
+TEST(KvlTextAndBuild, EveryExampleHasItsTextAndBuildsToItsBytes) {
+    TempFolder folder;
+    int examples = 0;
+    for (const auto& entry : fs::directory_iterator(KVL_SOURCE_DIR "/examples")) {
+        const fs::path binary = entry.path();
+        if (binary.extension() != ".kvt" && binary.extension() != ".kvl") continue;
+        SCOPED_TRACE(binary.filename().string());
+        fs::path json = binary;
+        json.replace_extension(".json");
+        ASSERT_TRUE(fs::exists(json)) << "no text beside the example";
+
+        const Result text = kvlRun({"text", binary.string()});
+        ASSERT_EQ(text.status, ExitOk) << text.err;
+        EXPECT_TRUE(text.err.empty()) << text.err;
+        const Bytes committed = readBytes(json.string());
+        EXPECT_EQ(text.out, std::string(committed.begin(), committed.end()));
+
+        const std::string built = folder.file(binary.filename().string());
+        const Result build = kvlRun({"build", json.string(), "-o", built});
+        ASSERT_EQ(build.status, ExitOk) << build.err;
+        EXPECT_EQ(readBytes(built), readBytes(binary.string()));
+        ++examples;
+    }
+    EXPECT_GE(examples, 11);
+}
+
+TEST_F(KvlCommand, BuildChoosesTheFormatByShapeOrFlag) {
+    const auto writeText = [&](const std::string& name, const std::string& text) {
+        return file(name, Bytes(text.begin(), text.end()));
+    };
+    const std::string one = writeText("one.json", R"({"width": 64, "height": 64, "layers": [
+      {"kind": "SolidColor", "solid": "#0a141e"}]})");
+    const std::string list = writeText("list.json", R"({"textures": [{"width": 64, "height": 64,
+      "layers": [{"solidRed": 10, "solidGreen": 20, "solidBlue": 30}]}]})");
+    const std::string two = writeText("two.json", R"({"textures": [{}, {}]})");
+    const Bytes kvl = {0x4C, 0x0F, 0x01, 0x06, 0x06, 0x01, 0x00, 0xFF, 0x00, 0x0A, 0x14, 0x1E};
+    struct Row {
+        std::vector<std::string> args;
+        Bytes expected;
+    } rows[] = {
+        {{"build", one, "-o", path("1.kvt")}, kSolid},
+        {{"build", one, "--library", "-o", path("2.kvl")}, kvl},
+        {{"build", list, "-o", path("3.kvl")}, kvl},
+        {{"build", list, "--texture", "-o", path("4.kvt")}, kSolid},
+    };
+    for (const Row& row : rows) {
+        const Result r = kvlRun(row.args);
+        ASSERT_EQ(r.status, ExitOk) << r.err;
+        EXPECT_EQ(read(row.args.back()), row.expected) << row.args.back();
+    }
+    const Result many = kvlRun({"build", two, "--texture", "-o", path("5.kvt")});
+    EXPECT_EQ(many.status, ExitFailed);
+    EXPECT_EQ(many.err, "kvl: \"" + two +
+                            "\": holds 2 textures; a texture description (--texture) holds one\n");
+    EXPECT_FALSE(fs::exists(path("5.kvt")));
+    EXPECT_EQ(kvlRun({"build", one, "--texture", "--library", "-o", path("6")}).status, ExitUsage);
+}
+
+TEST_F(KvlCommand, BuildErrorsNameFileLineColumnAndFieldAndWriteNothing) {
+    const std::string text =
+        "{\n  \"layers\": [\n    {\n      \"kind\": \"ValueNoise\",\n"
+        "      \"noiseOctavesRed\": 300\n    }\n  ]\n}\n";
+    const std::string stone = file("stone.json", Bytes(text.begin(), text.end()));
+    writeBytes(path("out.kvt"), {'o', 'l', 'd'});  // not a description: may be replaced
+    const Result r = kvlRun({"build", stone, "-o", path("out.kvt")});
+    EXPECT_EQ(r.status, ExitFailed);
+    EXPECT_EQ(r.err, "kvl: \"" + stone + "\":5:26: noiseOctavesRed: 300 is out of range 0..255\n");
+    EXPECT_EQ(read(path("out.kvt")), Bytes({'o', 'l', 'd'}));
+
+    const std::string broken = file("broken.json", {'{', '"', 'a', '"'});
+    const Result b = kvlRun({"build", broken, "-o", path("new/out.kvt")});
+    EXPECT_EQ(b.status, ExitFailed);
+    EXPECT_EQ(b.err, "kvl: \"" + broken +
+                         "\":1:5: not valid JSON: unexpected end of input; expected ':'\n");
+    EXPECT_FALSE(fs::exists(path("new")));
+
+    const Result missing = kvlRun({"build", path("none.json"), "-o", path("x.kvt")});
+    EXPECT_EQ(missing.err, "kvl: \"" + path("none.json") + "\": Could not open the file.\n");
+}
+
+TEST_F(KvlCommand, TextNotesWhatTheDescriptionDoesNotKeep) {
+    // Bytes after the description, and a size code outside the table, are not part of it.
+    for (const Bytes& bytes : {kSolid + Bytes{0xAA, 0xBB}, Bytes{0x4B, 0x0F, 0x03, 0x06, 0x00},
+                               Bytes{0x4C, 0x0F, 0x00, 0x01}}) {
+        const std::string in = file("odd.kvt", bytes);
+        const Result r = kvlRun({"text", in});
+        EXPECT_EQ(r.status, ExitOk);
+        EXPECT_EQ(r.err, "kvl: \"" + in +
+                             "\": note: the file holds more than its description (bytes after "
+                             "it, or a size code other than 5..9); kvl build of this text writes "
+                             "the description alone\n");
+        EXPECT_EQ(r.out.front(), '{');
+    }
+    const Result clean = kvlRun({"text", file("a.kvt", kSolid)});
+    EXPECT_TRUE(clean.err.empty());
+}
+
+TEST_F(KvlCommand, CommandsNameWhatIsWrong) {
+    const Result unknown = kvlRun({"foo"});
+    EXPECT_EQ(unknown.status, ExitUsage);
+    EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n') + 1),
+              "kvl: unknown command \"foo\"; the commands are render, pack, code, info, text, "
+              "build and help\n");
+    const Result none = kvlRun({});
+    EXPECT_EQ(none.err.substr(0, none.err.find('\n') + 1),
+              "kvl: a command is required: render, pack, code, info, text, build and help\n");
+
+    const Result version = kvlRun({"--version"});
+    EXPECT_EQ(version.status, ExitOk);
+    EXPECT_EQ(version.out,
+              "kvl " + std::string(ProgramVersion) + " (KVT and KVL file format version 15)\n");
+
+    const Result help = kvlRun({"help"});
+    EXPECT_EQ(help.status, ExitOk);
+    for (const char* word : {"render", "pack", "code", "info", "text", "build", "--force",
+                             "--texture", "--library", "--version"}) {
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    }
+    const Result helpBuild = kvlRun({"help", "build"});
+    EXPECT_EQ(helpBuild.status, ExitOk);
+    EXPECT_NE(helpBuild.out.find("Usage: kvl build"), std::string::npos) << helpBuild.out;
+    EXPECT_EQ(kvlRun({"help", "nope"}).status, ExitUsage);
+
+    const std::string kvt = file("plasma.kvt", kSolid);
+    const Result code = kvlRun({"code", kvt});
+    EXPECT_EQ(code.status, ExitFailed);
+    EXPECT_EQ(code.err,
+              "kvl: \"" + kvt + "\": is a texture description, not a library; use kvl pack\n");
+    ASSERT_EQ(kvlRun({"pack", path("lib.kvl"), kvt}).status, ExitOk);
+    const Result pack = kvlRun({"pack", path("out.kvl"), path("lib.kvl")});
+    EXPECT_EQ(pack.err, "kvl: \"" + path("lib.kvl") +
+                            "\": is a library, not a texture description; give KVT files\n");
+}
+
+// A name with a line break or an escape sequence cannot forge a line or act on a terminal.
+TEST_F(KvlCommand, ErrorLinesQuoteFileNames) {
+    const std::string name = path("evil\n\x1B]0;title\x07.kvt");
+    const Result r = kvlRun({"info", name});
+    EXPECT_EQ(r.status, ExitFailed);
+    EXPECT_EQ(r.err, "kvl: \"" + path("evil\\x0A\\x1B]0;title\\x07.kvt") +
+                         "\": Could not open the file.\n");
+    const Result unknown = kvlRun({"\x1B[2J"});
+    EXPECT_EQ(unknown.err.find('\x1B'), std::string::npos);
+}
+
+// An ostream whose every write fails, like standard output on a full disk.
+class FullBuffer : public std::streambuf {
+  protected:
+    int overflow(int) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+TEST_F(KvlCommand, AFailedWriteToStandardOutputIsAFailure) {
+    const std::string a = file("a.kvt", kSolid);
+    ASSERT_EQ(kvlRun({"pack", path("lib.kvl"), a}).status, ExitOk);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"info", path("lib.kvl")},
+                                                 {"text", a},
+                                                 {"code", path("lib.kvl")},
+                                                 {"render", a, "-o", "-", "--raw"},
+                                                 {"pack", "-", a},
+                                                 {"--help"},
+                                                 {"help"},
+                                                 {"--version"}}) {
+        FullBuffer full;
+        std::ostream out(&full);
+        std::ostringstream err;
+        std::vector<std::string> full_args = args;
+        full_args.insert(full_args.begin(), "kvl");
+        EXPECT_EQ(runKvl(full_args, out, err), ExitFailed) << args[0];
+        EXPECT_EQ(err.str(), "kvl: standard output: Could not write.\n") << args[0];
+    }
+}
+
+TEST_F(KvlCommand, MissingFontsAreNamedOncePerTypeface) {
+    // Two Verdana layers (in two textures) and one Courier layer; only Arial has a font.
+    const Bytes verdana = {0x4B, 0x0F, 0x05, 0x05, 0x02, 0x07, 0xFF, 0x00, 0xFF, 0xFF,
+                           0xFF, 0x00, 0x00, 0x01, 0x14, 0x02, 'V',  0x07, 0xFF, 0x00,
+                           0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x02, 0x14, 0x02, 'C'};
+    const Bytes arial = {0x4B, 0x0F, 0x05, 0x05, 0x01, 0x07, 0xFF, 0x00, 0xFF,
+                         0xFF, 0xFF, 0x00, 0x00, 0x00, 0x14, 0x02, 'A'};
+    const std::string v = file("v.kvt", verdana), a = file("a.kvt", arial);
+    ASSERT_EQ(kvlRun({"pack", path("lib.kvl"), v, a, v}).status, ExitOk);
+    KvlSystem system;
+    std::vector<std::string> asked;
+    system.fontFile = [&](const std::string& face) {
+        asked.push_back(face);
+        return face == "Arial" ? std::string("/fonts/arial.ttf") : std::string();
+    };
+    const std::string expected = "kvl: \"" + path("lib.kvl") +
+                                 "\": no font found for the typeface \"Verdana\"; its text layers "
+                                 "render black\n"
+                                 "kvl: \"" +
+                                 path("lib.kvl") +
+                                 "\": no font found for the typeface \"Courier\"; its text layers "
+                                 "render black\n";
+    const Result info = kvlRun({"info", path("lib.kvl")}, system);
+    EXPECT_EQ(info.status, ExitOk);
+    EXPECT_EQ(info.err, expected);
+    const Result render = kvlRun({"render", path("lib.kvl"), "-o", path("pics")}, system);
+    EXPECT_EQ(render.status, ExitOk);
+    EXPECT_EQ(render.err, expected);
+    EXPECT_EQ(asked.size(), 6u);  // each typeface looked up once per command
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <iostream>
 
 #include "cli/kvl_command.h"
@@ -9,5 +7,5 @@ int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);
     kvl::removeTemporaryFilesWhenStopped();
     return kvl::runKvl(std::vector<std::string>(argv, argv + argc), std::cout, std::cerr,
-                       isatty(STDERR_FILENO) == 1);
+                       kvl::realSystem());
 }

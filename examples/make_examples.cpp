@@ -1,6 +1,7 @@
-// Writes the example texture descriptions (one KVT file each) and the library made of them
-// into a folder. Every texture is built here in code, so the examples can be made again from
-// nothing: `make_examples OUTPUT_FOLDER`.
+// Writes the example texture descriptions (one KVT file each, and its JSON text beside it) and
+// the library made of them (examples.kvl and examples.json) into a folder. Every texture is
+// built here in code, so the examples can be made again from nothing:
+// `make_examples OUTPUT_FOLDER`.
 
 #include <cstdio>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "engine/texture.h"
 #include "engine/texture_library.h"
 #include "files/library_file.h"
+#include "files/text_form.h"
 #include "files/texture_file.h"
 #include "files/whole_file.h"
 
@@ -133,6 +135,15 @@ const std::vector<Example> kExamples = {
      }},
 };
 
+// Writes a text file through a temporary file, as every output is written.
+bool writeText(const std::string& path, const std::string& text) {
+    if (kvl::replaceFileContents(path, std::vector<std::uint8_t>(text.begin(), text.end()))) {
+        return true;
+    }
+    std::fprintf(stderr, "make_examples: %s: %s\n", path.c_str(), kvl::MessageCannotCreate);
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -154,6 +165,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "make_examples: %s: %s\n", path.c_str(), kvl::MessageCannotCreate);
             return 1;
         }
+        if (!writeText(folder + "/" + example.name + ".json", kvl::textureText(texture))) return 1;
     }
     library.publishCount();
     kvl::LibraryFile file(folder + "/examples.kvl", library);
@@ -162,5 +174,5 @@ int main(int argc, char** argv) {
                      kvl::MessageCannotCreate);
         return 1;
     }
-    return 0;
+    return writeText(folder + "/examples.json", kvl::libraryText(library)) ? 0 : 1;
 }

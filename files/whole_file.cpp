@@ -113,7 +113,8 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t length) {
 // The registry of temporary files being written, read by the stop handler. A slot is free (0),
 // being filled (1), holding a name (2) or taken by the handler (3); only lock-free atomics and
 // plain bytes are touched from the handler.
-constexpr int RegistrySlots = 64;
+// Enough for a library render, which stages one picture per texture at once.
+constexpr int RegistrySlots = MaxLibraryTextures + 1;
 constexpr std::size_t RegistryNameBytes = PATH_MAX;
 constexpr int SlotFree = 0, SlotFilling = 1, SlotHeld = 2, SlotRemoving = 3;
 static_assert(std::atomic<int>::is_always_lock_free);

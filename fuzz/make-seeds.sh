@@ -72,3 +72,19 @@ seed runtime filters-and-more "02 05 05 05 $grey $polar $blur $conv 70 06 05 02 
 seed runtime bad-version "4C 0E 00"
 seed runtime cut-short "4C 0F 02 06 06 01 $solid"
 seed runtime text "4C 0F 01 06 05 01 $text"
+
+# JSON texts: the examples' (one texture each, and the library), and a few by hand.
+mkdir -p "$here/corpus/text_read"
+cp "$here/../examples/"*.json "$here/corpus/text_read/"
+text_seed() {  # text_seed <name> <text>
+    printf '%s' "$2" > "$here/corpus/text_read/$1"
+}
+text_seed hand-every-form '{"textures": [{"width": 32, "height": 64, "layers": [
+  {"kind": 42, "intensity": 7, "blend": 12}, {"kind": "Blur"}, {"kind": 200},
+  {"kind": "Text", "text": "#ff8000", "textString": "a\u0000\u0081\u00e9", "textHeight": 9},
+  {"kind": "Text", "textLength": 1, "textString": ""},
+  {"kind": "Convolution", "convKernel": [1, -2, 3, -4, 5, -6, 7, -8, 127]},
+  {"kind": "Plasma", "plasmaStart": "#102030", "plasmaSineA": 65535},
+  {"kind": "CosineBands", "bandsA": "#010203", "bandsB": "#FFFEFD"}]}, {}]}'
+text_seed hand-errors '{"layers": [{"kind": "ValueNoise", "noiseOctavesRed": 300,
+  "solidRed": 1, "noiseSeedRed": 2.5}], "width": 100}'

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the four fuzz targets with clang and runs each for the given number of seconds
+# Builds the fuzz targets with clang and runs each for the given number of seconds
 # (default 60) over a copy of its corpus in fuzz/corpus/<target>/.
 #   fuzz/run-fuzzers.sh [seconds]
 # Exits 1 when a target crashes or breaks a property, printing the input that reproduces it
@@ -11,7 +11,7 @@ seconds="${1:-60}"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
 build="$root/build-fuzz"
-targets=(kvt_decode kvl_load generate runtime)
+targets=(kvt_decode kvl_load generate runtime text_read)
 
 if ! command -v clang >/dev/null 2>&1 || ! command -v clang++ >/dev/null 2>&1; then
     echo "run-fuzzers: clang is not installed; nothing fuzzed."

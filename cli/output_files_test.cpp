@@ -1,0 +1,244 @@
+#include "cli/output_files.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "files/whole_file.h"
+#include "testsupport/fixtures.h"
+#include "testsupport/temp_folder.h"
+
+namespace kvl {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Everything under a folder: files with their bytes, folders as "/", links by their target.
+std::map<std::string, std::string> contents(const fs::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).string();
+        if (entry.is_symlink()) {
+            entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            entries[name] = "/";
+        } else if (!entry.is_regular_file()) {
+            entries[name] = "(special)";  // a FIFO: opening it would wait for a writer
+        } else {
+            const Bytes bytes = readBytes(entry.path().string());
+            entries[name] = std::string(bytes.begin(), bytes.end());
+        }
+    }
+    return entries;
+}
+
+// The real steps, but the `stageFails`-th staging or the `placeFails`-th rename (counting
+// from 1) fails.
+class FailingSteps : public PictureSteps {
+  public:
+    FailingSteps(int stageFails, int placeFails)
+        : stageFails_(stageFails), placeFails_(placeFails) {}
+    bool stage(TemporaryFile& file, const Bytes& bytes) override {
+        return ++staged_ != stageFails_ && PictureSteps::stage(file, bytes);
+    }
+    bool place(TemporaryFile& file, const fs::path& target) override {
+        return ++placed_ != placeFails_ && PictureSteps::place(file, target);
+    }
+
+  private:
+    int stageFails_, placeFails_;
+    int staged_ = 0, placed_ = 0;
+};
+
+const std::vector<Bytes> kPictures = {{'n', '0'}, {'n', '1'}, {'n', '2'}};
+
+// A failure while the pictures are written, or while they are renamed into place (the older
+// pictures already replaced are put back), leaves the folder exactly as it was.
+TEST(PictureFolder, AFailedWriteOrRenameLeavesTheFolderExactlyAsItWas) {
+    TempFolder temp;
+    const fs::path pics = temp.path() / "pics";
+    fs::create_directories(pics);
+    writeBytes((pics / "texture-000.png").string(), {'o', '0'});
+    writeBytes((pics / "texture-002.png").string(), {'o', '2'});
+    writeBytes((pics / "texture-007.png").string(), {'o', '7'});
+    fs::permissions(pics / "texture-000.png", fs::perms::owner_read);
+    const auto before = contents(pics);
+    struct stat original {};
+    ASSERT_EQ(stat((pics / "texture-000.png").c_str(), &original), 0);
+    for (int stageFails = 0; stageFails <= 3; ++stageFails) {
+        for (int placeFails = stageFails == 0 ? 1 : 0; placeFails <= (stageFails == 0 ? 3 : 0);
+             ++placeFails) {
+            SCOPED_TRACE("staging " + std::to_string(stageFails) + ", renaming " +
+                         std::to_string(placeFails));
+            FailingSteps steps(stageFails, placeFails);
+            const FolderResult result = writePictureFolder(pics, kPictures, steps);
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.failed,
+                      pics / pictureFileName((stageFails ? stageFails : placeFails) - 1));
+            EXPECT_STREQ(result.message, "Could not create the file.");
+            EXPECT_EQ(contents(pics), before);
+            struct stat info {};
+            stat((pics / "texture-000.png").c_str(), &info);
+            EXPECT_EQ(info.st_ino, original.st_ino);  // the very file, not a copy
+            EXPECT_EQ(fs::status(pics / "texture-000.png").permissions() & fs::perms::all,
+                      fs::perms::owner_read);
+        }
+    }
+}
+
+// Stops itself with SIGINT while its picture number `stopAt` is written.
+class InterruptedSteps : public PictureSteps {
+  public:
+    explicit InterruptedSteps(int stopAt) : stopAt_(stopAt) {}
+    bool stage(TemporaryFile& file, const Bytes& bytes) override {
+        if (++staged_ == stopAt_) raise(SIGINT);
+        return PictureSteps::stage(file, bytes);
+    }
+
+  private:
+    int stopAt_;
+    int staged_ = 0;
+};
+
+// Ctrl-C while the pictures are written ends the program and leaves the folder as it was,
+// also when the pictures of a full library are staged at once.
+TEST(PictureFolder, AStopWhileWritingLeavesTheFolderAsItWas) {
+    const std::vector<Bytes> fullLibrary(MaxLibraryTextures, Bytes{'n'});
+    struct Case {
+        const std::vector<Bytes>* pictures;
+        int stopAt;
+    } cases[] = {{&kPictures, 2}, {&fullLibrary, MaxLibraryTextures}};
+    for (const Case& c : cases) {
+        TempFolder temp;
+        const fs::path pics = temp.path() / "pics";
+        fs::create_directories(pics);
+        writeBytes((pics / "texture-000.png").string(), {'o', '0'});
+        writeBytes((pics / "texture-004.png").string(), {'o', '4'});
+        const auto before = contents(pics);
+        const pid_t child = fork();
+        if (child == 0) {
+            removeTemporaryFilesWhenStopped();
+            InterruptedSteps steps(c.stopAt);
+            writePictureFolder(pics, *c.pictures, steps);
+            _exit(0);  // not reached: the stop ends the program
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+        EXPECT_EQ(contents(pics), before) << c.pictures->size() << " pictures";
+    }
+}
+
+TEST(PictureFolder, AFailedRenderIntoNewFoldersRemovesTheFoldersItMade) {
+    TempFolder temp;
+    const fs::path pics = temp.path() / "a" / "b" / "c";
+    FailingSteps staging(2, 0), renaming(0, 3);
+    EXPECT_FALSE(writePictureFolder(pics, kPictures, staging).ok);
+    EXPECT_TRUE(fs::is_empty(temp.path()));
+    EXPECT_FALSE(writePictureFolder(pics, kPictures, renaming).ok);
+    EXPECT_TRUE(fs::is_empty(temp.path()));
+
+    // A file in the way of a folder stops it before anything is made.
+    writeBytes(temp.file("a"), {1});
+    const FolderResult blocked = writePictureFolder(pics, kPictures);
+    EXPECT_FALSE(blocked.ok);
+    EXPECT_EQ(blocked.failed, pics);
+    EXPECT_STREQ(blocked.message, "Could not create the folder.");
+    EXPECT_EQ(temp.entries(), std::vector<std::string>{"a"});
+}
+
+// Only regular files are replaced: anything else at a picture's name fails the render first.
+TEST(PictureFolder, NamesThatHoldNoPictureAreLeftAlone) {
+    for (const char* name : {"texture-000.png", "texture-001.png", "texture-002.png"}) {
+        SCOPED_TRACE(name);
+        TempFolder each;
+        const fs::path folder = each.path() / "pics";
+        fs::create_directories(folder);
+        writeBytes((folder / "elsewhere").string(), {'e'});
+        if (std::string(name) == "texture-000.png") {
+            fs::create_symlink("elsewhere", folder / name);
+        } else if (std::string(name) == "texture-001.png") {
+            fs::create_directories(folder / name);
+        } else {
+            ASSERT_EQ(mkfifo((folder / name).c_str(), 0600), 0);
+        }
+        const auto before = contents(folder);
+        const FolderResult result = writePictureFolder(folder, kPictures);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.failed, folder / name);
+        EXPECT_STREQ(result.message, MessageNotAPicture);
+        EXPECT_EQ(contents(folder), before);
+    }
+}
+
+TEST(PictureFolder, SuccessLeavesTheNewPicturesAndNoOlderOnesBeyondThem) {
+    TempFolder temp;
+    const fs::path pics = temp.path() / "pics";
+    fs::create_directories(pics / "texture-005.png");  // a folder: not a picture of ours
+    for (const char* name : {"texture-000.png", "texture-003.png", "texture-254.png",
+                             "texture-3.png", "texture-0003.png", "keep.txt"}) {
+        writeBytes((pics / name).string(), {'o'});
+    }
+    fs::create_symlink("keep.txt", pics / "texture-004.png");  // a link: not ours either
+    // Left by a render whose process is gone (a child that has already ended): a temporary
+    // file and a second name of a picture being replaced.
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(child);
+    writeBytes((pics / (".kvl-tmp-" + dead + "-0")).string(), {'x'});
+    writeBytes((pics / (".kvl-old-" + dead + "-0")).string(), {'x'});
+
+    ASSERT_TRUE(writePictureFolder(pics, kPictures).ok);
+    const std::map<std::string, std::string> expected = {
+        {"keep.txt", "o"},
+        {"texture-000.png", "n0"},
+        {"texture-001.png", "n1"},
+        {"texture-002.png", "n2"},
+        {"texture-0003.png", "o"},
+        {"texture-3.png", "o"},
+        {"texture-004.png", "-> keep.txt"},
+        {"texture-005.png", "/"},
+    };
+    EXPECT_EQ(contents(pics), expected);
+}
+
+TEST(OutputChecks, SameFileAndTextureDescriptions) {
+    TempFolder temp;
+    const std::string a = temp.write("a.kvt", {0x4B, 0x0F, 0x06, 0x06, 0x00});
+    const std::string b = temp.write("b.kvt", {0x4B, 0x0F, 0x06, 0x06, 0x00});
+    fs::create_hard_link(a, temp.file("hard"));
+    fs::create_symlink("a.kvt", temp.file("link"));
+    EXPECT_TRUE(sameFile(a, temp.file("hard")));
+    EXPECT_TRUE(sameFile(a, temp.file("link")));
+    EXPECT_TRUE(sameFile(a, temp.file("./a.kvt")));
+    EXPECT_FALSE(sameFile(a, b));  // equal bytes, another file
+    EXPECT_FALSE(sameFile(a, temp.file("missing")));
+
+    struct Case {
+        Bytes bytes;
+        bool description;
+    } cases[] = {
+        {{0x4B, 0x0F, 0x06, 0x06, 0x00}, true},
+        {{0x4B, 0x0F, 0x06, 0x06, 0x00, 0xEE, 0xEE}, true},  // bytes after it are not part of it
+        {{0x4B, 0x0F, 0x06, 0x06, 0x01}, false},             // ends inside
+        {{0x4B, 0x0E, 0x06, 0x06, 0x00}, false},
+        {{0x4C, 0x0F, 0x00}, false},  // a library
+        {{}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(readsAsTextureDescription(temp.write("x", c.bytes)), c.description);
+    }
+    EXPECT_FALSE(readsAsTextureDescription(temp.path().string()));
+    EXPECT_FALSE(readsAsTextureDescription(temp.file("missing")));
+    EXPECT_FALSE(readsAsTextureDescription("/dev/null"));
+}
+
+}  // namespace
+}  // namespace kvl
