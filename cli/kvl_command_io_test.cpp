@@ -25,6 +25,8 @@
 #include "engine/pipeline.h"
 #include "files/texture_file.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/kvl_run.h"
+#include "testsupport/nodes.h"
 #include "testsupport/temp_folder.h"
 
 // ---- Counting every allocation of this test program -----------------------------------------
@@ -89,67 +91,11 @@ const std::string kSolidTextString = R"({"width": 64, "height": 64, "layers": [
 const Bytes kSolidText(kSolidTextString.begin(), kSolidTextString.end());
 const std::string kCannotCreate = "Could not create the file.";
 
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Result kvlRun(std::vector<std::string> args) {
-    args.insert(args.begin(), "kvl");
-    std::ostringstream out, err;
-    const int status = runKvl(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
 Bytes pixelsOf(const Bytes& kvt) {
     Texture t;
     EXPECT_EQ(TextureFile("", t).decode(kvt), StatusOk);
     generate(t);
     return t.image.pixels;
-}
-
-// What a name is, as lstat sees it.
-struct Node {
-    mode_t type = 0;
-    dev_t rdev = 0;
-    ino_t inode = 0;
-    bool operator==(const Node&) const = default;
-};
-
-Node nodeOf(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) return {};
-    return {static_cast<mode_t>(info.st_mode & S_IFMT), info.st_rdev, info.st_ino};
-}
-
-// Makes `fd` standard input until destruction.
-class StandardInput {
-  public:
-    explicit StandardInput(int fd) : saved_(dup(STDIN_FILENO)) { dup2(fd, STDIN_FILENO); }
-    ~StandardInput() {
-        dup2(saved_, STDIN_FILENO);
-        close(saved_);
-    }
-    StandardInput(const StandardInput&) = delete;
-    StandardInput& operator=(const StandardInput&) = delete;
-
-  private:
-    int saved_;
-};
-
-// Writes the bytes into `fd` on another thread and closes it.
-std::thread feed(int fd, Bytes bytes) {
-    return std::thread([fd, bytes = std::move(bytes)] {
-        if (fd < 0) return;
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t put = write(fd, bytes.data() + done, bytes.size() - done);
-            if (put <= 0) break;
-            done += static_cast<std::size_t>(put);
-        }
-        close(fd);
-    });
 }
 
 class KvlCommandIo : public ::testing::Test {
@@ -185,7 +131,7 @@ TEST_F(KvlCommandIo, DashReadsStandardInput) {
         int ends[2];
         ASSERT_EQ(pipe(ends), 0);
         std::thread writer = feed(ends[1], c.input);
-        Result r;
+        KvlRun r;
         {
             StandardInput input(ends[0]);
             close(ends[0]);
@@ -217,7 +163,7 @@ TEST_F(KvlCommandIo, ErrorsAboutStandardInputNameIt) {
         int ends[2];
         ASSERT_EQ(pipe(ends), 0);
         std::thread writer = feed(ends[1], c.input);
-        Result r;
+        KvlRun r;
         {
             StandardInput input(ends[0]);
             close(ends[0]);
@@ -235,7 +181,7 @@ TEST_F(KvlCommandIo, FifosAndPipesAreReadToTheirEnd) {
     const std::string fifo = path("input.fifo");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     std::thread fifoWriter([&] { feed(open(fifo.c_str(), O_WRONLY), kSolid).join(); });
-    const Result info = kvlRun({"info", fifo});
+    const KvlRun info = kvlRun({"info", fifo});
     fifoWriter.join();
     ASSERT_EQ(info.status, ExitOk) << info.err;
     EXPECT_NE(info.out.find("texture 0: 64 x 64, 1 layer"), std::string::npos) << info.out;
@@ -244,7 +190,7 @@ TEST_F(KvlCommandIo, FifosAndPipesAreReadToTheirEnd) {
     ASSERT_EQ(pipe(first), 0);
     ASSERT_EQ(pipe(second), 0);
     std::thread one = feed(first[1], kSolid), two = feed(second[1], kSolid);
-    const Result pack = kvlRun({"pack", path("two.kvl"), "/dev/fd/" + std::to_string(first[0]),
+    const KvlRun pack = kvlRun({"pack", path("two.kvl"), "/dev/fd/" + std::to_string(first[0]),
                                 "/dev/fd/" + std::to_string(second[0])});
     one.join();
     two.join();
@@ -268,7 +214,7 @@ TEST_F(KvlCommandIo, InputsTooLongToBeValidAreNotValid) {
              {std::vector<std::string>{"info", input}, std::vector<std::string>{"code", input},
               std::vector<std::string>{"render", input, "-o", path("out.raw"), "--raw"},
               std::vector<std::string>{"pack", path("out.kvl"), input}}) {
-            const Result r = kvlRun(args);
+            const KvlRun r = kvlRun(args);
             EXPECT_EQ(r.status, ExitFailed) << args[0] << " " << input;
             EXPECT_NE(r.err.find(kNotValid), std::string::npos) << r.err;
         }
@@ -301,7 +247,7 @@ TEST_F(KvlCommandIo, DeviceOutputsAreWrittenInPlaceAndKept) {
               std::vector<std::string>{"render", path("lib.kvl"), "-o", device, "--raw"},
               std::vector<std::string>{"render", a, "-o", device},
               std::vector<std::string>{"pack", device, a}}) {
-            const Result r = kvlRun(args);
+            const KvlRun r = kvlRun(args);
             EXPECT_EQ(r.status, fails ? ExitFailed : ExitOk) << args[0] << " " << device;
             if (fails) {
                 EXPECT_NE(r.err.find(kCannotCreate), std::string::npos) << r.err;
@@ -330,7 +276,7 @@ TEST_F(KvlCommandIo, FifoOutputReceivesTheBytes) {
         }
         close(fd);
     });
-    const Result r = kvlRun({"render", a, "-o", fifo, "--raw"});
+    const KvlRun r = kvlRun({"render", a, "-o", fifo, "--raw"});
     reader.join();
     ASSERT_EQ(r.status, ExitOk) << r.err;
     EXPECT_EQ(received, pixelsOf(kSolid));
@@ -358,7 +304,7 @@ TEST_F(KvlCommandIo, OutputsThatCannotTakeAFileSayWhy) {
              {std::vector<std::string>{"render", a, "-o", path(c.name)},
               std::vector<std::string>{"render", a, "-o", path(c.name), "--raw"},
               std::vector<std::string>{"pack", path(c.name), a}}) {
-            const Result r = kvlRun(args);
+            const KvlRun r = kvlRun(args);
             EXPECT_EQ(r.status, ExitFailed) << c.name;
             EXPECT_NE(r.err.find(path(c.name)), std::string::npos) << r.err;
             EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
@@ -398,7 +344,7 @@ TEST_F(KvlCommandIo, DescribingCommandsMakeNoImages) {
 TEST_F(KvlCommandIo, PackRefusesTooManyInputsBeforeReadingAny) {
     std::vector<std::string> args = {"pack", path("big.kvl")};
     for (int i = 0; i < 10000; ++i) args.push_back(path("missing-" + std::to_string(i) + ".kvt"));
-    const Result r = kvlRun(args);
+    const KvlRun r = kvlRun(args);
     EXPECT_EQ(r.status, ExitFailed);
     EXPECT_NE(r.err.find("A library holds at most 255 textures."), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("Could not open"), std::string::npos) << r.err;

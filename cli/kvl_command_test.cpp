@@ -19,6 +19,7 @@
 #include "files/whole_file.h"
 #include "generated/version.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/kvl_run.h"
 #include "testsupport/sha256.h"
 #include "testsupport/temp_folder.h"
 
@@ -30,26 +31,6 @@ namespace fs = std::filesystem;
 const Bytes kSolid = {0x4B, 0x0F, 0x06, 0x06, 0x01, 0x00, 0xFF, 0x00, 0x0A, 0x14, 0x1E};
 // 32 wide, 64 high, an XOR pattern tinted red: asymmetric in both directions.
 const Bytes kXor = {0x4B, 0x0F, 0x05, 0x06, 0x01, 0x08, 0xFF, 0x00, 0xC0, 0x00, 0x10};
-
-struct Result {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Result kvlRun(std::vector<std::string> args) {
-    args.insert(args.begin(), "kvl");
-    std::ostringstream out, err;
-    const int status = runKvl(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
-Result kvlRun(std::vector<std::string> args, const KvlSystem& system) {
-    args.insert(args.begin(), "kvl");
-    std::ostringstream out, err;
-    const int status = runKvl(args, out, err, system);
-    return {status, out.str(), err.str()};
-}
 
 // What a folder holds, every file with its bytes ("<folder>" and "<link>" for the others).
 std::map<std::string, std::string> snapshot(const fs::path& folder) {
@@ -109,7 +90,7 @@ bool readPng(const std::string& p, int& width, int& height, Bytes& rgb) {
 
 TEST_F(KvlCommand, RenderTexturePngShowsTheFirstStoredRowAtTheBottom) {
     const std::string in = file("xor.kvt", kXor);
-    const Result r = kvlRun({"render", in, "-o", path("xor.png")});
+    const KvlRun r = kvlRun({"render", in, "-o", path("xor.png")});
     ASSERT_EQ(r.status, ExitOk) << r.err;
     int w = 0, h = 0;
     Bytes rgb;
@@ -127,14 +108,14 @@ TEST_F(KvlCommand, RenderLibraryToAFolderAndRawToStandardOutput) {
     const std::string a = file("a.kvt", kSolid), b = file("b.kvt", kXor);
     ASSERT_EQ(kvlRun({"pack", path("lib.kvl"), a, b, a}).status, ExitOk);
 
-    const Result folder = kvlRun({"render", path("lib.kvl"), "-o", path("out/pngs")});
+    const KvlRun folder = kvlRun({"render", path("lib.kvl"), "-o", path("out/pngs")});
     ASSERT_EQ(folder.status, ExitOk) << folder.err;
     for (const char* name : {"texture-000.png", "texture-001.png", "texture-002.png"}) {
         EXPECT_TRUE(fs::is_regular_file(dir_ / "out/pngs" / name)) << name;
     }
     EXPECT_FALSE(fs::exists(dir_ / "out/pngs/texture-003.png"));
 
-    const Result raw = kvlRun({"render", path("lib.kvl"), "-o", "-", "--raw"});
+    const KvlRun raw = kvlRun({"render", path("lib.kvl"), "-o", "-", "--raw"});
     ASSERT_EQ(raw.status, ExitOk) << raw.err;
     Bytes expected;
     for (const Bytes* kvt : {&kSolid, &kXor, &kSolid}) {
@@ -161,7 +142,7 @@ TEST_F(KvlCommand, RawRenderOfTheReferenceLibraryMatchesItsDigest) {
         std::vector<std::string> args = {"render", KVL_TESTDATA_DIR "/public.kvl", "-o", "-",
                                          "--raw"};
         args.insert(args.end(), jobs.begin(), jobs.end());
-        const Result r = kvlRun(args);
+        const KvlRun r = kvlRun(args);
         ASSERT_EQ(r.status, ExitOk) << r.err;
         testing::Sha256 sha;
         sha.update(reinterpret_cast<const std::uint8_t*>(r.out.data()), r.out.size());
@@ -175,15 +156,15 @@ TEST_F(KvlCommand, PackWritesTheLibraryBytesAndCodeShowsThem) {
     const Bytes expected = {0x4C, 0x0F, 0x01, 0x06, 0x06, 0x01, 0x00, 0xFF, 0x00, 0x0A, 0x14, 0x1E};
     EXPECT_EQ(read(path("one.kvl")), expected);
 
-    const Result code = kvlRun({"code", path("one.kvl")});
+    const KvlRun code = kvlRun({"code", path("one.kvl")});
     ASSERT_EQ(code.status, ExitOk) << code.err;
     EXPECT_EQ(code.out, "unsigned char TEX_LIB[10]={1,6,6,1,0,255,0,10,20,30};");
-    const Result withHeader = kvlRun({"code", path("one.kvl"), "--header"});
+    const KvlRun withHeader = kvlRun({"code", path("one.kvl"), "--header"});
     EXPECT_EQ(withHeader.out, "unsigned char TEX_LIB[12]={76,\r\n15,1,6,6,1,0,255,0,10,20,30};");
 }
 
 TEST_F(KvlCommand, InfoListsSizesLayersAndParameters) {
-    const Result r = kvlRun({"info", file("a.kvt", kSolid)});
+    const KvlRun r = kvlRun({"info", file("a.kvt", kSolid)});
     ASSERT_EQ(r.status, ExitOk) << r.err;
     EXPECT_NE(r.out.find("texture 0: 64 x 64, 1 layer"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("layer 0: SolidColor, blend Add, intensity 255: solidRed=10 "
@@ -194,7 +175,7 @@ TEST_F(KvlCommand, InfoListsSizesLayersAndParameters) {
     // A text layer names the font file its typeface resolved to; its text is quoted.
     const Bytes text = {0x4B, 0x0F, 0x08, 0x08, 0x01, 0x07, 0xFF, 0x00, 0xFF, 0xFF,
                         0xFF, 0x00, 0x00, 0x02, 0x14, 0x04, 'H',  0x22, 0x1B};
-    const Result t = kvlRun({"info", file("t.kvt", text)});
+    const KvlRun t = kvlRun({"info", file("t.kvt", text)});
     ASSERT_EQ(t.status, ExitOk) << t.err;
     EXPECT_NE(t.out.find("textString=\"H\\\"\\x1B\" typeface=\"Courier\" fontFile="),
               std::string::npos)
@@ -203,7 +184,7 @@ TEST_F(KvlCommand, InfoListsSizesLayersAndParameters) {
 
     // A filter shows no blend or intensity; codes outside the tables show as numbers.
     const Bytes mixed = {0x4B, 0x0F, 0x08, 0x08, 0x03, 0x6D, 0x2A, 0x80, 0x0C, 0x78};
-    const Result m = kvlRun({"info", file("m.kvt", mixed)});
+    const KvlRun m = kvlRun({"info", file("m.kvt", mixed)});
     ASSERT_EQ(m.status, ExitOk) << m.err;
     EXPECT_NE(m.out.find("layer 0: Emboss\n"), std::string::npos) << m.out;
     EXPECT_NE(m.out.find("layer 1: kind 42, blend 12, intensity 128\n"), std::string::npos)
@@ -234,7 +215,7 @@ TEST_F(KvlCommand, BadInputsFailWithTheSystemTextAndWriteNothing) {
               std::vector<std::string>{"render", c.input, "-o", path("outdir")},
               std::vector<std::string>{"info", c.input},
               std::vector<std::string>{"pack", path("out.kvl"), file("ok.kvt", kSolid), c.input}}) {
-            const Result r = kvlRun(args);
+            const KvlRun r = kvlRun(args);
             // pack takes texture descriptions only: a library is not a valid one.
             const std::string message = args[0] == "pack" && isLibrary ? notValid : c.message;
             EXPECT_EQ(r.status, ExitFailed) << args[0] << " " << c.input;
@@ -267,11 +248,11 @@ TEST_F(KvlCommand, PathsWithSpacesAndNonAsciiCharacters) {
     const std::string in = file("my textures \xC3\xA9t\xC3\xA9 \xE2\x82\xAC.kvt", kSolid);
     const std::string lib = path("lib r\xC3\xA9sum\xC3\xA9.kvl");
     ASSERT_EQ(kvlRun({"pack", lib, in}).status, ExitOk);
-    const Result r = kvlRun({"render", lib, "-o", path("pictures \xC3\xB1")});
+    const KvlRun r = kvlRun({"render", lib, "-o", path("pictures \xC3\xB1")});
     ASSERT_EQ(r.status, ExitOk) << r.err;
     EXPECT_TRUE(fs::is_regular_file(dir_ / "pictures \xC3\xB1" / "texture-000.png"));
     // info quotes the name so no byte of it can act on the terminal.
-    const Result info = kvlRun({"info", in});
+    const KvlRun info = kvlRun({"info", in});
     EXPECT_NE(info.out.find("\\xC3\\xA9t\\xC3\\xA9"), std::string::npos) << info.out;
 }
 
@@ -281,7 +262,7 @@ TEST_F(KvlCommand, UnreadableInputAndUnwritableFolder) {
     }
     const std::string in = file("secret.kvt", kSolid);
     fs::permissions(in, fs::perms::none);
-    const Result r = kvlRun({"info", in});
+    const KvlRun r = kvlRun({"info", in});
     EXPECT_EQ(r.status, ExitFailed);
     EXPECT_EQ(r.err, "kvl: \"" + in + "\": Could not open the file.\n");
 
@@ -297,7 +278,7 @@ TEST_F(KvlCommand, PackRefusesMoreThan255Textures) {
     std::vector<std::string> args = {"pack", path("big.kvl")};
     const std::string a = file("a.kvt", kSolid);
     for (int i = 0; i < 256; ++i) args.push_back(a);
-    const Result r = kvlRun(args);
+    const KvlRun r = kvlRun(args);
     EXPECT_EQ(r.status, ExitFailed);
     EXPECT_NE(r.err.find("A library holds at most 255 textures."), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(path("big.kvl")));
@@ -315,16 +296,16 @@ TEST_F(KvlCommand, UsageErrorsAndHelp) {
                                                  {"render", "x", "-o", "y", "--bogus"},
                                                  {"render", "x", "-o", "y", "-j", "-1"},
                                                  {"render", "x", "-o", "y", "-j", "many"}}) {
-        const Result r = kvlRun(args);
+        const KvlRun r = kvlRun(args);
         EXPECT_EQ(r.status, ExitUsage) << (args.empty() ? "" : args[0]);
         EXPECT_NE(r.err.find("usage: kvl"), std::string::npos);
     }
-    const Result help = kvlRun({"--help"});
+    const KvlRun help = kvlRun({"--help"});
     EXPECT_EQ(help.status, ExitOk);
     for (const char* word : {"render", "pack", "code", "info", "--raw", "--header", "-o"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
-    const Result renderHelp = kvlRun({"render", "--help"});
+    const KvlRun renderHelp = kvlRun({"render", "--help"});
     EXPECT_EQ(renderHelp.status, ExitOk);
     EXPECT_NE(renderHelp.out.find("--raw"), std::string::npos);
     EXPECT_NE(renderHelp.out.find("--output"), std::string::npos);
@@ -337,7 +318,7 @@ void prepareOutputFixture() {
     writeBytes("existing.kvt", kXor);
     ASSERT_EQ(kvlRun({"pack", "lib.kvl", "a.kvt", "b.kvt"}).status, ExitOk);
     ASSERT_EQ(kvlRun({"pack", "old.kvl", "b.kvt"}).status, ExitOk);
-    const Result text = kvlRun({"text", "a.kvt"});
+    const KvlRun text = kvlRun({"text", "a.kvt"});
     ASSERT_EQ(text.status, ExitOk);
     writeBytes("a.json", Bytes(text.out.begin(), text.out.end()));
     writeBytes("blocker", {1, 2, 3});
@@ -434,7 +415,7 @@ TEST(KvlOutputRules, Table) {
         prepareOutputFixture();
         const auto before = snapshot(folder.path());
 
-        const Result r = kvlRun(row.args);
+        const KvlRun r = kvlRun(row.args);
         EXPECT_EQ(r.status, row.status);
         EXPECT_EQ(r.err, row.err);
         const Bytes out(r.out.begin(), r.out.end());
@@ -473,14 +454,14 @@ TEST(KvlOutputRules, BinaryOutputRefusesATerminal) {
           {"render", "a.kvt", "-o", "-"},
           {"pack", "-", "a.kvt"},
           {"build", "a.json", "-o", "-"}}) {
-        const Result r = kvlRun(args, terminal);
+        const KvlRun r = kvlRun(args, terminal);
         EXPECT_EQ(r.status, ExitFailed) << args[0];
         EXPECT_EQ(r.err, refused) << args[0];
         EXPECT_TRUE(r.out.empty()) << args[0];
     }
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"info", "a.kvt"}, {"text", "lib.kvl"}, {"code", "lib.kvl"}}) {
-        const Result r = kvlRun(args, terminal);
+        const KvlRun r = kvlRun(args, terminal);
         EXPECT_EQ(r.status, ExitOk) << args[0] << r.err;
         EXPECT_FALSE(r.out.empty()) << args[0];
     }
@@ -498,7 +479,7 @@ TEST_F(KvlCommand, LibraryRenderReplacesTheFolderPicturesAsAWhole) {
                              "texture-004.png", "notes.txt", "texture-01.png"}) {
         writeBytes((pics / name).string(), {'o', 'l', 'd'});
     }
-    const Result r = kvlRun({"render", path("two.kvl"), "-o", pics.string()});
+    const KvlRun r = kvlRun({"render", path("two.kvl"), "-o", pics.string()});
     ASSERT_EQ(r.status, ExitOk) << r.err;
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(pics)) {
@@ -517,7 +498,7 @@ TEST_F(KvlCommand, LibraryRenderReplacesTheFolderPicturesAsAWhole) {
     writeBytes((pics / "texture-001.png").string(), {'o', 'l', 'd', '1'});
     fs::create_directories(pics / "texture-002.png" / "inside");
     const auto before = snapshot(pics);
-    const Result failed = kvlRun({"render", path("three.kvl"), "-o", pics.string()});
+    const KvlRun failed = kvlRun({"render", path("three.kvl"), "-o", pics.string()});
     EXPECT_EQ(failed.status, ExitFailed);
     EXPECT_EQ(failed.err, "kvl: \"" + (pics / "texture-002.png").string() +
                               "\": is not a regular file; a library render replaces only the "
@@ -536,14 +517,14 @@ TEST(KvlTextAndBuild, EveryExampleHasItsTextAndBuildsToItsBytes) {
         json.replace_extension(".json");
         ASSERT_TRUE(fs::exists(json)) << "no text beside the example";
 
-        const Result text = kvlRun({"text", binary.string()});
+        const KvlRun text = kvlRun({"text", binary.string()});
         ASSERT_EQ(text.status, ExitOk) << text.err;
         EXPECT_TRUE(text.err.empty()) << text.err;
         const Bytes committed = readBytes(json.string());
         EXPECT_EQ(text.out, std::string(committed.begin(), committed.end()));
 
         const std::string built = folder.file(binary.filename().string());
-        const Result build = kvlRun({"build", json.string(), "-o", built});
+        const KvlRun build = kvlRun({"build", json.string(), "-o", built});
         ASSERT_EQ(build.status, ExitOk) << build.err;
         EXPECT_EQ(readBytes(built), readBytes(binary.string()));
         ++examples;
@@ -571,11 +552,11 @@ TEST_F(KvlCommand, BuildChoosesTheFormatByShapeOrFlag) {
         {{"build", list, "--texture", "-o", path("4.kvt")}, kSolid},
     };
     for (const Row& row : rows) {
-        const Result r = kvlRun(row.args);
+        const KvlRun r = kvlRun(row.args);
         ASSERT_EQ(r.status, ExitOk) << r.err;
         EXPECT_EQ(read(row.args.back()), row.expected) << row.args.back();
     }
-    const Result many = kvlRun({"build", two, "--texture", "-o", path("5.kvt")});
+    const KvlRun many = kvlRun({"build", two, "--texture", "-o", path("5.kvt")});
     EXPECT_EQ(many.status, ExitFailed);
     EXPECT_EQ(many.err, "kvl: \"" + two +
                             "\": holds 2 textures; a texture description (--texture) holds one\n");
@@ -589,19 +570,19 @@ TEST_F(KvlCommand, BuildErrorsNameFileLineColumnAndFieldAndWriteNothing) {
         "      \"noiseOctavesRed\": 300\n    }\n  ]\n}\n";
     const std::string stone = file("stone.json", Bytes(text.begin(), text.end()));
     writeBytes(path("out.kvt"), {'o', 'l', 'd'});  // not a description: may be replaced
-    const Result r = kvlRun({"build", stone, "-o", path("out.kvt")});
+    const KvlRun r = kvlRun({"build", stone, "-o", path("out.kvt")});
     EXPECT_EQ(r.status, ExitFailed);
     EXPECT_EQ(r.err, "kvl: \"" + stone + "\":5:26: noiseOctavesRed: 300 is out of range 0..255\n");
     EXPECT_EQ(read(path("out.kvt")), Bytes({'o', 'l', 'd'}));
 
     const std::string broken = file("broken.json", {'{', '"', 'a', '"'});
-    const Result b = kvlRun({"build", broken, "-o", path("new/out.kvt")});
+    const KvlRun b = kvlRun({"build", broken, "-o", path("new/out.kvt")});
     EXPECT_EQ(b.status, ExitFailed);
     EXPECT_EQ(b.err, "kvl: \"" + broken +
                          "\":1:5: not valid JSON: unexpected end of input; expected ':'\n");
     EXPECT_FALSE(fs::exists(path("new")));
 
-    const Result missing = kvlRun({"build", path("none.json"), "-o", path("x.kvt")});
+    const KvlRun missing = kvlRun({"build", path("none.json"), "-o", path("x.kvt")});
     EXPECT_EQ(missing.err, "kvl: \"" + path("none.json") + "\": Could not open the file.\n");
 }
 
@@ -610,7 +591,7 @@ TEST_F(KvlCommand, TextNotesWhatTheDescriptionDoesNotKeep) {
     for (const Bytes& bytes : {kSolid + Bytes{0xAA, 0xBB}, Bytes{0x4B, 0x0F, 0x03, 0x06, 0x00},
                                Bytes{0x4C, 0x0F, 0x00, 0x01}}) {
         const std::string in = file("odd.kvt", bytes);
-        const Result r = kvlRun({"text", in});
+        const KvlRun r = kvlRun({"text", in});
         EXPECT_EQ(r.status, ExitOk);
         EXPECT_EQ(r.err, "kvl: \"" + in +
                              "\": note: the file holds more than its description (bytes after "
@@ -618,43 +599,43 @@ TEST_F(KvlCommand, TextNotesWhatTheDescriptionDoesNotKeep) {
                              "the description alone\n");
         EXPECT_EQ(r.out.front(), '{');
     }
-    const Result clean = kvlRun({"text", file("a.kvt", kSolid)});
+    const KvlRun clean = kvlRun({"text", file("a.kvt", kSolid)});
     EXPECT_TRUE(clean.err.empty());
 }
 
 TEST_F(KvlCommand, CommandsNameWhatIsWrong) {
-    const Result unknown = kvlRun({"foo"});
+    const KvlRun unknown = kvlRun({"foo"});
     EXPECT_EQ(unknown.status, ExitUsage);
     EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n') + 1),
               "kvl: unknown command \"foo\"; the commands are render, pack, code, info, text, "
               "build and help\n");
-    const Result none = kvlRun({});
+    const KvlRun none = kvlRun({});
     EXPECT_EQ(none.err.substr(0, none.err.find('\n') + 1),
               "kvl: a command is required: render, pack, code, info, text, build and help\n");
 
-    const Result version = kvlRun({"--version"});
+    const KvlRun version = kvlRun({"--version"});
     EXPECT_EQ(version.status, ExitOk);
     EXPECT_EQ(version.out,
               "kvl " + std::string(ProgramVersion) + " (KVT and KVL file format version 15)\n");
 
-    const Result help = kvlRun({"help"});
+    const KvlRun help = kvlRun({"help"});
     EXPECT_EQ(help.status, ExitOk);
     for (const char* word : {"render", "pack", "code", "info", "text", "build", "--force",
                              "--texture", "--library", "--version"}) {
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
     }
-    const Result helpBuild = kvlRun({"help", "build"});
+    const KvlRun helpBuild = kvlRun({"help", "build"});
     EXPECT_EQ(helpBuild.status, ExitOk);
     EXPECT_NE(helpBuild.out.find("Usage: kvl build"), std::string::npos) << helpBuild.out;
     EXPECT_EQ(kvlRun({"help", "nope"}).status, ExitUsage);
 
     const std::string kvt = file("plasma.kvt", kSolid);
-    const Result code = kvlRun({"code", kvt});
+    const KvlRun code = kvlRun({"code", kvt});
     EXPECT_EQ(code.status, ExitFailed);
     EXPECT_EQ(code.err,
               "kvl: \"" + kvt + "\": is a texture description, not a library; use kvl pack\n");
     ASSERT_EQ(kvlRun({"pack", path("lib.kvl"), kvt}).status, ExitOk);
-    const Result pack = kvlRun({"pack", path("out.kvl"), path("lib.kvl")});
+    const KvlRun pack = kvlRun({"pack", path("out.kvl"), path("lib.kvl")});
     EXPECT_EQ(pack.err, "kvl: \"" + path("lib.kvl") +
                             "\": is a library, not a texture description; give KVT files\n");
 }
@@ -662,11 +643,11 @@ TEST_F(KvlCommand, CommandsNameWhatIsWrong) {
 // A name with a line break or an escape sequence cannot forge a line or act on a terminal.
 TEST_F(KvlCommand, ErrorLinesQuoteFileNames) {
     const std::string name = path("evil\n\x1B]0;title\x07.kvt");
-    const Result r = kvlRun({"info", name});
+    const KvlRun r = kvlRun({"info", name});
     EXPECT_EQ(r.status, ExitFailed);
     EXPECT_EQ(r.err, "kvl: \"" + path("evil\\x0A\\x1B]0;title\\x07.kvt") +
                          "\": Could not open the file.\n");
-    const Result unknown = kvlRun({"\x1B[2J"});
+    const KvlRun unknown = kvlRun({"\x1B[2J"});
     EXPECT_EQ(unknown.err.find('\x1B'), std::string::npos);
 }
 
@@ -720,10 +701,10 @@ TEST_F(KvlCommand, MissingFontsAreNamedOncePerTypeface) {
                                  path("lib.kvl") +
                                  "\": no font found for the typeface \"Courier\"; its text layers "
                                  "render black\n";
-    const Result info = kvlRun({"info", path("lib.kvl")}, system);
+    const KvlRun info = kvlRun({"info", path("lib.kvl")}, system);
     EXPECT_EQ(info.status, ExitOk);
     EXPECT_EQ(info.err, expected);
-    const Result render = kvlRun({"render", path("lib.kvl"), "-o", path("pics")}, system);
+    const KvlRun render = kvlRun({"render", path("lib.kvl"), "-o", path("pics")}, system);
     EXPECT_EQ(render.status, ExitOk);
     EXPECT_EQ(render.err, expected);
     EXPECT_EQ(asked.size(), 6u);  // each typeface looked up once per command

@@ -8,6 +8,7 @@
 
 #include "cli/kvl_command.h"
 #include "files/library_file.h"
+#include "testsupport/kvl_run.h"
 #include "testsupport/temp_folder.h"
 
 namespace kvl {
@@ -68,18 +69,6 @@ void writeExpensiveLibrary(const std::string& path) {
     ASSERT_TRUE(LibraryFile(path, library).save());
 }
 
-struct Outcome {
-    int status;
-    std::string out, err;
-};
-
-Outcome kvlRun(std::vector<std::string> args) {
-    args.insert(args.begin(), "kvl");
-    std::ostringstream out, err;
-    const int status = runKvl(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
 TEST(RenderTimeout, StopsCleanlyAndWritesNothing) {
     TempFolder folder;
     const std::string library = folder.file("blurs.kvl");
@@ -98,7 +87,7 @@ TEST(RenderTimeout, StopsCleanlyAndWritesNothing) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> args = {"render", library, "--timeout", "0.3"};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const Outcome r = kvlRun(args);
+        const KvlRun r = kvlRun(args);
         EXPECT_EQ(r.status, ExitFailed);
         EXPECT_EQ(r.err, "kvl: \"" + library + "\": Stopped after 0.3 seconds.\n");
         EXPECT_TRUE(r.out.empty());
@@ -112,8 +101,8 @@ TEST(RenderTimeout, ALimitNotReachedChangesNothingAndABadOneIsAUsageError) {
     // A 64 x 64 solid colour.
     const std::string kvt =
         folder.write("solid.kvt", {0x4B, 0x0F, 0x06, 0x06, 0x01, 0x00, 0xFF, 0x00, 10, 20, 30});
-    const Outcome plain = kvlRun({"render", kvt, "--raw", "-o", "-"});
-    const Outcome limited = kvlRun({"render", kvt, "--raw", "-o", "-", "--timeout", "600"});
+    const KvlRun plain = kvlRun({"render", kvt, "--raw", "-o", "-"});
+    const KvlRun limited = kvlRun({"render", kvt, "--raw", "-o", "-", "--timeout", "600"});
     ASSERT_EQ(plain.status, ExitOk) << plain.err;
     EXPECT_EQ(limited.status, ExitOk) << limited.err;
     EXPECT_EQ(limited.out, plain.out);
@@ -121,7 +110,7 @@ TEST(RenderTimeout, ALimitNotReachedChangesNothingAndABadOneIsAUsageError) {
 
     for (const char* bad : {"0", "-1", "soon", ""}) {
         SCOPED_TRACE(bad);
-        const Outcome r =
+        const KvlRun r =
             kvlRun({"render", kvt, "--raw", "-o", folder.file("x.raw"), "--timeout", bad});
         EXPECT_EQ(r.status, ExitUsage);
         EXPECT_FALSE(fs::exists(folder.file("x.raw")));

@@ -7,6 +7,7 @@
 
 #include "cli/kvl_command.h"
 #include "files/library_file.h"
+#include "testsupport/kvl_run.h"
 
 namespace kvl {
 namespace {
@@ -98,25 +99,13 @@ TEST(RuntimeConfig, LeavesOutWhatNoTextureUses) {
     EXPECT_EQ(runtimeConfigText(library), "");
 }
 
-struct KvlRun {
-    int status;
-    std::string out, err;
-};
-
-KvlRun kvl(std::vector<std::string> args) {
-    args.insert(args.begin(), "kvl");
-    std::ostringstream out, err;
-    const int status = runKvl(args, out, err);
-    return {status, out.str(), err.str()};
-}
-
 TEST(RuntimeConfig, KvlCodePrintsTheConfigOfALibrary) {
     const std::string examples = std::string(KVL_SOURCE_DIR) + "/examples/examples.kvl";
     TextureLibrary library;
     LibraryFile file(examples, library);
     ASSERT_EQ(file.load(), StatusOk);
 
-    const KvlRun run = kvl({"code", examples, "--runtime-config"});
+    const KvlRun run = kvlRun({"code", examples, "--runtime-config"});
     ASSERT_EQ(run.status, ExitOk) << run.err;
     EXPECT_EQ(run.out, runtimeConfigText(library));
     // The examples use the XOR pattern and text, and never a motion blur.
@@ -124,12 +113,12 @@ TEST(RuntimeConfig, KvlCodePrintsTheConfigOfALibrary) {
     EXPECT_EQ(run.out.find("KVL_NO_TEXT"), std::string::npos);
     EXPECT_NE(run.out.find("#define KVL_NO_MOTION_BLUR\n"), std::string::npos);
 
-    const KvlRun both = kvl({"code", examples, "--runtime-config", "--header"});
+    const KvlRun both = kvlRun({"code", examples, "--runtime-config", "--header"});
     EXPECT_EQ(both.status, ExitUsage);
     EXPECT_EQ(both.out, "");
 
     const KvlRun missing =
-        kvl({"code", std::string(KVL_SOURCE_DIR) + "/no-such.kvl", "--runtime-config"});
+        kvlRun({"code", std::string(KVL_SOURCE_DIR) + "/no-such.kvl", "--runtime-config"});
     EXPECT_EQ(missing.status, ExitFailed);
     EXPECT_EQ(missing.out, "");
 }

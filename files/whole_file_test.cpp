@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "testsupport/fixtures.h"
+#include "testsupport/nodes.h"
 #include "testsupport/temp_folder.h"
 
 namespace kvl {
@@ -142,20 +143,6 @@ TEST_F(WholeFileTest, ReplaceThatFailsLateRemovesTheTemporaryFile) {
 }
 
 // ---- Outputs that are not regular files -------------------------------------------------
-
-// What a name is: its type, its device numbers and its inode, as lstat sees them.
-struct Node {
-    mode_t type = 0;
-    dev_t rdev = 0;
-    ino_t inode = 0;
-    bool operator==(const Node&) const = default;
-};
-
-Node nodeOf(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) return {};
-    return {static_cast<mode_t>(info.st_mode & S_IFMT), info.st_rdev, info.st_ino};
-}
 
 // Bytes that fill a pipe's buffer several times, so a write to a FIFO has to wait for its
 // reader.
@@ -505,35 +492,6 @@ TEST_F(WholeFileTest, StaleTemporaryFilesOfEndedProcessesAloneAreRemoved) {
 }
 
 // ---- Inputs that are not regular files, and the size limit -----------------------------------
-
-// Makes `fd` standard input until destruction.
-class StandardInput {
-  public:
-    explicit StandardInput(int fd) : saved_(dup(STDIN_FILENO)) { dup2(fd, STDIN_FILENO); }
-    ~StandardInput() {
-        dup2(saved_, STDIN_FILENO);
-        close(saved_);
-    }
-    StandardInput(const StandardInput&) = delete;
-    StandardInput& operator=(const StandardInput&) = delete;
-
-  private:
-    int saved_;
-};
-
-// Writes `bytes` into the write end of a pipe in pieces, then closes it.
-std::thread feed(int fd, Bytes bytes) {
-    return std::thread([fd, bytes = std::move(bytes)] {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const std::size_t piece = std::min<std::size_t>(7000, bytes.size() - done);
-            const ssize_t put = write(fd, bytes.data() + done, piece);
-            if (put <= 0) break;
-            done += static_cast<std::size_t>(put);
-        }
-        close(fd);
-    });
-}
 
 // Standard input ("-"), a FIFO and a pipe named by /dev/fd (what a shell's <(...) gives) are
 // read to their end, whatever their length.

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/generators/text.h"
+#include "engine/pipeline.h"
 #include "engine/reference/cell_noise.h"
 #include "engine/reference/cosine_bands.h"
 #include "engine/reference/filter.h"
@@ -56,65 +57,11 @@ constexpr bool generatorTableIsComplete() {
 }
 static_assert(generatorTableIsComplete());
 
-// (1.0 / 255.0) / 255.0 in double precision: bit pattern 0x3EF0203040506070.
-const double kMultiplyScale = (1.0 / 255.0) / 255.0;
-
 }  // namespace
 
 GeneratorFn generatorFor(LayerKind kind) {
     const auto code = static_cast<std::size_t>(kindCode(kind));
     return code < std::size(kGenerators) ? kGenerators[code].run : nullptr;
-}
-
-std::uint8_t blendByte(BlendMode mode, std::uint8_t a, std::uint8_t b) {
-    int r = 0;
-    switch (mode) {
-        case BlendMode::Add:
-            r = a + b;
-            break;
-        case BlendMode::Subtract:
-            r = a - b;
-            break;
-        case BlendMode::Average:
-            r = static_cast<int>((a + b) * 0.5);
-            break;
-        case BlendMode::Multiply: {
-            const double p = static_cast<double>(a * b);
-            const double scaled = p * kMultiplyScale;
-            r = static_cast<int>(scaled * 255.0);
-            break;
-        }
-        case BlendMode::Minimum:
-            r = std::min(a, b);
-            break;
-        case BlendMode::Maximum:
-            r = std::max(a, b);
-            break;
-        case BlendMode::QuadraticMean:
-            r = static_cast<int>(std::sqrt(static_cast<double>(a * a + b * b)) / std::sqrt(2.0));
-            break;
-        case BlendMode::And:
-            r = a & b;
-            break;
-        case BlendMode::Or:
-            r = a | b;
-            break;
-        case BlendMode::Xor:
-            r = a ^ b;
-            break;
-        default:
-            r = 0;
-            break;
-    }
-    return static_cast<std::uint8_t>(std::clamp(r, 0, 255));
-}
-
-void applyIntensity(int width, int height, std::uint8_t intensity, std::uint8_t* buffer) {
-    const std::size_t count =
-        std::size_t{3} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    for (std::size_t k = 0; k < count; ++k) {
-        buffer[k] = static_cast<std::uint8_t>(buffer[k] * intensity / 255);
-    }
 }
 
 void generateLayer(const Layer& layer, const ImageBuffer& image,
@@ -123,7 +70,7 @@ void generateLayer(const Layer& layer, const ImageBuffer& image,
     if (GeneratorFn generator = generatorFor(layer.kind)) {
         generator(image.width, image.height, layer, layerImage.data());
     }
-    reference::applyIntensity(image.width, image.height, layer.intensity, layerImage.data());
+    kvl::applyIntensity(image.width, image.height, layer.intensity, layerImage.data());
 }
 
 void generate(Texture& texture) {
@@ -138,7 +85,7 @@ void generate(Texture& texture) {
         }
         reference::generateLayer(layer, image, layerImage);
         for (std::size_t j = 0; j < image.pixels.size(); ++j) {
-            image.pixels[j] = reference::blendByte(layer.blendMode, image.pixels[j], layerImage[j]);
+            image.pixels[j] = kvl::blendByte(layer.blendMode, image.pixels[j], layerImage[j]);
         }
     }
 }

@@ -6,7 +6,8 @@
 // The same stack, blend codes and edge cases as generate() in engine/pipeline.h: the image
 // starts black; each generator layer fills a fresh zero layer image, which is scaled by the
 // layer's intensity and blended byte by byte into the image so far; each filter layer reworks
-// the image in place.
+// the image in place. The intensity and blend steps are the engine's own applyIntensity and
+// blendByte (engine/pipeline.h), which their tests check value by value.
 
 #include <cstdint>
 #include <vector>
@@ -27,11 +28,5 @@ void generate(Texture& texture);
 // Makes layerImage S = 3*W*H zero bytes, runs the layer's generator, then applies intensity.
 void generateLayer(const Layer& layer, const ImageBuffer& image,
                    std::vector<std::uint8_t>& layerImage);
-
-// buffer[k] = buffer[k] * intensity div 255 for the first 3*W*H bytes.
-void applyIntensity(int width, int height, std::uint8_t intensity, std::uint8_t* buffer);
-
-// Combines the image byte a with the layer byte b; the result is clamped to 0..255.
-std::uint8_t blendByte(BlendMode mode, std::uint8_t a, std::uint8_t b);
 
 }  // namespace kvl::reference
