@@ -4,19 +4,6 @@ namespace kvl {
 
 namespace {
 
-// The characters of bytes 0x80..0x9F; the unassigned bytes keep their own number.
-constexpr char32_t HighControls[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88..8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98..9F
-};
-
-char32_t characterOf(unsigned char byte) {
-    if (byte >= 0x80 && byte < 0xA0) return HighControls[byte - 0x80];
-    return byte;
-}
-
 void appendUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {
         out += static_cast<char>(c);
@@ -68,18 +55,9 @@ bool nextCharacter(std::string_view utf8, std::size_t& i, char32_t& c) {
 std::string windows1252ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size());
-    for (char byte : bytes) appendUtf8(out, characterOf(static_cast<unsigned char>(byte)));
+    for (char byte : bytes)
+        appendUtf8(out, codePointFromWindows1252(static_cast<std::uint8_t>(byte)));
     return out;
-}
-
-int windows1252Byte(char32_t character) {
-    if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) {
-        return static_cast<int>(character);
-    }
-    for (int k = 0; k < 32; ++k) {
-        if (HighControls[k] == character) return 0x80 + k;
-    }
-    return -1;
 }
 
 Windows1252Text utf8ToWindows1252(std::string_view utf8) {

@@ -13,14 +13,6 @@ namespace kvl {
 
 namespace {
 
-// Windows-1252 bytes 0x80..0x9F; every other byte is its own code point.
-constexpr char32_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 0x80
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 0x88
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 0x90
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 0x98
-};
-
 // Far beyond any canvas (at most 512 pixels a side); keeps a face with absurd metrics from
 // asking for glyph bitmaps of gigabytes.
 constexpr long kMaxPixelsPerEm = 2048;
@@ -162,10 +154,6 @@ bool drawGlyphs(int x, int y, int cellHeight, std::u32string_view text, const Fo
 }
 
 }  // namespace
-
-char32_t codePointFromWindows1252(std::uint8_t byte) {
-    return byte >= 0x80 && byte <= 0x9F ? kWindows1252High[byte - 0x80] : char32_t{byte};
-}
 
 bool renderCodePoints(int x, int y, int cellHeight, std::u32string_view text, const FontFace& face,
                       TextColour colour, std::uint8_t* output, int canvasWidth, int canvasHeight) {

@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "engine/text/font_lookup.h"
+#include "engine/windows1252.h"
 
 namespace kvl {
 
@@ -32,10 +33,6 @@ struct TextColour {
 
 // The cell height used when a height of 0 (or less) asks for the default.
 inline constexpr int DefaultCellHeight = 16;
-
-// The Unicode code point of a Windows-1252 byte. The five bytes that code page leaves
-// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the same-numbered C1 code points.
-char32_t codePointFromWindows1252(std::uint8_t byte);
 
 // Draws text (Windows-1252 bytes, all of them; the caller cuts it at its terminator) in the
 // face that fontconfig resolves for the typeface name. Returns false when no face could be
