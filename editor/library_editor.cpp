@@ -146,7 +146,7 @@ void LibraryEditor::exchangeWithNeighbour(int step) {
     swap.kind = Step::Swap;
     swap.position = std::min(p, q);
     redoStep(swap);
-    pushStep(std::move(swap));
+    history_.push(std::move(swap));
     refreshList();
     refreshPanes();
     notifyListeners();
@@ -176,7 +176,7 @@ bool LibraryEditor::saveLibraryChecked() {
 bool LibraryEditor::saveLibraryTo(const std::string& path) {
     LibraryFile file(path, library_);
     if (file.save()) {
-        savedIndex_ = undoIndex_;
+        history_.markSaved();
         return true;
     }
     // The library is refused before any file is touched when its count does not fit the
@@ -256,8 +256,6 @@ void LibraryEditor::openNextFiles() {
         loadTextureFiles(textures);
     }
 }
-
-bool LibraryEditor::changedSinceSaved() const { return !savedIndex_ || *savedIndex_ != undoIndex_; }
 
 bool LibraryEditor::confirmDiscard() {
     if (!changedSinceSaved()) return true;
@@ -345,13 +343,11 @@ void LibraryEditor::change(const std::string& label, int position, int count,
     const int added = static_cast<int>(textures.size());
     std::vector<Texture> removed = exchange(position, count, std::move(textures), keys);
     // The next file of the same Add Texture joins the step of the one before it.
-    if (addingFiles_ && groupStep_ && *groupStep_ + 1 == undoIndex_ &&
-        undoIndex_ == steps_.size() && count == 0) {
-        Step& group = steps_.back();
-        if (group.position + group.count == position) {
-            group.count += added;
-            return;
-        }
+    Step* group = history_.joinable();
+    if (addingFiles_ && groupStep_ && *groupStep_ + 1 == history_.index() && group && count == 0 &&
+        group->position + group->count == position) {
+        group->count += added;
+        return;
     }
     Step step;
     step.label = label;
@@ -359,15 +355,8 @@ void LibraryEditor::change(const std::string& label, int position, int count,
     step.count = added;
     step.textures = std::move(removed);
     step.keys = std::move(keys);
-    pushStep(std::move(step));
-    if (addingFiles_) groupStep_ = undoIndex_ - 1;
-}
-
-void LibraryEditor::pushStep(Step step) {
-    steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(undoIndex_), steps_.end());
-    if (savedIndex_ && *savedIndex_ > undoIndex_) savedIndex_.reset();
-    steps_.push_back(std::move(step));
-    ++undoIndex_;
+    history_.push(std::move(step));
+    if (addingFiles_) groupStep_ = history_.index() - 1;
 }
 
 // Doing a step again and undoing it are the same exchange: what the library holds at the
@@ -387,8 +376,7 @@ void LibraryEditor::redoStep(Step& step) {
 
 void LibraryEditor::undo() {
     if (busy_ || !canUndo()) return;
-    --undoIndex_;
-    redoStep(steps_[undoIndex_]);
+    redoStep(history_.stepBack());
     groupStep_.reset();
     initialize();
     notifyListeners();
@@ -396,8 +384,7 @@ void LibraryEditor::undo() {
 
 void LibraryEditor::redo() {
     if (busy_ || !canRedo()) return;
-    redoStep(steps_[undoIndex_]);
-    ++undoIndex_;
+    redoStep(history_.stepForward());
     groupStep_.reset();
     initialize();
     notifyListeners();
@@ -530,7 +517,7 @@ void LibraryEditor::commitOpenedLibrary(TextureLibrary& opened) {
     }
     change("Open Library", 0, library_.size(), std::move(textures), std::move(keys));
     library_.textureCount = opened.textureCount;
-    savedIndex_ = undoIndex_;
+    history_.markSaved();
     initialize();
     endLongCommand();
 }

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "editor/editor_host.h"
+#include "editor/undo_history.h"
 #include "engine/texture_library.h"
 #include "files/status.h"
 
@@ -85,15 +86,15 @@ class LibraryEditor {
     void openFiles(const std::vector<std::string>& paths);
 
     // Undo of the library commands: the steps below undoIndex() are done.
-    bool canUndo() const { return undoIndex_ > 0; }
-    bool canRedo() const { return undoIndex_ < steps_.size(); }
+    bool canUndo() const { return history_.canUndo(); }
+    bool canRedo() const { return history_.canRedo(); }
     void undo();
     void redo();
-    std::size_t undoIndex() const { return undoIndex_; }
-    std::size_t stepCount() const { return steps_.size(); }
-    const std::string& stepLabel(std::size_t step) const { return steps_[step].label; }
+    std::size_t undoIndex() const { return history_.index(); }
+    std::size_t stepCount() const { return history_.size(); }
+    const std::string& stepLabel(std::size_t step) const { return history_.label(step); }
     // Changed since the library was last opened or saved (or since the start).
-    bool changedSinceSaved() const;
+    bool changedSinceSaved() const { return history_.changedSinceSaved(); }
     // EXIT and closing the window: true when the window may close; with unsaved changes the
     // user chooses to save them (the save must succeed), to discard them, or to stay.
     bool confirmClose();
@@ -169,7 +170,6 @@ class LibraryEditor {
     // Does an exchange as a new undo step; Add Texture's files of one command make one step.
     void change(const std::string& label, int position, int count, std::vector<Texture> textures,
                 std::vector<TextureKey> keys);
-    void pushStep(Step step);
     void redoStep(Step& step);
     void openLibraryFile(const std::string& path);
     void openNextFiles();
@@ -217,12 +217,10 @@ class LibraryEditor {
     std::map<int, std::function<void()>> listeners_;
     int nextSubscription_ = 1;
 
-    std::vector<Step> steps_;
-    std::size_t undoIndex_ = 0;
-    std::optional<std::size_t> savedIndex_ = 0;  // none: the saved state is out of reach
-    bool addingFiles_ = false;                   // inside one Add Texture or drop
-    std::optional<std::size_t> groupStep_;       // the step its files so far made
-    std::vector<std::string> pendingFiles_;      // files named at start-up, not yet opened
+    UndoHistory<Step> history_;
+    bool addingFiles_ = false;               // inside one Add Texture or drop
+    std::optional<std::size_t> groupStep_;   // the step its files so far made
+    std::vector<std::string> pendingFiles_;  // files named at start-up, not yet opened
     bool busy_ = false;
     std::function<void()> stateListener_;
 };

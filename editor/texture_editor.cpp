@@ -227,7 +227,7 @@ std::string TextureEditor::name() const {
 
 std::string TextureEditor::title() const { return "Texture Editor - " + name(); }
 
-bool TextureEditor::modified() const { return !keptIndex_ || *keptIndex_ != undoIndex_; }
+bool TextureEditor::modified() const { return history_.changedSinceSaved(); }
 
 bool TextureEditor::canApply() const {
     return canAddToLibrary() && origin_ != 0 && library_->positionOf(origin_) >= 0;
@@ -486,17 +486,13 @@ void TextureEditor::record(const std::string& label, const std::string& mergeKey
     Description after = describe();
     if (after == before) return;
     ++revision_;
-    const bool merge = !mergeKey.empty() && mergeOpen_ && undoIndex_ == steps_.size() &&
-                       !steps_.empty() && steps_.back().mergeKey == mergeKey;
-    if (merge) {
-        steps_.back().after = std::move(after);
-        steps_.back().selectedAfter = selected_;
+    Step* last = history_.joinable();
+    if (!mergeKey.empty() && mergeOpen_ && last && last->mergeKey == mergeKey) {
+        last->after = std::move(after);
+        last->selectedAfter = selected_;
     } else {
-        steps_.erase(steps_.begin() + static_cast<std::ptrdiff_t>(undoIndex_), steps_.end());
-        if (keptIndex_ && *keptIndex_ > undoIndex_) keptIndex_.reset();
-        steps_.push_back(
+        history_.push(
             {label, std::move(before), std::move(after), selectedBefore, selected_, mergeKey});
-        ++undoIndex_;
     }
     mergeOpen_ = !mergeKey.empty();
 }
@@ -504,22 +500,20 @@ void TextureEditor::record(const std::string& label, const std::string& mergeKey
 void TextureEditor::undo() {
     if (!canUndo()) return;
     endMerge();
-    --undoIndex_;
-    const Step& step = steps_[undoIndex_];
+    const Step& step = history_.stepBack();
     restore(step.before, step.selectedBefore);
 }
 
 void TextureEditor::redo() {
     if (!canRedo()) return;
     endMerge();
-    const Step& step = steps_[undoIndex_];
-    ++undoIndex_;
+    const Step& step = history_.stepForward();
     restore(step.after, step.selectedAfter);
 }
 
 void TextureEditor::markKept() {
     endMerge();
-    keptIndex_ = undoIndex_;
+    history_.markSaved();
 }
 
 // ---- the preview
@@ -674,9 +668,7 @@ void TextureEditor::openKvt() {
     }
     fileName_ = paths.front();
     origin_ = 0;
-    steps_.clear();
-    undoIndex_ = 0;
-    keptIndex_ = 0;
+    history_.reset();
     mergeOpen_ = false;
     restore({scratch.image.width, scratch.image.height, scratch.layers}, scratch.layerCount - 1);
 }

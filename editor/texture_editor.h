@@ -17,6 +17,7 @@
 
 #include "editor/editor_host.h"
 #include "editor/library_editor.h"
+#include "editor/undo_history.h"
 #include "engine/texture.h"
 
 namespace kvl {
@@ -150,13 +151,13 @@ class TextureEditor {
     const std::string& textMessage() const { return textMessage_; }
 
     // Undo: the steps below undoIndex() are done, the others undone.
-    bool canUndo() const { return undoIndex_ > 0; }
-    bool canRedo() const { return undoIndex_ < steps_.size(); }
+    bool canUndo() const { return history_.canUndo(); }
+    bool canRedo() const { return history_.canRedo(); }
     void undo();
     void redo();
-    std::size_t undoIndex() const { return undoIndex_; }
-    std::size_t stepCount() const { return steps_.size(); }
-    const std::string& stepLabel(std::size_t step) const { return steps_[step].label; }
+    std::size_t undoIndex() const { return history_.index(); }
+    std::size_t stepCount() const { return history_.size(); }
+    const std::string& stepLabel(std::size_t step) const { return history_.label(step); }
 
     // The preview. A request is due after every change of what it shows; the newest result
     // wins, and one older than the picture shown is dropped.
@@ -228,9 +229,7 @@ class TextureEditor {
     Texture texture_;
     int selected_ = -1;
 
-    std::vector<Step> steps_;
-    std::size_t undoIndex_ = 0;
-    std::optional<std::size_t> keptIndex_ = 0;  // the undo index that was saved; none: lost
+    UndoHistory<Step> history_;  // its saved mark: the work is in a file or the library
     bool mergeOpen_ = false;
     std::string textMessage_;
 
