@@ -36,96 +36,63 @@ Layer kind(LayerKind k) {
 }
 
 // Parameters a texture artist would pick, so that no generator takes a shortcut case.
-std::vector<Measured> measuredLayers() {
-    std::vector<Measured> layers;
-    auto generator = [&layers](const char* name, Layer layer) {
-        layer.blendMode = BlendMode::Multiply;
-        layer.intensity = 200;
-        layers.push_back({name, layer});
-    };
-
-    Layer solid = kind(LayerKind::SolidColor);
-    solid.solidColor = {200, 120, 40};
-    generator("SolidColor", solid);
-
-    Layer hash = kind(LayerKind::HashNoise);
-    hash.hashNoise = {3, 7, 11};
-    generator("HashNoise", hash);
-
-    Layer value = kind(LayerKind::ValueNoise);
-    value.valueNoise = {5, 4, 3, 1, 2, 3};
-    generator("ValueNoise", value);
-
-    Layer cell = kind(LayerKind::CellNoise);
-    cell.cellNoise = {0, 16, 32, 64, 1, 2, 3};
-    generator("CellNoise", cell);
-
-    Layer plasma = kind(LayerKind::Plasma);
-    plasma.plasma.plasmaPhaseA = 10;
-    plasma.plasma.plasmaPhaseB = 20;
-    plasma.plasma.plasmaPeriods = 3;
-    plasma.plasma.plasmaEndRed = 250;
-    plasma.plasma.plasmaEndGreen = 180;
-    plasma.plasma.plasmaEndBlue = 90;
-    generator("Plasma", plasma);
-
-    Layer glow = kind(LayerKind::RadialGlow);
-    glow.radialGlow = {200, 100, 50, 0, 1, 128, 1};
-    generator("RadialGlow", glow);
-
-    Layer bands = kind(LayerKind::CosineBands);
-    bands.cosineBands = {255, 0, 0, 0, 0, 255, 1, 0, 3, 2};
-    generator("CosineBands", bands);
-
-    Layer text = kind(LayerKind::Text);
-    text.text.textHeight = 60;
-    text.text.textX = 10;
-    text.text.textY = 40;
-    std::strcpy(text.text.textString, "kvl bench");
-    text.text.textLength = static_cast<std::uint8_t>(std::strlen(text.text.textString) + 1);
-    generator("Text", text);
-
-    Layer xorPattern = kind(LayerKind::XorPattern);
-    xorPattern.xorPattern = {10, 20, 30};
-    generator("XorPattern", xorPattern);
-
-    const struct {
-        const char* name;
-        LayerKind kind;
-    } filters[] = {
-        {"Grayscale", LayerKind::Grayscale},
-        {"Polar", LayerKind::Polar},
-        {"BlurDiamond", LayerKind::BlurDiamond},
-        {"MotionBlur", LayerKind::MotionBlur},
-        {"DiagonalEdges", LayerKind::DiagonalEdges},
-        {"EdgeDetect", LayerKind::EdgeDetect},
-        {"Sharpen", LayerKind::Sharpen},
-        {"SharpenWide", LayerKind::SharpenWide},
-        {"ReverseSharpen", LayerKind::ReverseSharpen},
-        {"Emboss", LayerKind::Emboss},
-        {"EmbossWide", LayerKind::EmbossWide},
-        {"Blur", LayerKind::Blur},
-        {"BlurWide", LayerKind::BlurWide},
-        {"Convolution", LayerKind::Convolution},
-    };
-    for (const auto& f : filters) layers.push_back({f.name, kind(f.kind)});
-    return layers;
+void artistParameters(Layer& layer) {
+    switch (layer.kind) {
+        case LayerKind::SolidColor:
+            layer.solidColor = {200, 120, 40};
+            break;
+        case LayerKind::HashNoise:
+            layer.hashNoise = {3, 7, 11};
+            break;
+        case LayerKind::ValueNoise:
+            layer.valueNoise = {5, 4, 3, 1, 2, 3};
+            break;
+        case LayerKind::CellNoise:
+            layer.cellNoise = {0, 16, 32, 64, 1, 2, 3};
+            break;
+        case LayerKind::Plasma:
+            layer.plasma.plasmaPhaseA = 10;
+            layer.plasma.plasmaPhaseB = 20;
+            layer.plasma.plasmaPeriods = 3;
+            layer.plasma.plasmaEndRed = 250;
+            layer.plasma.plasmaEndGreen = 180;
+            layer.plasma.plasmaEndBlue = 90;
+            break;
+        case LayerKind::RadialGlow:
+            layer.radialGlow = {200, 100, 50, 0, 1, 128, 1};
+            break;
+        case LayerKind::CosineBands:
+            layer.cosineBands = {255, 0, 0, 0, 0, 255, 1, 0, 3, 2};
+            break;
+        case LayerKind::Text:
+            layer.text.textHeight = 60;
+            layer.text.textX = 10;
+            layer.text.textY = 40;
+            std::strcpy(layer.text.textString, "kvl bench");
+            layer.text.textLength =
+                static_cast<std::uint8_t>(std::strlen(layer.text.textString) + 1);
+            break;
+        case LayerKind::XorPattern:
+            layer.xorPattern = {10, 20, 30};
+            break;
+        default:
+            break;  // the filters carry no parameters; the user kernel keeps its default blur
+    }
 }
 
-// FastNarrow: one core without the wide vector units, to show what they buy.
-enum class Engine { Plain, FastOneCore, FastNarrow, FastEveryCore };
-
-const char* engineName(Engine engine) {
-    switch (engine) {
-        case Engine::Plain:
-            return "Plain";
-        case Engine::FastOneCore:
-            return "Fast";
-        case Engine::FastNarrow:
-            return "FastNarrow";
-        default:
-            return "FastEveryCore";
+// One measured layer of every kind of the list.
+std::vector<Measured> measuredLayers() {
+    std::vector<Measured> layers;
+    for (const LayerKindEntry& entry : LayerKinds) {
+        Layer layer = kind(entry.kind);
+        artistParameters(layer);
+        if (!isFilter(entry.kind)) {
+            layer.blendMode = BlendMode::Multiply;
+            layer.intensity = 200;
+        }
+        layers.push_back({entry.name, layer});
     }
+    return layers;
 }
 
 void run(Engine engine, Texture& texture) {

@@ -33,22 +33,6 @@ struct Library {
     std::vector<Texture> textures;
 };
 
-// FastNarrow: one core without the wide vector units, to show what they buy.
-enum class Engine { Plain, FastOneCore, FastNarrow, FastEveryCore };
-
-const char* engineName(Engine engine) {
-    switch (engine) {
-        case Engine::Plain:
-            return "Plain";
-        case Engine::FastOneCore:
-            return "Fast";
-        case Engine::FastNarrow:
-            return "FastNarrow";
-        default:
-            return "FastEveryCore";
-    }
-}
-
 std::string benchmarkName(const Library& library, Engine engine) {
     return "RegenerateAll/" + library.name + "/" + engineName(engine);
 }

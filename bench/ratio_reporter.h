@@ -1,7 +1,7 @@
 #pragma once
-// A console reporter that also keeps each benchmark's time, so that a benchmark program can
-// end with a table of ratios between the runs it compares (plain engine against fast, one core
-// against every core).
+// The engines the benchmarks compare, and a console reporter that also keeps each benchmark's time,
+// so that a benchmark program can end with a table of ratios between the runs it compares (plain
+// engine against fast, one core against every core).
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -12,6 +12,23 @@
 #include <vector>
 
 namespace kvl {
+
+// The engines the benchmarks compare. FastNarrow: one core without the wide vector units, to
+// show what they buy.
+enum class Engine { Plain, FastOneCore, FastNarrow, FastEveryCore };
+
+inline const char* engineName(Engine engine) {
+    switch (engine) {
+        case Engine::Plain:
+            return "Plain";
+        case Engine::FastOneCore:
+            return "Fast";
+        case Engine::FastNarrow:
+            return "FastNarrow";
+        default:
+            return "FastEveryCore";
+    }
+}
 
 class RatioReporter : public benchmark::ConsoleReporter {
   public:
