@@ -27,6 +27,7 @@
 #include "testsupport/fixtures.h"
 #include "testsupport/kvl_run.h"
 #include "testsupport/nodes.h"
+#include "testsupport/processes.h"
 #include "testsupport/temp_folder.h"
 
 // ---- Counting every allocation of this test program -----------------------------------------
@@ -352,15 +353,6 @@ TEST_F(KvlCommandIo, PackRefusesTooManyInputsBeforeReadingAny) {
 }
 
 // The signals a stop is made of, as the running kvl program catches them.
-std::uint64_t caughtSignals(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigCgt:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
-    }
-    return 0;
-}
-
 // The kvl program removes its temporary files on SIGINT, SIGTERM and SIGHUP: it catches
 // them from the start (here while it waits for a FIFO's writer).
 TEST_F(KvlCommandIo, TheProgramCatchesTheStopSignals) {
@@ -376,14 +368,7 @@ TEST_F(KvlCommandIo, TheProgramCatchesTheStopSignals) {
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
     posix_spawn_file_actions_destroy(&actions);
 
-    const std::uint64_t wanted =
-        (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1)) | (1ull << (SIGHUP - 1));
-    std::uint64_t caught = 0;
-    for (int i = 0; i < 1000 && (caught & wanted) != wanted; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        caught = caughtSignals(pid);
-    }
-    EXPECT_EQ(caught & wanted, wanted);
+    EXPECT_TRUE(catchesTheStopSignals(pid));
 
     feed(open(fifo.c_str(), O_WRONLY), kSolid).join();  // lets it finish
     int status = 0;

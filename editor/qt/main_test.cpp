@@ -14,17 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "testsupport/processes.h"
+
 namespace kvl {
 namespace {
-
-std::uint64_t caughtSignals(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("SigCgt:", 0) == 0) return std::stoull(line.substr(7), nullptr, 16);
-    }
-    return 0;
-}
 
 TEST(EditorProgram, CatchesTheStopSignalsAndEndsByThem) {
     const std::string program = KVL_EDITOR_PATH;
@@ -40,14 +33,7 @@ TEST(EditorProgram, CatchesTheStopSignalsAndEndsByThem) {
     ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environment.data()),
               0);
 
-    const std::uint64_t wanted =
-        (1ull << (SIGINT - 1)) | (1ull << (SIGTERM - 1)) | (1ull << (SIGHUP - 1));
-    std::uint64_t caught = 0;
-    for (int i = 0; i < 1000 && (caught & wanted) != wanted; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        caught = caughtSignals(pid);
-    }
-    EXPECT_EQ(caught & wanted, wanted);
+    EXPECT_TRUE(catchesTheStopSignals(pid));
 
     kill(pid, SIGTERM);
     int status = 0;
