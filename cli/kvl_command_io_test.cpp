@@ -99,6 +99,21 @@ Bytes pixelsOf(const Bytes& kvt) {
     return t.image.pixels;
 }
 
+// Runs the command with `input` fed into its standard input through a pipe.
+KvlRun kvlRunOnStandardInput(const std::vector<std::string>& args, const Bytes& input) {
+    int ends[2];
+    if (pipe(ends) != 0) return {-1, "", "no pipe"};
+    std::thread writer = feed(ends[1], input);
+    KvlRun r;
+    {
+        StandardInput borrowed(ends[0]);
+        close(ends[0]);
+        r = kvlRun(args);
+    }
+    writer.join();
+    return r;
+}
+
 class KvlCommandIo : public ::testing::Test {
   protected:
     std::string file(const std::string& name, const Bytes& bytes) {
@@ -129,16 +144,7 @@ TEST_F(KvlCommandIo, DashReadsStandardInput) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
-        int ends[2];
-        ASSERT_EQ(pipe(ends), 0);
-        std::thread writer = feed(ends[1], c.input);
-        KvlRun r;
-        {
-            StandardInput input(ends[0]);
-            close(ends[0]);
-            r = kvlRun(c.args);
-        }
-        writer.join();
+        const KvlRun r = kvlRunOnStandardInput(c.args, c.input);
         ASSERT_EQ(r.status, ExitOk) << r.err;
         EXPECT_NE(r.out.find(c.expectedOut), std::string::npos) << r.out;
     }
@@ -161,16 +167,7 @@ TEST_F(KvlCommandIo, ErrorsAboutStandardInputNameIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0]);
-        int ends[2];
-        ASSERT_EQ(pipe(ends), 0);
-        std::thread writer = feed(ends[1], c.input);
-        KvlRun r;
-        {
-            StandardInput input(ends[0]);
-            close(ends[0]);
-            r = kvlRun(c.args);
-        }
-        writer.join();
+        const KvlRun r = kvlRunOnStandardInput(c.args, c.input);
         EXPECT_EQ(r.status, ExitFailed);
         EXPECT_EQ(r.err, c.err);
     }
