@@ -1,9 +1,12 @@
 #include "cli/kvl_command.h"
 
+#include <tbb/parallel_for.h>
+#include <tbb/task_arena.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <set>
@@ -273,15 +276,26 @@ int renderCommand(Context& c, RenderOptions& o) {
         return writeOutput(c, o.output, bytes);
     }
 
-    // Every picture is encoded before anything is written; each image is released once its
+    // Every picture is encoded before anything is written, on as many threads as generation
+    // used (PNG compression costs more than generating); each image is released once its
     // picture is made.
     std::vector<Bytes> pictures(static_cast<std::size_t>(library.textureCount));
-    for (int i = 0; i < library.textureCount; ++i) {
-        ImageBuffer& image = library.at(i).image;
-        if (!encodePreviewPng(image, pictures[static_cast<std::size_t>(i)])) {
-            return fail(c, o.input, "Could not encode texture " + std::to_string(i) + " as PNG.");
-        }
-        image.releasePixels();
+    std::atomic<int> firstFailed{library.textureCount};
+    tbb::task_arena arena(o.watch.threads > 0 ? o.watch.threads : tbb::task_arena::automatic);
+    arena.execute([&] {
+        tbb::parallel_for(0, library.textureCount, [&](int i) {
+            ImageBuffer& image = library.at(i).image;
+            if (!encodePreviewPng(image, pictures[static_cast<std::size_t>(i)])) {
+                int seen = firstFailed.load();
+                while (i < seen && !firstFailed.compare_exchange_weak(seen, i)) {
+                }
+            }
+            image.releasePixels();
+        });
+    });
+    if (firstFailed < library.textureCount) {
+        return fail(c, o.input,
+                    "Could not encode texture " + std::to_string(firstFailed) + " as PNG.");
     }
     if (pastTimeLimit(o.watch)) return fail(c, o.input, stoppedMessage(o.watch.timeoutSeconds));
     if (!folder) return writeOutput(c, o.output, pictures.front());
