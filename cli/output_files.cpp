@@ -1,6 +1,5 @@
 #include "cli/output_files.h"
 
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,24 +47,10 @@ int pictureIndex(const std::string& name) {
     return index;
 }
 
+// The second names of pictures being replaced, ".kvl-old-<process>-<n>". Only a render killed
+// in the middle of its renames, or one that could not put a picture back, leaves one; a later
+// render's sweep of stale temporary files removes it by the same rules.
 constexpr const char BackupPrefix[] = ".kvl-old-";
-
-// Removes the second names that renders of ended processes left for pictures they were
-// replacing (only a process killed in the middle of its renames leaves one).
-void removeAbandonedBackups(const fs::path& folder) {
-    std::error_code ec;
-    std::vector<fs::path> abandoned;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-        const std::string name = entry.path().filename().string();
-        if (name.rfind(BackupPrefix, 0) != 0) continue;
-        const long pid = std::strtol(name.c_str() + sizeof BackupPrefix - 1, nullptr, 10);
-        if (pid <= 0 || pid == static_cast<long>(getpid())) continue;
-        if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH && entry.is_regular_file(ec)) {
-            abandoned.push_back(entry.path());
-        }
-    }
-    for (const fs::path& file : abandoned) fs::remove(file, ec);
-}
 
 // A name for a second link to a picture about to be replaced, unused in `folder`.
 fs::path backupName(const fs::path& folder) {
@@ -182,8 +167,7 @@ FolderResult writePictureFolder(const fs::path& folder,
 
     CreatedFolders made;
     if (!made.create(folder)) return {false, folder, MessageCannotCreateFolder};
-    removeStaleTemporaryFiles(folder);
-    removeAbandonedBackups(folder);
+    removeStaleTemporaryFiles(folder, {BackupPrefix});
 
     // Every picture in a temporary file of its own, registered for removal on a stop.
     allowOpenFiles(count);

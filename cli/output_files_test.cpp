@@ -194,6 +194,11 @@ TEST(PictureFolder, SuccessLeavesTheNewPicturesAndNoOlderOnesBeyondThem) {
     const std::string dead = std::to_string(child);
     writeBytes((pics / (".kvl-tmp-" + dead + "-0")).string(), {'x'});
     writeBytes((pics / (".kvl-old-" + dead + "-0")).string(), {'x'});
+    // Not left by an ended render: one of a render that runs, a link, another pattern.
+    const std::string live = ".kvl-old-" + std::to_string(getppid()) + "-0";
+    writeBytes((pics / live).string(), {'l'});
+    fs::create_symlink("keep.txt", pics / (".kvl-old-" + dead + "-1"));
+    writeBytes((pics / (".kvl-old-" + dead + "-2x")).string(), {'p'});
 
     ASSERT_TRUE(writePictureFolder(pics, kPictures).ok);
     const std::map<std::string, std::string> expected = {
@@ -205,6 +210,9 @@ TEST(PictureFolder, SuccessLeavesTheNewPicturesAndNoOlderOnesBeyondThem) {
         {"texture-3.png", "o"},
         {"texture-004.png", "-> keep.txt"},
         {"texture-005.png", "/"},
+        {live, "l"},
+        {".kvl-old-" + dead + "-1", "-> keep.txt"},
+        {".kvl-old-" + dead + "-2x", "p"},
     };
     EXPECT_EQ(contents(pics), expected);
 }

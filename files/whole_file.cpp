@@ -159,14 +159,13 @@ extern "C" void removeTemporariesAndStop(int signalNumber) {
     raise(signalNumber);
 }
 
-constexpr const char TemporaryPrefix[] = ".kvl-tmp-";
-constexpr std::size_t TemporaryPrefixLength = sizeof TemporaryPrefix - 1;
+constexpr std::string_view TemporaryPrefix = ".kvl-tmp-";
 
-// The process number in a name of the pattern ".kvl-tmp-<process>-<n>", or 0 for any other
+// The process number in a name of the pattern "<prefix><process>-<n>", or 0 for any other
 // name.
-pid_t temporaryOwner(const char* name) {
-    if (std::strncmp(name, TemporaryPrefix, TemporaryPrefixLength) != 0) return 0;
-    const char* p = name + TemporaryPrefixLength;
+pid_t nameOwner(const char* name, std::string_view prefix) {
+    if (std::strncmp(name, prefix.data(), prefix.size()) != 0) return 0;
+    const char* p = name + prefix.size();
     long long pid = 0;
     const char* digits = p;
     while (*p >= '0' && *p <= '9' && p - digits < 10) pid = pid * 10 + (*p++ - '0');
@@ -254,14 +253,18 @@ void removeTemporaryFilesWhenStopped() {
     }
 }
 
-void removeStaleTemporaryFiles(const fs::path& folder) {
+void removeStaleTemporaryFiles(const fs::path& folder,
+                               std::initializer_list<std::string_view> otherPrefixes) {
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (dir == nullptr) return;
     const int dirFd = dirfd(dir);
     const uid_t me = geteuid();
     const pid_t self = getpid();
     while (const dirent* entry = readdir(dir)) {
-        const pid_t owner = temporaryOwner(entry->d_name);
+        pid_t owner = nameOwner(entry->d_name, TemporaryPrefix);
+        for (std::string_view prefix : otherPrefixes) {
+            if (owner == 0) owner = nameOwner(entry->d_name, prefix);
+        }
         if (owner == 0 || owner == self || processRuns(owner)) continue;
         const int fd =
             openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

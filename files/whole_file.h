@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "files/status.h"
@@ -77,9 +79,12 @@ WriteResult replaceFileContents(const std::string& fileName,
 void removeTemporaryFilesWhenStopped();
 
 // Removes the temporary files of ours in `folder` ("" for the working folder) whose process
-// no longer runs. Nothing else is touched: not a name of another pattern, not a file of
-// another user, not one whose process lives or which a live process still holds.
-void removeStaleTemporaryFiles(const std::filesystem::path& folder);
+// no longer runs, and with them the files of the same pattern under `otherPrefixes`
+// ("<prefix><process>-<n>": the second names a picture folder keeps while it replaces
+// pictures). Nothing else is touched: not a name of another pattern, not a file of another
+// user, not one whose process lives or which a live process still holds.
+void removeStaleTemporaryFiles(const std::filesystem::path& folder,
+                               std::initializer_list<std::string_view> otherPrefixes = {});
 
 // A file being written under a temporary name of ours, until it is renamed into place or
 // removed. While it exists it is registered for removal on a stop signal, and its process
