@@ -141,7 +141,7 @@ std::string pictureFileName(int index) {
 }
 
 bool PictureSteps::stage(TemporaryFile& file, const std::vector<std::uint8_t>& bytes) {
-    return file.write(bytes) && fsync(file.descriptor()) == 0;
+    return file.write(bytes) && file.sync();
 }
 
 bool PictureSteps::place(TemporaryFile& file, const fs::path& target) {

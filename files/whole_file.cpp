@@ -316,12 +316,18 @@ bool TemporaryFile::create(const fs::path& folder) {
 }
 
 bool TemporaryFile::write(std::span<const std::uint8_t> bytes) {
+    synced_ = false;
     return fd_ >= 0 && writeAll(fd_, bytes.data(), bytes.size());
+}
+
+bool TemporaryFile::sync() {
+    synced_ = fd_ >= 0 && fsync(fd_) == 0;
+    return synced_;
 }
 
 bool TemporaryFile::commitAs(const fs::path& target) {
     if (fd_ < 0) return false;
-    bool ok = fsync(fd_) == 0;
+    bool ok = synced_ || fsync(fd_) == 0;
     ok = close(fd_) == 0 && ok;
     fd_ = -1;
     ok = ok && std::rename(path_.c_str(), target.c_str()) == 0;
@@ -338,6 +344,7 @@ bool TemporaryFile::commitAs(const fs::path& target) {
 void TemporaryFile::discard() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
+    synced_ = false;
     if (!path_.empty()) unlink(path_.c_str());
     unregisterTemporary(slot_);
     slot_ = -1;

@@ -102,8 +102,11 @@ class TemporaryFile {
     bool create(const std::filesystem::path& folder);
     // Writes every byte after those written before. False on any error.
     bool write(std::span<const std::uint8_t> bytes);
-    // Syncs the bytes to the disk, closes the file and renames it to `target`, replacing what
-    // is there. False (and the file removed) when any step fails.
+    // Syncs the bytes written so far to the disk. False on an error.
+    bool sync();
+    // Syncs the bytes to the disk (unless sync() did and nothing was written since), closes
+    // the file and renames it to `target`, replacing what is there. False (and the file
+    // removed) when any step fails.
     bool commitAs(const std::filesystem::path& target);
     // Removes the file now.
     void discard();
@@ -113,7 +116,8 @@ class TemporaryFile {
 
   private:
     int fd_ = -1;
-    int slot_ = -1;  // in the registry of files to remove on a stop; -1: not registered
+    int slot_ = -1;        // in the registry of files to remove on a stop; -1: not registered
+    bool synced_ = false;  // every byte written is on the disk
     std::string path_;
 };
 

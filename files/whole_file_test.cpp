@@ -132,8 +132,10 @@ TEST_F(WholeFileTest, ReplaceThatFailsLateRemovesTheTemporaryFile) {
     TemporaryFile temporary;
     ASSERT_TRUE(temporary.create(folder.path()));
     EXPECT_TRUE(temporary.write(Bytes{1, 2, 3}));
+    EXPECT_TRUE(temporary.sync());
     EXPECT_EQ(folder.entries().size(), 2u);
     EXPECT_FALSE(temporary.commitAs(target));
+    EXPECT_FALSE(temporary.sync());  // nothing left to sync
     EXPECT_TRUE(std::filesystem::is_directory(target));
     EXPECT_EQ(readBytes((target / "inside").string()), Bytes{42});
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"taken.kvl"});
