@@ -349,7 +349,6 @@ TEST_F(KvlCommandIo, PackRefusesTooManyInputsBeforeReadingAny) {
     EXPECT_FALSE(fs::exists(path("big.kvl")));
 }
 
-// The signals a stop is made of, as the running kvl program catches them.
 // The kvl program removes its temporary files on SIGINT, SIGTERM and SIGHUP: it catches
 // them from the start (here while it waits for a FIFO's writer).
 TEST_F(KvlCommandIo, TheProgramCatchesTheStopSignals) {
@@ -361,8 +360,10 @@ TEST_F(KvlCommandIo, TheProgramCatchesTheStopSignals) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    const DefaultStopSignalsAttributes attributes;
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, attributes.get(), argv.data(), environ),
+              0);
     posix_spawn_file_actions_destroy(&actions);
 
     EXPECT_TRUE(catchesTheStopSignals(pid));

@@ -12,6 +12,7 @@
 
 #include "files/whole_file.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/processes.h"
 #include "testsupport/temp_folder.h"
 
 namespace kvl {
@@ -123,6 +124,7 @@ TEST(PictureFolder, AStopWhileWritingLeavesTheFolderAsItWas) {
         const auto before = contents(pics);
         const pid_t child = fork();
         if (child == 0) {
+            defaultStopSignals();
             removeTemporaryFilesWhenStopped();
             InterruptedSteps steps(c.stopAt);
             writePictureFolder(pics, *c.pictures, steps);
@@ -188,10 +190,7 @@ TEST(PictureFolder, SuccessLeavesTheNewPicturesAndNoOlderOnesBeyondThem) {
     fs::create_symlink("keep.txt", pics / "texture-004.png");  // a link: not ours either
     // Left by a render whose process is gone (a child that has already ended): a temporary
     // file and a second name of a picture being replaced.
-    const pid_t child = fork();
-    if (child == 0) _exit(0);
-    waitpid(child, nullptr, 0);
-    const std::string dead = std::to_string(child);
+    const std::string dead = std::to_string(deadProcess());
     writeBytes((pics / (".kvl-tmp-" + dead + "-0")).string(), {'x'});
     writeBytes((pics / (".kvl-old-" + dead + "-0")).string(), {'x'});
     // Not left by an ended render: one of a render that runs, a link, another pattern.

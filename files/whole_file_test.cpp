@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -23,6 +22,7 @@
 
 #include "testsupport/fixtures.h"
 #include "testsupport/nodes.h"
+#include "testsupport/processes.h"
 #include "testsupport/temp_folder.h"
 
 namespace kvl {
@@ -338,23 +338,6 @@ TEST_F(WholeFileTest, AReplacedFileKeepsItsPermissions) {
 
 bool isTemporaryName(const std::string& name) { return name.rfind(".kvl-tmp-", 0) == 0; }
 
-// A process number that is certainly not running: a child that has ended and been reaped.
-pid_t deadProcess() {
-    const pid_t child = fork();
-    if (child == 0) _exit(0);
-    waitpid(child, nullptr, 0);
-    return child;
-}
-
-// Gives a stop signal its default action back, so that an ignore inherited from whoever runs
-// the tests cannot hide what removeTemporaryFilesWhenStopped does.
-void defaultActionFor(int signalNumber) {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(signalNumber, &action, nullptr);
-}
-
 class StopTest : public WholeFileTest {
   protected:
     StopTest() { GTEST_FLAG_SET(death_test_style, "fast"); }
@@ -367,7 +350,7 @@ TEST_F(StopTest, StopSignalsRemoveTheFileBeingWritten) {
         SCOPED_TRACE(strsignal(signalNumber));
         EXPECT_EXIT(
             {
-                defaultActionFor(signalNumber);
+                defaultStopSignals();
                 removeTemporaryFilesWhenStopped();
                 TemporaryFile file;
                 if (!file.create(folder.path()) || !file.write(patterned(1000))) _exit(3);
@@ -387,7 +370,7 @@ TEST_F(StopTest, AStopDuringReplaceLeavesNoTemporaryFile) {
         SCOPED_TRACE(strsignal(signalNumber));
         EXPECT_EXIT(
             {
-                defaultActionFor(signalNumber);
+                defaultStopSignals();
                 removeTemporaryFilesWhenStopped();
                 std::thread stopper([this, signalNumber] {
                     // Wait until a temporary file is there, then stop the program.
