@@ -1,36 +1,43 @@
 #include "cli/runtime_config.h"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
 #include <set>
+#include <string_view>
 
 namespace kvl {
 
+namespace {
+
+// "KVL_NO_" and the kind's name in capitals, a '_' between its words: SolidColor gives
+// KVL_NO_SOLID_COLOR.
+std::string macroFor(std::string_view kindName) {
+    std::string macro = "KVL_NO_";
+    for (std::size_t i = 0; i < kindName.size(); ++i) {
+        const auto c = static_cast<unsigned char>(kindName[i]);
+        if (i > 0 && std::isupper(c)) macro += '_';
+        macro += static_cast<char>(std::toupper(c));
+    }
+    return macro;
+}
+
+}  // namespace
+
 const std::vector<RuntimeOperator>& runtimeOperators() {
-    static const std::vector<RuntimeOperator> operators = {
-        {LayerKind::SolidColor, "KVL_NO_SOLID_COLOR"},
-        {LayerKind::HashNoise, "KVL_NO_HASH_NOISE"},
-        {LayerKind::ValueNoise, "KVL_NO_VALUE_NOISE"},
-        {LayerKind::CellNoise, "KVL_NO_CELL_NOISE"},
-        {LayerKind::Plasma, "KVL_NO_PLASMA"},
-        {LayerKind::RadialGlow, "KVL_NO_RADIAL_GLOW"},
-        {LayerKind::CosineBands, "KVL_NO_COSINE_BANDS"},
-        {LayerKind::Text, "KVL_NO_TEXT"},
-        {LayerKind::XorPattern, "KVL_NO_XOR_PATTERN"},
-        {LayerKind::Grayscale, "KVL_NO_GRAYSCALE"},
-        {LayerKind::Polar, "KVL_NO_POLAR"},
-        {LayerKind::BlurDiamond, "KVL_NO_BLUR_DIAMOND"},
-        {LayerKind::MotionBlur, "KVL_NO_MOTION_BLUR"},
-        {LayerKind::DiagonalEdges, "KVL_NO_DIAGONAL_EDGES"},
-        {LayerKind::EdgeDetect, "KVL_NO_EDGE_DETECT"},
-        {LayerKind::Sharpen, "KVL_NO_SHARPEN"},
-        {LayerKind::SharpenWide, "KVL_NO_SHARPEN_WIDE"},
-        {LayerKind::ReverseSharpen, "KVL_NO_REVERSE_SHARPEN"},
-        {LayerKind::Emboss, "KVL_NO_EMBOSS"},
-        {LayerKind::EmbossWide, "KVL_NO_EMBOSS_WIDE"},
-        {LayerKind::Blur, "KVL_NO_BLUR"},
-        {LayerKind::BlurWide, "KVL_NO_BLUR_WIDE"},
-        {LayerKind::Convolution, "KVL_NO_CONVOLUTION"},
-    };
+    // The runtime has an operator for every kind of the list, and a macro for each.
+    static const std::vector<std::string> macros = [] {
+        std::vector<std::string> names;
+        for (const LayerKindEntry& entry : LayerKinds) names.push_back(macroFor(entry.name));
+        return names;
+    }();
+    static const std::vector<RuntimeOperator> operators = [] {
+        std::vector<RuntimeOperator> list;
+        for (std::size_t i = 0; i < std::size(LayerKinds); ++i) {
+            list.push_back({LayerKinds[i].kind, macros[i].c_str()});
+        }
+        return list;
+    }();
     return operators;
 }
 

@@ -16,7 +16,7 @@ struct RuntimeOperator {
     const char* macro;  // defined before the runtime's implementation, it leaves the kind out
 };
 
-// Every operator of the runtime, in kind order.
+// Every operator of the runtime: one for each kind of LayerKinds, in its order.
 const std::vector<RuntimeOperator>& runtimeOperators();
 
 // The operators that no layer of the textures 0 .. textureCount - 1 uses, in kind order.
