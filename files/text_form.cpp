@@ -17,7 +17,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;  // keeps the fields in record order
 
-constexpr int LastGeneratorCode = FirstFilterCode - 1;
 constexpr std::size_t MaxTextBytes = 254;  // textLength is one byte and counts one more
 constexpr std::size_t MaxLayers = 255;
 constexpr std::size_t MaxNesting = 32;  // far deeper than any description, far below the stack
@@ -58,7 +57,7 @@ Json layerJson(const Layer& layer) {
     } else {
         object["kind"] = kindCode(layer.kind);
     }
-    if (kindCode(layer.kind) <= LastGeneratorCode) {
+    if (!isFilter(layer.kind)) {
         object["intensity"] = layer.intensity;
         if (const char* blend = blendModeName(layer.blendMode)) {
             object["blend"] = blend;
@@ -168,8 +167,14 @@ bool isWordCharacter(char c) {
 
 // The reason of a parse error without the parser's framing: "[json.exception.parse_error.101]
 // parse error at line 1, column 2: syntax error while parsing value - invalid literal; last
-// read: 'tru'; expected ..." gives "invalid literal; expected ...". (The position is ours.)
+// read: 'tru'; expected ..." gives "invalid literal; expected ...", and
+// "[json.exception.out_of_range.406] number overflow parsing '1e400'" gives "number overflow
+// parsing '1e400'". (The position is ours.)
 std::string reason(std::string what) {
+    const std::size_t kindEnd = what.find("] ");
+    if (what.rfind("[json.exception.", 0) == 0 && kindEnd != std::string::npos) {
+        what.erase(0, kindEnd + 2);
+    }
     const std::size_t column = what.find("column ");
     const std::size_t colon = column == std::string::npos ? column : what.find(": ", column);
     if (colon != std::string::npos) what.erase(0, colon + 2);
@@ -717,7 +722,7 @@ class Reader {
         const std::string kindName = layerKindName(layer.kind)
                                          ? std::string(layerKindName(layer.kind))
                                          : "kind " + std::to_string(kindCode(layer.kind));
-        if (kindCode(layer.kind) <= LastGeneratorCode) {
+        if (!isFilter(layer.kind)) {
             if (const Node* i = members.take("intensity")) {
                 long value = 0;
                 if (!integer(*i, "intensity", 0, 255, value)) return false;

@@ -397,6 +397,7 @@ TEST(TextForm, ErrorsNameLineColumnAndFieldAndChangeNothing) {
         {"{\"width\": 64,}", 1, 14, "", "not valid JSON: unexpected '}'; expected string literal"},
         {"{\"width\": 64} x", 1, 15, "", "not valid JSON: invalid literal; expected end of input"},
         {"{\"width\": 64 ", 1, 14, "", "not valid JSON: unexpected end of input; expected '}'"},
+        {"{\"width\": 1e400}", 1, 11, "", "not valid JSON: number overflow parsing '1e400'"},
         {"", 1, 1, "", "not valid JSON: unexpected end of input; expected '[', '{', or a literal"},
         {"{\"layers\": [{\"kind\": \"Text\", \"textString\": \"\xFF\"}]}", 1, 45, "",
          "not valid JSON: invalid string: ill-formed UTF-8 byte"},
