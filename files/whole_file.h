@@ -65,9 +65,11 @@ struct WriteResult {
 //   closed; a file that is replaced keeps its permission bits. Temporary files of ours left in
 //   that folder by processes that no longer run are removed first.
 // - a symbolic link to a regular file: the file it points to is replaced; the link stays.
-// - a device, a FIFO or a socket, or a symbolic link to one: written in place, never replaced;
-//   a FIFO waits for its reader. A write that the node refuses or takes only in part (a full
+// - a device or a FIFO, or a symbolic link to one: written in place, never replaced; a FIFO
+//   waits for its reader. A write that the node refuses or takes only in part (a full
 //   device, a reader that went away) is a failure; it never raises SIGPIPE.
+// - a socket (or a link to one): never replaced either, and a failure, since it takes
+//   connections and no file writes.
 // - a folder (or a link to one), a link to nothing, a loop of links: refused, with the reason.
 // On any failure the target is left as it was and no temporary file remains.
 WriteResult replaceFileContents(const std::string& fileName,
