@@ -525,6 +525,14 @@ int buildCommand(Context& c, const BuildOptions& o) {
 
 // ---- help and version ------------------------------------------------------------------
 
+// The command of that name, or nullptr.
+CLI::App* findCommand(CLI::App& app, const std::string& name) {
+    for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
+        if (sub->get_name() == name) return sub;
+    }
+    return nullptr;
+}
+
 struct HelpOptions {
     std::string command;
 };
@@ -542,11 +550,9 @@ int helpCommand(Context& c, CLI::App& app, const HelpOptions& o) {
         c.out << app.get_formatter()->make_help(&app, "kvl", CLI::AppFormatMode::All);
         return ExitOk;
     }
-    for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
-        if (sub->get_name() == o.command) {
-            c.out << sub->help("kvl");
-            return ExitOk;
-        }
+    if (CLI::App* sub = findCommand(app, o.command)) {
+        c.out << sub->help("kvl");
+        return ExitOk;
     }
     c.err << "kvl: unknown command \"" << printable(o.command) << "\"; the commands are "
           << CommandList << '\n';
@@ -557,13 +563,6 @@ int versionCommand(Context& c) {
     c.out << "kvl " << ProgramVersion << " (KVT and KVL file format version "
           << static_cast<int>(FormatVersion) << ")\n";
     return ExitOk;
-}
-
-bool isCommand(CLI::App& app, const std::string& name) {
-    for (CLI::App* sub : app.get_subcommands([](CLI::App*) { return true; })) {
-        if (sub->get_name() == name) return true;
-    }
-    return false;
 }
 
 int runParsed(const std::vector<std::string>& args, Context& c) {
@@ -594,7 +593,7 @@ int runParsed(const std::vector<std::string>& args, Context& c) {
     // Before the parser, which would only say that a command is required.
     const std::string first = args.size() > 1 ? args[1] : "";
     if (first == "--version") return versionCommand(c);
-    if (!first.empty() && first[0] != '-' && !isCommand(app, first)) {
+    if (!first.empty() && first[0] != '-' && findCommand(app, first) == nullptr) {
         c.err << "kvl: unknown command \"" << printable(first) << "\"; the commands are "
               << CommandList << '\n'
               << Usage;
@@ -638,7 +637,7 @@ KvlSystem realSystem() {
     KvlSystem system;
     system.outputIsTerminal = isatty(STDOUT_FILENO) == 1;
     system.errorIsTerminal = isatty(STDERR_FILENO) == 1;
-    system.fontFile = [](const std::string& face) { return resolveFontFile(face); };
+    system.fontFile = resolveFontFile;
     return system;
 }
 
@@ -657,7 +656,7 @@ int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream
 
 int runKvl(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     KvlSystem system;
-    system.fontFile = [](const std::string& face) { return resolveFontFile(face); };
+    system.fontFile = resolveFontFile;
     return runKvl(args, out, err, system);
 }
 
