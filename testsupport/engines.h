@@ -1,10 +1,16 @@
 #pragma once
 // For tests that hold both engines to the same cases: the fast operation and the plain one of
-// engine/reference/, side by side as the parameter of a TEST_P.
+// engine/reference/, side by side as the parameter of a TEST_P, and a fast generator's layer
+// compared with the plain one's.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "engine/vector_units.h"
 
 namespace kvl {
 
@@ -21,16 +27,6 @@ struct EngineCaseName {
         return info.param.name;
     }
 };
-
-}  // namespace kvl
-
-#include <cstdint>
-#include <optional>
-#include <vector>
-
-#include "engine/vector_units.h"
-
-namespace kvl {
 
 // A W x H layer from the fast generator, with and without the wide vector units, against the
 // plain generator's bytes; the failure names the first pixel that differs.
