@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <sstream>
 
 #include "engine/pipeline.h"
@@ -31,23 +30,6 @@ namespace fs = std::filesystem;
 const Bytes kSolid = {0x4B, 0x0F, 0x06, 0x06, 0x01, 0x00, 0xFF, 0x00, 0x0A, 0x14, 0x1E};
 // 32 wide, 64 high, an XOR pattern tinted red: asymmetric in both directions.
 const Bytes kXor = {0x4B, 0x0F, 0x05, 0x06, 0x01, 0x08, 0xFF, 0x00, 0xC0, 0x00, 0x10};
-
-// What a folder holds, every file with its bytes ("<folder>" and "<link>" for the others).
-std::map<std::string, std::string> snapshot(const fs::path& folder) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().lexically_relative(folder).string();
-        if (entry.is_symlink()) {
-            entries[name] = "<link>" + fs::read_symlink(entry.path()).string();
-        } else if (entry.is_directory()) {
-            entries[name] = "<folder>";
-        } else {
-            const Bytes bytes = readBytes(entry.path().string());
-            entries[name] = std::string(bytes.begin(), bytes.end());
-        }
-    }
-    return entries;
-}
 
 const Bytes kPngSignature = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 
@@ -413,7 +395,7 @@ TEST(KvlOutputRules, Table) {
         TempFolder folder;
         WorkingDirectory here(folder.path());
         prepareOutputFixture();
-        const auto before = snapshot(folder.path());
+        const auto before = folderContents(folder.path());
 
         const KvlRun r = kvlRun(row.args);
         EXPECT_EQ(r.status, row.status);
@@ -431,7 +413,7 @@ TEST(KvlOutputRules, Table) {
             EXPECT_TRUE(out.empty());
         }
         if (row.status != ExitOk) {
-            EXPECT_EQ(snapshot(folder.path()), before);
+            EXPECT_EQ(folderContents(folder.path()), before);
         }
         for (const std::string& name : row.exists) EXPECT_TRUE(fs::is_regular_file(name)) << name;
     }
@@ -497,13 +479,13 @@ TEST_F(KvlCommand, LibraryRenderReplacesTheFolderPicturesAsAWhole) {
     writeBytes((pics / "texture-000.png").string(), {'o', 'l', 'd', '0'});
     writeBytes((pics / "texture-001.png").string(), {'o', 'l', 'd', '1'});
     fs::create_directories(pics / "texture-002.png" / "inside");
-    const auto before = snapshot(pics);
+    const auto before = folderContents(pics);
     const KvlRun failed = kvlRun({"render", path("three.kvl"), "-o", pics.string()});
     EXPECT_EQ(failed.status, ExitFailed);
     EXPECT_EQ(failed.err, "kvl: \"" + (pics / "texture-002.png").string() +
                               "\": is not a regular file; a library render replaces only the "
                               "pictures it made\n");
-    EXPECT_EQ(snapshot(pics), before);
+    EXPECT_EQ(folderContents(pics), before);
 }
 
 TEST(KvlTextAndBuild, EveryExampleHasItsTextAndBuildsToItsBytes) {

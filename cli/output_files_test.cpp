@@ -20,25 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Everything under a folder: files with their bytes, folders as "/", links by their target.
-std::map<std::string, std::string> contents(const fs::path& folder) {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-        const std::string name = entry.path().lexically_relative(folder).string();
-        if (entry.is_symlink()) {
-            entries[name] = "-> " + fs::read_symlink(entry.path()).string();
-        } else if (entry.is_directory()) {
-            entries[name] = "/";
-        } else if (!entry.is_regular_file()) {
-            entries[name] = "(special)";  // a FIFO: opening it would wait for a writer
-        } else {
-            const Bytes bytes = readBytes(entry.path().string());
-            entries[name] = std::string(bytes.begin(), bytes.end());
-        }
-    }
-    return entries;
-}
-
 // The real steps, but the `stageFails`-th staging or the `placeFails`-th rename (counting
 // from 1) fails.
 class FailingSteps : public PictureSteps {
@@ -69,7 +50,7 @@ TEST(PictureFolder, AFailedWriteOrRenameLeavesTheFolderExactlyAsItWas) {
     writeBytes((pics / "texture-002.png").string(), {'o', '2'});
     writeBytes((pics / "texture-007.png").string(), {'o', '7'});
     fs::permissions(pics / "texture-000.png", fs::perms::owner_read);
-    const auto before = contents(pics);
+    const auto before = folderContents(pics);
     struct stat original {};
     ASSERT_EQ(stat((pics / "texture-000.png").c_str(), &original), 0);
     for (int stageFails = 0; stageFails <= 3; ++stageFails) {
@@ -83,7 +64,7 @@ TEST(PictureFolder, AFailedWriteOrRenameLeavesTheFolderExactlyAsItWas) {
             EXPECT_EQ(result.failed,
                       pics / pictureFileName((stageFails ? stageFails : placeFails) - 1));
             EXPECT_STREQ(result.message, "Could not create the file.");
-            EXPECT_EQ(contents(pics), before);
+            EXPECT_EQ(folderContents(pics), before);
             struct stat info {};
             stat((pics / "texture-000.png").c_str(), &info);
             EXPECT_EQ(info.st_ino, original.st_ino);  // the very file, not a copy
@@ -121,7 +102,7 @@ TEST(PictureFolder, AStopWhileWritingLeavesTheFolderAsItWas) {
         fs::create_directories(pics);
         writeBytes((pics / "texture-000.png").string(), {'o', '0'});
         writeBytes((pics / "texture-004.png").string(), {'o', '4'});
-        const auto before = contents(pics);
+        const auto before = folderContents(pics);
         const pid_t child = fork();
         if (child == 0) {
             defaultStopSignals();
@@ -133,7 +114,7 @@ TEST(PictureFolder, AStopWhileWritingLeavesTheFolderAsItWas) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
-        EXPECT_EQ(contents(pics), before) << c.pictures->size() << " pictures";
+        EXPECT_EQ(folderContents(pics), before) << c.pictures->size() << " pictures";
     }
 }
 
@@ -170,12 +151,12 @@ TEST(PictureFolder, NamesThatHoldNoPictureAreLeftAlone) {
         } else {
             ASSERT_EQ(mkfifo((folder / name).c_str(), 0600), 0);
         }
-        const auto before = contents(folder);
+        const auto before = folderContents(folder);
         const FolderResult result = writePictureFolder(folder, kPictures);
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.failed, folder / name);
         EXPECT_STREQ(result.message, MessageNotAPicture);
-        EXPECT_EQ(contents(folder), before);
+        EXPECT_EQ(folderContents(folder), before);
     }
 }
 
@@ -213,7 +194,7 @@ TEST(PictureFolder, SuccessLeavesTheNewPicturesAndNoOlderOnesBeyondThem) {
         {".kvl-old-" + dead + "-1", "-> keep.txt"},
         {".kvl-old-" + dead + "-2x", "p"},
     };
-    EXPECT_EQ(contents(pics), expected);
+    EXPECT_EQ(folderContents(pics), expected);
 }
 
 TEST(OutputChecks, SameFileAndTextureDescriptions) {

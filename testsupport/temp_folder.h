@@ -1,7 +1,7 @@
 #pragma once
 // For tests: a fresh, uniquely named folder under the system's temporary folder, removed with
-// everything in it when the object goes away, and whole-file helpers that do not go through
-// the code under test.
+// everything in it when the object goes away, and whole-file and whole-folder helpers that do
+// not go through the code under test.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,27 @@ inline std::vector<std::uint8_t> readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in),
                                      std::istreambuf_iterator<char>());
+}
+
+// Everything under a folder, by name relative to it: a file with its bytes, a folder as "/", a
+// link as "-> " and its target, anything else as "(special)" (a FIFO is never opened: that
+// would wait for a writer). Two of them compare what a command left changed.
+inline std::map<std::string, std::string> folderContents(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> entries;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).string();
+        if (entry.is_symlink()) {
+            entries[name] = "-> " + std::filesystem::read_symlink(entry.path()).string();
+        } else if (entry.is_directory()) {
+            entries[name] = "/";
+        } else if (!entry.is_regular_file()) {
+            entries[name] = "(special)";
+        } else {
+            const std::vector<std::uint8_t> bytes = readBytes(entry.path().string());
+            entries[name] = std::string(bytes.begin(), bytes.end());
+        }
+    }
+    return entries;
 }
 
 class TempFolder {
