@@ -6,14 +6,12 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
@@ -225,15 +223,8 @@ TEST_F(KvlCommandIo, InputsTooLongToBeValidAreNotValid) {
 // text and exit 1, a null device takes everything, and both stay the devices they were.
 TEST_F(KvlCommandIo, DeviceOutputsAreWrittenInPlaceAndKept) {
     const std::string null = path("null"), full = path("full");
-    if (mknod(null.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0 ||
-        mknod(full.c_str(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
-        GTEST_SKIP() << "mknod is not permitted here: " << std::strerror(errno);
-    }
-    if (const int fd = open(full.c_str(), O_WRONLY); fd >= 0) {
-        close(fd);
-    } else {
-        GTEST_SKIP() << "device nodes cannot be opened here (a nodev mount?)";
-    }
+    std::string why;
+    if (!makeDevice(null, 1, 3, why) || !makeDevice(full, 1, 7, why)) GTEST_SKIP() << why;
     fs::create_symlink("full", path("to-full"));
     const std::string a = file("a.kvt", kSolid);
     ASSERT_EQ(kvlRun({"pack", path("lib.kvl"), a, a}).status, ExitOk);

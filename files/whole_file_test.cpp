@@ -193,18 +193,7 @@ class OutputNodeTest : public WholeFileTest {
     // device nodes cannot be made or opened.
     std::string device(const std::string& name, unsigned major, unsigned minor) {
         const std::string path = folder.file(name);
-        if (mknod(path.c_str(), S_IFCHR | 0666, makedev(major, minor)) != 0) {
-            why = std::string("mknod is not permitted here: ") + std::strerror(errno);
-            return "";
-        }
-        const int fd = open(path.c_str(), O_WRONLY);
-        if (fd < 0) {
-            why = std::string("device nodes cannot be opened here (a nodev mount?): ") +
-                  std::strerror(errno);
-            return "";
-        }
-        close(fd);
-        return path;
+        return makeDevice(path, major, minor, why) ? path : "";
     }
     std::string link(const std::string& name, const std::string& to) {
         std::filesystem::create_symlink(to, folder.path() / name);

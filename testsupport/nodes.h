@@ -1,12 +1,16 @@
 #pragma once
 // For tests of what the program does to names that are not regular files: what a name is, a
-// pipe fed from another thread, and a borrowed standard input.
+// device node of the test's own, a pipe fed from another thread, and a borrowed standard input.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +29,24 @@ inline Node nodeOf(const std::string& path) {
     struct stat info {};
     if (lstat(path.c_str(), &info) != 0) return {};
     return {static_cast<mode_t>(info.st_mode & S_IFMT), info.st_rdev, info.st_ino};
+}
+
+// Makes a character device node at `path` (1, 3 for a null device; 1, 7 for a full one) and
+// checks that it opens for writing. False, with the reason in `why`, where device nodes cannot
+// be made (no permission) or opened (a nodev mount): a test then skips with that reason.
+inline bool makeDevice(const std::string& path, unsigned major, unsigned minor, std::string& why) {
+    if (mknod(path.c_str(), S_IFCHR | 0666, makedev(major, minor)) != 0) {
+        why = std::string("mknod is not permitted here: ") + std::strerror(errno);
+        return false;
+    }
+    const int fd = open(path.c_str(), O_WRONLY);
+    if (fd < 0) {
+        why = std::string("device nodes cannot be opened here (a nodev mount?): ") +
+              std::strerror(errno);
+        return false;
+    }
+    close(fd);
+    return true;
 }
 
 // Makes `fd` standard input until destruction.
