@@ -523,7 +523,8 @@ class Reader {
             std::map<std::string_view, std::size_t> seen;
             for (std::size_t i = 0; i < object_.keys.size(); ++i) {
                 if (!seen.emplace(object_.keys[i], i).second) {
-                    return reader_.fail(object_.keyBegins[i], object_.keys[i], "given twice");
+                    return reader_.fail(object_.keyBegins[i], printable(object_.keys[i]),
+                                        "given twice");
                 }
             }
             return true;

@@ -365,6 +365,12 @@ TEST(TextForm, ErrorsNameLineColumnAndFieldAndChangeNothing) {
         {R"({"layers": [{"solidGreen": 3, "solid": "#123456"}]})", 1, 40, "solid",
          "gives solidGreen too, which is also given alone"},
         {R"({"layers": [{"solidRed": 1, "solidRed": 2}]})", 1, 29, "solidRed", "given twice"},
+        // A name is shown in printable characters, whatever the error: no escape sequence
+        // of the document reaches a terminal.
+        {R"({"a\u001b]0;x\u0007": 1, "a\u001b]0;x\u0007": 2})", 1, 26, "a\\x1B]0;x\\x07",
+         "given twice"},
+        {R"({"a\u001b]0;x\u0007": 1})", 1, 2, "a\\x1B]0;x\\x07",
+         "not a field of a texture (width, height, layers)"},
         {R"({"layers": [{"kind": "ValueNoise", "noiseOctaves": "#050505"}]})", 1, 36,
          "noiseOctaves", "not a field of a ValueNoise layer"},
         {"{\"layers\": [{\"kind\": \"Text\", \"textString\": \"\xC2\x80\"}]}", 1, 44, "textString",
