@@ -9,6 +9,7 @@
 
 #include "engine/layer_fields.h"
 #include "files/status.h"
+#include "files/texture_file.h"
 #include "files/windows1252.h"
 
 namespace kvl {
@@ -45,11 +46,6 @@ struct FieldWriter {
     }
 };
 
-// The number of text bytes a text layer stores: textLength - 1, none for 0 or 1.
-std::size_t storedTextBytes(const TextParams& text) {
-    return text.textLength >= 2 ? std::size_t{text.textLength} - 1 : 0;
-}
-
 Json layerJson(const Layer& layer) {
     Json object = Json::object();
     if (const char* name = layerKindName(layer.kind)) {
@@ -70,8 +66,8 @@ Json layerJson(const Layer& layer) {
     if (layer.kind == LayerKind::Text) {
         // textLength follows from the string except for an empty string stored with length 1.
         if (layer.text.textLength != 1) object.erase("textLength");
-        object["textString"] =
-            windows1252ToUtf8(std::string_view(layer.text.textString, storedTextBytes(layer.text)));
+        object["textString"] = windows1252ToUtf8(
+            std::string_view(layer.text.textString, textByteCount(layer.text.textLength)));
     }
     return object;
 }

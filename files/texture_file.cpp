@@ -45,13 +45,7 @@ std::uint8_t codeForSide(std::uint16_t side) {
 
 namespace {
 
-constexpr std::uint8_t LastGeneratorKind = 99;
 constexpr std::size_t MaxDescribedLayers = 255;
-
-// The number of text bytes that follow kind 7's fixed fields: L - 1, none for L of 0 or 1.
-std::size_t textByteCount(std::uint8_t textLength) {
-    return textLength >= 2 ? std::size_t{textLength} - 1 : 0;
-}
 
 // The block's fields come and go byte for byte in record order; names play no part.
 struct BlockReader {
@@ -95,7 +89,7 @@ bool readLayer(const std::uint8_t* data, std::size_t length, std::size_t& cursor
     std::uint8_t kind = 0;
     if (!getByte(data, length, cursor, kind)) return false;
     layer.kind = static_cast<LayerKind>(kind);
-    if (kind <= LastGeneratorKind) {
+    if (!isFilter(layer.kind)) {
         std::uint8_t intensity = 0;
         std::uint8_t blend = 0;
         if (!getByte(data, length, cursor, intensity)) return false;
@@ -117,7 +111,7 @@ bool readLayer(const std::uint8_t* data, std::size_t length, std::size_t& cursor
 void writeLayer(std::vector<std::uint8_t>& buffer, std::size_t& cursor, const Layer& layer) {
     const std::uint8_t kind = static_cast<std::uint8_t>(layer.kind);
     putByte(buffer, cursor, kind);
-    if (kind <= LastGeneratorKind) {
+    if (!isFilter(layer.kind)) {
         putByte(buffer, cursor, layer.intensity);
         putByte(buffer, cursor, static_cast<std::uint8_t>(layer.blendMode));
     }

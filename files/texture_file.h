@@ -92,6 +92,12 @@ inline constexpr std::size_t EncodeBufferSize = 2048;  // initial capacity; grow
 std::uint16_t sideForCode(std::uint8_t code);
 std::uint8_t codeForSide(std::uint16_t side);
 
+// The number of text bytes a text layer's record stores after its fixed fields: textLength - 1,
+// none for a textLength of 0 or 1.
+constexpr std::size_t textByteCount(std::uint8_t textLength) {
+    return textLength >= 2 ? std::size_t{textLength} - 1 : 0;
+}
+
 // One read or write of one description, bound to a Texture it does not own.
 class TextureFile {
   public:
