@@ -25,7 +25,7 @@
 namespace kvl {
 
 // The most bytes any input may hold. The largest library the format can express (255
-// textures of 255 of the longest layer records) is about 17.3 MB; a longer input is no valid
+// textures of 255 of the longest layer records) is 17,232,393 bytes; a longer input is no valid
 // file, and reading stops there rather than filling the memory with /dev/zero.
 inline constexpr std::size_t MaxInputBytes = std::size_t{64} * 1024 * 1024;
 
