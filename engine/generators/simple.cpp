@@ -51,13 +51,7 @@ class HashNoiseLines final : public LineGenerator {
   public:
     HashNoiseLines(int height, const HashNoiseParams& block)
         : height_(height), steps_{block.hashStepRed, block.hashStepGreen, block.hashStepBlue} {
-        // A channel with the step of an earlier one is a copy of it.
-        for (int c = 0; c < 3; ++c) {
-            source_[c] = c;
-            for (int e = c - 1; e >= 0; --e) {
-                if (steps_[e] == steps_[c]) source_[c] = e;
-            }
-        }
+        for (int c = 0; c < 3; ++c) source_[c] = firstWithSetting(steps_, c);
     }
 
     void lines(int first, int end, std::uint8_t* out) const override {
