@@ -202,7 +202,8 @@ double zeroLayerCost(BlendMode mode) {
 
 double layerCost(const Layer& layer, double pixels) {
     if (isFilter(layer.kind)) return filterCost(layer);
-    if (layer.intensity == 0 || kindCode(layer.kind) > kindCode(LayerKind::XorPattern)) {
+    // A generator kind outside the list of kinds has no operation: its layer image is zero.
+    if (layer.intensity == 0 || !isNamedKind(layer.kind)) {
         return zeroLayerCost(layer.blendMode);
     }
     return generatorCost(layer, pixels) + blendCost(layer);

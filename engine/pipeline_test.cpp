@@ -111,7 +111,7 @@ TEST(PrepareGenerator, BlocksOfLinesInAnyOrderMatchTheWholeImage) {
         const Layer layer = randomLayer(rng, i % 2 == 1);
         const int width = 32 << rng.below(4), height = 32 << rng.below(4);
         const std::unique_ptr<LineGenerator> generator = prepareGenerator(layer, width, height);
-        EXPECT_EQ(generator == nullptr, isFilter(layer.kind) || kindCode(layer.kind) > 8)
+        EXPECT_EQ(generator == nullptr, isFilter(layer.kind) || !isNamedKind(layer.kind))
             << "kind " << kindCode(layer.kind);
         if (generator == nullptr) continue;
         ++generators;
