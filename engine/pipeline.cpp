@@ -184,32 +184,16 @@ KVL_LOOP_BODY void blendModeBody(BlendMode mode, const std::uint8_t* layer, std:
     }
 }
 
-KVL_WIDE void scaleWide(std::uint8_t* bytes, std::size_t count, unsigned intensity) {
-    scaleBody(bytes, count, intensity);
-}
-void scaleNarrow(std::uint8_t* bytes, std::size_t count, unsigned intensity) {
-    scaleBody(bytes, count, intensity);
-}
-KVL_WIDE void blendWide(BlendMode mode, const std::uint8_t* layer, std::uint8_t* image,
-                        std::size_t count) {
-#if KVL_HAS_WIDE_VECTORS
-    if (mode == BlendMode::QuadraticMean) return quadraticMeanWide(layer, image, count);
-#endif
-    blendModeBody(mode, layer, image, count);
-}
-void blendNarrow(BlendMode mode, const std::uint8_t* layer, std::uint8_t* image,
-                 std::size_t count) {
-    blendModeBody(mode, layer, image, count);
-}
-
 // Scales a block of layer bytes by the intensity (nothing to do at 255) and blends it.
 void scaleAndBlend(BlendMode mode, std::uint8_t intensity, std::uint8_t* layer, std::uint8_t* image,
                    std::size_t count) {
-    const bool wide = useWideVectors();
-    if (intensity != 255) {
-        wide ? scaleWide(layer, count, intensity) : scaleNarrow(layer, count, intensity);
+    if (intensity != 255) runLoopBody<scaleBody>(layer, count, intensity);
+#if KVL_HAS_WIDE_VECTORS
+    if (mode == BlendMode::QuadraticMean && useWideVectors()) {
+        return quadraticMeanWide(layer, image, count);
     }
-    wide ? blendWide(mode, layer, image, count) : blendNarrow(mode, layer, image, count);
+#endif
+    runLoopBody<blendModeBody>(mode, layer, image, count);
 }
 
 // A layer image that is all zero: each image byte a becomes blendByte(mode, a, 0).

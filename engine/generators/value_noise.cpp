@@ -92,24 +92,6 @@ KVL_LOOP_BODY void channelBytesBody(const double* sum, int height, std::uint8_t*
     for (int v = 0; v < height; ++v) bytes[v] = static_cast<std::uint8_t>(static_cast<int>(sum[v]));
 }
 
-KVL_WIDE void lineSumsWide(const OctaveAxis* axes, const NoiseChannel& channel, int u, int height,
-                           float* rowValues, double* sum) {
-    lineSumsBody(axes, channel, u, height, rowValues, sum);
-}
-
-void lineSumsNarrow(const OctaveAxis* axes, const NoiseChannel& channel, int u, int height,
-                    float* rowValues, double* sum) {
-    lineSumsBody(axes, channel, u, height, rowValues, sum);
-}
-
-KVL_WIDE void channelBytesWide(const double* sum, int height, std::uint8_t* bytes) {
-    channelBytesBody(sum, height, bytes);
-}
-
-void channelBytesNarrow(const double* sum, int height, std::uint8_t* bytes) {
-    channelBytesBody(sum, height, bytes);
-}
-
 class ValueNoiseLines final : public LineGenerator {
   public:
     ValueNoiseLines(int width, int height, const ValueNoiseParams& block) : height_(height) {
@@ -162,18 +144,12 @@ class ValueNoiseLines final : public LineGenerator {
             return source_[c] < 0 ? black
                                   : planes.data() + static_cast<std::size_t>(source_[c]) * h;
         };
-        const bool wide = useWideVectors();
         for (int u = first; u < end; ++u, out += 3 * h) {
             for (std::size_t k = 0; k < channels_.size(); ++k) {
                 double* sum = sums.data() + k * h;
-                std::uint8_t* bytes = planes.data() + k * h;
-                if (wide) {
-                    lineSumsWide(axes_.data(), channels_[k], u, height_, rowValues.data(), sum);
-                    channelBytesWide(sum, height_, bytes);
-                } else {
-                    lineSumsNarrow(axes_.data(), channels_[k], u, height_, rowValues.data(), sum);
-                    channelBytesNarrow(sum, height_, bytes);
-                }
+                runLoopBody<lineSumsBody>(axes_.data(), channels_[k], u, height_, rowValues.data(),
+                                          sum);
+                runLoopBody<channelBytesBody>(sum, height_, planes.data() + k * h);
             }
             interleaveChannels(plane(0), plane(1), plane(2), h, out);
         }
