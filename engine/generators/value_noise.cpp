@@ -135,7 +135,7 @@ class ValueNoiseLines final : public LineGenerator {
 
     void lines(int first, int end, std::uint8_t* out) const override {
         const std::size_t h = static_cast<std::size_t>(height_);
-        std::vector<double> sums(channels_.size() * h);
+        std::vector<double> sum(h);  // of one channel at a time
         std::vector<float> rowValues(static_cast<std::size_t>(mostRows_));
         // One plane of bytes per distinct channel, and a black one.
         std::vector<std::uint8_t> planes((channels_.size() + 1) * h, 0);
@@ -146,10 +146,9 @@ class ValueNoiseLines final : public LineGenerator {
         };
         for (int u = first; u < end; ++u, out += 3 * h) {
             for (std::size_t k = 0; k < channels_.size(); ++k) {
-                double* sum = sums.data() + k * h;
                 runLoopBody<lineSumsBody>(axes_.data(), channels_[k], u, height_, rowValues.data(),
-                                          sum);
-                runLoopBody<channelBytesBody>(sum, height_, planes.data() + k * h);
+                                          sum.data());
+                runLoopBody<channelBytesBody>(sum.data(), height_, planes.data() + k * h);
             }
             interleaveChannels(plane(0), plane(1), plane(2), h, out);
         }
