@@ -185,18 +185,13 @@ double blendCost(const Layer& layer) {
 
 // A layer image of zeros leaves the image as it is, makes it one value, or maps each byte.
 double zeroLayerCost(BlendMode mode) {
-    switch (mode) {
-        case BlendMode::Add:
-        case BlendMode::Subtract:
-        case BlendMode::Maximum:
-        case BlendMode::Or:
-        case BlendMode::Xor:
+    switch (zeroLayerBlend(mode)) {
+        case ZeroLayerBlend::Unchanged:
             return 0;
-        case BlendMode::Average:
-        case BlendMode::QuadraticMean:
-            return cost::kZeroTable;
-        default:
+        case ZeroLayerBlend::OneValue:
             return cost::kZeroFill;
+        default:
+            return cost::kZeroTable;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -179,6 +180,18 @@ TEST(Generate, KindWithoutOperationBlendsZeros) {
         generate(t);
         EXPECT_EQ(t.image.pixels.front(), c.expected) << "blend " << c.mode;
         EXPECT_EQ(t.image.pixels.back(), c.expected) << "blend " << c.mode;
+    }
+}
+
+// What a layer image of zeros does, by blend code: the pipeline's shortcut and the cost model
+// both go by it.
+TEST(ZeroLayerBlend, SortsEveryBlendCode) {
+    using Z = ZeroLayerBlend;
+    const Z expected[] = {Z::Unchanged, Z::Unchanged, Z::PerByte,  Z::OneValue,  Z::OneValue,
+                          Z::Unchanged, Z::PerByte,   Z::OneValue, Z::Unchanged, Z::Unchanged};
+    for (int mode = 0; mode < 256; ++mode) {
+        const Z want = mode < static_cast<int>(std::size(expected)) ? expected[mode] : Z::OneValue;
+        EXPECT_EQ(zeroLayerBlend(static_cast<BlendMode>(mode)), want) << "blend " << mode;
     }
 }
 
