@@ -341,6 +341,9 @@ std::vector<Texture> LibraryEditor::exchange(int position, int count, std::vecto
 void LibraryEditor::change(const std::string& label, int position, int count,
                            std::vector<Texture> textures, std::vector<TextureKey> keys) {
     const int added = static_cast<int>(textures.size());
+    // Nothing taken and nothing put (Delete All of an empty library): nothing to undo, and
+    // nothing changed that EXIT would have to ask about.
+    if (count == 0 && added == 0) return;
     std::vector<Texture> removed = exchange(position, count, std::move(textures), keys);
     // The next file of the same Add Texture joins the step of the one before it.
     Step* group = history_.joinable();
