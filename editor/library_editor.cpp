@@ -339,17 +339,15 @@ std::vector<Texture> LibraryEditor::exchange(int position, int count, std::vecto
 }
 
 void LibraryEditor::change(const std::string& label, int position, int count,
-                           std::vector<Texture> textures, std::vector<TextureKey> keys) {
+                           std::vector<Texture> textures, std::vector<TextureKey> keys, bool join) {
     const int added = static_cast<int>(textures.size());
     // Nothing taken and nothing put (Delete All of an empty library): nothing to undo, and
     // nothing changed that EXIT would have to ask about.
     if (count == 0 && added == 0) return;
     std::vector<Texture> removed = exchange(position, count, std::move(textures), keys);
-    // The next file of the same Add Texture joins the step of the one before it.
-    Step* group = history_.joinable();
-    if (addingFiles_ && groupStep_ && *groupStep_ + 1 == history_.index() && group && count == 0 &&
-        group->position + group->count == position) {
-        group->count += added;
+    // The appended textures follow those the newest step put at the end.
+    if (Step* newest = join ? history_.joinable() : nullptr) {
+        newest->count += added;
         return;
     }
     Step step;
@@ -359,7 +357,6 @@ void LibraryEditor::change(const std::string& label, int position, int count,
     step.textures = std::move(removed);
     step.keys = std::move(keys);
     history_.push(std::move(step));
-    if (addingFiles_) groupStep_ = history_.index() - 1;
 }
 
 // Doing a step again and undoing it are the same exchange: what the library holds at the
@@ -380,7 +377,6 @@ void LibraryEditor::redoStep(Step& step) {
 void LibraryEditor::undo() {
     if (busy_ || !canUndo()) return;
     redoStep(history_.stepBack());
-    groupStep_.reset();
     initialize();
     notifyListeners();
 }
@@ -388,7 +384,6 @@ void LibraryEditor::undo() {
 void LibraryEditor::redo() {
     if (busy_ || !canRedo()) return;
     redoStep(history_.stepForward());
-    groupStep_.reset();
     initialize();
     notifyListeners();
 }
@@ -519,9 +514,8 @@ void LibraryEditor::commitOpenedLibrary(TextureLibrary& opened) {
         keys.push_back(nextKey_++);
     }
     change("Open Library", 0, library_.size(), std::move(textures), std::move(keys));
-    library_.textureCount = opened.textureCount;
     history_.markSaved();
-    initialize();
+    initialize();  // publishes the count read
     endLongCommand();
 }
 
@@ -536,14 +530,14 @@ void LibraryEditor::commitImages(std::vector<Texture>& generated) {
 
 // The files of one command are one undo step.
 void LibraryEditor::commitAddedFiles(AddedFiles& added) {
-    addingFiles_ = true;
-    groupStep_.reset();
+    bool joined = false;  // a file before this one made the step
     for (std::size_t i = 0; i < added.paths.size(); ++i) {
         const DecodeStatus status = added.statuses[i];
         if (status == StatusOk) {
             std::vector<Texture> one;
             one.push_back(std::move(added.textures[i]));
-            change("Add Texture", library_.size(), 0, std::move(one), {nextKey_++});
+            change("Add Texture", library_.size(), 0, std::move(one), {nextKey_++}, joined);
+            joined = true;
         } else {
             // The window reports a description it cannot open as one of a wrong version.
             const char* text =
@@ -552,7 +546,6 @@ void LibraryEditor::commitAddedFiles(AddedFiles& added) {
         }
         initialize();
     }
-    addingFiles_ = false;
     endLongCommand();
 }
 
