@@ -22,7 +22,6 @@ constexpr const char* AddTitle = "Texture Generator: Load KVT (KestravaTexture)"
 constexpr const char* SaveTitle = "Texture Generator Library: Save KVL (KestravaTextureLibrary)";
 constexpr const char* OpenTitle = "Texture Generator Library: Load KVL (KestravaTextureLibrary)";
 
-constexpr const char* CaptionLoadKvt = "Err: Load KVT";
 constexpr const char* CaptionLoadKvl = "Err: Load KVL";
 constexpr const char* CaptionWriteKvl = "Err: Write KVL";
 
@@ -258,16 +257,8 @@ void LibraryEditor::openNextFiles() {
 }
 
 bool LibraryEditor::confirmDiscard() {
-    if (!changedSinceSaved()) return true;
-    switch (host_.askSaveChanges(UnsavedQuestion, WindowCaption)) {
-        case SaveChoice::Save:
-            return saveLibraryChecked();
-        case SaveChoice::Discard:
-            return true;
-        case SaveChoice::Cancel:
-            break;
-    }
-    return false;
+    return !changedSinceSaved() || confirmLosingChanges(host_, UnsavedQuestion, WindowCaption,
+                                                        [this] { return saveLibraryChecked(); });
 }
 
 bool LibraryEditor::confirmClose() { return confirmDiscard(); }
@@ -296,10 +287,8 @@ void LibraryEditor::saveTextureAsKvt() {
     if (p < 0) return;
     std::string path;
     if (!host_.chooseFileToSave({SaveKvtTitle, KvtFileFilter, false}, path)) return;
-    const WriteStatus status = writeKvtFile(library_.at(p), withDefaultExtension(path, ".kvt"));
-    if (status != WriteStatus::Ok) {
-        host_.showMessage(writeStatusMessage(status), CaptionWriteKvt, MessageIcon::Error, false);
-    }
+    reportWrite(host_, writeKvtFile(library_.at(p), withDefaultExtension(path, ".kvt")),
+                CaptionWriteKvt, false);
 }
 
 void LibraryEditor::exportTexturePng() {
@@ -308,11 +297,8 @@ void LibraryEditor::exportTexturePng() {
     if (p < 0) return;
     std::string path;
     if (!host_.chooseFileToSave({ExportPngTitle, PngFileFilter, false}, path)) return;
-    const WriteStatus status =
-        writePngFile(library_.at(p).image, withDefaultExtension(path, ".png"));
-    if (status != WriteStatus::Ok) {
-        host_.showMessage(writeStatusMessage(status), CaptionWritePng, MessageIcon::Error, false);
-    }
+    reportWrite(host_, writePngFile(library_.at(p).image, withDefaultExtension(path, ".png")),
+                CaptionWritePng, false);
 }
 
 // ---- undo

@@ -20,7 +20,6 @@ namespace kvl {
 namespace {
 
 constexpr const char* Caption = "Texture Editor";
-constexpr const char* CaptionLoadKvt = "Err: Load KVT";
 constexpr const char* OpenTitle = "Texture Editor: Open KVT";
 constexpr const char* SaveAsTitle = "Texture Editor: Save KVT As";
 constexpr const char* ExportTitle = "Texture Editor: Export PNG";
@@ -636,15 +635,7 @@ bool TextureEditor::confirmDiscard() {
     if (!modified()) return true;
     const std::string question =
         "The texture \"" + name() + "\" has changes that are not saved. Save them?";
-    switch (host_.askSaveChanges(question, Caption)) {
-        case SaveChoice::Save:
-            return saveKvt();
-        case SaveChoice::Discard:
-            return true;
-        case SaveChoice::Cancel:
-            break;
-    }
-    return false;
+    return confirmLosingChanges(host_, question, Caption, [this] { return saveKvt(); });
 }
 
 bool TextureEditor::confirmClose() { return confirmDiscard(); }
@@ -670,10 +661,7 @@ void TextureEditor::openKvt() {
 }
 
 bool TextureEditor::writeKvt(const std::string& path) {
-    if (const WriteStatus status = writeKvtFile(texture_, path); status != WriteStatus::Ok) {
-        host_.showMessage(writeStatusMessage(status), CaptionWriteKvt, MessageIcon::Error, true);
-        return false;
-    }
+    if (!reportWrite(host_, writeKvtFile(texture_, path), CaptionWriteKvt, true)) return false;
     fileName_ = path;
     markKept();
     return true;
@@ -693,11 +681,8 @@ bool TextureEditor::saveKvtAs() {
 void TextureEditor::exportPng() {
     std::string path;
     if (!host_.chooseFileToSave({ExportTitle, PngFileFilter, false}, path)) return;
-    const WriteStatus status =
-        writePngFile(generatedCopy().image, withDefaultExtension(path, ".png"));
-    if (status != WriteStatus::Ok) {
-        host_.showMessage(writeStatusMessage(status), CaptionWritePng, MessageIcon::Error, true);
-    }
+    reportWrite(host_, writePngFile(generatedCopy().image, withDefaultExtension(path, ".png")),
+                CaptionWritePng, true);
 }
 
 void TextureEditor::addToLibrary() {
