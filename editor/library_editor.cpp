@@ -327,8 +327,8 @@ std::vector<Texture> LibraryEditor::exchange(int position, int count, std::vecto
 void LibraryEditor::change(const std::string& label, int position, int count,
                            std::vector<Texture> textures, std::vector<TextureKey> keys, bool join) {
     const int added = static_cast<int>(textures.size());
-    // Nothing taken and nothing put (Delete All of an empty library): nothing to undo, and
-    // nothing changed that EXIT would have to ask about.
+    // Nothing taken and nothing put (Delete All of an empty library, an empty library opened
+    // over an empty one): nothing to undo, and nothing changed that EXIT would have to ask about.
     if (count == 0 && added == 0) return;
     std::vector<Texture> removed = exchange(position, count, std::move(textures), keys);
     // The appended textures follow those the newest step put at the end.
