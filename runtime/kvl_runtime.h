@@ -404,7 +404,7 @@ static double kvl__hash(unsigned n) {
 #endif
 
 #if !KVL__O2
-/* a + (b - a) * t^2 * (3 - 2t), in this order. */
+/* a + (b - a) * t^2 * (3 - 2t), computed in this order: ((3 - 2t) * (b - a)) * t * t + a. */
 KVL__APART static double kvl__smooth(float a, float b, float t) {
     double r = (3.0 - ((double)t + t)) * ((double)b - a);
     r = r * t;
@@ -421,7 +421,8 @@ KVL__APART static double kvl__pair(unsigned i, float t) {
 
 /* Up to five octaves of value noise at pixel (u, v) on an image `size` positions along x. */
 static double kvl__noise(int u, int v, int size, int octaves, unsigned seed) {
-    /* The pixel's coordinates as single-precision reals: exact, whatever the side. */
+    /* The engine takes the pixel's coordinates as single-precision reals; every side is
+       exact in both types, so doubles give the same products. */
     double x = u, y = v, sum = 0, q, xs, ys, top;
     int p = 256, cells, xi, yi;
     float fx, fy;
