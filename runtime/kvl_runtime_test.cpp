@@ -309,7 +309,8 @@ TEST(RuntimeLibrary, EveryTruncationIsInvalid) {
                                randomLibrary(99, 60), randomLibrary(98, 40, 7)};
     for (const Bytes& full : libraries) {
         for (std::size_t from : {std::size_t{0}, std::size_t{2}}) {
-            const int count = kvl_count(Exact(full, from).data(), Exact(full, from).size());
+            const Exact whole(full, from);
+            const int count = kvl_count(whole.data(), whole.size());
             ASSERT_GT(count, 0);
             for (std::size_t size = 0; size + from < full.size(); ++size) {
                 const Exact cut(full, from, size);
