@@ -157,9 +157,8 @@ int main(int argc, char** argv) {
         const double measured = reporter.milliseconds("Cost/" + c.name);
         if (measured < 0 || empty < 0) continue;
         const double pixels = static_cast<double>(c.texture.image.width) * c.texture.image.height;
-        kvl::Texture blank = c.texture;
-        blank.layers.clear();
-        blank.layerCount = 0;
+        kvl::Texture blank;
+        blank.setSize(c.texture.image.width, c.texture.image.height);
         const double layerMeasured = c.name.rfind("Empty", 0) == 0 ? measured : measured - empty;
         const double layerEstimated =
             c.name.rfind("Empty", 0) == 0

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/filters/kernel_filters.h"
+#include "engine/generators/channels.h"
 #include "engine/line_blocks.h"
 #include "engine/pipeline.h"
 
@@ -106,14 +107,11 @@ double filterCost(const Layer& layer) {
     }
 }
 
-// The number of channels with a setting no earlier channel has.
+// The number of channels with a setting no earlier channel has: the generators compute each
+// such channel once and copy it to the others.
 int distinctChannels(const int (&settings)[3]) {
     int distinct = 0;
-    for (int c = 0; c < 3; ++c) {
-        bool seen = false;
-        for (int e = 0; e < c; ++e) seen = seen || settings[e] == settings[c];
-        distinct += !seen;
-    }
+    for (int c = 0; c < 3; ++c) distinct += firstWithSetting(settings, c) == c;
     return distinct;
 }
 
@@ -142,9 +140,7 @@ double generatorCost(const Layer& layer, double pixels) {
                                      octaves[2] << 8 | b.noiseSeedBlue};
             double ns = cost::kSolid;
             for (int c = 0; c < 3; ++c) {
-                bool seen = false;
-                for (int e = 0; e < c; ++e) seen = seen || settings[e] == settings[c];
-                if (!seen && octaves[c] > 0) {
+                if (firstWithSetting(settings, c) == c && octaves[c] > 0) {
                     ns += cost::kValueChannel + cost::kValueOctave * octaves[c];
                 }
             }
@@ -159,9 +155,9 @@ double generatorCost(const Layer& layer, double pixels) {
             // Channels with the settings of an earlier one are copies; cell size 0 is black.
             double ns = cost::kSolid;
             for (int c = 0; c < 3; ++c) {
-                bool seen = false;
-                for (int e = 0; e < c; ++e) seen = seen || settings[e] == settings[c];
-                if (!seen && sides[c] > 0) ns += cellChannelCost(sides[c], euclidean);
+                if (firstWithSetting(settings, c) == c && sides[c] > 0) {
+                    ns += cellChannelCost(sides[c], euclidean);
+                }
             }
             return ns;
         }
@@ -189,24 +185,20 @@ double blendCost(const Layer& layer) {
 
 // A layer image of zeros leaves the image as it is, makes it one value, or maps each byte.
 double zeroLayerCost(BlendMode mode) {
-    switch (mode) {
-        case BlendMode::Add:
-        case BlendMode::Subtract:
-        case BlendMode::Maximum:
-        case BlendMode::Or:
-        case BlendMode::Xor:
+    switch (zeroLayerBlend(mode)) {
+        case ZeroLayerBlend::Unchanged:
             return 0;
-        case BlendMode::Average:
-        case BlendMode::QuadraticMean:
-            return cost::kZeroTable;
-        default:
+        case ZeroLayerBlend::OneValue:
             return cost::kZeroFill;
+        default:
+            return cost::kZeroTable;
     }
 }
 
 double layerCost(const Layer& layer, double pixels) {
     if (isFilter(layer.kind)) return filterCost(layer);
-    if (layer.intensity == 0 || kindCode(layer.kind) > kindCode(LayerKind::XorPattern)) {
+    // A generator kind outside the list of kinds has no operation: its layer image is zero.
+    if (layer.intensity == 0 || !isNamedKind(layer.kind)) {
         return zeroLayerCost(layer.blendMode);
     }
     return generatorCost(layer, pixels) + blendCost(layer);

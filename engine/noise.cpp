@@ -2,14 +2,7 @@
 
 namespace kvl {
 
-double hashUnit(std::int32_t n) {
-    // All arithmetic wraps modulo 2^32, done unsigned to stay defined.
-    const std::uint32_t u = static_cast<std::uint32_t>(n);
-    const std::uint32_t m = u ^ (u << 13);
-    std::uint32_t k = m * m * 15731u - 770381838u;
-    k &= 0x7FFFFFFFu;
-    return static_cast<double>(k) * 4.656612873077393e-10;
-}
+double hashUnit(std::int32_t n) { return static_cast<double>(hashBits(n)) * 4.656612873077393e-10; }
 
 double octaveNoise(float x, float y, std::int32_t size, std::int32_t octaves, std::int32_t seed) {
     const int n = octaves > 5 ? 5 : octaves;

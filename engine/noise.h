@@ -9,7 +9,15 @@ static_assert(FLT_EVAL_METHOD == 0, "generation needs floating point without exc
 
 namespace kvl {
 
-// An integer hash of n to a multiple of 2^-31 in [0, 1).
+// The 31-bit integer hash of n: m = n XOR (n << 13), then m * m * 15731 - 770381838 with its
+// top bit cleared, all modulo 2^32 (done unsigned to stay defined).
+inline std::uint32_t hashBits(std::int32_t n) {
+    const std::uint32_t u = static_cast<std::uint32_t>(n);
+    const std::uint32_t m = u ^ (u << 13);
+    return (m * m * 15731u - 770381838u) & 0x7FFFFFFFu;
+}
+
+// The hash of n as a multiple of 2^-31 in [0, 1): hashBits(n) / 2^31.
 double hashUnit(std::int32_t n);
 
 // a + (b - a) * t^2 * (3 - 2t), evaluated in a fixed order: d = 3 - (t + t), e = b - a,

@@ -184,52 +184,30 @@ KVL_LOOP_BODY void blendModeBody(BlendMode mode, const std::uint8_t* layer, std:
     }
 }
 
-KVL_WIDE void scaleWide(std::uint8_t* bytes, std::size_t count, unsigned intensity) {
-    scaleBody(bytes, count, intensity);
-}
-void scaleNarrow(std::uint8_t* bytes, std::size_t count, unsigned intensity) {
-    scaleBody(bytes, count, intensity);
-}
-KVL_WIDE void blendWide(BlendMode mode, const std::uint8_t* layer, std::uint8_t* image,
-                        std::size_t count) {
-#if KVL_HAS_WIDE_VECTORS
-    if (mode == BlendMode::QuadraticMean) return quadraticMeanWide(layer, image, count);
-#endif
-    blendModeBody(mode, layer, image, count);
-}
-void blendNarrow(BlendMode mode, const std::uint8_t* layer, std::uint8_t* image,
-                 std::size_t count) {
-    blendModeBody(mode, layer, image, count);
-}
-
 // Scales a block of layer bytes by the intensity (nothing to do at 255) and blends it.
 void scaleAndBlend(BlendMode mode, std::uint8_t intensity, std::uint8_t* layer, std::uint8_t* image,
                    std::size_t count) {
-    const bool wide = useWideVectors();
-    if (intensity != 255) {
-        wide ? scaleWide(layer, count, intensity) : scaleNarrow(layer, count, intensity);
+    if (intensity != 255) runLoopBody<scaleBody>(layer, count, intensity);
+#if KVL_HAS_WIDE_VECTORS
+    if (mode == BlendMode::QuadraticMean && useWideVectors()) {
+        return quadraticMeanWide(layer, image, count);
     }
-    wide ? blendWide(mode, layer, image, count) : blendNarrow(mode, layer, image, count);
+#endif
+    runLoopBody<blendModeBody>(mode, layer, image, count);
 }
 
 // A layer image that is all zero: each image byte a becomes blendByte(mode, a, 0).
 bool blendZeroLayer(BlendMode mode, ImageBuffer& image, const LineRun& run) {
+    const ZeroLayerBlend effect = zeroLayerBlend(mode);
+    if (effect == ZeroLayerBlend::Unchanged) return !run.cancelled();
     std::uint8_t table[256];
-    bool unchanged = true, constant = true;
-    for (int a = 0; a < 256; ++a) {
-        table[a] = blendByte(mode, static_cast<std::uint8_t>(a), 0);
-        unchanged = unchanged && table[a] == a;
-        constant = constant && table[a] == table[0];
-    }
-    // Add, Subtract, Maximum, Or, Xor leave the image as it is; Multiply, Minimum, And and
-    // the codes without a mode make it one value.
-    if (unchanged) return !run.cancelled();
+    for (int a = 0; a < 256; ++a) table[a] = blendByte(mode, static_cast<std::uint8_t>(a), 0);
     const std::size_t line = 3 * static_cast<std::size_t>(image.height);
     std::uint8_t* pixels = image.pixels.data();
     return forEachLineBlock(image.width, linesPerBlock(image.height), run, [&](int first, int end) {
         std::uint8_t* begin = pixels + line * first;
         std::uint8_t* stop = pixels + line * end;
-        if (constant) {
+        if (effect == ZeroLayerBlend::OneValue) {
             std::fill(begin, stop, table[0]);
         } else {
             for (std::uint8_t* p = begin; p < stop; ++p) *p = table[*p];
@@ -286,6 +264,18 @@ std::uint8_t blendByte(BlendMode mode, std::uint8_t a, std::uint8_t b) {
             break;
     }
     return static_cast<std::uint8_t>(std::clamp(r, 0, 255));
+}
+
+ZeroLayerBlend zeroLayerBlend(BlendMode mode) {
+    const std::uint8_t first = blendByte(mode, 0, 0);
+    bool unchanged = true, oneValue = true;
+    for (int a = 0; a < 256; ++a) {
+        const std::uint8_t blended = blendByte(mode, static_cast<std::uint8_t>(a), 0);
+        unchanged = unchanged && blended == a;
+        oneValue = oneValue && blended == first;
+    }
+    if (unchanged) return ZeroLayerBlend::Unchanged;
+    return oneValue ? ZeroLayerBlend::OneValue : ZeroLayerBlend::PerByte;
 }
 
 void applyIntensity(int width, int height, std::uint8_t intensity, std::uint8_t* buffer) {

@@ -36,6 +36,13 @@ void applyIntensity(int width, int height, std::uint8_t intensity, std::uint8_t*
 // Combines the image byte a with the layer byte b; the result is clamped to 0..255.
 std::uint8_t blendByte(BlendMode mode, std::uint8_t a, std::uint8_t b);
 
+// What blending a layer image of zeros (a kind without a generator, or intensity 0) does to the
+// image: nothing (Add, Subtract, Maximum, Or, Xor), one value for every byte (Multiply,
+// Minimum, And and the codes without a mode), or a value of its own for each byte (Average,
+// QuadraticMean).
+enum class ZeroLayerBlend { Unchanged, OneValue, PerByte };
+ZeroLayerBlend zeroLayerBlend(BlendMode mode);
+
 // image[k] = blendByte(mode, image[k], layer[k] * intensity div 255) for k < count: the
 // intensity step and the blend of a layer, fused.
 void blendLayer(BlendMode mode, std::uint8_t intensity, const std::uint8_t* layer,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -111,7 +112,7 @@ TEST(PrepareGenerator, BlocksOfLinesInAnyOrderMatchTheWholeImage) {
         const Layer layer = randomLayer(rng, i % 2 == 1);
         const int width = 32 << rng.below(4), height = 32 << rng.below(4);
         const std::unique_ptr<LineGenerator> generator = prepareGenerator(layer, width, height);
-        EXPECT_EQ(generator == nullptr, isFilter(layer.kind) || kindCode(layer.kind) > 8)
+        EXPECT_EQ(generator == nullptr, isFilter(layer.kind) || !isNamedKind(layer.kind))
             << "kind " << kindCode(layer.kind);
         if (generator == nullptr) continue;
         ++generators;
@@ -179,6 +180,18 @@ TEST(Generate, KindWithoutOperationBlendsZeros) {
         generate(t);
         EXPECT_EQ(t.image.pixels.front(), c.expected) << "blend " << c.mode;
         EXPECT_EQ(t.image.pixels.back(), c.expected) << "blend " << c.mode;
+    }
+}
+
+// What a layer image of zeros does, by blend code: the pipeline's shortcut and the cost model
+// both go by it.
+TEST(ZeroLayerBlend, SortsEveryBlendCode) {
+    using Z = ZeroLayerBlend;
+    const Z expected[] = {Z::Unchanged, Z::Unchanged, Z::PerByte,  Z::OneValue,  Z::OneValue,
+                          Z::Unchanged, Z::PerByte,   Z::OneValue, Z::Unchanged, Z::Unchanged};
+    for (int mode = 0; mode < 256; ++mode) {
+        const Z want = mode < static_cast<int>(std::size(expected)) ? expected[mode] : Z::OneValue;
+        EXPECT_EQ(zeroLayerBlend(static_cast<BlendMode>(mode)), want) << "blend " << mode;
     }
 }
 

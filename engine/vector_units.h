@@ -5,6 +5,8 @@
 // operations, in the same order, on every value (no fused multiply-add, no approximations, the
 // same library calls), so the bytes are the same; only the speed differs.
 
+#include <utility>
+
 namespace kvl {
 
 // True when the processor has the wide units and they have not been switched off.
@@ -38,3 +40,32 @@ class WithoutWideVectors {
 // A loop body written once and compiled into both copies: forced inline, so that each copy
 // vectorises it for its own units.
 #define KVL_LOOP_BODY __attribute__((always_inline)) inline
+
+namespace kvl {
+
+namespace vector_copies {
+
+template <auto Body, typename... Args>
+KVL_WIDE void wide(Args&&... args) {
+    Body(std::forward<Args>(args)...);
+}
+
+template <auto Body, typename... Args>
+void narrow(Args&&... args) {
+    Body(std::forward<Args>(args)...);
+}
+
+}  // namespace vector_copies
+
+// Runs Body, a KVL_LOOP_BODY function, in the copy for this processor: the one compiled for
+// the wide units where useWideVectors() says so, the other one elsewhere.
+template <auto Body, typename... Args>
+void runLoopBody(Args&&... args) {
+    if (useWideVectors()) {
+        vector_copies::wide<Body>(std::forward<Args>(args)...);
+    } else {
+        vector_copies::narrow<Body>(std::forward<Args>(args)...);
+    }
+}
+
+}  // namespace kvl

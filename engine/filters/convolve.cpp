@@ -148,33 +148,13 @@ KVL_LOOP_BODY void convolveLinesBody(const std::vector<Tap>& taps, bool box, int
     }
 }
 
-// The lines first .. end-1, in the copy for the wide units or the other.
-template <typename Sum>
-KVL_WIDE void convolveLinesWide(const std::vector<Tap>& taps, bool box, int n, const Padded& padded,
-                                int first, int end, int height, double r, int bias,
-                                std::uint8_t* pixels, Sum* sums, Sum* columns) {
-    convolveLinesBody(taps, box, n, padded, first, end, height, r, bias, pixels, sums, columns);
-}
-
-template <typename Sum>
-void convolveLinesNarrow(const std::vector<Tap>& taps, bool box, int n, const Padded& padded,
-                         int first, int end, int height, double r, int bias, std::uint8_t* pixels,
-                         Sum* sums, Sum* columns) {
-    convolveLinesBody(taps, box, n, padded, first, end, height, r, bias, pixels, sums, columns);
-}
-
 template <typename Sum>
 void convolveLines(const std::vector<Tap>& taps, bool box, int n, const Padded& padded, int first,
                    int end, int height, double r, int bias, std::uint8_t* pixels) {
     std::vector<Sum> sums(3 * static_cast<std::size_t>(height));
     std::vector<Sum> columns(box ? 3 * static_cast<std::size_t>(padded.positions()) : 0);
-    if (useWideVectors()) {
-        convolveLinesWide(taps, box, n, padded, first, end, height, r, bias, pixels, sums.data(),
-                          columns.data());
-    } else {
-        convolveLinesNarrow(taps, box, n, padded, first, end, height, r, bias, pixels, sums.data(),
-                            columns.data());
-    }
+    runLoopBody<convolveLinesBody<Sum>>(taps, box, n, padded, first, end, height, r, bias, pixels,
+                                        sums.data(), columns.data());
 }
 
 }  // namespace

@@ -21,7 +21,8 @@ struct PolarSource {
 PolarSource polarSource(int width, int height, int u, int v);
 
 // Every pixel takes the colour of its polar source in the image as it was before the call.
-// The sources depend on the size alone; they are computed once per size and kept.
+// The sources depend on the size alone; they are computed once per size and kept (for the
+// first 32 sizes with sides up to 512; others are computed on every call).
 void applyPolar(ImageBuffer& image);
 // The same, split by lines as the run allows; false when it was stopped part way.
 bool applyPolar(ImageBuffer& image, const LineRun& run);

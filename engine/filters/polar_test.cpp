@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <thread>
+#include <vector>
 
+#include "engine/line_blocks.h"
 #include "engine/reference/polar.h"
 #include "testsupport/engines.h"
 
@@ -99,6 +102,31 @@ TEST_P(Polar, DistancesBeyondTheLineTakeItsLastPosition) {
     EXPECT_EQ(at(image, 0, 16), (std::array<int, 3>{127, 31, 77}));   // distance 64
     EXPECT_EQ(at(image, 100, 16), (std::array<int, 3>{64, 31, 77}));  // distance 36
     EXPECT_EQ(at(image, 90, 16), (std::array<int, 3>{64, 26, 77}));   // distance 26
+}
+
+// The source map of a size is kept for later passes. A pass stopped while it builds the map
+// keeps nothing half-built, and passes on several threads at once share the kept map: every
+// later pass gives the plain filter's bytes.
+TEST(PolarSourceMaps, AStoppedPassKeepsNoHalfBuiltMapAndThreadsShareTheKeptOne) {
+    const int width = 37, height = 61;  // a size that no other pass uses
+    ImageBuffer expected = coordinates(width, height);
+    reference::applyPolar(expected);
+
+    WorkControl stop;
+    stop.cancel();
+    for (bool parallel : {false, true}) {
+        ImageBuffer stopped = coordinates(width, height);
+        EXPECT_FALSE(applyPolar(stopped, LineRun{parallel, &stop}));
+    }
+
+    std::vector<ImageBuffer> images(8, coordinates(width, height));
+    std::vector<std::thread> threads;
+    for (ImageBuffer& image : images) threads.emplace_back([&image] { applyPolar(image); });
+    for (std::thread& thread : threads) thread.join();
+    for (const ImageBuffer& image : images) EXPECT_EQ(image.pixels, expected.pixels);
+    ImageBuffer again = coordinates(width, height);
+    applyPolar(again);
+    EXPECT_EQ(again.pixels, expected.pixels);
 }
 
 }  // namespace

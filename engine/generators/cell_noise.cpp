@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/generators/channels.h"
@@ -197,11 +198,7 @@ struct CellChannel {
     std::int32_t seed = 0;
     std::int32_t lineStep = 0;           // W div d + 1
     std::vector<std::int32_t> cellRows;  // cy of each position v
-    struct Run {
-        int begin, end;
-        std::int32_t row;
-    };
-    std::vector<Run> runs;  // positions with the same cy
+    std::vector<RowRun> runs;            // positions with the same cy
     std::int32_t lastRow = 0;
 };
 
@@ -279,7 +276,7 @@ class ChannelLines {
             cellValues<Metric, true>(xt, yt, first, 0, height_, values_.data());
             return;
         }
-        for (const CellChannel::Run& run : channel_.runs) {
+        for (const RowRun& run : channel_.runs) {
             const double* xt[9];
             for (int dj = 0; dj < 3; ++dj) {
                 for (int ci = 0; ci < 3; ++ci) {
@@ -311,7 +308,7 @@ class ChannelLines {
         }
         for (int dj = 0; dj < 3; ++dj) {
             double* y = yTerms(slot, dj);
-            for (const CellChannel::Run& run : channel_.runs) {
+            for (const RowRun& run : channel_.runs) {
                 const double point = py[static_cast<std::size_t>(run.row + dj)];
                 for (int v = run.begin; v < run.end; ++v) {
                     y[v] = axisTerm<Metric>(static_cast<double>(v) - point);
@@ -343,34 +340,30 @@ class CellNoiseLines final : public LineGenerator {
             metric_ != static_cast<int>(CellMetric::Chebyshev)) {
             metric_ = static_cast<int>(CellMetric::Euclidean);
         }
-        const int sizes[3] = {block.cellSizeRed, block.cellSizeGreen, block.cellSizeBlue};
-        const int seeds[3] = {block.cellSeedRed, block.cellSeedGreen, block.cellSeedBlue};
+        const std::pair<int, int> settings[3] = {{block.cellSizeRed, block.cellSeedRed},
+                                                 {block.cellSizeGreen, block.cellSeedGreen},
+                                                 {block.cellSizeBlue, block.cellSeedBlue}};
         for (int c = 0; c < 3; ++c) {
+            const auto [side, seed] = settings[c];
             source_[c] = -1;
             // A cell size of 0 has no cells: a black channel.
-            if (sizes[c] < 1) continue;
-            for (std::size_t k = 0; k < channels_.size(); ++k) {
-                if (channels_[k].side == sizes[c] && channels_[k].seed == seeds[c]) {
-                    source_[c] = static_cast<int>(k);
-                }
+            if (side < 1) continue;
+            if (const int e = firstWithSetting(settings, c); e < c) {
+                source_[c] = source_[e];
+                continue;
             }
-            if (source_[c] >= 0) continue;
             source_[c] = static_cast<int>(channels_.size());
             CellChannel channel;
-            channel.side = sizes[c];
-            channel.seed = seeds[c];
-            channel.lineStep = width / sizes[c] + 1;
-            const double sideSingle = static_cast<float>(sizes[c]);
+            channel.side = side;
+            channel.seed = seed;
+            channel.lineStep = width / side + 1;
+            const double sideSingle = static_cast<float>(side);
             channel.cellRows.resize(static_cast<std::size_t>(height));
             for (int v = 0; v < height; ++v) {
                 const std::int32_t cy = static_cast<std::int32_t>(
                     static_cast<double>(static_cast<float>(v)) / sideSingle);
                 channel.cellRows[static_cast<std::size_t>(v)] = cy;
-                if (channel.runs.empty() || channel.runs.back().row != cy) {
-                    channel.runs.push_back({v, v + 1, cy});
-                } else {
-                    channel.runs.back().end = v + 1;
-                }
+                addToRowRuns(channel.runs, v, cy);
                 channel.lastRow = cy;
             }
             channels_.push_back(std::move(channel));

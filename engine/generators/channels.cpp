@@ -17,22 +17,11 @@ KVL_LOOP_BODY void interleaveBody(const std::uint8_t* __restrict red,
     }
 }
 
-KVL_WIDE void interleaveWide(const std::uint8_t* red, const std::uint8_t* green,
-                             const std::uint8_t* blue, std::size_t count, std::uint8_t* out) {
-    interleaveBody(red, green, blue, count, out);
-}
-
-void interleaveNarrow(const std::uint8_t* red, const std::uint8_t* green, const std::uint8_t* blue,
-                      std::size_t count, std::uint8_t* out) {
-    interleaveBody(red, green, blue, count, out);
-}
-
 }  // namespace
 
 void interleaveChannels(const std::uint8_t* red, const std::uint8_t* green,
                         const std::uint8_t* blue, std::size_t count, std::uint8_t* out) {
-    useWideVectors() ? interleaveWide(red, green, blue, count, out)
-                     : interleaveNarrow(red, green, blue, count, out);
+    runLoopBody<interleaveBody>(red, green, blue, count, out);
 }
 
 }  // namespace kvl

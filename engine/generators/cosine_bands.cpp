@@ -25,16 +25,6 @@ KVL_LOOP_BODY void addTermsBody(const std::uint8_t* a, const std::uint8_t* b, st
     }
 }
 
-KVL_WIDE void addTermsWide(const std::uint8_t* a, const std::uint8_t* b, std::size_t count,
-                           std::uint8_t* out) {
-    addTermsBody(a, b, count, out);
-}
-
-void addTermsNarrow(const std::uint8_t* a, const std::uint8_t* b, std::size_t count,
-                    std::uint8_t* out) {
-    addTermsBody(a, b, count, out);
-}
-
 class CosineBandsLines final : public LineGenerator {
   public:
     CosineBandsLines(int width, int height, const CosineBandsParams& block)
@@ -64,11 +54,10 @@ class CosineBandsLines final : public LineGenerator {
         const std::size_t count = 3 * static_cast<std::size_t>(height_);
         // A wave that follows the line gives the same term to every pixel of it.
         std::vector<std::uint8_t> lineA(alongA_ ? 0 : count), lineB(alongB_ ? 0 : count);
-        const bool wide = useWideVectors();
         for (int u = first; u < end; ++u, out += count) {
             const std::uint8_t* a = alongA_ ? termA_.data() : repeated(termA_, u, lineA);
             const std::uint8_t* b = alongB_ ? termB_.data() : repeated(termB_, u, lineB);
-            wide ? addTermsWide(a, b, count, out) : addTermsNarrow(a, b, count, out);
+            runLoopBody<addTermsBody>(a, b, count, out);
         }
     }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace kvl {
 
@@ -29,8 +30,8 @@ class PlasmaLines final : public LineGenerator {
   public:
     PlasmaLines(int width, int height, const PlasmaParams& block)
         : width_(width), height_(height), phaseA_(block.plasmaPhaseA), phaseB_(block.plasmaPhaseB) {
-        const PlasmaTables tables = buildPlasmaTables(width, block);
-        cosine_ = tables.cosine;
+        PlasmaTables tables = buildPlasmaTables(width, block);
+        cosine_ = std::move(tables.cosine);
         pair_.resize(static_cast<std::size_t>(width));
         for (int m = 0; m < width; ++m) {
             const std::size_t a = static_cast<std::size_t>((phaseA_ + 2 * std::int64_t{m}) % width);

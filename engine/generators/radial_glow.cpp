@@ -56,7 +56,7 @@ class RadialGlowLines final : public LineGenerator {
                     quarter_.data() + 3 * (static_cast<std::size_t>(a) * columns + b);
                 // The strength depends on a^2 + b^2 alone: an entry whose mirror image across
                 // a = b is already known takes its colour.
-                if (b < a && b <= maxA_ && a <= maxB_) {
+                if (b < a && a <= maxB_) {
                     std::memcpy(
                         rgb, quarter_.data() + 3 * (static_cast<std::size_t>(b) * columns + a), 3);
                     continue;

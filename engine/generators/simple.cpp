@@ -39,39 +39,22 @@ KVL_LOOP_BODY void hashPlaneBody(int u, std::uint32_t step, int height, std::uin
     }
 }
 
-KVL_WIDE void hashPlaneWide(int u, std::uint32_t step, int height, std::uint8_t* plane) {
-    hashPlaneBody(u, step, height, plane);
-}
-
-void hashPlaneNarrow(int u, std::uint32_t step, int height, std::uint8_t* plane) {
-    hashPlaneBody(u, step, height, plane);
-}
-
 class HashNoiseLines final : public LineGenerator {
   public:
     HashNoiseLines(int height, const HashNoiseParams& block)
         : height_(height), steps_{block.hashStepRed, block.hashStepGreen, block.hashStepBlue} {
-        // A channel with the step of an earlier one is a copy of it.
-        for (int c = 0; c < 3; ++c) {
-            source_[c] = c;
-            for (int e = c - 1; e >= 0; --e) {
-                if (steps_[e] == steps_[c]) source_[c] = e;
-            }
-        }
+        for (int c = 0; c < 3; ++c) source_[c] = firstWithSetting(steps_, c);
     }
 
     void lines(int first, int end, std::uint8_t* out) const override {
         const std::size_t h = static_cast<std::size_t>(height_);
         std::vector<std::uint8_t> planes(3 * h);
-        const bool wide = useWideVectors();
         for (int u = first; u < end; ++u, out += 3 * h) {
             for (int c = 0; c < 3; ++c) {
                 if (source_[c] != c) continue;
                 // The argument u + v * step grows by the step along the line; with sides below
                 // 2^16 and steps below 2^8 it never leaves the range of int.
-                std::uint8_t* plane = planes.data() + c * h;
-                wide ? hashPlaneWide(u, steps_[c], height_, plane)
-                     : hashPlaneNarrow(u, steps_[c], height_, plane);
+                runLoopBody<hashPlaneBody>(u, steps_[c], height_, planes.data() + c * h);
             }
             interleaveChannels(planes.data() + source_[0] * h, planes.data() + source_[1] * h,
                                planes.data() + source_[2] * h, h, out);
@@ -98,14 +81,6 @@ KVL_LOOP_BODY void xorLineBody(int u, int height, const std::uint8_t* colour,
     }
 }
 
-KVL_WIDE void xorLineWide(int u, int height, const std::uint8_t* colour, std::uint8_t* planes) {
-    xorLineBody(u, height, colour, planes);
-}
-
-void xorLineNarrow(int u, int height, const std::uint8_t* colour, std::uint8_t* planes) {
-    xorLineBody(u, height, colour, planes);
-}
-
 class XorPatternLines final : public LineGenerator {
   public:
     XorPatternLines(int height, const XorPatternParams& block)
@@ -114,10 +89,8 @@ class XorPatternLines final : public LineGenerator {
     void lines(int first, int end, std::uint8_t* out) const override {
         const std::size_t h = static_cast<std::size_t>(height_);
         std::vector<std::uint8_t> planes(3 * h);
-        const bool wide = useWideVectors();
         for (int u = first; u < end; ++u, out += 3 * h) {
-            wide ? xorLineWide(u, height_, colour_, planes.data())
-                 : xorLineNarrow(u, height_, colour_, planes.data());
+            runLoopBody<xorLineBody>(u, height_, colour_, planes.data());
             interleaveChannels(planes.data(), planes.data() + h, planes.data() + 2 * h, h, out);
         }
     }

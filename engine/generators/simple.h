@@ -7,6 +7,7 @@
 
 #include "engine/generators/line_generator.h"
 #include "engine/layer.h"
+#include "engine/noise.h"
 
 namespace kvl {
 
@@ -20,16 +21,14 @@ void generateHashNoise(int width, int height, const HashNoiseParams& block, std:
 std::unique_ptr<LineGenerator> prepareHashNoise(int width, int height,
                                                 const HashNoiseParams& block);
 
-// trunc(hashUnit(n) * 255) in 32-bit integer arithmetic. hashUnit(n) is k / 2^31 for a 31-bit
-// k, and k * 255 / 2^31 needs at most 39 significant bits, so the double product is exact and
-// its truncation is (k * 255) >> 31. With k = a * 2^23 + b (a < 2^8, b < 2^23) that is
-// floor((255a + 255b / 2^23) / 2^8) = (255a + ((255b) >> 23)) >> 8, since adding the whole
-// part of a non-negative number to an integer does not change the floor of the quotient; every
-// step fits 32 bits, so vector units compute it lane by lane.
+// trunc(hashUnit(n) * 255) in 32-bit integer arithmetic. hashUnit(n) is k / 2^31 for the 31-bit
+// k = hashBits(n), and k * 255 / 2^31 needs at most 39 significant bits, so the double product
+// is exact and its truncation is (k * 255) >> 31. With k = a * 2^23 + b (a < 2^8, b < 2^23)
+// that is floor((255a + 255b / 2^23) / 2^8) = (255a + ((255b) >> 23)) >> 8, since adding the
+// whole part of a non-negative number to an integer does not change the floor of the quotient;
+// every step fits 32 bits, so vector units compute it lane by lane.
 inline std::uint8_t hashNoiseByte(std::int32_t n) {
-    const std::uint32_t x = static_cast<std::uint32_t>(n);
-    const std::uint32_t m = x ^ (x << 13);
-    const std::uint32_t k = (m * m * 15731u - 770381838u) & 0x7FFFFFFFu;
+    const std::uint32_t k = hashBits(n);
     const std::uint32_t a = k >> 23, b = k & 0x7FFFFFu;
     return static_cast<std::uint8_t>((255u * a + ((255u * b) >> 23)) >> 8);
 }

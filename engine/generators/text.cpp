@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/layer_fields.h"
 #include "engine/text/render_text.h"
 
 namespace kvl {
@@ -35,14 +37,8 @@ class TextLines final : public LineGenerator {
 }  // namespace
 
 const char* textTypeface(std::uint8_t textFont) {
-    switch (textFont) {
-        case 1:
-            return "Verdana";
-        case 2:
-            return "Courier";
-        default:
-            return "Arial";
-    }
+    // Codes beyond the list draw in the first typeface.
+    return TextFontNames[textFont < std::size(TextFontNames) ? textFont : 0];
 }
 
 void generateText(int width, int height, const TextParams& block, std::uint8_t* out) {

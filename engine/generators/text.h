@@ -9,7 +9,8 @@
 
 namespace kvl {
 
-// The typeface a textFont code names: 1 "Verdana", 2 "Courier", any other value "Arial".
+// The typeface a textFont code names (TextFontNames): 1 "Verdana", 2 "Courier", any other value
+// "Arial".
 const char* textTypeface(std::uint8_t textFont);
 
 // Draws textString (up to its first 0 byte, at most 255 bytes) at (textX, textY) with cell

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "engine/generators/channels.h"
@@ -34,12 +35,7 @@ struct OctaveAxis {
     std::int32_t cells = 0;
     std::vector<double> t;  // fy of each position, rounded to single, as double
     std::vector<double> d;  // 3 - (fy + fy)
-    // Positions with the same cell row.
-    struct Run {
-        int begin, end;
-        std::int32_t row;
-    };
-    std::vector<Run> runs;
+    std::vector<RowRun> runs;
     int rows = 0;     // cell rows read: 0 .. last row + 1
     int columns = 0;  // cell columns read: 0 .. last line's column + 1
 };
@@ -76,7 +72,7 @@ KVL_LOOP_BODY void lineSumsBody(const OctaveAxis* axes, const NoiseChannel& chan
         }
         const double* t = axis.t.data();
         const double* d = axis.d.data();
-        for (const OctaveAxis::Run& run : axis.runs) {
+        for (const RowRun& run : axis.runs) {
             const double a = rowValues[run.row];
             const double e = static_cast<double>(rowValues[run.row + 1]) - a;
             for (int v = run.begin; v < run.end; ++v) {
@@ -96,45 +92,25 @@ KVL_LOOP_BODY void channelBytesBody(const double* sum, int height, std::uint8_t*
     for (int v = 0; v < height; ++v) bytes[v] = static_cast<std::uint8_t>(static_cast<int>(sum[v]));
 }
 
-KVL_WIDE void lineSumsWide(const OctaveAxis* axes, const NoiseChannel& channel, int u, int height,
-                           float* rowValues, double* sum) {
-    lineSumsBody(axes, channel, u, height, rowValues, sum);
-}
-
-void lineSumsNarrow(const OctaveAxis* axes, const NoiseChannel& channel, int u, int height,
-                    float* rowValues, double* sum) {
-    lineSumsBody(axes, channel, u, height, rowValues, sum);
-}
-
-KVL_WIDE void channelBytesWide(const double* sum, int height, std::uint8_t* bytes) {
-    channelBytesBody(sum, height, bytes);
-}
-
-void channelBytesNarrow(const double* sum, int height, std::uint8_t* bytes) {
-    channelBytesBody(sum, height, bytes);
-}
-
 class ValueNoiseLines final : public LineGenerator {
   public:
     ValueNoiseLines(int width, int height, const ValueNoiseParams& block) : height_(height) {
-        const int octaves[3] = {block.noiseOctavesRed, block.noiseOctavesGreen,
-                                block.noiseOctavesBlue};
-        const int seeds[3] = {block.noiseSeedRed, block.noiseSeedGreen, block.noiseSeedBlue};
+        // Octave counts above 5 act as 5, so they are cut before channels are compared.
+        const std::pair<int, int> settings[3] = {
+            {std::min<int>(block.noiseOctavesRed, kMaxOctaves), block.noiseSeedRed},
+            {std::min<int>(block.noiseOctavesGreen, kMaxOctaves), block.noiseSeedGreen},
+            {std::min<int>(block.noiseOctavesBlue, kMaxOctaves), block.noiseSeedBlue}};
         int deepest = 0;
         for (int c = 0; c < 3; ++c) {
-            const int n = std::min(octaves[c], kMaxOctaves);
+            const auto [n, seed] = settings[c];
             source_[c] = -1;
             if (n <= 0 || width <= 0) continue;
-            // Equal settings give equal channels: each distinct one is computed once.
-            for (std::size_t k = 0; k < channels_.size(); ++k) {
-                if (channels_[k].octaves == n && channels_[k].seed == seeds[c]) {
-                    source_[c] = static_cast<int>(k);
-                }
+            if (const int e = firstWithSetting(settings, c); e < c) {
+                source_[c] = source_[e];
+                continue;
             }
-            if (source_[c] < 0) {
-                source_[c] = static_cast<int>(channels_.size());
-                channels_.push_back({n, seeds[c], {}});
-            }
+            source_[c] = static_cast<int>(channels_.size());
+            channels_.push_back({n, seed, {}});
             deepest = std::max(deepest, n);
         }
         for (int o = 0; o < deepest; ++o) {
@@ -159,7 +135,7 @@ class ValueNoiseLines final : public LineGenerator {
 
     void lines(int first, int end, std::uint8_t* out) const override {
         const std::size_t h = static_cast<std::size_t>(height_);
-        std::vector<double> sums(channels_.size() * h);
+        std::vector<double> sum(h);  // of one channel at a time
         std::vector<float> rowValues(static_cast<std::size_t>(mostRows_));
         // One plane of bytes per distinct channel, and a black one.
         std::vector<std::uint8_t> planes((channels_.size() + 1) * h, 0);
@@ -168,18 +144,11 @@ class ValueNoiseLines final : public LineGenerator {
             return source_[c] < 0 ? black
                                   : planes.data() + static_cast<std::size_t>(source_[c]) * h;
         };
-        const bool wide = useWideVectors();
         for (int u = first; u < end; ++u, out += 3 * h) {
             for (std::size_t k = 0; k < channels_.size(); ++k) {
-                double* sum = sums.data() + k * h;
-                std::uint8_t* bytes = planes.data() + k * h;
-                if (wide) {
-                    lineSumsWide(axes_.data(), channels_[k], u, height_, rowValues.data(), sum);
-                    channelBytesWide(sum, height_, bytes);
-                } else {
-                    lineSumsNarrow(axes_.data(), channels_[k], u, height_, rowValues.data(), sum);
-                    channelBytesNarrow(sum, height_, bytes);
-                }
+                runLoopBody<lineSumsBody>(axes_.data(), channels_[k], u, height_, rowValues.data(),
+                                          sum.data());
+                runLoopBody<channelBytesBody>(sum.data(), height_, planes.data() + k * h);
             }
             interleaveChannels(plane(0), plane(1), plane(2), h, out);
         }
@@ -199,11 +168,7 @@ class ValueNoiseLines final : public LineGenerator {
             const double fy = static_cast<float>(ys - yi);
             axis.t[static_cast<std::size_t>(v)] = fy;
             axis.d[static_cast<std::size_t>(v)] = 3.0 - (fy + fy);
-            if (axis.runs.empty() || axis.runs.back().row != yi) {
-                axis.runs.push_back({v, v + 1, yi});
-            } else {
-                axis.runs.back().end = v + 1;
-            }
+            addToRowRuns(axis.runs, v, yi);
         }
         axis.rows = axis.runs.empty() ? 0 : axis.runs.back().row + 2;
         float fx = 0;

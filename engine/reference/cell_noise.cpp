@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/generators/pixel_loop.h"
 #include "engine/noise.h"
+#include "engine/reference/pixel_loop.h"
 
 namespace kvl::reference {
 

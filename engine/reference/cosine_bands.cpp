@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/generators/pixel_loop.h"
+#include "engine/reference/pixel_loop.h"
 
 namespace kvl::reference {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/generators/pixel_loop.h"
+#include "engine/reference/pixel_loop.h"
 
 namespace kvl::reference {
 

@@ -1,7 +1,7 @@
 #include "engine/reference/simple.h"
 
-#include "engine/generators/pixel_loop.h"
 #include "engine/noise.h"
+#include "engine/reference/pixel_loop.h"
 
 namespace kvl::reference {
 

@@ -1,10 +1,10 @@
 #pragma once
-// The walk every per-pixel operation shares: pixel (u, v) of a W x H image is the three bytes
-// at offset 3 * (u * H + v), lines u outer, positions v inner.
+// The walk every plain per-pixel operation shares: pixel (u, v) of a W x H image is the three
+// bytes at offset 3 * (u * H + v), lines u outer, positions v inner.
 
 #include <cstdint>
 
-namespace kvl {
+namespace kvl::reference {
 
 // Calls pixel(u, v, rgb) for every pixel in storage order; rgb points at its three bytes.
 template <typename PixelFn>
@@ -15,4 +15,4 @@ void forEachPixel(int width, int height, std::uint8_t* out, PixelFn pixel) {
     }
 }
 
-}  // namespace kvl
+}  // namespace kvl::reference
