@@ -102,12 +102,13 @@ TextureEditorWindow::TextureEditorWindow(LibraryEditor& library, const Texture& 
       library_(library) {
     setAttribute(Qt::WA_DeleteOnClose);
     if (ownHost_) ownHost_->setWindow(this, [this] { syncFromEditor(); });
-    const auto stepped = [this] {
-        syncFromEditor();
-        requestPreview();
-    };
-    undoStack_ = new ModelUndoStack([this, stepped] { editor_.undo(), stepped(); },
-                                    [this, stepped] { editor_.redo(), stepped(); }, this);
+    undoStack_ = new ModelUndoStack(
+        editor_,
+        [this] {
+            syncFromEditor();
+            requestPreview();
+        },
+        this);
     buildMenus();
     buildWidgets();
     resize(1100, 640);
@@ -331,7 +332,7 @@ void TextureEditorWindow::forward(Command command) {
 
 void TextureEditorWindow::afterChange() {
     syncFromEditor();
-    syncUndoStack();
+    undoStack_->follow(editor_);
     requestPreview();
 }
 
@@ -340,11 +341,6 @@ void TextureEditorWindow::requestPreview() {
     if (std::optional<PreviewRequest> request = editor_.takePreviewRequest()) {
         worker_->submit(std::move(*request));
     }
-}
-
-void TextureEditorWindow::syncUndoStack() {
-    undoStack_->follow(editor_.undoIndex(), editor_.stepCount(),
-                       [this](std::size_t step) { return editor_.stepLabel(step); });
 }
 
 void TextureEditorWindow::syncFromEditor() {

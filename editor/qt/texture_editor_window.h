@@ -64,7 +64,6 @@ class TextureEditorWindow : public QMainWindow {
     void buildWidgets();
     void rebuildForm();
     void syncForm();
-    void syncUndoStack();
     void requestPreview();
     void syncPreviewLayout();
     void showPixel(int x, int y);
