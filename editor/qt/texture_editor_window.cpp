@@ -48,13 +48,10 @@ QIcon swatch(int red, int green, int blue) {
     return QIcon(pixmap);
 }
 
-// Undo and redo belong to the window, also while a spin box or the text has the focus: their
-// own line-edit undo would turn into new steps of the model.
-bool isUndoOrRedo(const QKeyEvent* key) {
+// Whether the key is one of the action's shortcuts.
+bool isShortcutOf(const QKeyEvent* key, const QAction* action) {
     const QKeyCombination pressed = key->keyCombination();
-    for (const QKeySequence& sequence :
-         {QKeySequence(QStringLiteral("Ctrl+Z")), QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
-          QKeySequence(QStringLiteral("Ctrl+Y"))}) {
+    for (const QKeySequence& sequence : action->shortcuts()) {
         if (sequence[0] == pressed) return true;
     }
     return false;
@@ -607,9 +604,14 @@ void TextureEditorWindow::sizeArrived(LibrarySizeResult size) {
 }
 
 bool TextureEditorWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride && isUndoOrRedo(static_cast<QKeyEvent*>(event))) {
-        event->ignore();  // not taken by the widget: the window's shortcut runs
-        return true;
+    // Undo and redo belong to the window, also while a spin box or the text has the focus:
+    // their own line-edit undo would turn into new steps of the model.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (isShortcutOf(key, undoAction_) || isShortcutOf(key, redoAction_)) {
+            event->ignore();  // not taken by the widget: the window's shortcut runs
+            return true;
+        }
     }
     if (previewScroll_ != nullptr && watched == previewScroll_->viewport() &&
         event->type() == QEvent::Resize) {
