@@ -26,7 +26,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "editor/qt/control_names.h"
@@ -537,13 +536,13 @@ void TextureEditorWindow::syncForm() {
         const auto found = std::find_if(form.fields.begin(), form.fields.end(),
                                         [&](const FormField& f) { return f.name == widgets.name; });
         if (found == form.fields.end()) continue;
-        if (auto* spin = static_cast<QSpinBox*>(widgets.spin)) {
-            const QSignalBlocker block(spin);
-            spin->setValue(found->value);
+        if (widgets.spin != nullptr) {
+            const QSignalBlocker block(widgets.spin);
+            widgets.spin->setValue(found->value);
         }
-        if (auto* slider = static_cast<QSlider*>(widgets.slider)) {
-            const QSignalBlocker block(slider);
-            slider->setValue(found->value);
+        if (widgets.slider != nullptr) {
+            const QSignalBlocker block(widgets.slider);
+            widgets.slider->setValue(found->value);
         }
         if (widgets.choice != nullptr) {
             const QSignalBlocker block(widgets.choice);

@@ -4,7 +4,6 @@
 // come back to this thread as queued calls; the QUndoStack only wraps the model's own steps.
 
 #include <QMainWindow>
-#include <QString>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,12 +16,13 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QScrollArea;
+class QSlider;
+class QSpinBox;
 class QToolButton;
 class QWidget;
 
@@ -99,8 +99,8 @@ class TextureEditorWindow : public QMainWindow {
     std::string formShape_;  // what the form's widgets were built for
     struct FieldWidgets {
         std::string name;
-        QWidget* spin = nullptr;  // QSpinBox
-        QWidget* slider = nullptr;
+        QSpinBox* spin = nullptr;
+        QSlider* slider = nullptr;
         QComboBox* choice = nullptr;
     };
     std::vector<FieldWidgets> fieldWidgets_;
