@@ -275,17 +275,22 @@ void CLibraryDlg::buildKeysAndMenus() {
     undoStack_ = new ModelUndoStack(
         editor_, [this] { syncFromEditor(); }, this);
     // While long work runs the library waits, and so does its history.
-    const auto stackKey = [this](const char* name, const char* keys, void (QUndoStack::*step)()) {
+    const auto stackKey = [this](const char* name, const char* keys, bool undo) {
         auto* action = new QAction(this);
         action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(QKeySequence(QString::fromLatin1(keys)));
-        connect(action, &QAction::triggered, this, [this, step] {
-            if (!editor_.busy()) (undoStack_->*step)();
+        connect(action, &QAction::triggered, this, [this, undo] {
+            if (editor_.busy()) return;
+            if (undo) {
+                undoStack_->undo();
+            } else {
+                undoStack_->redo();
+            }
         });
         addAction(action);
     };
-    stackKey(names::UndoAction, "Ctrl+Z", &QUndoStack::undo);
-    stackKey(names::RedoAction, "Ctrl+Shift+Z", &QUndoStack::redo);
+    stackKey(names::UndoAction, "Ctrl+Z", true);
+    stackKey(names::RedoAction, "Ctrl+Shift+Z", false);
 
     const auto command = [this](const char* label, const char* name, const QKeySequence& keys,
                                 void (LibraryEditor::*run)()) {
