@@ -370,8 +370,9 @@ void TextureEditorWindow::syncFromEditor() {
     applyAction_->setEnabled(editor_.canApply());
     addAction_->setEnabled(editor_.canAddToLibrary());
 
-    rebuildForm();
-    syncForm();
+    const LayerForm form = editor_.form();
+    rebuildForm(form);
+    syncForm(form);
 
     const QSignalBlocker blockZoom(zoom_);
     const QSignalBlocker blockTile(tile_);
@@ -386,8 +387,7 @@ void TextureEditorWindow::syncFromEditor() {
 
 // The form's widgets are made anew only when the layer, its kind or its fields' ranges change;
 // otherwise syncForm copies the values in.
-void TextureEditorWindow::rebuildForm() {
-    const LayerForm form = editor_.form();
+void TextureEditorWindow::rebuildForm(const LayerForm& form) {
     std::string shape = std::to_string(form.layer) + ':' + std::to_string(kindCode(form.kind));
     for (const FormField& f : form.fields) {
         shape += ' ' + f.name + '/' + std::to_string(f.minimum) + '/' + std::to_string(f.maximum) +
@@ -530,8 +530,7 @@ void TextureEditorWindow::rebuildForm() {
     formScroll_->setWidget(formBody_);
 }
 
-void TextureEditorWindow::syncForm() {
-    const LayerForm form = editor_.form();
+void TextureEditorWindow::syncForm(const LayerForm& form) {
     for (FieldWidgets& widgets : fieldWidgets_) {
         const auto found = std::find_if(form.fields.begin(), form.fields.end(),
                                         [&](const FormField& f) { return f.name == widgets.name; });

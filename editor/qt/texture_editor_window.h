@@ -62,8 +62,9 @@ class TextureEditorWindow : public QMainWindow {
 
     void buildMenus();
     void buildWidgets();
-    void rebuildForm();
-    void syncForm();
+    // The form's widgets for `form`, the selected layer's form as the editor gives it now.
+    void rebuildForm(const LayerForm& form);
+    void syncForm(const LayerForm& form);
     void requestPreview();
     void syncPreviewLayout();
     void showPixel(int x, int y);
