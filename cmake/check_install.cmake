@@ -1,6 +1,6 @@
 # Installs the build into a scratch prefix and checks that every file a user needs is there.
 # Arguments: -DBUILD=<build folder> -DPREFIX=<scratch prefix> -DGUI=<ON|OFF>
-#            -DRUNTIME_HEADER=<the header in the sources, installed when it exists>
+#            -DRUNTIME_HEADER=<the runtime header in the sources>
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${PREFIX}
@@ -9,13 +9,10 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${result}):\n${out}\n${err}")
 endif()
 
-set(expected bin/kvl)
+set(expected bin/kvl include/kvl_runtime.h)
 if(GUI)
   list(APPEND expected bin/kvl-editor share/applications/kvl-editor.desktop
        share/icons/hicolor/32x32/apps/kvl-editor.png)
-endif()
-if(EXISTS ${RUNTIME_HEADER})
-  list(APPEND expected include/kvl_runtime.h)
 endif()
 foreach(name IN LISTS expected)
   if(NOT EXISTS ${PREFIX}/${name})
@@ -40,11 +37,9 @@ if(GUI)
     endif()
   endforeach()
 endif()
-if(EXISTS ${RUNTIME_HEADER})
-  file(SHA256 ${RUNTIME_HEADER} source)
-  file(SHA256 ${PREFIX}/include/kvl_runtime.h installed)
-  if(NOT source STREQUAL installed)
-    message(FATAL_ERROR "the installed runtime header differs from the sources'")
-  endif()
+file(SHA256 ${RUNTIME_HEADER} source)
+file(SHA256 ${PREFIX}/include/kvl_runtime.h installed)
+if(NOT source STREQUAL installed)
+  message(FATAL_ERROR "the installed runtime header differs from the sources'")
 endif()
 message(STATUS "installed: ${expected}")

@@ -71,4 +71,19 @@ class EditorHost {
     virtual void abandonWork() = 0;
 };
 
+// Asks `question` before work that is not saved would be lost: true to go on, once `save` has
+// succeeded or the user chose to discard the work; false to stay.
+inline bool confirmLosingChanges(EditorHost& host, const std::string& question,
+                                 const std::string& caption, const std::function<bool()>& save) {
+    switch (host.askSaveChanges(question, caption)) {
+        case SaveChoice::Save:
+            return save();
+        case SaveChoice::Discard:
+            return true;
+        case SaveChoice::Cancel:
+            break;
+    }
+    return false;
+}
+
 }  // namespace kvl

@@ -22,7 +22,6 @@ constexpr const char* AddTitle = "Texture Generator: Load KVT (KestravaTexture)"
 constexpr const char* SaveTitle = "Texture Generator Library: Save KVL (KestravaTextureLibrary)";
 constexpr const char* OpenTitle = "Texture Generator Library: Load KVL (KestravaTextureLibrary)";
 
-constexpr const char* CaptionLoadKvt = "Err: Load KVT";
 constexpr const char* CaptionLoadKvl = "Err: Load KVL";
 constexpr const char* CaptionWriteKvl = "Err: Write KVL";
 
@@ -258,16 +257,8 @@ void LibraryEditor::openNextFiles() {
 }
 
 bool LibraryEditor::confirmDiscard() {
-    if (!changedSinceSaved()) return true;
-    switch (host_.askSaveChanges(UnsavedQuestion, WindowCaption)) {
-        case SaveChoice::Save:
-            return saveLibraryChecked();
-        case SaveChoice::Discard:
-            return true;
-        case SaveChoice::Cancel:
-            break;
-    }
-    return false;
+    return !changedSinceSaved() || confirmLosingChanges(host_, UnsavedQuestion, WindowCaption,
+                                                        [this] { return saveLibraryChecked(); });
 }
 
 bool LibraryEditor::confirmClose() { return confirmDiscard(); }
@@ -296,10 +287,8 @@ void LibraryEditor::saveTextureAsKvt() {
     if (p < 0) return;
     std::string path;
     if (!host_.chooseFileToSave({SaveKvtTitle, KvtFileFilter, false}, path)) return;
-    const WriteStatus status = writeKvtFile(library_.at(p), withDefaultExtension(path, ".kvt"));
-    if (status != WriteStatus::Ok) {
-        host_.showMessage(writeStatusMessage(status), CaptionWriteKvt, MessageIcon::Error, false);
-    }
+    reportWrite(host_, writeKvtFile(library_.at(p), withDefaultExtension(path, ".kvt")),
+                CaptionWriteKvt, false);
 }
 
 void LibraryEditor::exportTexturePng() {
@@ -308,11 +297,8 @@ void LibraryEditor::exportTexturePng() {
     if (p < 0) return;
     std::string path;
     if (!host_.chooseFileToSave({ExportPngTitle, PngFileFilter, false}, path)) return;
-    const WriteStatus status =
-        writePngFile(library_.at(p).image, withDefaultExtension(path, ".png"));
-    if (status != WriteStatus::Ok) {
-        host_.showMessage(writeStatusMessage(status), CaptionWritePng, MessageIcon::Error, false);
-    }
+    reportWrite(host_, writePngFile(library_.at(p).image, withDefaultExtension(path, ".png")),
+                CaptionWritePng, false);
 }
 
 // ---- undo
@@ -339,14 +325,15 @@ std::vector<Texture> LibraryEditor::exchange(int position, int count, std::vecto
 }
 
 void LibraryEditor::change(const std::string& label, int position, int count,
-                           std::vector<Texture> textures, std::vector<TextureKey> keys) {
+                           std::vector<Texture> textures, std::vector<TextureKey> keys, bool join) {
     const int added = static_cast<int>(textures.size());
+    // Nothing taken and nothing put (Delete All of an empty library, an empty library opened
+    // over an empty one): nothing to undo, and nothing changed that EXIT would have to ask about.
+    if (count == 0 && added == 0) return;
     std::vector<Texture> removed = exchange(position, count, std::move(textures), keys);
-    // The next file of the same Add Texture joins the step of the one before it.
-    Step* group = history_.joinable();
-    if (addingFiles_ && groupStep_ && *groupStep_ + 1 == history_.index() && group && count == 0 &&
-        group->position + group->count == position) {
-        group->count += added;
+    // The appended textures follow those the newest step put at the end.
+    if (Step* newest = join ? history_.joinable() : nullptr) {
+        newest->count += added;
         return;
     }
     Step step;
@@ -356,7 +343,6 @@ void LibraryEditor::change(const std::string& label, int position, int count,
     step.textures = std::move(removed);
     step.keys = std::move(keys);
     history_.push(std::move(step));
-    if (addingFiles_) groupStep_ = history_.index() - 1;
 }
 
 // Doing a step again and undoing it are the same exchange: what the library holds at the
@@ -377,7 +363,6 @@ void LibraryEditor::redoStep(Step& step) {
 void LibraryEditor::undo() {
     if (busy_ || !canUndo()) return;
     redoStep(history_.stepBack());
-    groupStep_.reset();
     initialize();
     notifyListeners();
 }
@@ -385,7 +370,6 @@ void LibraryEditor::undo() {
 void LibraryEditor::redo() {
     if (busy_ || !canRedo()) return;
     redoStep(history_.stepForward());
-    groupStep_.reset();
     initialize();
     notifyListeners();
 }
@@ -516,9 +500,8 @@ void LibraryEditor::commitOpenedLibrary(TextureLibrary& opened) {
         keys.push_back(nextKey_++);
     }
     change("Open Library", 0, library_.size(), std::move(textures), std::move(keys));
-    library_.textureCount = opened.textureCount;
     history_.markSaved();
-    initialize();
+    initialize();  // publishes the count read
     endLongCommand();
 }
 
@@ -533,14 +516,14 @@ void LibraryEditor::commitImages(std::vector<Texture>& generated) {
 
 // The files of one command are one undo step.
 void LibraryEditor::commitAddedFiles(AddedFiles& added) {
-    addingFiles_ = true;
-    groupStep_.reset();
+    bool joined = false;  // a file before this one made the step
     for (std::size_t i = 0; i < added.paths.size(); ++i) {
         const DecodeStatus status = added.statuses[i];
         if (status == StatusOk) {
             std::vector<Texture> one;
             one.push_back(std::move(added.textures[i]));
-            change("Add Texture", library_.size(), 0, std::move(one), {nextKey_++});
+            change("Add Texture", library_.size(), 0, std::move(one), {nextKey_++}, joined);
+            joined = true;
         } else {
             // The window reports a description it cannot open as one of a wrong version.
             const char* text =
@@ -549,7 +532,6 @@ void LibraryEditor::commitAddedFiles(AddedFiles& added) {
         }
         initialize();
     }
-    addingFiles_ = false;
     endLongCommand();
 }
 

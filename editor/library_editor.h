@@ -19,7 +19,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -167,9 +166,10 @@ class LibraryEditor {
     // Puts `textures` in place of the `count` textures from `position`, and returns those.
     std::vector<Texture> exchange(int position, int count, std::vector<Texture> textures,
                                   std::vector<TextureKey>& keys);
-    // Does an exchange as a new undo step; Add Texture's files of one command make one step.
+    // Does an exchange as a new undo step, or with `join` as part of the newest one: the files
+    // of one Add Texture, appended one after the other, make one step.
     void change(const std::string& label, int position, int count, std::vector<Texture> textures,
-                std::vector<TextureKey> keys);
+                std::vector<TextureKey> keys, bool join = false);
     void redoStep(Step& step);
     void openLibraryFile(const std::string& path);
     void openNextFiles();
@@ -218,8 +218,6 @@ class LibraryEditor {
     int nextSubscription_ = 1;
 
     UndoHistory<Step> history_;
-    bool addingFiles_ = false;               // inside one Add Texture or drop
-    std::optional<std::size_t> groupStep_;   // the step its files so far made
     std::vector<std::string> pendingFiles_;  // files named at start-up, not yet opened
     bool busy_ = false;
     std::function<void()> stateListener_;

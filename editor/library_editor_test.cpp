@@ -1114,6 +1114,25 @@ TEST_F(LibraryEditorTest, RegenerateAllIsNoStepAndNoChange) {
     EXPECT_FALSE(editor.changedSinceSaved());
 }
 
+// Delete All of an empty library, or an empty library opened over one, changes nothing: the
+// window is refreshed, but there is nothing to undo and nothing that EXIT would have to ask about.
+TEST_F(LibraryEditorTest, CommandsThatLeaveAnEmptyLibraryEmptyAreNoStepAndNoChange) {
+    editor.listItemSelected(0);
+    host.scriptYesNo(true);
+    editor.deleteAllTextures();
+    ASSERT_EQ(host.questions.size(), 1u);
+    expectEmptyWindow();
+    host.scriptOpen(std::vector<std::string>{writeFile("empty.KVL", {0x4C, 0x0F, 0x00})});
+    editor.openLibrary();
+    EXPECT_TRUE(host.messages.empty());
+    expectEmptyWindow();
+    EXPECT_EQ(editor.stepCount(), 0u);
+    EXPECT_FALSE(editor.canUndo());
+    EXPECT_FALSE(editor.changedSinceSaved());
+    EXPECT_TRUE(editor.confirmClose());  // nothing asked
+    EXPECT_TRUE(host.saveQuestions.empty());
+}
+
 class UnsavedTest : public LibraryEditorTest {
   protected:
     WorkingDirectory inFolder{folder.path()};

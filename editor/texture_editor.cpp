@@ -20,7 +20,6 @@ namespace kvl {
 namespace {
 
 constexpr const char* Caption = "Texture Editor";
-constexpr const char* CaptionLoadKvt = "Err: Load KVT";
 constexpr const char* OpenTitle = "Texture Editor: Open KVT";
 constexpr const char* SaveAsTitle = "Texture Editor: Save KVT As";
 constexpr const char* ExportTitle = "Texture Editor: Export PNG";
@@ -533,9 +532,7 @@ std::optional<PreviewRequest> TextureEditor::takePreviewRequest() {
     request.id = ++nextRequest_;
     request.revision = revision_;
     request.fullStack = now.layers == texture_.layerCount;
-    request.texture.setSize(texture_.image.width, texture_.image.height);
-    request.texture.layers.assign(texture_.layers.begin(), texture_.layers.begin() + now.layers);
-    request.texture.layerCount = now.layers;
+    request.texture = stackCopy(now.layers);
     EncodeStatus status = EncodeStatus::Ok;
     if (library_ != nullptr) {
         status = library_->libraryBytesWith(origin_, texture_, request.libraryBytes);
@@ -548,8 +545,7 @@ std::optional<PreviewRequest> TextureEditor::takePreviewRequest() {
 }
 
 bool TextureEditor::acceptPreview(PreviewResult result) {
-    if (hasShown_ && result.id <= shownId_) return false;
-    hasShown_ = true;
+    if (result.id <= shownId_) return false;
     shownId_ = result.id;
     shownRevision_ = result.revision;
     shownFull_ = result.fullStack;
@@ -560,14 +556,13 @@ bool TextureEditor::acceptPreview(PreviewResult result) {
 }
 
 void TextureEditor::acceptLibrarySize(const LibrarySizeResult& size) {
-    if (librarySize_ && size.id < sizeId_) return;
-    sizeId_ = size.id;
+    if (librarySize_ && size.id < librarySize_->id) return;
     librarySize_ = size;
 }
 
 bool TextureEditor::previewCurrent() const {
-    return hasShown_ && shownId_ == nextRequest_ && requested_ &&
-           requested_->revision == revision_ && requested_->layers == effectiveLayerCount();
+    return requested_ && shownId_ == nextRequest_ && requested_->revision == revision_ &&
+           requested_->layers == effectiveLayerCount();
 }
 
 void TextureEditor::setZoom(int zoom) {
@@ -616,21 +611,21 @@ std::string TextureEditor::pixelText(int x, int y) const {
                       rgb[1], rgb[2]);
 }
 
-ImageBuffer TextureEditor::currentImage() const {
-    if (hasShown_ && shownFull_ && shownRevision_ == revision_) return shownImage_;
+Texture TextureEditor::stackCopy(int layers) const {
     Texture copy;
     copy.setSize(texture_.image.width, texture_.image.height);
-    copy.layers = texture_.layers;
-    copy.layerCount = texture_.layerCount;
-    generate(copy);
-    return copy.image;
+    copy.layers.assign(texture_.layers.begin(), texture_.layers.begin() + layers);
+    copy.layerCount = layers;
+    return copy;
 }
 
-Texture TextureEditor::copyForLibrary() const {
-    Texture copy;
-    copy.layers = texture_.layers;
-    copy.layerCount = texture_.layerCount;
-    copy.image = currentImage();
+Texture TextureEditor::generatedCopy() const {
+    Texture copy = stackCopy(texture_.layerCount);
+    if (shownId_ != 0 && shownFull_ && shownRevision_ == revision_) {
+        copy.image = shownImage_;
+    } else {
+        generate(copy);
+    }
     return copy;
 }
 
@@ -640,15 +635,7 @@ bool TextureEditor::confirmDiscard() {
     if (!modified()) return true;
     const std::string question =
         "The texture \"" + name() + "\" has changes that are not saved. Save them?";
-    switch (host_.askSaveChanges(question, Caption)) {
-        case SaveChoice::Save:
-            return saveKvt();
-        case SaveChoice::Discard:
-            return true;
-        case SaveChoice::Cancel:
-            break;
-    }
-    return false;
+    return confirmLosingChanges(host_, question, Caption, [this] { return saveKvt(); });
 }
 
 bool TextureEditor::confirmClose() { return confirmDiscard(); }
@@ -674,10 +661,7 @@ void TextureEditor::openKvt() {
 }
 
 bool TextureEditor::writeKvt(const std::string& path) {
-    if (const WriteStatus status = writeKvtFile(texture_, path); status != WriteStatus::Ok) {
-        host_.showMessage(writeStatusMessage(status), CaptionWriteKvt, MessageIcon::Error, true);
-        return false;
-    }
+    if (!reportWrite(host_, writeKvtFile(texture_, path), CaptionWriteKvt, true)) return false;
     fileName_ = path;
     markKept();
     return true;
@@ -697,10 +681,8 @@ bool TextureEditor::saveKvtAs() {
 void TextureEditor::exportPng() {
     std::string path;
     if (!host_.chooseFileToSave({ExportTitle, PngFileFilter, false}, path)) return;
-    const WriteStatus status = writePngFile(currentImage(), withDefaultExtension(path, ".png"));
-    if (status != WriteStatus::Ok) {
-        host_.showMessage(writeStatusMessage(status), CaptionWritePng, MessageIcon::Error, true);
-    }
+    reportWrite(host_, writePngFile(generatedCopy().image, withDefaultExtension(path, ".png")),
+                CaptionWritePng, true);
 }
 
 void TextureEditor::addToLibrary() {
@@ -711,7 +693,7 @@ void TextureEditor::addToLibrary() {
     }
     // From now on the editor's texture is that one: Apply updates it, a further Add adds
     // another copy.
-    origin_ = library_->addEditedTexture(copyForLibrary());
+    origin_ = library_->addEditedTexture(generatedCopy());
     markKept();
 }
 
@@ -724,7 +706,7 @@ void TextureEditor::applyToLibrary() {
         host_.showMessage(OriginGone, "Apply to Library", MessageIcon::Warning, true);
         return;
     }
-    library_->applyEditedTexture(origin_, copyForLibrary());
+    library_->applyEditedTexture(origin_, generatedCopy());
     markKept();
 }
 

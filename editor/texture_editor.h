@@ -81,7 +81,7 @@ struct LayerForm {
 // the time it took, and compresses `libraryBytes` (the library as it would be saved with this
 // texture in it) when there are any.
 struct PreviewRequest {
-    std::uint64_t id = 0;  // grows with every request
+    std::uint64_t id = 0;  // grows with every request, from 1
     std::uint64_t revision = 0;
     bool fullStack = true;  // false: only the layers up to the selected one
     Texture texture;
@@ -116,8 +116,7 @@ class TextureEditor {
     bool canApply() const;         // opened from a texture that is still in the library
     bool canAddToLibrary() const;  // a library that is not busy with long work
     const Texture& texture() const { return texture_; }  // its image is not kept up to date
-    const std::string& fileName() const { return fileName_; }
-    std::size_t descriptionBytes() const;  // the KVT file's length
+    std::size_t descriptionBytes() const;                // the KVT file's length
     std::string statusText() const;
 
     // The layer stack, shown with the first layer at the bottom: row r is layer count-1-r.
@@ -219,8 +218,11 @@ class TextureEditor {
     bool writeKvt(const std::string& path);
     std::string name() const;
     int effectiveLayerCount() const;
-    ImageBuffer currentImage() const;
-    Texture copyForLibrary() const;
+    // The size and the first `layers` layers of the description, not generated.
+    Texture stackCopy(int layers) const;
+    // The whole description with its image: the preview's when it shows the description as it
+    // stands, else generated now.
+    Texture generatedCopy() const;
 
     EditorHost& host_;
     LibraryEditor* library_;
@@ -245,12 +247,10 @@ class TextureEditor {
 
     PanePicture picture_;
     ImageBuffer shownImage_;
-    std::uint64_t shownId_ = 0;
+    std::uint64_t shownId_ = 0;  // 0: no picture shown yet
     std::uint64_t shownRevision_ = 0;
     bool shownFull_ = false;
-    bool hasShown_ = false;
     double lastMilliseconds_ = -1;
-    std::uint64_t sizeId_ = 0;
     std::optional<LibrarySizeResult> librarySize_;
     bool libraryTooLarge_ = false;
 

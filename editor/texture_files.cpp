@@ -30,4 +30,10 @@ WriteStatus writePngFile(const ImageBuffer& image, const std::string& path) {
     return replaceFileContents(path, png).status;
 }
 
+bool reportWrite(EditorHost& host, WriteStatus status, const char* caption, bool ownedByWindow) {
+    if (status == WriteStatus::Ok) return true;
+    host.showMessage(writeStatusMessage(status), caption, MessageIcon::Error, ownedByWindow);
+    return false;
+}
+
 }  // namespace kvl

@@ -1,9 +1,11 @@
 #pragma once
 // One texture written out, by the texture editor and by the main window's list: its description
-// as a KVT file (header included, so any KVT reader takes it) and its picture as a PNG file.
+// as a KVT file (header included, so any KVT reader takes it) and its picture as a PNG file;
+// and the dialog filters and message captions of those files, which both windows share.
 
 #include <string>
 
+#include "editor/editor_host.h"
 #include "engine/texture.h"
 #include "files/status.h"
 
@@ -11,6 +13,7 @@ namespace kvl {
 
 inline constexpr const char* KvtFileFilter = "KVT Files (*.KVT)|*.KVT|All Files (*.*)|*.*||";
 inline constexpr const char* PngFileFilter = "PNG Files (*.PNG)|*.PNG|All Files (*.*)|*.*||";
+inline constexpr const char* CaptionLoadKvt = "Err: Load KVT";
 inline constexpr const char* CaptionWriteKvt = "Err: Write KVT";
 inline constexpr const char* CaptionWritePng = "Err: Write PNG";
 
@@ -27,5 +30,9 @@ WriteStatus writeKvtFile(const Texture& texture, const std::string& path);
 // Writes the image as `kvl render` does: the first stored row at the bottom. Failed, with no
 // file touched, when the image cannot be encoded (it was never generated).
 WriteStatus writePngFile(const ImageBuffer& image, const std::string& path);
+
+// Tells the user of a failed write: its message under `caption`, with an error icon. True when
+// the file was written.
+bool reportWrite(EditorHost& host, WriteStatus status, const char* caption, bool ownedByWindow);
 
 }  // namespace kvl

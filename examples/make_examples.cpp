@@ -135,13 +135,15 @@ const std::vector<Example> kExamples = {
      }},
 };
 
-// Writes a text file through a temporary file, as every output is written.
-bool writeText(const std::string& path, const std::string& text) {
-    if (kvl::replaceFileContents(path, std::vector<std::uint8_t>(text.begin(), text.end()))) {
-        return true;
-    }
+// Writes a file through a temporary file, as every output is written; false after saying why.
+bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    if (kvl::replaceFileContents(path, bytes)) return true;
     std::fprintf(stderr, "make_examples: %s: %s\n", path.c_str(), kvl::MessageCannotCreate);
     return false;
+}
+
+bool writeText(const std::string& path, const std::string& text) {
+    return writeFile(path, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
 }  // namespace
@@ -157,15 +159,11 @@ int main(int argc, char** argv) {
         Texture& texture = library.append();
         example.build(texture);
         kvl::TextureFile file("", texture);
-        file.encode();
-        std::vector<std::uint8_t> bytes(file.buffer().begin(),
-                                        file.buffer().begin() + static_cast<long>(file.cursor));
-        const std::string path = folder + "/" + example.name + ".kvt";
-        if (!kvl::replaceFileContents(path, bytes)) {
-            std::fprintf(stderr, "make_examples: %s: %s\n", path.c_str(), kvl::MessageCannotCreate);
+        file.encode();  // the buffer holds exactly the description's bytes
+        if (!writeFile(folder + "/" + example.name + ".kvt", file.buffer()) ||
+            !writeText(folder + "/" + example.name + ".json", kvl::textureText(texture))) {
             return 1;
         }
-        if (!writeText(folder + "/" + example.name + ".json", kvl::textureText(texture))) return 1;
     }
     library.publishCount();
     kvl::LibraryFile file(folder + "/examples.kvl", library);

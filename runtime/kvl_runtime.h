@@ -57,7 +57,9 @@
      The images are exact only with IEEE double arithmetic, without excess precision and
      without fused multiply-add: build with -ffp-contract=off (gcc, clang; for another
      compiler its switch that forbids contracting a * b + c), and never with -ffast-math.
-     For gcc and clang the implementation also turns contraction off itself. It refuses to
+     The implementation also turns contraction off itself: for gcc whatever the command line
+     says; for clang against its default, from here to the end of the including file, but
+     not against -ffp-contract=fast, which clang applies whatever a file says. It refuses to
      compile where FLT_EVAL_METHOD is not 0 (x87 arithmetic without SSE2) and under
      -ffast-math.
 */
@@ -157,8 +159,9 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
 
 #include <math.h>
 
-/* No fused multiply-add in the implementation, whatever the command line says: gcc and clang
-   take it from here; other compilers need their own switch. */
+/* No fused multiply-add in the implementation: gcc takes it from here whatever the command
+   line says, clang unless the command line says -ffp-contract=fast; other compilers need
+   their own switch. */
 #if defined(__clang__)
 #pragma STDC FP_CONTRACT OFF
 #elif defined(__GNUC__)
@@ -404,7 +407,7 @@ static double kvl__hash(unsigned n) {
 #endif
 
 #if !KVL__O2
-/* a + (b - a) * t^2 * (3 - 2t), in this order. */
+/* a + (b - a) * t^2 * (3 - 2t), computed in this order: ((3 - 2t) * (b - a)) * t * t + a. */
 KVL__APART static double kvl__smooth(float a, float b, float t) {
     double r = (3.0 - ((double)t + t)) * ((double)b - a);
     r = r * t;
@@ -421,7 +424,8 @@ KVL__APART static double kvl__pair(unsigned i, float t) {
 
 /* Up to five octaves of value noise at pixel (u, v) on an image `size` positions along x. */
 static double kvl__noise(int u, int v, int size, int octaves, unsigned seed) {
-    /* The pixel's coordinates as single-precision reals: exact, whatever the side. */
+    /* The engine takes the pixel's coordinates as single-precision reals; every side is
+       exact in both types, so doubles give the same products. */
     double x = u, y = v, sum = 0, q, xs, ys, top;
     int p = 256, cells, xi, yi;
     float fx, fy;

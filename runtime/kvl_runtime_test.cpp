@@ -11,10 +11,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "engine/text/render_text.h"
 #include "engine/texture_library.h"
 #include "files/library_file.h"
 #include "files/whole_file.h"
@@ -130,14 +128,16 @@ TEST(RuntimeAgainstEngine, RandomLibrariesOfOneKind) {
     }
 }
 
-// A hook that draws exactly as the engine's Text generator does.
-extern "C" void engineTextHook(const kvl_text* t, int canvasWidth, int canvasHeight,
-                               unsigned char* rgb) {
-    renderText(t->x, t->y, t->height,
-               std::string_view(t->string, static_cast<std::size_t>(t->length)),
-               KVL_TYPEFACE(t->font), TextColour{t->red, t->green, t->blue}, rgb, canvasWidth,
-               canvasHeight);
-}
+}  // namespace
+}  // namespace kvl
+
+// The example program's text hook (examples/embed/engine_text.cpp): the engine's own
+// rasteriser, so that text layers come out as the engine's Text generator draws them.
+extern "C" void embed_draw_text(const kvl_text* text, int canvasWidth, int canvasHeight,
+                                unsigned char* rgb);
+
+namespace kvl {
+namespace {
 
 class RuntimeText : public ::testing::Test {
   protected:
@@ -147,7 +147,7 @@ class RuntimeText : public ::testing::Test {
 // With the engine's rasteriser behind the hook, text layers come out as the engine makes them,
 // also on textures that are not square.
 TEST_F(RuntimeText, WithTheEngineRasteriserEqualsTheEngine) {
-    kvl_text_hook = engineTextHook;
+    kvl_text_hook = embed_draw_text;
     expectEngineBytes(randomLibrary(7, 40, 7), "text layers");
     expectEngineBytes(fileBytes(std::string(KVL_SOURCE_DIR) + "/examples/examples.kvl"),
                       "examples.kvl");
@@ -301,14 +301,16 @@ TEST(RuntimeLibrary, Statuses) {
 }
 
 // Cut anywhere before its end, a library is not valid, and nothing beyond the cut is read
-// (the copy ends where the cut is). With and without the header.
+// (the copy ends where the cut is). With and without the header; the last library is of text
+// layers alone, whose characters follow their fixed fields, with stored lengths 0 to 12.
 TEST(RuntimeLibrary, EveryTruncationIsInvalid) {
     const Bytes libraries[] = {examples(), fileBytes(std::string(KVL_TESTDATA_DIR) + "/public.kvl"),
                                fileBytes(std::string(KVL_TESTDATA_DIR) + "/large.kvl"),
-                               randomLibrary(99, 60)};
+                               randomLibrary(99, 60), randomLibrary(98, 40, 7)};
     for (const Bytes& full : libraries) {
         for (std::size_t from : {std::size_t{0}, std::size_t{2}}) {
-            const int count = kvl_count(Exact(full, from).data(), Exact(full, from).size());
+            const Exact whole(full, from);
+            const int count = kvl_count(whole.data(), whole.size());
             ASSERT_GT(count, 0);
             for (std::size_t size = 0; size + from < full.size(); ++size) {
                 const Exact cut(full, from, size);

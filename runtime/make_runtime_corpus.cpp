@@ -1,7 +1,8 @@
 // Writes what the runtime's checks compare against: random libraries of every kind but text
 // and, for them and for the given libraries, the engine's image bytes.
 //   make_runtime_corpus FOLDER [LIBRARY.kvl ...]
-// writes FOLDER/random-00.kvl .. random-11.kvl (250 textures each) with their .raw files, and
+// writes FOLDER/random-00.kvl, random-01.kvl, ... (as many as the build names in
+// KVL_RANDOM_LIBRARIES, of 250 textures each) with their .raw files, and
 // FOLDER/NAME.raw for each LIBRARY (NAME its file name without the extension). A .raw file
 // holds every texture's image, in library order, as `kvl render --raw` writes it.
 
@@ -17,7 +18,7 @@
 
 namespace {
 
-constexpr int RandomLibraries = 12;
+constexpr int RandomLibraries = KVL_RANDOM_LIBRARIES;
 constexpr int TexturesPerLibrary = 250;
 
 bool writeEngineBytes(const std::vector<std::uint8_t>& library, const std::string& rawPath) {

@@ -1,6 +1,11 @@
 #include "runtime/random_libraries.h"
 
-#include <random>
+#include <iterator>
+#include <utility>
+
+#include "engine/layer.h"
+#include "engine/layer_fields.h"
+#include "testsupport/random_texture.h"
 
 namespace kvl {
 
@@ -8,14 +13,18 @@ namespace {
 
 class Draw {
   public:
-    explicit Draw(std::uint32_t seed) : engine_(seed) {}
+    explicit Draw(std::uint32_t seed) : rng_(seed) {}
 
-    // 0 .. n-1; the engine's raw output keeps the draws the same on every platform.
-    int below(int n) { return static_cast<int>(engine_() % static_cast<std::uint32_t>(n)); }
+    // 0 .. n-1.
+    int below(int n) { return static_cast<int>(rng_.below(static_cast<std::uint32_t>(n))); }
     bool chance(int percent) { return below(100) < percent; }
+    template <typename T>
+    T pick(const T* values, std::size_t count) {
+        return values[below(static_cast<int>(count))];
+    }
     template <typename T, std::size_t N>
     T pick(const T (&values)[N]) {
-        return values[below(static_cast<int>(N))];
+        return pick(values, N);
     }
 
     // A byte: half the time an edge value.
@@ -30,7 +39,7 @@ class Draw {
     }
 
   private:
-    std::mt19937 engine_;
+    Rng rng_;
 };
 
 void put(std::vector<std::uint8_t>& out, int byte) {
@@ -41,6 +50,39 @@ void putWord(std::vector<std::uint8_t>& out, int word) {
     put(out, word & 0xFF);
     put(out, word >> 8);
 }
+
+// Every fixed field of a kind's block, in record order as the field list gives it, each drawn
+// with its edges (kernel weights as bytes).
+struct DrawFields {
+    Draw& d;
+    std::vector<std::uint8_t>& out;
+
+    bool field(const char*, const std::uint8_t&) {
+        put(out, d.byte());
+        return true;
+    }
+    bool word(const char*, const std::uint16_t&) {
+        putWord(out, d.word());
+        return true;
+    }
+    bool weights(const char*, const std::int8_t (&)[9]) {
+        for (int i = 0; i < 9; ++i) put(out, d.byte());
+        return true;
+    }
+};
+
+// The named kinds of the list that make an image without a text hook: the generators but
+// text, and the filters but the user kernel (drawn apart, with its own divisors).
+struct NamedKinds {
+    std::vector<int> generators, filters;
+
+    NamedKinds() {
+        for (const LayerKindEntry& entry : LayerKinds) {
+            if (entry.kind == LayerKind::Text || entry.kind == LayerKind::Convolution) continue;
+            (isFilter(entry.kind) ? filters : generators).push_back(kindCode(entry.kind));
+        }
+    }
+};
 
 // Mostly 32 and 64; the larger sides mostly against a small one, so that every texture stays
 // quick to make; now and then a code outside the table (read as 256).
@@ -69,44 +111,41 @@ void putSizes(Draw& d, std::vector<std::uint8_t>& out) {
 void putLayer(Draw& d, std::vector<std::uint8_t>& out, int onlyKind) {
     // Generators (no text), generators without an operation, the filters, filters without an
     // effect.
-    static const int generators[] = {0, 1, 2, 3, 4, 5, 6, 8};
-    static const int blends[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    static const NamedKinds named;
     static const int intensities[] = {0, 1, 128, 254, 255, 255, 255};
+    const int blendCount = static_cast<int>(std::size(BlendModes));
     int kind = 0;
     const int roll = d.below(100);
     if (roll < 55) {
-        kind = d.pick(generators);
+        kind = d.pick(named.generators.data(), named.generators.size());
     } else if (roll < 58) {
         kind = 9 + d.below(91);
     } else if (roll < 92) {
-        kind = d.chance(85) ? 100 + d.below(13) : 150;
+        kind = d.chance(85) ? d.pick(named.filters.data(), named.filters.size())
+                            : kindCode(LayerKind::Convolution);
     } else {
         kind = d.chance(50) ? 113 + d.below(37) : 151 + d.below(105);
     }
     if (onlyKind >= 0) kind = onlyKind;
     put(out, kind);
-    if (kind < 100) {
+    if (kind < FirstFilterCode) {
         put(out, d.chance(50) ? d.pick(intensities) : d.byte());
-        put(out, d.chance(90) ? d.pick(blends) : 10 + d.below(246));
+        put(out, d.chance(90) ? d.below(blendCount) : blendCount + d.below(256 - blendCount));
     }
-    switch (kind) {
-        case 3:  // cellNoise: the metric, then sizes that are rarely 0 (no points)
+    switch (static_cast<LayerKind>(kind)) {
+        case LayerKind::CellNoise:  // the metric, then sizes that are rarely 0 (no points)
             put(out, d.chance(70) ? d.below(3) : d.byte());
             for (int c = 0; c < 3; ++c) put(out, d.chance(5) ? 0 : 1 + d.below(255));
             for (int c = 0; c < 3; ++c) put(out, d.byte());
             break;
-        case 4:  // plasma: seven 16-bit fields, seven bytes
-            for (int i = 0; i < 7; ++i) putWord(out, d.word());
-            for (int i = 0; i < 7; ++i) put(out, d.byte());
-            break;
-        case 5:  // radialGlow: the two mode bytes are mostly 0 or 1
+        case LayerKind::RadialGlow:  // the two mode bytes are mostly 0 or 1
             for (int c = 0; c < 3; ++c) put(out, d.byte());
             put(out, d.chance(80) ? d.below(2) : d.byte());
             put(out, d.chance(80) ? d.below(2) : d.byte());
             put(out, d.byte());
             put(out, d.byte());
             break;
-        case 7: {  // text, only when asked for: short strings, now and then a 0 byte in them
+        case LayerKind::Text: {  // only when asked for: short strings, now and then a 0 byte
             static const int heights[] = {0, 1, 8, 20, 50, 255};
             static const char letters[] = "kvl Wg.@\xe9\x80|";
             for (int c = 0; c < 3; ++c) put(out, d.byte());
@@ -122,7 +161,7 @@ void putLayer(Draw& d, std::vector<std::uint8_t>& out, int onlyKind) {
             }
             break;
         }
-        case 150: {  // convolution: any weights; divisors with a reciprocal below 1/d among them
+        case LayerKind::Convolution: {  // any weights; divisors with a reciprocal below 1/d
             static const int divisors[] = {0, 1, 9, 25, 29, 49, 255};
             for (int i = 0; i < 9; ++i) put(out, d.byte());
             put(out, d.chance(50) ? d.pick(divisors) : d.byte());
@@ -130,10 +169,10 @@ void putLayer(Draw& d, std::vector<std::uint8_t>& out, int onlyKind) {
             break;
         }
         default: {
-            static const int blockLength[9] = {3, 3, 6, 7, 21, 7, 10, 8, 3};
-            if (kind < 9) {
-                for (int i = 0; i < blockLength[kind]; ++i) put(out, d.byte());
-            }
+            Layer layer;
+            layer.kind = static_cast<LayerKind>(kind);
+            DrawFields fields{d, out};
+            visitBlockFields(std::as_const(layer), fields);
             break;
         }
     }

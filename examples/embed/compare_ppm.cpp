@@ -3,11 +3,12 @@
 // image as the editor shows it (W wide, H high, the first stored row at the bottom), and the
 // pictures together must use every byte of ENGINE.raw.
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,11 +32,15 @@ int main(int argc, char** argv) {
         const std::vector<unsigned char> ppm = readAll(argv[a]);
         int w = 0, h = 0, depth = 0, used = 0;
         const std::string head(ppm.begin(), ppm.begin() + std::min<std::size_t>(ppm.size(), 32));
-        if (std::sscanf(head.c_str(), "P6\n%d %d\n%d\n%n", &w, &h, &depth, &used) != 3 ||
-            depth != 255 || w <= 0 || h <= 0) {
+        // The header ends in one whitespace byte after the maximum value: the pixels follow it,
+        // and may begin with bytes that read as whitespace too.
+        if (std::sscanf(head.c_str(), "P6 %d %d %d%n", &w, &h, &depth, &used) != 3 ||
+            depth != 255 || w <= 0 || h <= 0 || static_cast<std::size_t>(used) >= head.size() ||
+            !std::isspace(static_cast<unsigned char>(head[used]))) {
             std::fprintf(stderr, "%s: not a binary PPM picture\n", argv[a]);
             return 1;
         }
+        ++used;
         const std::size_t row = 3u * static_cast<std::size_t>(w);
         const std::size_t bytes = row * static_cast<std::size_t>(h);
         if (ppm.size() != static_cast<std::size_t>(used) + bytes || raw.size() - at < bytes) {

@@ -1,6 +1,6 @@
-// The text hook of the example: the engine's own FreeType rasteriser, so that the example's
-// pictures are exactly what `kvl render` makes. A program of its own puts whatever rasteriser
-// it has here, or sets no hook and gets text layers that draw nothing.
+// The text hook of the example (and of the runtime's tests): the engine's own FreeType
+// rasteriser, so that the example's pictures are exactly what `kvl render` makes. A program of its
+// own puts whatever rasteriser it has here, or sets no hook and gets text layers that draw nothing.
 
 #include <string_view>
 
