@@ -1,10 +1,16 @@
 #include "editor/qt/images.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 #include <QTransform>
 #include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "files/whole_file.h"
 
 namespace kvl {
 
@@ -111,6 +117,14 @@ QImage aboutPicture() {
     painter.end();
     return canvas.convertToFormat(QImage::Format_Indexed8, sixteenColourPalette(),
                                   Qt::ThresholdDither | Qt::AvoidDither);
+}
+
+bool writePng(const QImage& image, const std::string& path) {
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG")) return false;
+    const std::vector<std::uint8_t> bytes(encoded.begin(), encoded.end());
+    return static_cast<bool>(replaceFileContents(path, bytes));
 }
 
 }  // namespace kvl

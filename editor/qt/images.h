@@ -1,10 +1,12 @@
 #pragma once
 // The editor's two pictures, drawn here rather than stored: the window icon and the About
-// box picture. Both keep to the sixteen colours of the classic VGA palette.
+// box picture. Both keep to the sixteen colours of the classic VGA palette. The programs that
+// put a picture on disk write it with writePng.
 
 #include <QImage>
 #include <QList>
 #include <QRgb>
+#include <string>
 
 namespace kvl {
 
@@ -18,5 +20,9 @@ QImage windowIconImage();
 // 256 x 255, indexed with the sixteen-colour palette: black dots on concentric rings over
 // white, the dots growing from the centre outward.
 QImage aboutPicture();
+
+// Writes the picture as a PNG file, through a temporary file that replaces `path` once
+// complete. False when it could not be encoded or written.
+bool writePng(const QImage& image, const std::string& path);
 
 }  // namespace kvl

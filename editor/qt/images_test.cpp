@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <string>
+#include <vector>
+
+#include "testsupport/temp_folder.h"
 
 namespace kvl {
 namespace {
@@ -59,6 +63,24 @@ TEST(Images, AboutPictureIsBlackDotsOverWhiteInSixteenColours) {
     const double outerArea = M_PI * (120 * 120 - 80 * 80);
     EXPECT_GT(blackFarOut / outerArea, blackNearCentre / innerArea);
     EXPECT_EQ(picture.pixel(0, 0), 0xffffffffu);
+}
+
+// The icon file the desktop entry names is written whole or not at all: a write into a
+// folder that does not exist fails and leaves nothing behind, a file already there is replaced.
+TEST(Images, WritePngReplacesTheFileWithThePicture) {
+    TempFolder folder;
+    const std::string path = folder.file("icon.png");
+    writeBytes(path, {'o', 'l', 'd'});
+    ASSERT_TRUE(writePng(windowIconImage(), path));
+    const QImage read(QString::fromStdString(path));
+    ASSERT_FALSE(read.isNull());
+    EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32),
+              windowIconImage().convertToFormat(QImage::Format_ARGB32));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"icon.png"});  // no temporary left
+
+    EXPECT_FALSE(writePng(windowIconImage(), folder.file("missing/icon.png")));
+    EXPECT_FALSE(writePng(QImage(), folder.file("empty.png")));
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"icon.png"});
 }
 
 }  // namespace

@@ -138,7 +138,7 @@ CLibraryDlg::CLibraryDlg(TextureLibrary& library, EditorHost& host, QWidget* par
     // Changes made from a texture editor window show here too.
     subscription_ = editor_.subscribe([this] {
         syncFromEditor();
-        syncUndoStack();
+        undoStack_->follow(editor_);
     });
 
     editor_.initialize();
@@ -267,26 +267,30 @@ template <typename Command>
 void CLibraryDlg::forward(Command command) {
     command();
     syncFromEditor();
-    syncUndoStack();
+    undoStack_->follow(editor_);
 }
 
 void CLibraryDlg::buildKeysAndMenus() {
     namespace names = controls::library;
-    const auto stepped = [this] { syncFromEditor(); };
-    undoStack_ = new ModelUndoStack([this, stepped] { editor_.undo(), stepped(); },
-                                    [this, stepped] { editor_.redo(), stepped(); }, this);
+    undoStack_ = new ModelUndoStack(
+        editor_, [this] { syncFromEditor(); }, this);
     // While long work runs the library waits, and so does its history.
-    const auto stackKey = [this](const char* name, const char* keys, void (QUndoStack::*step)()) {
+    const auto stackKey = [this](const char* name, const char* keys, bool undo) {
         auto* action = new QAction(this);
         action->setObjectName(QString::fromLatin1(name));
         action->setShortcut(QKeySequence(QString::fromLatin1(keys)));
-        connect(action, &QAction::triggered, this, [this, step] {
-            if (!editor_.busy()) (undoStack_->*step)();
+        connect(action, &QAction::triggered, this, [this, undo] {
+            if (editor_.busy()) return;
+            if (undo) {
+                undoStack_->undo();
+            } else {
+                undoStack_->redo();
+            }
         });
         addAction(action);
     };
-    stackKey(names::UndoAction, "Ctrl+Z", &QUndoStack::undo);
-    stackKey(names::RedoAction, "Ctrl+Shift+Z", &QUndoStack::redo);
+    stackKey(names::UndoAction, "Ctrl+Z", true);
+    stackKey(names::RedoAction, "Ctrl+Shift+Z", false);
 
     const auto command = [this](const char* label, const char* name, const QKeySequence& keys,
                                 void (LibraryEditor::*run)()) {
@@ -330,11 +334,6 @@ void CLibraryDlg::buildKeysAndMenus() {
     list_->installEventFilter(this);
 }
 
-void CLibraryDlg::syncUndoStack() {
-    undoStack_->follow(editor_.undoIndex(), editor_.stepCount(),
-                       [this](std::size_t step) { return editor_.stepLabel(step); });
-}
-
 void CLibraryDlg::openFiles(const std::vector<std::string>& paths) {
     forward([this, &paths] { editor_.openFiles(paths); });
 }
@@ -351,7 +350,7 @@ void CLibraryDlg::done(int result) {
     if (!closeTextureEditors()) return;
     const bool closes = editor_.confirmClose();
     syncFromEditor();  // a save on the way may have been cancelled or failed
-    syncUndoStack();
+    undoStack_->follow(editor_);
     if (closes) QDialog::done(result);
 }
 

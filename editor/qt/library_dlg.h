@@ -63,7 +63,6 @@ class CLibraryDlg : public QDialog {
     void buildControls();
     void connectControls();
     void buildKeysAndMenus();
-    void syncUndoStack();
     // False when one of them chose to stay open.
     bool closeTextureEditors();
     // Runs one editor command, then shows its outcome.

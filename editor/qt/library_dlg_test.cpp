@@ -655,6 +655,43 @@ TEST(LibraryDlg, KeysDeleteUndoAndRedoTheLibraryCommands) {
     EXPECT_TRUE(host.messages.empty());
 }
 
+// While long work runs the library's history waits with it: the keys change neither the
+// library nor the window's undo stack, which stays in step with the editor for later.
+TEST(LibraryDlg, UndoAndRedoKeysWaitForLongWork) {
+    TempFolder folder;
+    TextureLibrary library;
+    FakeHost host;
+    CLibraryDlg window(library, host);
+    addSolidTextures(window, folder, 2);
+    activate(window);
+    clickListItem(child<QTreeWidget>(window, names::TextureList), 1);
+    QTest::keyClick(&window, Qt::Key_Delete);
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(library.size(), 2);
+    ASSERT_EQ(window.undoStack()->index(), 1);
+
+    host.scriptWork(WorkAnswer::Hold);
+    QTest::mouseClick(child<QPushButton>(window, names::RegenerateButton), Qt::LeftButton);
+    ASSERT_TRUE(host.holdsWork());
+    for (const Qt::KeyboardModifiers keys :
+         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+        QTest::keyClick(&window, Qt::Key_Z, keys);
+        EXPECT_EQ(library.size(), 2);
+        EXPECT_EQ(window.editor().undoIndex(), 1u);
+        EXPECT_EQ(window.undoStack()->index(), 1);
+    }
+    host.finishHeldWork(WorkAnswer::Complete);
+    ASSERT_FALSE(window.editor().busy());
+
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(library.size(), 1);
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(library.size(), 0);
+    EXPECT_EQ(window.editor().undoIndex(), 0u);
+    EXPECT_EQ(window.undoStack()->index(), 0);
+}
+
 TEST(LibraryDlg, CtrlOAndCtrlSReachOpenAndSaveLibrary) {
     TextureLibrary library;
     FakeHost host;

@@ -17,7 +17,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;
     QGuiApplication app(qtArgc, argv);
-    if (!kvl::windowIconImage().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+    if (!kvl::writePng(kvl::windowIconImage(), argv[1])) {
         std::fprintf(stderr, "make_icon: %s: Could not create the file.\n", argv[1]);
         return 1;
     }

@@ -14,18 +14,37 @@ class ModelUndoStack : public QUndoStack {
     Q_OBJECT
 
   public:
-    // `undo` and `redo` run the model's own, when the user asks the stack for them.
-    ModelUndoStack(std::function<void()> undo, std::function<void()> redo,
-                   QObject* parent = nullptr);
+    // When the user asks the stack to undo or redo, `model` does its own undo() or redo() and
+    // `afterStep` shows the outcome.
+    template <typename Model>
+    ModelUndoStack(Model& model, std::function<void()> afterStep, QObject* parent = nullptr)
+        : ModelUndoStack(
+              [&model, afterStep] {
+                  model.undo();
+                  afterStep();
+              },
+              [&model, afterStep] {
+                  model.redo();
+                  afterStep();
+              },
+              parent) {}
 
-    // Brings the stack in line with the model after a change: `done` of `count` steps are
-    // done, `label(i)` names step i. A step the model merged into its last one changes
-    // nothing here, and neither does a call while one of the stack's own steps runs.
-    void follow(std::size_t done, std::size_t count,
-                const std::function<std::string(std::size_t)>& label);
+    // Brings the stack in line with the model after a change; `model` tells its history as
+    // both editors do (undoIndex, stepCount, stepLabel). A step the model merged into its last
+    // one changes nothing here, and neither does a call while one of the stack's own steps runs.
+    template <typename Model>
+    void follow(const Model& model) {
+        follow(model.undoIndex(), model.stepCount(),
+               [&model](std::size_t step) { return model.stepLabel(step); });
+    }
 
   private:
     class Step;
+
+    ModelUndoStack(std::function<void()> undo, std::function<void()> redo, QObject* parent);
+    // `done` of `count` steps are done, `label(i)` names step i.
+    void follow(std::size_t done, std::size_t count,
+                const std::function<std::string(std::size_t)>& label);
 
     std::function<void()> undo_;
     std::function<void()> redo_;

@@ -18,6 +18,7 @@
 
 #include "editor/editor_host.h"
 #include "editor/qt/control_names.h"
+#include "editor/qt/images.h"
 #include "editor/qt/library_dlg.h"
 #include "editor/qt/texture_editor_window.h"
 #include "engine/texture_library.h"
@@ -76,7 +77,15 @@ QPixmap withSetsOpen(QWidget& window) {
     return picture;
 }
 
-int textureEditorPicture(const QString& output) {
+int savePicture(const QPixmap& picture, const std::string& output) {
+    if (!kvl::writePng(picture.toImage(), output)) {
+        std::fprintf(stderr, "kvl-screenshot: cannot write %s\n", output.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int textureEditorPicture(const std::string& output) {
     kvl::TextureLibrary textures;
     ScriptedHost host("");
     kvl::LibraryEditor library(textures, host);
@@ -113,11 +122,7 @@ int textureEditorPicture(const QString& output) {
         std::fprintf(stderr, "kvl-screenshot: the preview did not arrive\n");
         return 1;
     }
-    if (!window.grab().save(output, "PNG")) {
-        std::fprintf(stderr, "kvl-screenshot: cannot write %s\n", qPrintable(output));
-        return 1;
-    }
-    return 0;
+    return savePicture(window.grab(), output);
 }
 
 }  // namespace
@@ -129,16 +134,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     if (!arguments.empty() && arguments.front() == "--texture-editor") {
         return textureEditorPicture(
-            arguments.size() > 1 ? QString::fromLocal8Bit(arguments[1].c_str())
-                                 : QStringLiteral(KVL_SOURCE_DIR "/docs/texture-editor.png"));
+            arguments.size() > 1 ? arguments[1] : KVL_SOURCE_DIR "/docs/texture-editor.png");
     }
     const bool setsOpen = !arguments.empty() && arguments.front() == "--sets-open";
     if (setsOpen) arguments.erase(arguments.begin());
     const std::string library =
         arguments.size() > 0 ? arguments[0] : KVL_SOURCE_DIR "/examples/examples.kvl";
-    const QString output = arguments.size() > 1
-                               ? QString::fromLocal8Bit(arguments[1].c_str())
-                               : QStringLiteral(KVL_SOURCE_DIR "/docs/screenshot.png");
+    const std::string output =
+        arguments.size() > 1 ? arguments[1] : KVL_SOURCE_DIR "/docs/screenshot.png";
 
     kvl::TextureLibrary textures;
     ScriptedHost host(library);
@@ -156,9 +159,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kvl-screenshot: the window has no set list to open\n");
         return 1;
     }
-    if (!picture.save(output, "PNG")) {
-        std::fprintf(stderr, "kvl-screenshot: cannot write %s\n", qPrintable(output));
-        return 1;
-    }
-    return 0;
+    return savePicture(picture, output);
 }

@@ -26,7 +26,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
-#include <cmath>
 #include <utility>
 
 #include "editor/qt/control_names.h"
@@ -48,13 +47,10 @@ QIcon swatch(int red, int green, int blue) {
     return QIcon(pixmap);
 }
 
-// Undo and redo belong to the window, also while a spin box or the text has the focus: their
-// own line-edit undo would turn into new steps of the model.
-bool isUndoOrRedo(const QKeyEvent* key) {
+// Whether the key is one of the action's shortcuts.
+bool isShortcutOf(const QKeyEvent* key, const QAction* action) {
     const QKeyCombination pressed = key->keyCombination();
-    for (const QKeySequence& sequence :
-         {QKeySequence(QStringLiteral("Ctrl+Z")), QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
-          QKeySequence(QStringLiteral("Ctrl+Y"))}) {
+    for (const QKeySequence& sequence : action->shortcuts()) {
         if (sequence[0] == pressed) return true;
     }
     return false;
@@ -102,12 +98,13 @@ TextureEditorWindow::TextureEditorWindow(LibraryEditor& library, const Texture& 
       library_(library) {
     setAttribute(Qt::WA_DeleteOnClose);
     if (ownHost_) ownHost_->setWindow(this, [this] { syncFromEditor(); });
-    const auto stepped = [this] {
-        syncFromEditor();
-        requestPreview();
-    };
-    undoStack_ = new ModelUndoStack([this, stepped] { editor_.undo(), stepped(); },
-                                    [this, stepped] { editor_.redo(), stepped(); }, this);
+    undoStack_ = new ModelUndoStack(
+        editor_,
+        [this] {
+            syncFromEditor();
+            requestPreview();
+        },
+        this);
     buildMenus();
     buildWidgets();
     resize(1100, 640);
@@ -331,7 +328,7 @@ void TextureEditorWindow::forward(Command command) {
 
 void TextureEditorWindow::afterChange() {
     syncFromEditor();
-    syncUndoStack();
+    undoStack_->follow(editor_);
     requestPreview();
 }
 
@@ -340,11 +337,6 @@ void TextureEditorWindow::requestPreview() {
     if (std::optional<PreviewRequest> request = editor_.takePreviewRequest()) {
         worker_->submit(std::move(*request));
     }
-}
-
-void TextureEditorWindow::syncUndoStack() {
-    undoStack_->follow(editor_.undoIndex(), editor_.stepCount(),
-                       [this](std::size_t step) { return editor_.stepLabel(step); });
 }
 
 void TextureEditorWindow::syncFromEditor() {
@@ -378,8 +370,9 @@ void TextureEditorWindow::syncFromEditor() {
     applyAction_->setEnabled(editor_.canApply());
     addAction_->setEnabled(editor_.canAddToLibrary());
 
-    rebuildForm();
-    syncForm();
+    const LayerForm form = editor_.form();
+    rebuildForm(form);
+    syncForm(form);
 
     const QSignalBlocker blockZoom(zoom_);
     const QSignalBlocker blockTile(tile_);
@@ -394,8 +387,7 @@ void TextureEditorWindow::syncFromEditor() {
 
 // The form's widgets are made anew only when the layer, its kind or its fields' ranges change;
 // otherwise syncForm copies the values in.
-void TextureEditorWindow::rebuildForm() {
-    const LayerForm form = editor_.form();
+void TextureEditorWindow::rebuildForm(const LayerForm& form) {
     std::string shape = std::to_string(form.layer) + ':' + std::to_string(kindCode(form.kind));
     for (const FormField& f : form.fields) {
         shape += ' ' + f.name + '/' + std::to_string(f.minimum) + '/' + std::to_string(f.maximum) +
@@ -538,19 +530,18 @@ void TextureEditorWindow::rebuildForm() {
     formScroll_->setWidget(formBody_);
 }
 
-void TextureEditorWindow::syncForm() {
-    const LayerForm form = editor_.form();
+void TextureEditorWindow::syncForm(const LayerForm& form) {
     for (FieldWidgets& widgets : fieldWidgets_) {
         const auto found = std::find_if(form.fields.begin(), form.fields.end(),
                                         [&](const FormField& f) { return f.name == widgets.name; });
         if (found == form.fields.end()) continue;
-        if (auto* spin = static_cast<QSpinBox*>(widgets.spin)) {
-            const QSignalBlocker block(spin);
-            spin->setValue(found->value);
+        if (widgets.spin != nullptr) {
+            const QSignalBlocker block(widgets.spin);
+            widgets.spin->setValue(found->value);
         }
-        if (auto* slider = static_cast<QSlider*>(widgets.slider)) {
-            const QSignalBlocker block(slider);
-            slider->setValue(found->value);
+        if (widgets.slider != nullptr) {
+            const QSignalBlocker block(widgets.slider);
+            widgets.slider->setValue(found->value);
         }
         if (widgets.choice != nullptr) {
             const QSignalBlocker block(widgets.choice);
@@ -611,9 +602,14 @@ void TextureEditorWindow::sizeArrived(LibrarySizeResult size) {
 }
 
 bool TextureEditorWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::ShortcutOverride && isUndoOrRedo(static_cast<QKeyEvent*>(event))) {
-        event->ignore();  // not taken by the widget: the window's shortcut runs
-        return true;
+    // Undo and redo belong to the window, also while a spin box or the text has the focus:
+    // their own line-edit undo would turn into new steps of the model.
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (isShortcutOf(key, undoAction_) || isShortcutOf(key, redoAction_)) {
+            event->ignore();  // not taken by the widget: the window's shortcut runs
+            return true;
+        }
     }
     if (previewScroll_ != nullptr && watched == previewScroll_->viewport() &&
         event->type() == QEvent::Resize) {

@@ -4,7 +4,6 @@
 // come back to this thread as queued calls; the QUndoStack only wraps the model's own steps.
 
 #include <QMainWindow>
-#include <QString>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,12 +16,13 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
-class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QScrollArea;
+class QSlider;
+class QSpinBox;
 class QToolButton;
 class QWidget;
 
@@ -62,9 +62,9 @@ class TextureEditorWindow : public QMainWindow {
 
     void buildMenus();
     void buildWidgets();
-    void rebuildForm();
-    void syncForm();
-    void syncUndoStack();
+    // The form's widgets for `form`, the selected layer's form as the editor gives it now.
+    void rebuildForm(const LayerForm& form);
+    void syncForm(const LayerForm& form);
     void requestPreview();
     void syncPreviewLayout();
     void showPixel(int x, int y);
@@ -100,8 +100,8 @@ class TextureEditorWindow : public QMainWindow {
     std::string formShape_;  // what the form's widgets were built for
     struct FieldWidgets {
         std::string name;
-        QWidget* spin = nullptr;  // QSpinBox
-        QWidget* slider = nullptr;
+        QSpinBox* spin = nullptr;
+        QSlider* slider = nullptr;
         QComboBox* choice = nullptr;
     };
     std::vector<FieldWidgets> fieldWidgets_;

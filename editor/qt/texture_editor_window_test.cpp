@@ -174,6 +174,19 @@ TEST_F(TextureEditorWindowTest, UndoInASpinBoxIsTheWindowsUndo) {
     EXPECT_EQ(octaves->value(), 5);
     EXPECT_EQ(w.undoStack()->index(), 0);
     EXPECT_EQ(w.editor().undoIndex(), 0u);
+
+    // Both redo keys are the window's too.
+    for (const Qt::KeyboardModifiers redo :
+         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+        SCOPED_TRACE(redo == Qt::ControlModifier ? "Ctrl+Y" : "Ctrl+Shift+Z");
+        QTest::keyClick(octaves, redo == Qt::ControlModifier ? Qt::Key_Y : Qt::Key_Z, redo);
+        EXPECT_EQ(w.editor().texture().layer(0).valueNoise.noiseOctavesRed, 3);
+        EXPECT_EQ(octaves->value(), 3);
+        EXPECT_EQ(w.undoStack()->index(), 1);
+        EXPECT_EQ(w.editor().stepCount(), 1u);
+        QTest::keyClick(octaves, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(w.editor().texture().layer(0).valueNoise.noiseOctavesRed, 5);
+    }
 }
 
 TEST_F(TextureEditorWindowTest, LayerButtonsAndTheAddMenuGoThroughTheModel) {

@@ -1,6 +1,7 @@
 #include "editor/qt/work_runner.h"
 
 #include <QMetaObject>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QWidget>
 #include <algorithm>
@@ -67,11 +68,6 @@ void WorkRunner::start(LongWork work, std::function<void(bool)> finished, QWidge
 
 void WorkRunner::ended(const std::shared_ptr<Shared>& shared) {
     if (shared != current_) return;  // a work that was left alone
-    if (updating_) {
-        // The dialog handles events while it updates; end once it has returned.
-        QTimer::singleShot(0, this, [this, shared] { ended(shared); });
-        return;
-    }
     if (thread_.joinable()) thread_.join();
     const bool completed = shared->completed && !shared->control.cancelled();
     stopTimers();
@@ -152,12 +148,14 @@ void WorkRunner::showProgress() {
 }
 
 void WorkRunner::updateProgress() {
-    if (!running() || !dialog_ || updating_) return;
-    updating_ = true;
+    if (!running() || !dialog_) return;
     const int done = current_->control.done();
     dialog_->setLabelText(QString::fromStdString(progressText(shown_, done)));
-    if (shown_.textures > 0) dialog_->setValue(std::min(done, shown_.textures));
-    updating_ = false;
+    // The count goes to the bar itself. The dialog's own setValue would handle events in the
+    // middle of the update (the dialog is modal) and, after a Cancel has hidden the dialog,
+    // show it again.
+    auto* bar = dialog_->findChild<QProgressBar*>();
+    if (shown_.textures > 0 && bar != nullptr) bar->setValue(std::min(done, shown_.textures));
 }
 
 void WorkRunner::closeDialog() {

@@ -66,7 +66,6 @@ class WorkRunner : public QObject {
     QTimer showTimer_;
     QTimer progressTimer_;
     QTimer stopTimer_;
-    bool updating_ = false;
     std::vector<std::shared_ptr<Shared>> leftovers_;  // left to end on their own
 };
 

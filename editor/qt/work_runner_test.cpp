@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -174,6 +175,34 @@ TEST(WorkRunner, CancelStopsTheWorkAndReportsItCancelled) {
     EXPECT_TRUE(steered.sawCancel);
     EXPECT_TRUE(steered.ended);
     EXPECT_FALSE(runner.running());
+}
+
+// Cancel hides the dialog at once; while the work takes its time to stop, and goes on counting,
+// the dialog stays away.
+TEST(WorkRunner, CancelledDialogStaysHiddenWhileTheWorkStops) {
+    QWidget window;
+    window.show();
+    WorkRunner runner;
+    SteeredWork steered;
+    steered.honoursCancel = false;
+    std::optional<bool> result;
+    runner.start(
+        steered.work(1000), [&](bool completed) { result = completed; }, &window);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runner.progressDialog() != nullptr; }, 5000));
+    const QPointer<QProgressDialog> dialog = runner.progressDialog();
+    steered.toCount = 3;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->value() == 3; }, 5000));
+    QTest::mouseClick(cancelButton(dialog), Qt::LeftButton);
+    EXPECT_FALSE(dialog->isVisible());
+
+    steered.toCount = 2;
+    const bool shownAgain = QTest::qWaitFor([&] { return !dialog.isNull() && dialog->isVisible(); },
+                                            WorkRunner::StopWithinMs * 3 / 4);
+    EXPECT_FALSE(shownAgain);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    EXPECT_FALSE(*result);
+    steered.release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return steered.ended.load(); }, 5000));
 }
 
 // A work that cannot stop (a read that blocks) is left to end on its own: the window is told
