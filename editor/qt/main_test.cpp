@@ -7,11 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdint>
-#include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "testsupport/processes.h"
@@ -29,8 +25,12 @@ TEST(EditorProgram, CatchesTheStopSignalsAndEndsByThem) {
     std::vector<char*> environment;
     for (std::string& v : variables) environment.push_back(v.data());
     environment.push_back(nullptr);
+    // A test run under nohup or in the background would hand its ignored stops to the editor,
+    // which keeps a stop ignored that it was started to ignore.
+    const DefaultStopSignalsAttributes attributes;
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environment.data()),
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, attributes.get(), argv.data(),
+                          environment.data()),
               0);
 
     EXPECT_TRUE(catchesTheStopSignals(pid));
