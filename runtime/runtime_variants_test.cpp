@@ -50,9 +50,11 @@ bool hasOperator(LayerKind kind) {
                        [kind](const RuntimeOperator& op) { return op.kind == kind; });
 }
 
+// The builds come from the header's KVL_NO_ macros: as many as the operators that
+// --runtime-config knows, and (kindOf) each one of them, so the two lists hold the same names.
 TEST(RuntimeVariants, OneBuildPerOperator) {
     ASSERT_EQ(std::size(kVariants), runtimeOperators().size());
-    ASSERT_EQ(static_cast<int>(std::size(kVariants)), KVL_RUNTIME_OPERATOR_COUNT);
+    for (const Variant& variant : kVariants) kindOf(variant.macro);
 }
 
 // For each operator, random textures whose every layer is of its kind.
