@@ -1,7 +1,10 @@
-// Checks the example's pictures against the engine: compare_ppm ENGINE.raw PICTURE.ppm...
+// Checks the example's pictures against the engine:
+//   compare_ppm LIBRARY.kvl ENGINE.raw PICTURE.ppm...
 // ENGINE.raw is `kvl render --raw` of the library; each picture must be the next texture's
-// image as the editor shows it (W wide, H high, the first stored row at the bottom), and the
-// pictures together must use every byte of ENGINE.raw.
+// image as the editor shows it (its texture's width and height as the library gives them, the
+// first stored row at the bottom), and the pictures together must use every byte of ENGINE.raw.
+// The sizes come from the library, since the bytes alone cannot tell a 64 x 128 picture from a
+// 128 x 64 one.
 
 #include <algorithm>
 #include <cctype>
@@ -11,6 +14,9 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include "engine/texture_library.h"
+#include "files/library_file.h"
 
 namespace {
 
@@ -22,13 +28,24 @@ std::vector<unsigned char> readAll(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: compare_ppm ENGINE.raw PICTURE.ppm...\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: compare_ppm LIBRARY.kvl ENGINE.raw PICTURE.ppm...\n");
         return 2;
     }
-    const std::vector<unsigned char> raw = readAll(argv[1]);
+    kvl::TextureLibrary library;
+    if (kvl::LibraryFile(argv[1], library).load() != kvl::StatusOk) {
+        std::fprintf(stderr, "%s: not a library\n", argv[1]);
+        return 1;
+    }
+    if (library.textureCount != argc - 3) {
+        std::fprintf(stderr, "%d pictures for the library's %d textures\n", argc - 3,
+                     library.textureCount);
+        return 1;
+    }
+    const std::vector<unsigned char> raw = readAll(argv[2]);
     std::size_t at = 0;
-    for (int a = 2; a < argc; ++a) {
+    for (int a = 3; a < argc; ++a) {
+        const kvl::ImageBuffer& image = library.at(a - 3).image;
         const std::vector<unsigned char> ppm = readAll(argv[a]);
         int w = 0, h = 0, depth = 0, used = 0;
         const std::string head(ppm.begin(), ppm.begin() + std::min<std::size_t>(ppm.size(), 32));
@@ -41,6 +58,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         ++used;
+        if (w != image.width || h != image.height) {
+            std::fprintf(stderr, "%s: %d x %d, where the texture is %d x %d\n", argv[a], w, h,
+                         image.width, image.height);
+            return 1;
+        }
         const std::size_t row = 3u * static_cast<std::size_t>(w);
         const std::size_t bytes = row * static_cast<std::size_t>(h);
         if (ppm.size() != static_cast<std::size_t>(used) + bytes || raw.size() - at < bytes) {
@@ -61,6 +83,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the pictures hold %zu of the engine's %zu bytes\n", at, raw.size());
         return 1;
     }
-    std::printf("%d pictures equal the engine's images\n", argc - 2);
+    std::printf("%d pictures equal the engine's images\n", argc - 3);
     return 0;
 }
