@@ -3,6 +3,7 @@
 // block; only the block of its own kind is read. The blocks are kept in record order
 // (radial glow first) because the description codec copies them field by field.
 
+#include <cstddef>
 #include <cstdint>
 
 namespace kvl {
@@ -124,6 +125,31 @@ constexpr const char* blendModeName(BlendMode mode) {
         if (entry.mode == mode) return entry.name;
     }
     return nullptr;
+}
+
+// The checks behind the engines' operation tables (entries with a `kind`), as static_asserts:
+// a generator table indexed by kind code holds exactly the generators of the list, entry i
+// being the one of code i; a filter table has an entry for every filter of the list.
+template <typename Entry, std::size_t N>
+constexpr bool generatorTableIsComplete(const Entry (&table)[N]) {
+    std::size_t generators = 0;
+    for (const LayerKindEntry& entry : LayerKinds) {
+        if (isFilter(entry.kind)) continue;
+        const int code = kindCode(entry.kind);
+        if (static_cast<std::size_t>(code) >= N || table[code].kind != entry.kind) return false;
+        ++generators;
+    }
+    return generators == N;
+}
+template <typename Entry, std::size_t N>
+constexpr bool filterTableIsComplete(const Entry (&table)[N]) {
+    for (const LayerKindEntry& entry : LayerKinds) {
+        if (!isFilter(entry.kind)) continue;
+        bool found = false;
+        for (const Entry& filter : table) found = found || filter.kind == entry.kind;
+        if (!found) return false;
+    }
+    return true;
 }
 
 struct RadialGlowParams {

@@ -50,20 +50,7 @@ constexpr GeneratorEntry kGenerators[] = {
     {LayerKind::XorPattern, prepareOnBlock<prepareXorPattern, &Layer::xorPattern>},
 };
 
-// Every generator kind of the list has its entry, at the index of its code.
-constexpr bool generatorTableIsComplete() {
-    int generators = 0;
-    for (const LayerKindEntry& entry : LayerKinds) {
-        if (isFilter(entry.kind)) continue;
-        const int code = kindCode(entry.kind);
-        if (code >= static_cast<int>(std::size(kGenerators)) ||
-            kGenerators[code].kind != entry.kind)
-            return false;
-        ++generators;
-    }
-    return generators == static_cast<int>(std::size(kGenerators));
-}
-static_assert(generatorTableIsComplete());
+static_assert(generatorTableIsComplete(kGenerators));
 
 // (1.0 / 255.0) / 255.0 in double precision: bit pattern 0x3EF0203040506070.
 const double kMultiplyScale = (1.0 / 255.0) / 255.0;

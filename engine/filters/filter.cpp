@@ -48,17 +48,7 @@ constexpr FilterEntry kFilters[] = {
     {LayerKind::Convolution, convolution},
 };
 
-// Every filter kind of the list has its entry.
-constexpr bool filterTableIsComplete() {
-    for (const LayerKindEntry& entry : LayerKinds) {
-        if (!isFilter(entry.kind)) continue;
-        bool found = false;
-        for (const FilterEntry& filter : kFilters) found = found || filter.kind == entry.kind;
-        if (!found) return false;
-    }
-    return true;
-}
-static_assert(filterTableIsComplete());
+static_assert(filterTableIsComplete(kFilters));
 
 }  // namespace
 

@@ -42,20 +42,7 @@ constexpr GeneratorEntry kGenerators[] = {
     {LayerKind::XorPattern, runOnBlock<generateXorPattern, &Layer::xorPattern>},
 };
 
-// Every generator kind of the list has its entry, at the index of its code.
-constexpr bool generatorTableIsComplete() {
-    int generators = 0;
-    for (const LayerKindEntry& entry : LayerKinds) {
-        if (isFilter(entry.kind)) continue;
-        const int code = kindCode(entry.kind);
-        if (code >= static_cast<int>(std::size(kGenerators)) ||
-            kGenerators[code].kind != entry.kind)
-            return false;
-        ++generators;
-    }
-    return generators == static_cast<int>(std::size(kGenerators));
-}
-static_assert(generatorTableIsComplete());
+static_assert(generatorTableIsComplete(kGenerators));
 
 }  // namespace
 
