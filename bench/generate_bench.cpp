@@ -20,6 +20,7 @@
 #include "engine/reference/pipeline.h"
 #include "engine/texture.h"
 #include "engine/vector_units.h"
+#include "testsupport/five_layers.h"
 
 namespace kvl {
 namespace {
@@ -126,31 +127,6 @@ Texture withLayer(int side, const Layer& measured) {
     return texture;
 }
 
-// Five layers an artist might stack for one 512 x 512 texture: coloured cells, coloured
-// clouds, a glow, bands and a blur.
-Texture fiveLayers() {
-    Texture texture;
-    texture.setSize(512, 512);
-    Layer& cells = texture.appendLayer();
-    cells.kind = LayerKind::CellNoise;
-    cells.cellNoise = {0, 16, 32, 64, 1, 2, 3};
-    Layer& clouds = texture.appendLayer();
-    clouds.kind = LayerKind::ValueNoise;
-    clouds.valueNoise = {5, 4, 3, 1, 2, 3};
-    clouds.blendMode = BlendMode::Multiply;
-    Layer& glow = texture.appendLayer();
-    glow.kind = LayerKind::RadialGlow;
-    glow.radialGlow = {200, 100, 50, 0, 0, 100, 1};
-    glow.blendMode = BlendMode::Add;
-    glow.intensity = 160;
-    Layer& bands = texture.appendLayer();
-    bands.kind = LayerKind::CosineBands;
-    bands.cosineBands = {255, 0, 0, 0, 0, 255, 1, 0, 3, 2};
-    bands.blendMode = BlendMode::Average;
-    texture.appendLayer().kind = LayerKind::Blur;
-    return texture;
-}
-
 std::string name(const char* what, int side, Engine engine) {
     return std::string(what) + "/" + std::to_string(side) + "/" + engineName(engine);
 }
@@ -175,7 +151,7 @@ int main(int argc, char** argv) {
     }
     for (Engine engine : {Engine::Plain, Engine::FastOneCore, Engine::FastEveryCore}) {
         benchmark::RegisterBenchmark(kvl::name("FiveLayers", 512, engine).c_str(),
-                                     kvl::generateTexture, kvl::fiveLayers(), engine)
+                                     kvl::generateTexture, kvl::fiveLayerTexture(), engine)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
     }

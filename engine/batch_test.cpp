@@ -9,6 +9,7 @@
 #include "engine/reference/pipeline.h"
 #include "engine/texture_library.h"
 #include "files/library_file.h"
+#include "testsupport/five_layers.h"
 #include "testsupport/random_texture.h"
 
 namespace kvl {
@@ -179,26 +180,8 @@ TEST(EstimateSeconds, WithinAFactorOfTwoOfRecordedTimes) {
     EXPECT_GT(estimateSeconds(batch), largeSeconds / 2);
     EXPECT_LT(estimateSeconds(batch), largeSeconds * 2);
 
-    // The five layers of generate_bench's FiveLayers/512: coloured cells and clouds, a glow,
-    // bands and a blur.
-    Texture five;
-    five.setSize(512, 512);
-    Layer& cells = five.appendLayer();
-    cells.kind = LayerKind::CellNoise;
-    cells.cellNoise = {0, 16, 32, 64, 1, 2, 3};
-    Layer& clouds = five.appendLayer();
-    clouds.kind = LayerKind::ValueNoise;
-    clouds.valueNoise = {5, 4, 3, 1, 2, 3};
-    clouds.blendMode = BlendMode::Multiply;
-    Layer& glow = five.appendLayer();
-    glow.kind = LayerKind::RadialGlow;
-    glow.radialGlow = {200, 100, 50, 0, 0, 100, 1};
-    glow.intensity = 160;
-    Layer& bands = five.appendLayer();
-    bands.kind = LayerKind::CosineBands;
-    bands.cosineBands = {255, 0, 0, 0, 0, 255, 1, 0, 3, 2};
-    bands.blendMode = BlendMode::Average;
-    five.appendLayer().kind = LayerKind::Blur;
+    // generate_bench's FiveLayers/512.
+    const Texture five = fiveLayerTexture();
     const double fiveSeconds = 0.0080;
     EXPECT_GT(estimateOf(five), fiveSeconds / 2);
     EXPECT_LT(estimateOf(five), fiveSeconds * 2);
