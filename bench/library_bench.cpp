@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -24,6 +23,7 @@
 #include "engine/texture_library.h"
 #include "engine/vector_units.h"
 #include "files/library_file.h"
+#include "testsupport/random_texture.h"
 
 namespace kvl {
 namespace {
@@ -68,30 +68,7 @@ bool load(const std::string& path, Library& library) {
     return true;
 }
 
-// Picks by weight: the index i with probability weights[i] / sum.
-class Picker {
-  public:
-    explicit Picker(std::uint32_t seed) : engine_(seed) {}
-    std::uint32_t below(std::uint32_t n) { return engine_() % n; }
-    int between(int low, int high) { return low + static_cast<int>(below(high - low + 1)); }
-    std::uint8_t byte() { return static_cast<std::uint8_t>(engine_() >> 24); }
-    template <std::size_t N>
-    std::size_t weighted(const int (&weights)[N]) {
-        int total = 0;
-        for (int w : weights) total += w;
-        int at = static_cast<int>(below(static_cast<std::uint32_t>(total)));
-        for (std::size_t i = 0; i < N; ++i) {
-            if (at < weights[i]) return i;
-            at -= weights[i];
-        }
-        return N - 1;
-    }
-
-  private:
-    std::mt19937 engine_;
-};
-
-Layer syntheticLayer(Picker& pick, bool first) {
+Layer syntheticLayer(Rng& pick, bool first) {
     // The kinds of large.kvl, with their number of layers there.
     static constexpr LayerKind kKinds[] = {
         LayerKind::ValueNoise,     LayerKind::CellNoise,   LayerKind::RadialGlow,
@@ -229,7 +206,7 @@ Library syntheticLibrary(const char* name, Sizes sizes, int count, std::uint32_t
     static constexpr int kLikeLarge[] = {89, 19, 10, 4, 2, 2, 1, 1, 0, 0};
     static constexpr int kLargest[] = {0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
     static constexpr int kSmall[] = {0, 4, 0, 0, 0, 0, 0, 4, 4, 2};
-    Picker pick(seed);
+    Rng pick(seed);
     Library library{name, {}};
     for (int i = 0; i < count; ++i) {
         Texture texture;

@@ -18,7 +18,22 @@ class Rng {
     explicit Rng(std::uint32_t seed) : engine_(seed) {}
     // std::mt19937's output is fixed by the standard; the distributions are not, so none used.
     std::uint32_t below(std::uint32_t n) { return engine_() % n; }
+    int between(int low, int high) {
+        return low + static_cast<int>(below(static_cast<std::uint32_t>(high - low + 1)));
+    }
     std::uint8_t byte() { return static_cast<std::uint8_t>(engine_() >> 24); }
+    // An index into `weights`, each drawn as often as its weight says.
+    template <std::size_t N>
+    std::size_t weighted(const int (&weights)[N]) {
+        int total = 0;
+        for (int w : weights) total += w;
+        int at = static_cast<int>(below(static_cast<std::uint32_t>(total)));
+        for (std::size_t i = 0; i < N; ++i) {
+            if (at < weights[i]) return i;
+            at -= weights[i];
+        }
+        return N - 1;
+    }
     void fill(void* block, std::size_t count) {
         auto* bytes = static_cast<std::uint8_t*>(block);
         for (std::size_t i = 0; i < count; ++i) bytes[i] = byte();
