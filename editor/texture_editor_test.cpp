@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/fake_host.h"
+#include "editor/test_textures.h"
 #include "engine/layer_fields.h"
 #include "engine/pipeline.h"
 #include "files/library_file.h"
@@ -23,18 +24,6 @@
 
 namespace kvl {
 namespace {
-
-// The stack of the example a new user makes: clouds, cells over them, an emboss on top.
-Texture stoneTexture() {
-    Texture t;
-    t.setSize(64, 64);
-    t.appendLayer() = newLayer(LayerKind::ValueNoise);
-    Layer& cells = t.appendLayer();
-    cells = newLayer(LayerKind::CellNoise);
-    cells.blendMode = BlendMode::Average;
-    t.appendLayer() = newLayer(LayerKind::Emboss);
-    return t;
-}
 
 std::vector<LayerKind> kinds(const Texture& texture) {
     std::vector<LayerKind> result;
@@ -53,15 +42,6 @@ Texture decoded(const Bytes& bytes) {
     Texture t;
     TextureFile file("", t);
     EXPECT_EQ(file.decode(bytes), StatusOk);
-    return t;
-}
-
-Texture generated(const Texture& description) {
-    Texture t;
-    t.setSize(description.image.width, description.image.height);
-    t.layers = description.layers;
-    t.layerCount = description.layerCount;
-    generate(t);
     return t;
 }
 
@@ -609,7 +589,7 @@ TEST_F(TextureEditorTest, ExportPngWritesWhatTheRendererWrites) {
     ASSERT_EQ(host.saveDialogs.size(), 1u);
     EXPECT_EQ(host.saveDialogs[0].filter, "PNG Files (*.PNG)|*.PNG|All Files (*.*)|*.*||");
     std::vector<std::uint8_t> png;
-    ASSERT_TRUE(encodePreviewPng(generated(e.texture()).image, png));
+    ASSERT_TRUE(encodePreviewPng(generatedCopy(e.texture()).image, png));
     EXPECT_EQ(readBytes(folder.file("stone.png")), png);
     EXPECT_TRUE(e.modified());  // an export keeps no description
 
@@ -732,7 +712,7 @@ TEST_F(LibraryTextureEditorTest, ApplyReplacesTheTextureItCameFromWhereverItMove
     EXPECT_EQ(changes, 2);
     ASSERT_EQ(library.size(), 3);
     expectSameDescription(library.at(0), e.texture());
-    EXPECT_EQ(library.at(0).image.pixels, generated(e.texture()).image.pixels);
+    EXPECT_EQ(library.at(0).image.pixels, generatedCopy(e.texture()).image.pixels);
     EXPECT_EQ(library.at(1).layer(0).solidColor.solidRed, 10);  // the others as they were
     EXPECT_EQ(library.at(2).layer(0).solidColor.solidRed, 30);
     // Refreshed as after any change: list, sets with the last selected, panes.
@@ -760,8 +740,8 @@ TEST_F(LibraryTextureEditorTest, AddAppendsAGeneratedCopy) {
     runPreview(e);
     e.addToLibrary();  // with the preview's picture
     ASSERT_EQ(library.size(), 5);
-    expectSameTexture(library.at(3), generated(stoneTexture()));
-    expectSameTexture(library.at(4), generated(e.texture()));
+    expectSameTexture(library.at(3), generatedCopy(stoneTexture()));
+    expectSameTexture(library.at(4), generatedCopy(e.texture()));
     EXPECT_EQ(libraryEditor.countText(), "5");
     EXPECT_EQ(libraryEditor.selectedSet(), 1);
     EXPECT_FALSE(e.modified());

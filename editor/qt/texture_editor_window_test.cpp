@@ -23,6 +23,7 @@
 #include "editor/qt/control_names.h"
 #include "editor/qt/model_undo_stack.h"
 #include "editor/qt/preview_view.h"
+#include "editor/test_textures.h"
 #include "engine/pipeline.h"
 #include "testsupport/fixtures.h"
 
@@ -38,25 +39,10 @@ Widget* child(const QWidget& window, const char* name) {
     return widget;
 }
 
-Texture stoneTexture() {
-    Texture t;
-    t.setSize(64, 64);
-    t.appendLayer() = newLayer(LayerKind::ValueNoise);
-    t.appendLayer() = newLayer(LayerKind::CellNoise);
-    t.layers.back().blendMode = BlendMode::Average;
-    t.appendLayer() = newLayer(LayerKind::Emboss);
-    return t;
-}
-
 // The picture the preview must show for a description: the engine's image, first stored row
 // at the bottom.
 QImage expectedPicture(const Texture& description) {
-    Texture t;
-    t.setSize(description.image.width, description.image.height);
-    t.layers = description.layers;
-    t.layerCount = description.layerCount;
-    generate(t);
-    const PanePicture picture = panePicture(t.image);
+    const PanePicture picture = panePicture(generatedCopy(description).image);
     QImage image(picture.width, picture.height, QImage::Format_RGB32);
     for (int y = 0; y < picture.height; ++y) {
         for (int x = 0; x < picture.width; ++x) {

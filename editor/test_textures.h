@@ -1,0 +1,32 @@
+#pragma once
+// Textures for the texture editor's tests, the model's and the window's alike.
+
+#include "editor/texture_editor.h"
+#include "engine/pipeline.h"
+#include "engine/texture.h"
+
+namespace kvl {
+
+// The stack of the example a new user makes: clouds, cells over them, an emboss on top.
+inline Texture stoneTexture() {
+    Texture t;
+    t.setSize(64, 64);
+    t.appendLayer() = newLayer(LayerKind::ValueNoise);
+    Layer& cells = t.appendLayer();
+    cells = newLayer(LayerKind::CellNoise);
+    cells.blendMode = BlendMode::Average;
+    t.appendLayer() = newLayer(LayerKind::Emboss);
+    return t;
+}
+
+// The description's image as the engine makes it, on a copy that starts without pixels.
+inline Texture generatedCopy(const Texture& description) {
+    Texture t;
+    t.setSize(description.image.width, description.image.height);
+    t.layers = description.layers;
+    t.layerCount = description.layerCount;
+    generate(t);
+    return t;
+}
+
+}  // namespace kvl
