@@ -28,6 +28,7 @@
 #include "editor/qt/dialog_units.h"
 #include "editor/qt/model_undo_stack.h"
 #include "editor/qt/qt_editor_host.h"
+#include "editor/qt/test_widgets.h"
 #include "editor/qt/texture_editor_window.h"
 #include "editor/texture_editor.h"
 #include "engine/pipeline.h"
@@ -39,13 +40,6 @@ namespace kvl {
 namespace {
 
 namespace names = controls::library;
-
-template <typename Widget>
-Widget* child(const QWidget& window, const char* name) {
-    auto* widget = window.findChild<Widget*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
 
 QString comboText(const QComboBox* combo, int i) { return combo->itemText(i); }
 

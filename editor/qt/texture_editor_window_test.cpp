@@ -23,6 +23,7 @@
 #include "editor/qt/control_names.h"
 #include "editor/qt/model_undo_stack.h"
 #include "editor/qt/preview_view.h"
+#include "editor/qt/test_widgets.h"
 #include "editor/test_textures.h"
 #include "engine/pipeline.h"
 #include "testsupport/fixtures.h"
@@ -31,13 +32,6 @@ namespace kvl {
 namespace {
 
 namespace names = controls::texture_editor;
-
-template <typename Widget>
-Widget* child(const QWidget& window, const char* name) {
-    auto* widget = window.findChild<Widget*>(QString::fromLatin1(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
 
 // The picture the preview must show for a description: the engine's image, first stored row
 // at the bottom.
