@@ -279,16 +279,15 @@ void blendLayer(BlendMode mode, std::uint8_t intensity, const std::uint8_t* laye
     scaleAndBlend(mode, intensity, scaled.data(), image, count);
 }
 
-bool generate(Texture& texture, const LineRun& run) {
+bool generateLayers(Texture& texture, std::size_t first, std::size_t end, const LineRun& run) {
     ImageBuffer& image = texture.image;
     const int width = image.width;
     const int height = image.height;
     const std::size_t line = 3 * static_cast<std::size_t>(height);
-    // The image is made here, black, whatever the texture held before; every generator and
-    // filter works on 3 bytes per pixel.
-    image.pixels.assign(line * static_cast<std::size_t>(width), 0);
     const int grain = linesPerBlock(height);
-    for (const Layer& layer : texture.layers) {
+    end = std::min(end, texture.layers.size());
+    for (std::size_t i = first; i < end; ++i) {
+        const Layer& layer = texture.layers[i];
         if (run.cancelled()) return false;
         if (isFilter(layer.kind)) {
             if (!applyFilter(layer, image, run)) return false;
@@ -312,6 +311,14 @@ bool generate(Texture& texture, const LineRun& run) {
         if (!complete) return false;
     }
     return true;
+}
+
+bool generate(Texture& texture, const LineRun& run) {
+    // The image is made here, black, whatever the texture held before; every generator and
+    // filter works on 3 bytes per pixel.
+    ImageBuffer& image = texture.image;
+    image.pixels.assign(3 * static_cast<std::size_t>(image.height) * image.width, 0);
+    return generateLayers(texture, 0, texture.layers.size(), run);
 }
 
 void generate(Texture& texture) { generate(texture, LineRun{}); }
