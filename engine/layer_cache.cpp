@@ -54,7 +54,7 @@ bool LayerCache::wanted(std::size_t layers, std::size_t count, std::size_t slots
     // Even steps through the stack in the slots the focus and the whole stack leave.
     if (slots == 2) return false;
     const std::size_t grid = slots - 2;
-    const std::size_t step = std::max<std::size_t>(1, (count + grid - 1) / grid);
+    const std::size_t step = std::max(Spacing, (count + grid - 1) / grid);
     return layers % step == 0;
 }
 

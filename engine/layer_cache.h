@@ -14,8 +14,9 @@
 // Which checkpoints it keeps, within its budget of bytes: the image before the layer changed
 // last (the one an editor is most likely to change next), the image after the whole stack (for
 // a request that repeats or lengthens the last one), and images at even steps through the
-// stack, every layer when the budget allows, so that a change anywhere goes on from near it.
-// When the budget is short, the checkpoint used least recently of those not wanted goes first.
+// stack, every Spacing layers when the budget allows, so that a change anywhere goes on from
+// near it. When the budget is short, the steps grow, and the checkpoint used least recently of
+// those not wanted goes first.
 // Layer names do not count: they are labels that no generator reads.
 //
 // Not thread-safe: one cache belongs to one thread, the one that makes an editor's previews.
@@ -33,6 +34,11 @@ namespace kvl {
 class LayerCache {
   public:
     static constexpr std::size_t DefaultBudget = std::size_t{64} << 20;  // 64 MB
+    // The closest steps of checkpoints through a stack. Every checkpoint past the layer being
+    // changed is made again on every change, which costs a copy of the image; at every fourth
+    // layer that is about 1 % of a generation of 512 x 512 layers, and the first change to
+    // another layer regenerates at most three layers more than it must.
+    static constexpr std::size_t Spacing = 4;
 
     // A cache that never holds more than `budgetBytes` of images and stack copies.
     explicit LayerCache(std::size_t budgetBytes = DefaultBudget) : budget_(budgetBytes) {}

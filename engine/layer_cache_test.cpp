@@ -137,36 +137,60 @@ std::size_t unchangedLayers(const Texture& before, const Texture& now) {
     return i;
 }
 
-// Over random edit sequences the cache's image is generate()'s on the request, the cache stays
-// within its budget, and with room for every layer it regenerates nothing the request before
-// had unchanged. The budgets run from none to room for every layer, through a few images of
-// the largest size and fewer than one.
+// Over random edit sequences the cache's image is generate()'s on the request and the cache
+// stays within its budget. With room for every layer, it regenerates fewer than Spacing layers
+// that the request before had unchanged, and none below the layer a drag keeps changing. The
+// budgets run from none to room for every layer, through a few images of the largest size and
+// fewer than one.
 TEST(LayerCache, GivesTheBytesOfAWholeGenerationOverRandomEdits) {
     constexpr std::size_t kImage = 3 * 64 * 64;
     constexpr std::size_t kBudgets[] = {0,          kImage / 2, 2 * kImage,
                                         5 * kImage, 9 * kImage, LayerCache::DefaultBudget};
     for (const std::size_t budget : kBudgets) {
+        const bool ample = budget == LayerCache::DefaultBudget;
         for (std::uint32_t seed = 1; seed <= 5; ++seed) {
             Rng rng(seed * 7919 + static_cast<std::uint32_t>(budget));
             LayerCache cache(budget);
-            Texture stack = randomTexture(rng, 14, 2, seed % 2 == 0);
+            Texture stack = randomTexture(rng, 20, 2, seed % 2 == 0);
             Texture previous;
             std::string history;
-            for (int step = 0; step < 40; ++step) {
-                if (step > 0) history += randomEdit(rng, stack) + ", ";
-                std::string what;
-                Texture request = randomRequest(rng, stack, what);
-                history += what + "; ";
+            const auto check = [&](Texture request) {
                 Texture whole = request;
                 generate(whole);
                 ASSERT_TRUE(cache.generate(request));
                 ASSERT_EQ(request.image.pixels, whole.image.pixels)
                     << "budget " << budget << ", seed " << seed << ": " << history;
                 ASSERT_LE(cache.bytesHeld(), budget) << history;
-                if (budget == LayerCache::DefaultBudget) {
-                    ASSERT_GE(cache.resumedAt(), unchangedLayers(previous, request)) << history;
+                if (ample) {
+                    ASSERT_GT(cache.resumedAt() + LayerCache::Spacing,
+                              unchangedLayers(previous, request))
+                        << history;
                 }
-                previous = request;
+                previous = std::move(request);
+            };
+            for (int step = 0; step < 40; ++step) {
+                if (step > 0 && !stack.layers.empty() && rng.below(6) == 0) {
+                    // A drag: one layer's intensity, again and again, the whole stack shown.
+                    const int dragged = static_cast<int>(rng.below(stack.layers.size()));
+                    history += "drag " + std::to_string(dragged) + "; ";
+                    for (int move = 0; move < 3; ++move) {
+                        Layer& layer = stack.layer(dragged);
+                        layer.intensity =
+                            static_cast<std::uint8_t>(layer.intensity + 1 + rng.below(254));
+                        check(stack);
+                        if (HasFatalFailure()) return;
+                    }
+                    if (ample) {
+                        ASSERT_GE(cache.resumedAt(), static_cast<std::size_t>(dragged)) << history;
+                    }
+                    continue;
+                }
+                if (step > 0) history += randomEdit(rng, stack) + ", ";
+                std::string what;
+                Texture request = randomRequest(rng, stack, what);
+                history += what + "; ";
+                check(std::move(request));
+                if (HasFatalFailure()) return;
             }
         }
     }
