@@ -17,6 +17,7 @@
 #include "editor/editor_host.h"
 #include "editor/texture_editor.h"
 #include "engine/layer_cache.h"
+#include "engine/line_blocks.h"
 #include "engine/pipeline.h"
 #include "engine/texture.h"
 #include "testsupport/five_layers.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/line_blocks.h"
 #include "engine/pipeline.h"
 
 namespace kvl {
@@ -40,20 +41,20 @@ void LayerCache::clear() {
     focus_ = 0;
 }
 
-std::size_t LayerCache::slots(std::size_t imageBytes) const {
+std::size_t LayerCache::imageRoom(std::size_t imageBytes) const {
     const std::size_t stack = layers_.capacity() * sizeof(Layer);
     if (imageBytes == 0 || stack >= budget_) return 0;
     return (budget_ - stack) / imageBytes;
 }
 
-bool LayerCache::wanted(std::size_t layers, std::size_t count, std::size_t slots) const {
-    if (slots == 0 || layers == 0 || layers > count) return false;
+bool LayerCache::wanted(std::size_t layers, std::size_t count, std::size_t room) const {
+    if (room == 0 || layers == 0 || layers > count) return false;
     if (layers == focus_) return true;
-    if (slots == 1) return focus_ == 0 && layers == count;
+    if (room == 1) return focus_ == 0 && layers == count;
     if (layers == count) return true;
-    // Even steps through the stack in the slots the focus and the whole stack leave.
-    if (slots == 2) return false;
-    const std::size_t grid = slots - 2;
+    // Even steps through the stack, in the room that the focus and the whole stack leave.
+    if (room == 2) return false;
+    const std::size_t grid = room - 2;
     const std::size_t step = std::max(Spacing, (count + grid - 1) / grid);
     return layers % step == 0;
 }
@@ -66,18 +67,18 @@ void LayerCache::dropAfter(std::size_t layers) {
 }
 
 void LayerCache::keep(std::size_t layers, const std::vector<std::uint8_t>& image, std::size_t count,
-                      std::size_t slots) {
-    if (!wanted(layers, count, slots)) return;
+                      std::size_t room) {
+    if (!wanted(layers, count, room)) return;
     std::vector<std::uint8_t> buffer;
     if (!spare_.empty()) {
         buffer = std::move(spare_.back());
         spare_.pop_back();
-    } else if (checkpoints_.size() >= slots) {
+    } else if (checkpoints_.size() >= room) {
         // The budget is full: make room from a checkpoint this stack does not want, the one
         // used least recently.
         auto victim = checkpoints_.end();
         for (auto c = checkpoints_.begin(); c != checkpoints_.end(); ++c) {
-            if (wanted(c->layers, count, slots)) continue;
+            if (wanted(c->layers, count, room)) continue;
             if (victim == checkpoints_.end() || c->used < victim->used) victim = c;
         }
         if (victim == checkpoints_.end()) return;
@@ -119,7 +120,7 @@ bool LayerCache::generate(Texture& texture, const LineRun& run) {
             if (layers_.capacity() * sizeof(Layer) > budget_) layers_.shrink_to_fit();
         }
     }
-    const std::size_t room = slots(imageBytes);
+    const std::size_t room = imageRoom(imageBytes);
     // Buffers past the budget (the stack copy grew) go back to the system.
     while (checkpoints_.size() + spare_.size() > room) {
         if (!spare_.empty()) {
@@ -149,5 +150,7 @@ bool LayerCache::generate(Texture& texture, const LineRun& run) {
     }
     return true;
 }
+
+bool LayerCache::generate(Texture& texture) { return generate(texture, LineRun{}); }
 
 }  // namespace kvl

@@ -26,10 +26,11 @@
 #include <vector>
 
 #include "engine/layer.h"
-#include "engine/line_blocks.h"
 #include "engine/texture.h"
 
 namespace kvl {
+
+struct LineRun;
 
 class LayerCache {
   public:
@@ -46,7 +47,9 @@ class LayerCache {
     // Makes the texture's pixel storage and generates its image into it, as generate() does,
     // going on from the longest matching checkpoint and keeping new ones on the way. False when
     // the run was stopped; the image is then unspecified, and the cache stays usable.
-    bool generate(Texture& texture, const LineRun& run = LineRun{});
+    bool generate(Texture& texture, const LineRun& run);
+    // The same on every core of the current TBB arena, with no stop.
+    bool generate(Texture& texture);
 
     // The bytes the cache holds: its checkpoints, the buffers it keeps for new ones and its
     // copy of the stack. Never above the budget.
@@ -64,12 +67,13 @@ class LayerCache {
         std::uint64_t used = 0;  // when it was last made or resumed from
     };
 
-    // Whether the image after `layers` layers of an `count`-layer stack is worth keeping.
-    bool wanted(std::size_t layers, std::size_t count, std::size_t slots) const;
+    // Whether the image after `layers` layers of a `count`-layer stack is worth keeping, with
+    // room for `room` images.
+    bool wanted(std::size_t layers, std::size_t count, std::size_t room) const;
     // How many images of `imageBytes` fit beside the stack copy.
-    std::size_t slots(std::size_t imageBytes) const;
+    std::size_t imageRoom(std::size_t imageBytes) const;
     void keep(std::size_t layers, const std::vector<std::uint8_t>& image, std::size_t count,
-              std::size_t slots);
+              std::size_t room);
     // Drops every checkpoint after `layers` layers, keeping their buffers for reuse.
     void dropAfter(std::size_t layers);
 

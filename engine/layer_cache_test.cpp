@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/line_blocks.h"
 #include "engine/pipeline.h"
 #include "testsupport/random_texture.h"
 
