@@ -36,9 +36,9 @@ class LayerCache {
   public:
     static constexpr std::size_t DefaultBudget = std::size_t{64} << 20;  // 64 MB
     // The closest steps of checkpoints through a stack. Every checkpoint past the layer being
-    // changed is made again on every change, which costs a copy of the image; at every fourth
-    // layer that is about 1 % of a generation of 512 x 512 layers, and the first change to
-    // another layer regenerates at most three layers more than it must.
+    // changed is made again on every change, a copy of the image each: one copy for every four
+    // layers generated is 2 to 3 % of their cost at 512 x 512, and the first change to another
+    // layer regenerates at most three layers more than it must.
     static constexpr std::size_t Spacing = 4;
 
     // A cache that never holds more than `budgetBytes` of images and stack copies.
