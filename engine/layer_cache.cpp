@@ -108,6 +108,7 @@ bool LayerCache::generate(Texture& texture, const LineRun& run) {
     // Checkpoints after the shared prefix were made from other layers.
     const std::size_t shared = sharedPrefix(layers_, stack);
     dropAfter(shared);
+    bool keepsNothing = false;
     if (shared < count) {
         // A change, or layers added on top. A stack that is a prefix of the known one leaves
         // it as it is, so that the checkpoints past its end stay for the longer stack.
@@ -115,12 +116,13 @@ bool LayerCache::generate(Texture& texture, const LineRun& run) {
         if (count * sizeof(Layer) > budget_) {
             // Not even the stack fits: nothing to keep, nothing to compare with next time.
             clear();
+            keepsNothing = true;
         } else {
             layers_.assign(stack.begin(), stack.end());
             if (layers_.capacity() * sizeof(Layer) > budget_) layers_.shrink_to_fit();
         }
     }
-    const std::size_t room = imageRoom(imageBytes);
+    const std::size_t room = keepsNothing ? 0 : imageRoom(imageBytes);
     // Buffers past the budget (the stack copy grew) go back to the system.
     while (checkpoints_.size() + spare_.size() > room) {
         if (!spare_.empty()) {
