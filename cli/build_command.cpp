@@ -46,9 +46,8 @@ int runBuild(Context& c, BuildOptions& o) {
     TextError error;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!readText(text, library, shape, error)) {
-        c.err << "kvl: " << inputLabel(o.input) << ':' << error.line << ':' << error.column << ": "
-              << (error.field.empty() ? "" : error.field + ": ") << error.message << '\n';
-        return ExitFailed;
+        return failAt(c, o.input, error.line, error.column,
+                      (error.field.empty() ? "" : error.field + ": ") + error.message);
     }
     const bool asTexture = o.texture || (shape == TextShape::Texture && !o.library);
     if (asTexture && library.textureCount != 1) {

@@ -2,7 +2,6 @@
 
 #include <set>
 
-#include "cli/layer_info.h"
 #include "cli/output_files.h"
 #include "engine/generators/text.h"
 #include "files/library_file.h"
@@ -11,10 +10,8 @@
 
 namespace kvl {
 
-std::string quotedName(const std::string& name) { return quotedBytes(name.data(), name.size()); }
-
 std::string inputLabel(const std::string& name) {
-    return name == "-" ? "standard input" : quotedName(name);
+    return name == "-" ? "standard input" : shownFileName(name);
 }
 
 int fail(Context& c, const std::string& file, const std::string& message) {
@@ -22,14 +19,14 @@ int fail(Context& c, const std::string& file, const std::string& message) {
     return ExitFailed;
 }
 
-int failOutput(Context& c, const std::string& message) {
-    c.err << "kvl: " << StandardOutput << ": " << message << '\n';
+int failAt(Context& c, const std::string& file, int line, int column, const std::string& message) {
+    c.err << "kvl: " << inputLabel(file) << ':' << line << ':' << column << ": " << message << '\n';
     return ExitFailed;
 }
 
-std::string printable(const std::string& text) {
-    const std::string q = quotedBytes(text.data(), text.size());
-    return q.substr(1, q.size() - 2);
+int failOutput(Context& c, const std::string& message) {
+    c.err << "kvl: " << StandardOutput << ": " << message << '\n';
+    return ExitFailed;
 }
 
 bool readInput(Context& c, const std::string& path, TextureLibrary& library, InputKind& kind,
@@ -75,7 +72,7 @@ void warnMissingFonts(Context& c, const std::string& input, const TextureLibrary
             const std::string face = textTypeface(layer.text.textFont);
             if (!looked.insert(face).second || !c.system.fontFile(face).empty()) continue;
             c.err << "kvl: " << inputLabel(input) << ": no font found for the typeface "
-                  << quotedName(face) << "; its text layers render black\n";
+                  << quotedBytes(face) << "; its text layers render black\n";
         }
     }
 }

@@ -15,6 +15,7 @@
 
 #include "cli/kvl_command.h"
 #include "engine/texture_library.h"
+#include "files/terminal_text.h"
 
 namespace kvl {
 
@@ -71,20 +72,18 @@ std::string valueName(const CLI::Option& option);
 inline constexpr const char* StandardOutput = "standard output";  // how messages name "-"
 inline constexpr const char* MessageCannotWrite = "Could not write.";
 
-// A name as error lines show it: quoted, every byte that could act on a terminal escaped.
-std::string quotedName(const std::string& name);
-
-// An input as messages name it: "-" is standard input.
+// An input or output as error lines name it: "-" is standard input, any other name is shown
+// as shownFileName shows it.
 std::string inputLabel(const std::string& name);
 
 // "kvl: FILE: MESSAGE", the one form of an error about a file; returns ExitFailed.
 int fail(Context& c, const std::string& file, const std::string& message);
 
+// "kvl: FILE:LINE:COLUMN: MESSAGE", an error at a place in a file; returns ExitFailed.
+int failAt(Context& c, const std::string& file, int line, int column, const std::string& message);
+
 // The same about standard output, which has no file name.
 int failOutput(Context& c, const std::string& message);
-
-// Text from the command line or a library, made safe for a terminal.
-std::string printable(const std::string& text);
 
 enum class InputKind { Texture, Library };
 

@@ -27,7 +27,7 @@ int runHelp(Context& c, HelpOptions& o) {
             return ExitOk;
         }
     }
-    c.err << "kvl: unknown command \"" << printable(o.command) << "\"; the commands are "
+    c.err << "kvl: unknown command " << quotedBytes(o.command) << "; the commands are "
           << commandListText() << '\n';
     return ExitUsage;
 }

@@ -2,6 +2,7 @@
 
 #include "cli/command.h"
 #include "cli/layer_info.h"
+#include "files/terminal_text.h"
 
 namespace kvl {
 
@@ -21,7 +22,7 @@ int runInfo(Context& c, InfoOptions& o) {
     InputKind kind = InputKind::Texture;
     if (!readInput(c, o.input, library, kind)) return ExitFailed;
     warnMissingFonts(c, o.input, library);
-    c.out << quotedName(o.input) << ": "
+    c.out << quotedBytes(o.input) << ": "
           << (kind == InputKind::Texture ? "texture description" : "library") << ", "
           << library.textureCount << (library.textureCount == 1 ? " texture\n" : " textures\n");
     for (int i = 0; i < library.textureCount; ++i) {

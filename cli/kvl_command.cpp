@@ -49,7 +49,7 @@ int runParsed(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const std::string first = args.size() > 1 ? args[1] : "";
     if (first == "--version") return versionCommand(c);
     if (!first.empty() && first[0] != '-' && !named(first)) {
-        c.err << "kvl: unknown command \"" << printable(first) << "\"; the commands are "
+        c.err << "kvl: unknown command " << quotedBytes(first) << "; the commands are "
               << commandListText() << '\n'
               << usageText(*line);
         return ExitUsage;
@@ -73,7 +73,7 @@ int runParsed(const std::vector<std::string>& args, std::ostream& out, std::ostr
         c.out << app.help("", CLI::AppFormatMode::All);
         return ExitOk;
     } catch (const CLI::ParseError& e) {
-        c.err << "kvl: " << printable(e.what()) << '\n' << usageText(*line);
+        c.err << "kvl: " << escapedBytes(e.what()) << '\n' << usageText(*line);
         return ExitUsage;
     }
     for (auto& [parser, run] : line->commands) {

@@ -202,7 +202,7 @@ TEST_F(KvlCommand, BadInputsFailWithTheSystemTextAndWriteNothing) {
             // pack takes texture descriptions only: a library is not a valid one.
             const std::string message = args[0] == "pack" && isLibrary ? notValid : c.message;
             EXPECT_EQ(r.status, ExitFailed) << args[0] << " " << c.input;
-            EXPECT_EQ(r.err, "kvl: \"" + c.input + "\": " + message + "\n") << args[0];
+            EXPECT_EQ(r.err, "kvl: " + c.input + ": " + message + "\n") << args[0];
             EXPECT_TRUE(r.out.empty());
         }
         EXPECT_FALSE(fs::exists(path("out.png")));
@@ -247,7 +247,7 @@ TEST_F(KvlCommand, UnreadableInputAndUnwritableFolder) {
     fs::permissions(in, fs::perms::none);
     const KvlRun r = kvlRun({"info", in});
     EXPECT_EQ(r.status, ExitFailed);
-    EXPECT_EQ(r.err, "kvl: \"" + in + "\": Could not open the file.\n");
+    EXPECT_EQ(r.err, "kvl: " + in + ": Could not open the file.\n");
 
     const std::string ok = file("ok.kvt", kSolid);
     fs::create_directories(dir_ / "locked");
@@ -377,40 +377,36 @@ TEST(KvlOutputRules, Table) {
          "its image bytes to standard output\n"},
         {{"render", "lib.kvl", "-o", "pics.png"},
          ExitFailed,
-         "kvl: \"pics.png\": a library renders to a folder of pictures (texture-000.png, ...); "
+         "kvl: pics.png: a library renders to a folder of pictures (texture-000.png, ...); "
          "give a folder name that does not end in .png\n"},
         {{"render", "lib.kvl", "-o", "new/PICS.PNG"},
          ExitFailed,
-         "kvl: \"new/PICS.PNG\": a library renders to a folder of pictures (texture-000.png, "
+         "kvl: new/PICS.PNG: a library renders to a folder of pictures (texture-000.png, "
          "...); give a folder name that does not end in .png\n"},
         {{"render", "a.kvt", "-o", "blocker/a.png"},
          ExitFailed,
-         "kvl: \"blocker/a.png\": Could not create the folder.\n"},
+         "kvl: blocker/a.png: Could not create the folder.\n"},
         {{"render", "lib.kvl", "-o", "blocker/pics"},
          ExitFailed,
-         "kvl: \"blocker/pics\": Could not create the folder.\n"},
-        {{"render", "a.kvt", "-o", "a.kvt"}, ExitFailed, "kvl: \"a.kvt\": " + input + "\n"},
-        {{"render", "a.kvt", "-o", "hard-a.kvt"},
-         ExitFailed,
-         "kvl: \"hard-a.kvt\": " + input + "\n"},
+         "kvl: blocker/pics: Could not create the folder.\n"},
+        {{"render", "a.kvt", "-o", "a.kvt"}, ExitFailed, "kvl: a.kvt: " + input + "\n"},
+        {{"render", "a.kvt", "-o", "hard-a.kvt"}, ExitFailed, "kvl: hard-a.kvt: " + input + "\n"},
         {{"render", "lib.kvl", "-o", "lib.kvl", "--raw"},
          ExitFailed,
-         "kvl: \"lib.kvl\": " + input + "\n"},
+         "kvl: lib.kvl: " + input + "\n"},
         {{"render", "lib.kvl", "-o", "link-lib", "--raw"},
          ExitFailed,
-         "kvl: \"link-lib\": " + input + "\n"},
-        {{"pack", "a.kvt", "a.kvt"}, ExitFailed, "kvl: \"a.kvt\": " + input + "\n"},
-        {{"pack", "--force", "b.kvt", "a.kvt", "b.kvt"},
-         ExitFailed,
-         "kvl: \"b.kvt\": " + input + "\n"},
-        {{"build", "a.json", "-o", "a.json"}, ExitFailed, "kvl: \"a.json\": " + input + "\n"},
+         "kvl: link-lib: " + input + "\n"},
+        {{"pack", "a.kvt", "a.kvt"}, ExitFailed, "kvl: a.kvt: " + input + "\n"},
+        {{"pack", "--force", "b.kvt", "a.kvt", "b.kvt"}, ExitFailed, "kvl: b.kvt: " + input + "\n"},
+        {{"build", "a.json", "-o", "a.json"}, ExitFailed, "kvl: a.json: " + input + "\n"},
         {{"pack", "existing.kvt", "a.kvt"},
          ExitFailed,
-         "kvl: \"existing.kvt\": is a texture description; a library would replace it (use "
+         "kvl: existing.kvt: is a texture description; a library would replace it (use "
          "--force to allow that)\n"},
         {{"build", "a.json", "--library", "-o", "existing.kvt"},
          ExitFailed,
-         "kvl: \"existing.kvt\": is a texture description; a library would replace it (use "
+         "kvl: existing.kvt: is a texture description; a library would replace it (use "
          "--force to allow that)\n"},
     };
     for (const Row& row : rows) {
@@ -507,8 +503,8 @@ TEST_F(KvlCommand, LibraryRenderReplacesTheFolderPicturesAsAWhole) {
     const auto before = folderContents(pics);
     const KvlRun failed = kvlRun({"render", path("three.kvl"), "-o", pics.string()});
     EXPECT_EQ(failed.status, ExitFailed);
-    EXPECT_EQ(failed.err, "kvl: \"" + (pics / "texture-002.png").string() +
-                              "\": is not a regular file; a library render replaces only the "
+    EXPECT_EQ(failed.err, "kvl: " + (pics / "texture-002.png").string() +
+                              ": is not a regular file; a library render replaces only the "
                               "pictures it made\n");
     EXPECT_EQ(folderContents(pics), before);
 }
@@ -565,8 +561,8 @@ TEST_F(KvlCommand, BuildChoosesTheFormatByShapeOrFlag) {
     }
     const KvlRun many = kvlRun({"build", two, "--texture", "-o", path("5.kvt")});
     EXPECT_EQ(many.status, ExitFailed);
-    EXPECT_EQ(many.err, "kvl: \"" + two +
-                            "\": holds 2 textures; a texture description (--texture) holds one\n");
+    EXPECT_EQ(many.err,
+              "kvl: " + two + ": holds 2 textures; a texture description (--texture) holds one\n");
     EXPECT_FALSE(fs::exists(path("5.kvt")));
     EXPECT_EQ(kvlRun({"build", one, "--texture", "--library", "-o", path("6")}).status, ExitUsage);
 }
@@ -579,18 +575,18 @@ TEST_F(KvlCommand, BuildErrorsNameFileLineColumnAndFieldAndWriteNothing) {
     writeBytes(path("out.kvt"), {'o', 'l', 'd'});  // not a description: may be replaced
     const KvlRun r = kvlRun({"build", stone, "-o", path("out.kvt")});
     EXPECT_EQ(r.status, ExitFailed);
-    EXPECT_EQ(r.err, "kvl: \"" + stone + "\":5:26: noiseOctavesRed: 300 is out of range 0..255\n");
+    EXPECT_EQ(r.err, "kvl: " + stone + ":5:26: noiseOctavesRed: 300 is out of range 0..255\n");
     EXPECT_EQ(read(path("out.kvt")), Bytes({'o', 'l', 'd'}));
 
     const std::string broken = file("broken.json", {'{', '"', 'a', '"'});
     const KvlRun b = kvlRun({"build", broken, "-o", path("new/out.kvt")});
     EXPECT_EQ(b.status, ExitFailed);
-    EXPECT_EQ(b.err, "kvl: \"" + broken +
-                         "\":1:5: not valid JSON: unexpected end of input; expected ':'\n");
+    EXPECT_EQ(b.err,
+              "kvl: " + broken + ":1:5: not valid JSON: unexpected end of input; expected ':'\n");
     EXPECT_FALSE(fs::exists(path("new")));
 
     const KvlRun missing = kvlRun({"build", path("none.json"), "-o", path("x.kvt")});
-    EXPECT_EQ(missing.err, "kvl: \"" + path("none.json") + "\": Could not open the file.\n");
+    EXPECT_EQ(missing.err, "kvl: " + path("none.json") + ": Could not open the file.\n");
 }
 
 TEST_F(KvlCommand, TextNotesWhatTheDescriptionDoesNotKeep) {
@@ -600,8 +596,8 @@ TEST_F(KvlCommand, TextNotesWhatTheDescriptionDoesNotKeep) {
         const std::string in = file("odd.kvt", bytes);
         const KvlRun r = kvlRun({"text", in});
         EXPECT_EQ(r.status, ExitOk);
-        EXPECT_EQ(r.err, "kvl: \"" + in +
-                             "\": note: the file holds more than its description (bytes after "
+        EXPECT_EQ(r.err, "kvl: " + in +
+                             ": note: the file holds more than its description (bytes after "
                              "it, or a size code other than 5..9); kvl build of this text writes "
                              "the description alone\n");
         EXPECT_EQ(r.out.front(), '{');
@@ -651,20 +647,50 @@ TEST_F(KvlCommand, CommandsNameWhatIsWrong) {
     const KvlRun code = kvlRun({"code", kvt});
     EXPECT_EQ(code.status, ExitFailed);
     EXPECT_EQ(code.err,
-              "kvl: \"" + kvt + "\": is a texture description, not a library; use kvl pack\n");
+              "kvl: " + kvt + ": is a texture description, not a library; use kvl pack\n");
     ASSERT_EQ(kvlRun({"pack", path("lib.kvl"), kvt}).status, ExitOk);
     const KvlRun pack = kvlRun({"pack", path("out.kvl"), path("lib.kvl")});
-    EXPECT_EQ(pack.err, "kvl: \"" + path("lib.kvl") +
-                            "\": is a library, not a texture description; give KVT files\n");
+    EXPECT_EQ(pack.err, "kvl: " + path("lib.kvl") +
+                            ": is a library, not a texture description; give KVT files\n");
 }
 
-// A name with a line break or an escape sequence cannot forge a line or act on a terminal.
-TEST_F(KvlCommand, ErrorLinesQuoteFileNames) {
-    const std::string name = path("evil\n\x1B]0;title\x07.kvt");
-    const KvlRun r = kvlRun({"info", name});
-    EXPECT_EQ(r.status, ExitFailed);
-    EXPECT_EQ(r.err, "kvl: \"" + path("evil\\x0A\\x1B]0;title\\x07.kvt") +
-                         "\": Could not open the file.\n");
+// Error lines name a file as it is when every character of its name is printable, so that
+// editors and build tools find FILE:LINE:COLUMN; a name with a line break, an escape sequence,
+// an invisible character or bytes that are not UTF-8 is quoted and escaped, so that it can
+// neither forge a line nor act on a terminal.
+TEST_F(KvlCommand, ErrorLinesShowPrintableNamesAsTheyAreAndQuoteTheRest) {
+    struct Row {
+        std::string name;
+        std::string shown;  // "" for as it is
+    } rows[] = {
+        {"plain.json", ""},
+        {"with spaces.json", ""},
+        {"r\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC \xE6\x96\x87 \xF0\x9F\x8E\xA8.json", ""},
+        {"quote \" and \\ backslash.json", ""},
+        {"evil\n\x1B]0;title\x07.json", "\"DIR/evil\\x0A\\x1B]0;title\\x07.json\""},
+        {"csi \xC2\x9B"
+         "2J.json",
+         "\"DIR/csi \\xC2\\x9B2J.json\""},
+        {"latin-1 \xE9.json", "\"DIR/latin-1 \\xE9.json\""},
+        {"right-to-left \xE2\x80\xAEnosj.txt", "\"DIR/right-to-left \\xE2\\x80\\xAEnosj.txt\""},
+        {"tab\t\"q\".json", "\"DIR/tab\\x09\\\"q\\\".json\""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string shown = row.shown.empty() ? path(row.name) : row.shown;
+        if (const std::size_t at = shown.find("DIR"); at != std::string::npos) {
+            shown.replace(at, 3, dir_.string());
+        }
+        const std::string broken = file(row.name, {'{', '"', 'a', '"'});
+        const KvlRun build = kvlRun({"build", broken, "-o", path("out.kvt")});
+        EXPECT_EQ(build.status, ExitFailed);
+        EXPECT_EQ(build.err, "kvl: " + shown +
+                                 ":1:5: not valid JSON: unexpected end of input; expected ':'\n");
+        fs::remove(broken);
+        const KvlRun info = kvlRun({"info", broken});
+        EXPECT_EQ(info.status, ExitFailed);
+        EXPECT_EQ(info.err, "kvl: " + shown + ": Could not open the file.\n");
+    }
     const KvlRun unknown = kvlRun({"\x1B[2J"});
     EXPECT_EQ(unknown.err.find('\x1B'), std::string::npos);
 }
@@ -712,12 +738,12 @@ TEST_F(KvlCommand, MissingFontsAreNamedOncePerTypeface) {
         asked.push_back(face);
         return face == "Arial" ? std::string("/fonts/arial.ttf") : std::string();
     };
-    const std::string expected = "kvl: \"" + path("lib.kvl") +
-                                 "\": no font found for the typeface \"Verdana\"; its text layers "
+    const std::string expected = "kvl: " + path("lib.kvl") +
+                                 ": no font found for the typeface \"Verdana\"; its text layers "
                                  "render black\n"
-                                 "kvl: \"" +
+                                 "kvl: " +
                                  path("lib.kvl") +
-                                 "\": no font found for the typeface \"Courier\"; its text layers "
+                                 ": no font found for the typeface \"Courier\"; its text layers "
                                  "render black\n";
     const KvlRun info = kvlRun({"info", path("lib.kvl")}, system);
     EXPECT_EQ(info.status, ExitOk);

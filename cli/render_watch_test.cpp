@@ -89,7 +89,7 @@ TEST(RenderTimeout, StopsCleanlyAndWritesNothing) {
         args.insert(args.end(), c.args.begin(), c.args.end());
         const KvlRun r = kvlRun(args);
         EXPECT_EQ(r.status, ExitFailed);
-        EXPECT_EQ(r.err, "kvl: \"" + library + "\": Stopped after 0.3 seconds.\n");
+        EXPECT_EQ(r.err, "kvl: " + library + ": Stopped after 0.3 seconds.\n");
         EXPECT_TRUE(r.out.empty());
         EXPECT_EQ(folder.entries(), (std::vector<std::string>{"blurs.kvl", "existing.raw"}));
         EXPECT_EQ(readBytes(existing), (std::vector<std::uint8_t>{1, 2, 3}));
