@@ -121,7 +121,7 @@ TEST_F(KvlCommand, RawRenderOfTheReferenceLibraryMatchesItsDigest) {
         std::getline(digests, name);
     }
     for (const std::vector<std::string>& jobs :
-         {std::vector<std::string>{}, {"-j", "1"}, {"-j", "3"}, {"--jobs", "0"}}) {
+         {std::vector<std::string>{}, {"-j", "1"}, {"-j", "3"}, {"--jobs", "1024"}}) {
         std::vector<std::string> args = {"render", KVL_TESTDATA_DIR "/public.kvl", "-o", "-",
                                          "--raw"};
         args.insert(args.end(), jobs.begin(), jobs.end());
@@ -263,7 +263,8 @@ TEST_F(KvlCommand, PackRefusesMoreThan255Textures) {
     for (int i = 0; i < 256; ++i) args.push_back(a);
     const KvlRun r = kvlRun(args);
     EXPECT_EQ(r.status, ExitFailed);
-    EXPECT_NE(r.err.find("A library holds at most 255 textures."), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "kvl: " + path("big.kvl") +
+                         ": 256 KVT files given; a library holds at most 255 textures\n");
     EXPECT_FALSE(fs::exists(path("big.kvl")));
     args.pop_back();
     EXPECT_EQ(kvlRun(args).status, ExitOk);
@@ -315,6 +316,54 @@ TEST_F(KvlCommand, HelpAndUsageDescribeEveryCommandOfTheTable) {
                 EXPECT_NE(one.out.find(option->get_description()), std::string::npos) << names;
             }
         }
+    }
+}
+
+// The number of threads and the time limit: what render takes, and a plain message, with
+// nothing written, for anything else.
+TEST_F(KvlCommand, RenderTakesThreadCountsAndTimeLimitsInRange) {
+    const std::string in = file("a.kvt", kSolid);
+    const std::string jobs =
+        "kvl: --jobs: the number of threads is a whole number from 1 to "
+        "1024, not \"VALUE\" (leave -j out to use every core)";
+    const std::string limit =
+        "kvl: --timeout: the time limit is a number of seconds, 1 or more, not \"VALUE\"";
+    struct Row {
+        std::string option;
+        std::string value;
+        std::string message;  // the first line of the error, "" when accepted
+    } rows[] = {
+        {"-j", "1", ""},
+        {"--jobs", "1024", ""},
+        {"-j", "0", jobs},
+        {"-j", "1025", jobs},
+        {"-j", "65537", jobs},
+        {"-j", "100000000", jobs},
+        {"-j", "2.5", jobs},
+        {"-j", "0x10", jobs},
+        {"--timeout", "1", ""},
+        {"--timeout", "2.5", ""},
+        {"--timeout", "nan", limit},
+        {"--timeout", "inf", limit},
+        {"--timeout", "-inf", limit},
+        {"--timeout", "0", limit},
+        {"--timeout", "0.999", limit},
+        {"--timeout", "1e400", limit},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.option + " " + row.value);
+        const KvlRun r = kvlRun({"render", in, "-o", path("a.png"), row.option, row.value});
+        if (row.message.empty()) {
+            EXPECT_EQ(r.status, ExitOk);
+            EXPECT_EQ(r.err, "");
+            EXPECT_TRUE(fs::remove(path("a.png")));
+            continue;
+        }
+        std::string message = row.message;
+        message.replace(message.find("VALUE"), 5, row.value);
+        EXPECT_EQ(r.status, ExitUsage);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), message);
+        EXPECT_FALSE(fs::exists(path("a.png")));
     }
 }
 

@@ -28,7 +28,9 @@ int runPack(Context& c, PackOptions& o) {
     // Refused before any input is opened: a library cannot hold more, and reading thousands
     // of inputs only to refuse them costs time and memory.
     if (o.inputs.size() > static_cast<std::size_t>(MaxLibraryTextures)) {
-        return fail(c, o.output, MessageTooManyTextures);
+        return fail(c, o.output,
+                    std::to_string(o.inputs.size()) + " KVT files given; a library holds at most " +
+                        std::to_string(MaxLibraryTextures) + " textures");
     }
     TextureLibrary library;
     for (const std::string& input : o.inputs) {

@@ -1,11 +1,14 @@
 // kvl render: the images of a texture description, or of every texture of a library.
 
+#include <tbb/info.h>
 #include <tbb/parallel_for.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 #include "cli/command.h"
@@ -25,6 +28,33 @@ bool endsWithPng(const std::string& name) {
                    [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     return tail == ".png";
 }
+
+// The most threads -j takes: far more than any machine has cores, and few enough that the
+// thread pool can always be set up.
+constexpr int MaxJobs = 1024;
+
+// -j N: a whole number of threads from 1 to MaxJobs, in decimal digits.
+const CLI::Validator JobCount(
+    [](std::string& text) -> std::string {
+        const bool digits = !text.empty() && text.size() <= 4 &&
+                            std::all_of(text.begin(), text.end(),
+                                        [](unsigned char ch) { return std::isdigit(ch) != 0; });
+        if (digits && std::stoi(text) >= 1 && std::stoi(text) <= MaxJobs) return "";
+        return "the number of threads is a whole number from 1 to " + std::to_string(MaxJobs) +
+               ", not \"" + escapedBytes(text) + "\" (leave -j out to use every core)";
+    },
+    "1.." + std::to_string(MaxJobs));
+
+// --timeout SECONDS: a finite number of seconds, at least one.
+const CLI::Validator TimeLimit(
+    [](std::string& text) -> std::string {
+        char* end = nullptr;
+        const double seconds = std::strtod(text.c_str(), &end);
+        if (!text.empty() && *end == 0 && std::isfinite(seconds) && seconds >= 1) return "";
+        return "the time limit is a number of seconds, 1 or more, not \"" + escapedBytes(text) +
+               "\"";
+    },
+    "1 or more");
 
 struct RenderOptions {
     std::string input;
@@ -52,12 +82,13 @@ void addRender(CLI::App& render, RenderOptions& o) {
         .add_option("--timeout", o.watch.timeoutSeconds,
                     "Stop, writing nothing, if the render has not ended after SECONDS seconds.")
         ->option_text("SECONDS")
-        ->check(CLI::PositiveNumber);
+        ->check(TimeLimit);
     render
         .add_option("-j,--jobs", o.watch.threads,
-                    "Generate on N threads (default: every core); the images are the same.")
+                    "Generate on N threads, 1 to " + std::to_string(MaxJobs) +
+                        " (default: every core); the images are the same.")
         ->option_text("N")
-        ->check(CLI::NonNegativeNumber);
+        ->check(JobCount);
 }
 
 int runRender(Context& c, RenderOptions& o) {
@@ -84,6 +115,9 @@ int runRender(Context& c, RenderOptions& o) {
         return ExitFailed;
     }
 
+    // More threads than the process has cores to run them on change nothing but the thread
+    // pool's complaint on standard error.
+    o.watch.threads = std::min(o.watch.threads, tbb::info::default_concurrency());
     warnMissingFonts(c, o.input, library);
     o.watch.errIsTerminal = c.system.errorIsTerminal;
     if (!generateWatched(library, o.watch, c.err)) {
