@@ -67,7 +67,11 @@ int runBuild(Context& c, BuildOptions& o) {
     }
     // A description built over a description is how a script rebuilds its assets; only a
     // library in place of a description would lose one.
-    if (!outputAllowed(c, {o.output, {o.input}, !asTexture, o.force, "a library"})) {
+    if (!outputAllowed(c, {o.output,
+                           {o.input},
+                           asTexture ? Guard::None : Guard::Textures,
+                           o.force,
+                           "a library"})) {
         return ExitFailed;
     }
     return writeOutput(c, o.output, encoded);

@@ -1,10 +1,16 @@
 #include "cli/command.h"
 
+#include <sys/stat.h>
+
+#include <cctype>
+#include <fstream>
 #include <set>
+#include <string_view>
 
 #include "cli/output_files.h"
 #include "engine/generators/text.h"
 #include "files/library_file.h"
+#include "files/text_form.h"
 #include "files/texture_file.h"
 #include "files/whole_file.h"
 
@@ -77,6 +83,63 @@ void warnMissingFonts(Context& c, const std::string& input, const TextureLibrary
     }
 }
 
+Described describedBy(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Described::Nothing;
+    // Only a file that starts as a description can be one: a picture is not read whole.
+    char first = 0;
+    std::ifstream in(path, std::ios::binary);
+    while (in.get(first) && std::isspace(static_cast<unsigned char>(first))) {
+    }
+    if (!in || (first != TextureSignature && first != LibrarySignature && first != '{')) {
+        return Described::Nothing;
+    }
+    in.close();
+    Bytes bytes;
+    if (readWholeFile(path, bytes) <= 0) return Described::Nothing;
+    if (bytes[0] == TextureSignature) {
+        Texture scratch;
+        return TextureFile("", scratch).decode(bytes) == StatusOk ? Described::Texture
+                                                                  : Described::Nothing;
+    }
+    TextureLibrary library;
+    if (bytes[0] == LibrarySignature) {
+        return LibraryFile("", library).decode(bytes) == StatusOk ? Described::Library
+                                                                  : Described::Nothing;
+    }
+    TextShape shape = TextShape::Texture;
+    TextError error;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return readText(text, library, shape, error) ? Described::Text : Described::Nothing;
+}
+
+namespace {
+
+// What stands at an output that the guard keeps, for the message: nullptr when nothing.
+const char* guarded(const OneOutput& o) {
+    if (o.force) return nullptr;
+    switch (o.guard) {
+        case Guard::None:
+            return nullptr;
+        case Guard::Textures:
+            return readsAsTextureDescription(o.name) ? "a texture description" : nullptr;
+        case Guard::Descriptions:
+            switch (describedBy(o.name)) {
+                case Described::Nothing:
+                    return nullptr;
+                case Described::Texture:
+                    return "a texture description";
+                case Described::Library:
+                    return "a texture library";
+                case Described::Text:
+                    return "a JSON description of textures";
+            }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 bool outputAllowed(Context& c, const OneOutput& o) {
     if (o.name == "-") {
         if (c.system.outputIsTerminal) {
@@ -87,6 +150,10 @@ bool outputAllowed(Context& c, const OneOutput& o) {
         }
         return true;
     }
+    if (c.system.isTerminal(o.name)) {
+        fail(c, o.name, "is a terminal, and this output is binary; write it to a file");
+        return false;
+    }
     for (const std::string& input : o.inputs) {
         // Standard input ("-") is read whole before anything is written.
         if (input != "-" && sameFile(o.name, input)) {
@@ -94,9 +161,9 @@ bool outputAllowed(Context& c, const OneOutput& o) {
             return false;
         }
     }
-    if (o.guardDescriptions && !o.force && readsAsTextureDescription(o.name)) {
+    if (const char* kept = guarded(o)) {
         fail(c, o.name,
-             std::string("is a texture description; ") + o.replacedBy +
+             std::string("is ") + kept + "; " + o.replacedBy +
                  " would replace it (use --force to allow that)");
         return false;
     }

@@ -96,18 +96,30 @@ bool readInput(Context& c, const std::string& path, TextureLibrary& library, Inp
 // Text layers whose typeface has no font render black: say so once per typeface.
 void warnMissingFonts(Context& c, const std::string& input, const TextureLibrary& library);
 
+// What a file's bytes read as. Nothing for anything but a regular file (or a link to one):
+// devices and FIFOs are not opened.
+enum class Described { Nothing, Texture, Library, Text };
+Described describedBy(const std::string& path);
+
+// Which existing files an output may not replace without --force.
+enum class Guard {
+    None,
+    Textures,      // texture descriptions (KVT), which a library would lose
+    Descriptions,  // anything describedBy recognises: a KVT, a KVL or a JSON description
+};
+
 // One file a command writes: how it is checked before any work and how it is written.
 struct OneOutput {
     std::string name;                 // "-" for standard output
     std::vector<std::string> inputs;  // what the command reads: never written over
-    bool guardDescriptions = false;   // refuse to replace a texture description...
+    Guard guard = Guard::None;        // refuse to replace a description...
     bool force = false;               // ...unless told to
     const char* replacedBy = "";      // what would replace it, for the message
 };
 
 // Checks an output before the command does its work. False, with the error said, when it
-// must not be written: binary bytes to a terminal, an input of the command, or (unless
-// forced) a texture description that the output would replace.
+// must not be written: binary bytes to a terminal (standard output or a named one), an input
+// of the command, or (unless forced) a description the guard keeps.
 bool outputAllowed(Context& c, const OneOutput& o);
 
 // Writes one output: to standard output for "-" (runKvl checks that it arrived), else through

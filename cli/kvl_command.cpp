@@ -1,5 +1,7 @@
 #include "cli/kvl_command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -137,6 +139,16 @@ std::string synopsis(const CLI::App& command) {
         text += ' ' + (option->get_required() ? word : '[' + word + ']');
     }
     return text;
+}
+
+bool namesATerminal(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool terminal = isatty(fd) == 1;
+    close(fd);
+    return terminal;
 }
 
 KvlSystem realSystem() {

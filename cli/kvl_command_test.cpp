@@ -1,7 +1,11 @@
 #include "cli/kvl_command.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -380,6 +384,8 @@ void prepareOutputFixture() {
     writeBytes("blocker", {1, 2, 3});
     fs::create_hard_link("a.kvt", "hard-a.kvt");
     fs::create_symlink("lib.kvl", "link-lib");
+    fs::create_directory("kept");  // a picture's name that holds a description
+    fs::copy_file("existing.kvt", "kept/texture-001.png");
 }
 
 // The -o rules: "-" is standard output wherever one file is written; missing folders are
@@ -457,6 +463,28 @@ TEST(KvlOutputRules, Table) {
          ExitFailed,
          "kvl: existing.kvt: is a texture description; a library would replace it (use "
          "--force to allow that)\n"},
+        // A render replaces no description of any form (a typo such as -o stone.kvt) unless
+        // forced; any other file it replaces.
+        {{"render", "a.kvt", "-o", "existing.kvt"},
+         ExitFailed,
+         "kvl: existing.kvt: is a texture description; a picture would replace it (use "
+         "--force to allow that)\n"},
+        {{"render", "a.kvt", "-o", "old.kvl", "--raw"},
+         ExitFailed,
+         "kvl: old.kvl: is a texture library; image bytes would replace it (use --force to "
+         "allow that)\n"},
+        {{"render", "lib.kvl", "-o", "a.json", "--raw"},
+         ExitFailed,
+         "kvl: a.json: is a JSON description of textures; image bytes would replace it (use "
+         "--force to allow that)\n"},
+        {{"render", "lib.kvl", "-o", "kept"},
+         ExitFailed,
+         "kvl: kept/texture-001.png: is a texture description; a picture would replace it (use "
+         "--force to allow that)\n"},
+        {{"render", "a.kvt", "-o", "existing.kvt", "--force"}, ExitOk, "", {"existing.kvt"}},
+        {{"render", "--force", "lib.kvl", "-o", "a.json", "--raw"}, ExitOk, "", {"a.json"}},
+        {{"render", "lib.kvl", "-o", "kept", "--force"}, ExitOk, "", {"kept/texture-001.png"}},
+        {{"render", "a.kvt", "-o", "blocker"}, ExitOk, "", {"blocker"}},
     };
     for (const Row& row : rows) {
         std::string command;
@@ -517,6 +545,64 @@ TEST(KvlOutputRules, BinaryOutputRefusesATerminal) {
         EXPECT_EQ(r.status, ExitOk) << args[0] << r.err;
         EXPECT_FALSE(r.out.empty()) << args[0];
     }
+}
+
+// A terminal is known by its device, not its name: a named terminal, a link to one, and the
+// program's standard output named /dev/stdout are refused alike, and nothing reaches them.
+TEST(KvlOutputRules, BinaryOutputRefusesATerminalWhateverItsName) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string terminal = ptsname(master);
+    TempFolder folder;
+    WorkingDirectory here(folder.path());
+    prepareOutputFixture();
+    fs::create_symlink(terminal, "screen");
+    for (const std::string& name : {terminal, std::string("screen")}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"render", "a.kvt", "-o", name},
+              {"render", "lib.kvl", "-o", name, "--raw"},
+              {"pack", name, "a.kvt"},
+              {"build", "a.json", "-o", name}}) {
+            SCOPED_TRACE(args[0] + " " + name);
+            const KvlRun r = kvlRun(args);
+            EXPECT_EQ(r.status, ExitFailed);
+            EXPECT_EQ(r.err, "kvl: " + name +
+                                 ": is a terminal, and this output is binary; write it to a "
+                                 "file\n");
+        }
+    }
+    // The program itself, its standard output on the terminal, told to write to /dev/stdout.
+    const int slave = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, slave, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "err.txt",
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string program = KVL_COMMAND_PATH;
+    std::vector<std::string> words = {program, "render", "a.kvt", "-o", "/dev/stdout"};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(slave);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == ExitFailed) << status;
+    const Bytes err = readBytes("err.txt");
+    EXPECT_EQ(std::string(err.begin(), err.end()),
+              "kvl: /dev/stdout: is a terminal, and this output is binary; write it to a file\n");
+
+    char byte = 0;
+    EXPECT_EQ(read(master, &byte, 1), -1);  // nothing was written to the terminal
+    close(master);
+    EXPECT_TRUE(fs::is_symlink("screen"));
+    // A device that is not a terminal takes the bytes.
+    EXPECT_EQ(kvlRun({"render", "a.kvt", "-o", "/dev/null"}).status, ExitOk);
 }
 
 TEST_F(KvlCommand, LibraryRenderReplacesTheFolderPicturesAsAWhole) {

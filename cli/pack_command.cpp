@@ -44,7 +44,8 @@ int runPack(Context& c, PackOptions& o) {
     if (file.encode() != EncodeStatus::Ok) {
         return fail(c, o.output, encodeStatusMessage(file.encodeStatus()));
     }
-    if (!outputAllowed(c, {o.output, o.inputs, true, o.force, "a library"})) return ExitFailed;
+    if (!outputAllowed(c, {o.output, o.inputs, Guard::Textures, o.force, "a library"}))
+        return ExitFailed;
     return writeOutput(c, o.output, file.buffer());
 }
 

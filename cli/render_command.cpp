@@ -60,6 +60,7 @@ struct RenderOptions {
     std::string input;
     std::string output;
     bool raw = false;
+    bool force = false;
     RenderWatch watch;
 };
 
@@ -78,6 +79,9 @@ void addRender(CLI::App& render, RenderOptions& o) {
     render.add_flag("--raw", o.raw,
                     "Write every texture's image bytes in storage order (3*W*H bytes each, "
                     "textures in library order) instead of PNG pictures.");
+    render.add_flag("--force", o.force,
+                    "Replace OUTPUT, or a picture of the folder, even when it reads as a KVT, "
+                    "KVL or JSON description.");
     render
         .add_option("--timeout", o.watch.timeoutSeconds,
                     "Stop, writing nothing, if the render has not ended after SECONDS seconds.")
@@ -109,9 +113,16 @@ int runRender(Context& c, RenderOptions& o) {
     if (folder) {
         for (int i = 0; i < library.textureCount; ++i) {
             const std::string picture = (fs::path(o.output) / pictureFileName(i)).string();
-            if (!outputAllowed(c, {picture, {o.input}})) return ExitFailed;
+            if (!outputAllowed(c,
+                               {picture, {o.input}, Guard::Descriptions, o.force, "a picture"})) {
+                return ExitFailed;
+            }
         }
-    } else if (!outputAllowed(c, {o.output, {o.input}})) {
+    } else if (!outputAllowed(c, {o.output,
+                                  {o.input},
+                                  Guard::Descriptions,
+                                  o.force,
+                                  o.raw ? "image bytes" : "a picture"})) {
         return ExitFailed;
     }
 
