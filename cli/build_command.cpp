@@ -21,11 +21,14 @@ struct BuildOptions {
 };
 
 void addBuild(CLI::App& build, BuildOptions& o) {
-    build.add_option("INPUT", o.input, "The JSON text; - reads standard input.")->required();
+    build.add_option("INPUT", o.input, "The JSON text; - reads standard input.")
+        ->type_name("JSON")
+        ->required();
     build
         .add_option("-o,--output", o.output,
                     "The file to write, or - for standard output. Missing folders are created; "
                     "a texture description is replaced by a library only with --force.")
+        ->type_name("KVT|KVL")
         ->required();
     CLI::Option* texture = build.add_flag("--texture", o.texture,
                                           "Write a KVT file (the default for one texture object).");

@@ -29,6 +29,12 @@ struct Context {
     CLI::App& app;  // the whole command line, for help
 };
 
+// The type of an argument or option that names a file says which kind, in the words KVT,
+// KVL, JSON, PNG and FOLDER joined by '|' ("INPUT KVT|KVL" in help); COMMAND names a
+// command. The shell completion offers what the words name: files of those extensions (and
+// folders to reach them), folders, or the commands. A value of type TEXT may be any file;
+// numbers are not completed.
+
 // Runs a command whose options the parser has filled in.
 using Runner = std::function<int(Context&)>;
 

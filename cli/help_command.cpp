@@ -11,7 +11,7 @@ struct HelpOptions {
 };
 
 void addHelp(CLI::App& help, HelpOptions& o) {
-    help.add_option("COMMAND", o.command, "The command to describe.");
+    help.add_option("NAME", o.command, "The command to describe.")->type_name("COMMAND");
 }
 
 int runHelp(Context& c, HelpOptions& o) {

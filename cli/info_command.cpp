@@ -14,6 +14,7 @@ struct InfoOptions {
 
 void addInfo(CLI::App& info, InfoOptions& o) {
     info.add_option("INPUT", o.input, "A KVT file or a KVL library; - reads standard input.")
+        ->type_name("KVT|KVL")
         ->required();
 }
 

@@ -8,6 +8,7 @@
 #include <cctype>
 
 #include "cli/command.h"
+#include "cli/help_topics.h"
 #include "engine/text/font_lookup.h"
 #include "files/texture_file.h"
 #include "generated/version.h"
@@ -96,6 +97,7 @@ std::unique_ptr<CommandLine> makeCommandLine() {
         "texture libraries (KVL), and turns them into JSON text and back.");
     app.name("kvl");
     app.require_subcommand(1);
+    app.set_help_flag("-h,--help", "Describe every command, or after a command that command.");
     app.set_help_all_flag("--help-all", "Describe every command and option.");
     // Listed in the help; answered before the parser runs.
     app.add_flag("--version")->description("Print the version of kvl and of its file format.");
@@ -103,6 +105,7 @@ std::unique_ptr<CommandLine> makeCommandLine() {
         CLI::App* parser = app.add_subcommand(command->name, command->summary);
         line->commands.emplace_back(parser, command->attach(*parser));
     }
+    app.footer(helpTopicsText());  // after the commands, which would inherit it
     return line;
 }
 

@@ -17,9 +17,11 @@ void addPack(CLI::App& pack, PackOptions& o) {
     pack.add_option("OUTPUT", o.output,
                     "The KVL file to write, or - for standard output. Missing folders are "
                     "created; a texture description is not replaced without --force.")
+        ->type_name("KVL")
         ->required();
     pack.add_option("INPUT", o.inputs,
                     "KVT files, in library order (at most 255); - reads standard input.")
+        ->type_name("KVT")
         ->required();
     pack.add_flag("--force", o.force, "Replace OUTPUT even when it is a texture description.");
 }

@@ -68,6 +68,7 @@ void addRender(CLI::App& render, RenderOptions& o) {
     render
         .add_option("INPUT", o.input,
                     "A KVT file (first byte 'K') or a KVL library ('L'); - reads standard input.")
+        ->type_name("KVT|KVL")
         ->required();
     render
         .add_option("-o,--output", o.output,
@@ -75,6 +76,7 @@ void addRender(CLI::App& render, RenderOptions& o) {
                     "that receives texture-000.png, texture-001.png, ... (its other pictures "
                     "of that name removed). With --raw: a file, or - for standard output. "
                     "Missing folders are created.")
+        ->type_name("PNG|FOLDER")
         ->required();
     render.add_flag("--raw", o.raw,
                     "Write every texture's image bytes in storage order (3*W*H bytes each, "

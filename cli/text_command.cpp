@@ -15,6 +15,7 @@ struct TextOptions {
 
 void addText(CLI::App& text, TextOptions& o) {
     text.add_option("INPUT", o.input, "A KVT file or a KVL library; - reads standard input.")
+        ->type_name("KVT|KVL")
         ->required();
 }
 
