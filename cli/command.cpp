@@ -16,6 +16,12 @@
 
 namespace kvl {
 
+void addOneInput(CLI::App& parser, OneInput& o) {
+    parser.add_option("INPUT", o.input, "A KVT file or a KVL library; - reads standard input.")
+        ->type_name("KVT|KVL")
+        ->required();
+}
+
 std::string inputLabel(const std::string& name) {
     return name == "-" ? "standard input" : shownFileName(name);
 }

@@ -54,6 +54,12 @@ Runner attach(CLI::App& parser) {
     return [options](Context& c) { return Run(c, *options); };
 }
 
+// The options of a command that reads one KVT file or KVL library and takes nothing else.
+struct OneInput {
+    std::string input;
+};
+void addOneInput(CLI::App& parser, OneInput& o);
+
 // Every command, in the order help lists them.
 std::span<const Command* const> commandTable();
 

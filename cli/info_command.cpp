@@ -8,17 +8,7 @@ namespace kvl {
 
 namespace {
 
-struct InfoOptions {
-    std::string input;
-};
-
-void addInfo(CLI::App& info, InfoOptions& o) {
-    info.add_option("INPUT", o.input, "A KVT file or a KVL library; - reads standard input.")
-        ->type_name("KVT|KVL")
-        ->required();
-}
-
-int runInfo(Context& c, InfoOptions& o) {
+int runInfo(Context& c, OneInput& o) {
     TextureLibrary library;
     InputKind kind = InputKind::Texture;
     if (!readInput(c, o.input, library, kind)) return ExitFailed;
@@ -41,6 +31,6 @@ int runInfo(Context& c, InfoOptions& o) {
 
 extern const Command InfoCommand{"info",
                                  "List each texture's size and its layers with their parameters.",
-                                 attach<InfoOptions, addInfo, runInfo>};
+                                 attach<OneInput, addOneInput, runInfo>};
 
 }  // namespace kvl

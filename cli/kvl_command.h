@@ -1,6 +1,6 @@
 #pragma once
-// The `kvl` command line: render, pack, code, info, text and build over the same engine and
-// codecs as the editor.
+// The `kvl` command line over the same engine and codecs as the editor: one subcommand per
+// file (cli/NAME_command.cpp), listed in the table of cli/kvl_command.cpp.
 
 #include <functional>
 #include <ostream>
