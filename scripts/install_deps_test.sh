@@ -3,14 +3,16 @@
 # dpkg-query, apt-get, sudo and sleep are stand-ins that record their arguments and install
 # nothing. The stand-in dpkg-query reports every package installed but the one named by
 # $MISSING. Without root the script runs as the user nobody (when the test runs as root) or as
-# the user running the test.
-#   install_deps_test.sh SCRIPT WORK
+# the user running the test. The sandbox is a new folder in /tmp with a copy of the script, so
+# that nobody can reach it wherever the sources are.
+#   install_deps_test.sh SCRIPT
 set -euo pipefail
-script=$1
-work=$2
-rm -rf "$work"
-mkdir -p "$work"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 chmod 0777 "$work"
+cp "$1" "$work/install-deps"
+chmod 0755 "$work/install-deps"
+script=$work/install-deps
 
 failures=0
 fail() {
