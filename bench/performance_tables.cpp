@@ -9,6 +9,13 @@ namespace {
 
 using nlohmann::json;
 
+// A field of a report's object: its text, or "" when it is missing or of another type (value()
+// would throw on the wrong type).
+std::string textField(const json& object, const char* key) {
+    const auto found = object.find(key);
+    return found != object.end() && found->is_string() ? found->get<std::string>() : "";
+}
+
 // Milliseconds in one unit of Google Benchmark's time units; 0 for a unit it does not write.
 double millisecondsPer(const std::string& unit) {
     if (unit == "ns") return 1e-6;
@@ -167,19 +174,24 @@ bool readBenchmarkReport(const std::string& text, BenchmarkTimes& times) {
     std::map<std::string, bool> fromMedian;
     for (const json& run : *benchmarks) {
         if (!run.is_object()) return false;
-        const std::string name = registeredName(run.value("run_name", run.value("name", "")));
-        const std::string type = run.value("run_type", "iteration");
-        const bool median = type == "aggregate" && run.value("aggregate_name", "") == "median";
+        const std::string runName = textField(run, "run_name");
+        const std::string name = registeredName(runName.empty() ? textField(run, "name") : runName);
+        const std::string type = textField(run, "run_type");
+        const bool median = type == "aggregate" && textField(run, "aggregate_name") == "median";
         if (name.empty() || (type == "aggregate" && !median)) continue;
-        if (run.contains("error_occurred") && run.value("error_occurred", false)) continue;
-        const double perUnit = millisecondsPer(run.value("time_unit", ""));
+        const auto error = run.find("error_occurred");
+        if (error != run.end() && error->is_boolean() && error->get<bool>()) continue;
+        const double perUnit = millisecondsPer(textField(run, "time_unit"));
         const auto realTime = run.find("real_time");
         if (perUnit == 0 || realTime == run.end() || !realTime->is_number()) return false;
         if (fromMedian[name] && !median) continue;
         if (!read.milliseconds.count(name)) read.names.push_back(name);
         // A run reports the time per iteration; so does a median of runs.
         read.milliseconds[name] = realTime->get<double>() * perUnit;
-        if (median) read.repetitions = std::max(read.repetitions, run.value("repetitions", 1));
+        const auto repetitions = run.find("repetitions");
+        if (median && repetitions != run.end() && repetitions->is_number_integer()) {
+            read.repetitions = std::max(read.repetitions, repetitions->get<int>());
+        }
         const auto textures = run.find("textures");
         if (textures != run.end() && textures->is_number()) {
             read.textures[name] = textures->get<double>();
@@ -188,7 +200,8 @@ bool readBenchmarkReport(const std::string& text, BenchmarkTimes& times) {
     }
     if (read.date.empty()) {
         const auto context = report.find("context");
-        if (context != report.end() && context->is_object()) read.date = context->value("date", "");
+        if (context != report.end() && context->is_object())
+            read.date = textField(*context, "date");
     }
     times = std::move(read);
     return true;

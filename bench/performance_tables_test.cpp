@@ -161,6 +161,10 @@ TEST(PerformanceTables, WhatIsNoReportLeavesTheTimesAsTheyWere) {
     json noTime = emptyReport();
     addRuns(noTime, "Text/256/Fast", 2, 1);
     noTime["benchmarks"][0].erase("real_time");
+    json textTime = emptyReport();
+    addRuns(textTime, "Text/256/Fast", 2, 1);
+    textTime["benchmarks"][0]["real_time"] = "2";
+    textTime["benchmarks"][0]["time_unit"] = 3;
     for (const std::string& text :
          {std::string("not json"), std::string("[1, 2]"), std::string("{\"context\": {}}"),
           unknownUnit.dump(), noTime.dump()}) {
