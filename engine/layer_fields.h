@@ -145,7 +145,7 @@ inline constexpr std::span<const char* const> NoNames = {};
 template <typename LayerT, typename Visitor>
 bool visitBlockFields(LayerT& layer, Visitor& v) {
     switch (layer.kind) {
-        KVL_LAYER_KINDS(KVL_VISIT_BLOCK, KVL_IGNORE_KIND)
+        KVL_LAYER_KINDS(KVL_VISIT_BLOCK, KVL_IGNORE_KIND, KVL_VISIT_BLOCK)
         default:
             return true;  // kinds 9..99 and the other filters carry no block
     }
@@ -159,7 +159,7 @@ bool visitBlockFields(LayerT& layer, Visitor& v) {
     {#name, FieldRole::role, minimum, maximum, names, start, seed, first, label, tooltip},
 #define KVL_BLOCK_MEANINGS(kind, ...) KVL_FIELDS_##kind(KVL_FIELD_MEANING)
 inline constexpr FieldMeaning FieldMeanings[] = {
-    KVL_LAYER_KINDS(KVL_BLOCK_MEANINGS, KVL_IGNORE_KIND)};
+    KVL_LAYER_KINDS(KVL_BLOCK_MEANINGS, KVL_IGNORE_KIND, KVL_BLOCK_MEANINGS)};
 #undef KVL_FIELD_MEANING
 #undef KVL_BLOCK_MEANINGS
 
@@ -167,7 +167,8 @@ inline constexpr FieldMeaning FieldMeanings[] = {
 #define KVL_COUNT_FIELD(...) +1
 #define KVL_BLOCK_SIZE_B(kind, ...) 0 KVL_FIELDS_##kind(KVL_COUNT_FIELD),
 #define KVL_BLOCK_SIZE_N(...) 0,
-inline constexpr std::size_t BlockSizes[] = {KVL_LAYER_KINDS(KVL_BLOCK_SIZE_B, KVL_BLOCK_SIZE_N)};
+inline constexpr std::size_t BlockSizes[] = {
+    KVL_LAYER_KINDS(KVL_BLOCK_SIZE_B, KVL_BLOCK_SIZE_N, KVL_BLOCK_SIZE_B)};
 #undef KVL_COUNT_FIELD
 #undef KVL_BLOCK_SIZE_B
 #undef KVL_BLOCK_SIZE_N
