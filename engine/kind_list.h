@@ -6,9 +6,8 @@
 // (engine/batch.cpp) and both engines' dispatch (checked against the list at compile time).
 // Adding a kind is a row here, its block's field rows, the Layer member, and its own files.
 
-// Every named kind in code order, one row each: the one list that the kind enum, the names,
-// the labels and descriptions, the field lists (KVL_FIELDS_<name>, engine/layer_fields.h), the
-// cost model and both engines' dispatch tables are built from. G rows are generators, with a
+// Every named kind in code order, one row each; a kind with a block has its field rows below, as
+// KVL_FIELDS_<name>. G rows are generators, with a
 // parameter block (the Layer member named); F rows filters without one, P filters with one:
 //   G(name, code, block, fast engine entry, cost, label, description)
 //   F(name, code, fast engine entry, cost, label, description)
