@@ -14,6 +14,7 @@
 #include "cli/command.h"
 #include "cli/output_files.h"
 #include "cli/render_watch.h"
+#include "engine/contact_sheet.h"
 #include "files/png_file.h"
 
 namespace kvl {
@@ -59,6 +60,7 @@ const CLI::Validator TimeLimit(
 struct RenderOptions {
     std::string input;
     std::string output;
+    std::string sheet;
     bool raw = false;
     bool force = false;
     RenderWatch watch;
@@ -76,8 +78,7 @@ void addRender(CLI::App& render, RenderOptions& o) {
                     "that receives texture-000.png, texture-001.png, ... (its other pictures "
                     "of that name removed). With --raw: a file, or - for standard output. "
                     "Missing folders are created.")
-        ->type_name("PNG|FOLDER")
-        ->required();
+        ->type_name("PNG|FOLDER");
     render.add_flag("--raw", o.raw,
                     "Write every texture's image bytes in storage order (3*W*H bytes each, "
                     "textures in library order) instead of PNG pictures.");
@@ -95,9 +96,74 @@ void addRender(CLI::App& render, RenderOptions& o) {
                         " (default: every core); the images are the same.")
         ->option_text("N")
         ->check(JobCount);
+    render
+        .add_option("--sheet", o.sheet,
+                    "Also write a contact sheet: one PNG of every texture as the editor shows "
+                    "it, in a grid about square, each over its index (000 is texture-000.png); "
+                    "textures of mixed sizes are centred, unscaled, in cells of the largest. "
+                    "Without -o only the sheet is written; with it, the sheet is written once "
+                    "OUTPUT is in place. - writes it to standard output.")
+        ->type_name("PNG");
+    render.final_callback([&o] {
+        if (o.output.empty() && o.sheet.empty()) throw CLI::RequiredError("-o or --sheet");
+    });
 }
 
-int runRender(Context& c, RenderOptions& o) {
+// Where --sheet may write: as any output, and not where the render's other output goes.
+bool sheetAllowed(Context& c, const RenderOptions& o, bool folder) {
+    if (!outputAllowed(c, {o.sheet, {o.input}, Guard::Descriptions, o.force, "a contact sheet"})) {
+        return false;
+    }
+    if (o.output.empty()) return true;
+    // The real place of a name, through links, whether or not the file exists yet.
+    const auto place = [](const std::string& name) {
+        std::error_code ec;
+        fs::path p = fs::weakly_canonical(fs::absolute(name, ec), ec).lexically_normal();
+        return p.has_filename() ? p : p.parent_path();
+    };
+    bool clash = false;
+    if (o.sheet == "-" || o.output == "-") {
+        clash = o.sheet == o.output;
+    } else if (folder) {
+        // A name of the pictures' form would be replaced or swept by the render.
+        const std::string name = fs::path(o.sheet).filename().string();
+        clash = place(o.sheet) == place(o.output) ||
+                (place(o.sheet).parent_path() == place(o.output) && name.starts_with("texture-") &&
+                 endsWithPng(name));
+    } else {
+        clash = place(o.sheet) == place(o.output);
+    }
+    if (clash && o.sheet == "-") {
+        return failOutput(c,
+                          "receives the output of -o already; write the contact sheet to a file"),
+               false;
+    }
+    if (clash) {
+        return fail(c, o.sheet,
+                    folder ? "is the output folder or a picture's name in it; give the contact "
+                             "sheet another name"
+                           : "is also the output; give the contact sheet another name"),
+               false;
+    }
+    return true;
+}
+
+// The sheet's PNG, made while the images are still held; false when it cannot be made.
+bool sheetMade(Context& c, const RenderOptions& o, const TextureLibrary& library, Bytes& png) {
+    ContactSheet sheet;
+    if (!composeContactSheet(library, sheet)) {
+        return fail(c, o.input, "holds no texture; a contact sheet needs one at least"), false;
+    }
+    if (!encodeRgbPng(sheet.layout.width, sheet.layout.height, sheet.rows, png)) {
+        return fail(c, o.input, "Could not encode the contact sheet as PNG."), false;
+    }
+    if (pastTimeLimit(o.watch)) {
+        return fail(c, o.input, stoppedMessage(o.watch.timeoutSeconds)), false;
+    }
+    return true;
+}
+
+int renderOutputs(Context& c, RenderOptions& o, Bytes& sheet) {
     TextureLibrary library;
     InputKind kind = InputKind::Texture;
     if (!readInput(c, o.input, library, kind)) return ExitFailed;
@@ -112,7 +178,9 @@ int runRender(Context& c, RenderOptions& o) {
                     "a library renders to a folder of pictures (texture-000.png, ...); give a "
                     "folder name that does not end in .png");
     }
-    if (folder) {
+    if (o.output.empty()) {
+        // --sheet alone: the sheet is the only output.
+    } else if (folder) {
         for (int i = 0; i < library.textureCount; ++i) {
             const std::string picture = (fs::path(o.output) / pictureFileName(i)).string();
             if (!outputAllowed(c,
@@ -127,6 +195,7 @@ int runRender(Context& c, RenderOptions& o) {
                                   o.raw ? "image bytes" : "a picture"})) {
         return ExitFailed;
     }
+    if (!o.sheet.empty() && !sheetAllowed(c, o, folder)) return ExitFailed;
 
     // More threads than the process has cores to run them on change nothing but the thread
     // pool's complaint on standard error.
@@ -136,6 +205,8 @@ int runRender(Context& c, RenderOptions& o) {
     if (!generateWatched(library, o.watch, c.err)) {
         return fail(c, o.input, stoppedMessage(o.watch.timeoutSeconds));
     }
+    if (!o.sheet.empty() && !sheetMade(c, o, library, sheet)) return ExitFailed;
+    if (o.output.empty()) return ExitOk;
 
     if (o.raw) {
         // Each image is released as soon as its bytes are in the output, which is reserved
@@ -178,6 +249,15 @@ int runRender(Context& c, RenderOptions& o) {
     const FolderResult result = writePictureFolder(o.output, pictures);
     if (!result.ok) return fail(c, result.failed.string(), result.message);
     return ExitOk;
+}
+
+// The sheet is written last, once OUTPUT is in place, so that a render that fails on its way
+// writes neither (a sheet that cannot be written still fails the command, OUTPUT written).
+int runRender(Context& c, RenderOptions& o) {
+    Bytes sheet;
+    const int status = renderOutputs(c, o, sheet);
+    if (status != ExitOk || o.sheet.empty()) return status;
+    return writeOutput(c, o.sheet, sheet);
 }
 
 }  // namespace
