@@ -99,10 +99,10 @@ void addRender(CLI::App& render, RenderOptions& o) {
     render
         .add_option("--sheet", o.sheet,
                     "Also write a contact sheet: one PNG of every texture as the editor shows "
-                    "it, in a grid about square, each over its index (000 is texture-000.png); "
-                    "textures of mixed sizes are centred, unscaled, in cells of the largest. "
-                    "Without -o only the sheet is written; with it, the sheet is written once "
-                    "OUTPUT is in place. - writes it to standard output.")
+                    "it, unscaled, in a grid about square of cells of the largest size, each "
+                    "over its index (000 is texture-000.png). Without -o only the sheet is "
+                    "written; with it, the sheet is written once OUTPUT is in place. - writes "
+                    "it to standard output.")
         ->type_name("PNG");
     render.final_callback([&o] {
         if (o.output.empty() && o.sheet.empty()) throw CLI::RequiredError("-o or --sheet");

@@ -117,7 +117,7 @@ bool composeContactSheet(const TextureLibrary& library, ContactSheet& sheet) {
         const std::vector<std::uint8_t> picture = previewRows(library.at(i).image);
         if (picture.empty()) return false;
         const int left = l.cellLeft(i) + (l.cellWidth - width) / 2;
-        const int top = l.cellTop(i) + (l.cellHeight - height) / 2;
+        const int top = l.cellTop(i) + l.cellHeight - height;
         const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
         for (int y = 0; y < height; ++y) {
             std::memcpy(&made.rows[(static_cast<std::size_t>(top + y) * l.width + left) * 3],

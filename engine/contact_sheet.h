@@ -4,8 +4,9 @@
 //
 // Layout:
 // - every texture is drawn as the preview shows it (previewRows: the first stored row at the
-//   bottom), pixel for pixel, never scaled, centred in a cell as wide as the widest texture
-//   and as high as the highest, so that textures of mixed sizes keep their proportions;
+//   bottom), pixel for pixel, never scaled, in a cell as wide as the widest texture and as
+//   high as the highest, so that textures of mixed sizes keep their proportions: centred
+//   across the cell and standing on its bottom edge, right over the label;
 // - under each cell, its index in decimal with at least three digits, as in the name of its
 //   picture (texture-007.png shows "007"), centred, in a built-in 5 x 7 digit font drawn at a
 //   whole scale (1 for cells narrower than 128 pixels, 2 below 192, else 3) so that it stays

@@ -65,9 +65,10 @@ Texture solid(int width, int height, Rgb colour) {
     return t;
 }
 
-// Every pixel of the sheet is where the layout puts it: each texture's own colours centred in
-// its cell with its first stored row at the bottom, the digits of its index in the box under
-// it, the background everywhere else; the labels of different indices differ.
+// Every pixel of the sheet is where the layout puts it: each texture's own colours centred
+// across its cell and standing on its bottom edge, its first stored row at the bottom, the digits
+// of its index in the box under it, the background everywhere else; the labels of different indices
+// differ.
 TEST(ContactSheet, EveryTextureInItsCellOverItsIndex) {
     struct Picture {
         int width, height;
@@ -99,7 +100,7 @@ TEST(ContactSheet, EveryTextureInItsCellOverItsIndex) {
             for (int i = 0; i < static_cast<int>(std::size(pictures)); ++i) {
                 const Picture& p = pictures[i];
                 const int left = l.cellLeft(i) + (64 - p.width) / 2;
-                const int top = l.cellTop(i) + (64 - p.height) / 2;
+                const int top = l.cellTop(i) + 64 - p.height;
                 if (x >= left && x < left + p.width && y >= top && y < top + p.height) {
                     expected = y == top + p.height - 1 ? Red : p.colour;
                 }
