@@ -150,11 +150,11 @@ bool sheetAllowed(Context& c, const RenderOptions& o, bool folder) {
 
 // The sheet's PNG, made while the images are still held; false when it cannot be made.
 bool sheetMade(Context& c, const RenderOptions& o, const TextureLibrary& library, Bytes& png) {
-    ContactSheet sheet;
+    ImageBuffer sheet;
     if (!composeContactSheet(library, sheet)) {
         return fail(c, o.input, "holds no texture; a contact sheet needs one at least"), false;
     }
-    if (!encodeRgbPng(sheet.layout.width, sheet.layout.height, sheet.rows, png)) {
+    if (!encodePreviewPng(sheet, png)) {
         return fail(c, o.input, "Could not encode the contact sheet as PNG."), false;
     }
     if (pastTimeLimit(o.watch)) {

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/preview.h"
-
 namespace kvl {
 
 namespace {
@@ -39,10 +37,11 @@ double squareness(long width, long height) {
                           : static_cast<double>(height) / width;
 }
 
-void fill(std::vector<std::uint8_t>& rows, int sheetWidth, int x, int y, int width, int height,
-          const std::uint8_t colour[3]) {
+// Paints a box of the sheet, given from the top-left corner with y downward.
+void fill(ImageBuffer& sheet, int x, int y, int width, int height, const std::uint8_t colour[3]) {
     for (int row = y; row < y + height; ++row) {
-        std::uint8_t* p = &rows[(static_cast<std::size_t>(row) * sheetWidth + x) * 3];
+        const std::size_t stored = static_cast<std::size_t>(sheet.height - 1 - row);
+        std::uint8_t* p = &sheet.pixels[(stored * sheet.width + x) * 3];
         for (int i = 0; i < width; ++i, p += 3) std::memcpy(p, colour, 3);
     }
 }
@@ -100,43 +99,61 @@ SheetLayout contactSheetLayout(const std::vector<std::pair<int, int>>& sizes) {
     return l;
 }
 
-bool composeContactSheet(const TextureLibrary& library, ContactSheet& sheet) {
-    const int count = library.textureCount;
-    if (count <= 0) return false;
-    std::vector<std::pair<int, int>> sizes;
-    for (int i = 0; i < count; ++i)
-        sizes.emplace_back(library.at(i).image.width, library.at(i).image.height);
-
-    ContactSheet made;
-    const SheetLayout& l = made.layout = contactSheetLayout(sizes);
-    made.rows.resize(static_cast<std::size_t>(l.width) * l.height * 3);
-    fill(made.rows, l.width, 0, 0, l.width, l.height, SheetBackground);
-    for (int i = 0; i < count; ++i) {
-        const auto [width, height] = sizes[static_cast<std::size_t>(i)];
-        // One picture at a time: the sheet is as large as all the images together.
-        const std::vector<std::uint8_t> picture = previewRows(library.at(i).image);
-        if (picture.empty()) return false;
-        const int left = l.cellLeft(i) + (l.cellWidth - width) / 2;
-        const int top = l.cellTop(i) + l.cellHeight - height;
-        const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
-        for (int y = 0; y < height; ++y) {
-            std::memcpy(&made.rows[(static_cast<std::size_t>(top + y) * l.width + left) * 3],
-                        &picture[y * rowBytes], rowBytes);
-        }
-
+ContactSheet::ContactSheet(const std::vector<std::pair<int, int>>& sizes)
+    : layout_(contactSheetLayout(sizes)), sizes_(sizes) {
+    const SheetLayout& l = layout_;
+    if (l.count == 0 || l.width > UINT16_MAX || l.height > UINT16_MAX) return;
+    image_.width = static_cast<std::uint16_t>(l.width);
+    image_.height = static_cast<std::uint16_t>(l.height);
+    image_.pixels.resize(image_.byteCount());
+    fill(image_, 0, 0, l.width, l.height, SheetBackground);
+    const int s = l.digitScale;
+    for (int i = 0; i < l.count; ++i) {
         const std::string label = sheetLabel(i);
-        const int s = l.digitScale;
         for (std::size_t d = 0; d < label.size(); ++d) {
-            const int x0 = l.labelLeft(i) + static_cast<int>(d) * (GlyphWidth + 1) * s;
+            const int left = l.labelLeft(i) + static_cast<int>(d) * (GlyphWidth + 1) * s;
             for (int gy = 0; gy < GlyphHeight; ++gy) {
                 for (int gx = 0; gx < GlyphWidth; ++gx) {
                     if ((Digits[label[d] - '0'][gy] >> (GlyphWidth - 1 - gx) & 1) == 0) continue;
-                    fill(made.rows, l.width, x0 + gx * s, l.labelTop(i) + gy * s, s, s, SheetInk);
+                    fill(image_, left + gx * s, l.labelTop(i) + gy * s, s, s, SheetInk);
                 }
             }
         }
     }
-    sheet = std::move(made);
+}
+
+bool ContactSheet::draw(int index, const ImageBuffer& image) {
+    if (image_.pixels.empty() || index < 0 || index >= layout_.count) return false;
+    const auto [width, height] = sizes_[static_cast<std::size_t>(index)];
+    if (image.width != width || image.height != height || image.bytesPerPixel != 3 ||
+        image.pixels.size() < image.byteCount()) {
+        return false;
+    }
+    const SheetLayout& l = layout_;
+    // Centred across the cell and standing on its bottom edge; the stored rows run upward
+    // from the cell's bottom row as the texture's run upward from its own.
+    const int left = l.cellLeft(index) + (l.cellWidth - width) / 2;
+    const int bottom = image_.height - (l.cellTop(index) + l.cellHeight);
+    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
+    for (int r = 0; r < height; ++r) {
+        const std::size_t stored = static_cast<std::size_t>(bottom + r);
+        std::memcpy(&image_.pixels[(stored * image_.width + left) * 3], &image.pixels[r * rowBytes],
+                    rowBytes);
+    }
+    return true;
+}
+
+bool composeContactSheet(const TextureLibrary& library, ImageBuffer& sheet) {
+    std::vector<std::pair<int, int>> sizes;
+    for (int i = 0; i < library.textureCount; ++i) {
+        sizes.emplace_back(library.at(i).image.width, library.at(i).image.height);
+    }
+    ContactSheet made(sizes);
+    if (made.image().pixels.empty()) return false;
+    for (int i = 0; i < library.textureCount; ++i) {
+        if (!made.draw(i, library.at(i).image)) return false;
+    }
+    sheet = made.takeImage();
     return true;
 }
 

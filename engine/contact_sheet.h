@@ -3,8 +3,9 @@
 // for reviews and READMEs.
 //
 // Layout:
-// - every texture is drawn as the preview shows it (previewRows: the first stored row at the
-//   bottom), pixel for pixel, never scaled, in a cell as wide as the widest texture and as
+// - every texture is drawn as the preview shows it (the first stored row at the bottom: the
+//   sheet is stored as an image is, and its rows are the texture's stored rows as they are),
+//   pixel for pixel, never scaled, in a cell as wide as the widest texture and as
 //   high as the highest, so that textures of mixed sizes keep their proportions: centred
 //   across the cell and standing on its bottom edge, right over the label;
 // - under each cell, its index in decimal with at least three digits, as in the name of its
@@ -56,13 +57,35 @@ std::string sheetLabel(int index);
 // The layout for textures of these sizes (width, height), in library order.
 SheetLayout contactSheetLayout(const std::vector<std::pair<int, int>>& sizes);
 
-struct ContactSheet {
-    SheetLayout layout;
-    std::vector<std::uint8_t> rows;  // 3 * width * height RGB bytes, top row first
+// The sheet itself, an image stored as a texture's is (the first stored row is the bottom
+// one), so that previewRows and the PNG encoder show it as they show any texture. At most 255
+// textures of at most 512 pixels a side keep it under 9000 pixels a side, well within an
+// image's 16-bit sizes.
+class ContactSheet {
+  public:
+    // The sheet for textures of these sizes, in library order: the background and every label
+    // drawn, no picture yet. A sheet too large for an image, or of no texture, has no pixels.
+    explicit ContactSheet(const std::vector<std::pair<int, int>>& sizes);
+
+    // Draws texture `index` as the preview shows it in its cell. False when the sheet has no
+    // pixels, or the image none or not the size given for it. Cells do not overlap: different
+    // indices may be drawn at the same time on different threads, so that a texture can be
+    // drawn as soon as it is generated and its image given back.
+    bool draw(int index, const ImageBuffer& image);
+
+    const SheetLayout& layout() const { return layout_; }
+    const ImageBuffer& image() const { return image_; }
+    // The image, moved out: the sheet has no pixels after.
+    ImageBuffer takeImage() { return std::move(image_); }
+
+  private:
+    SheetLayout layout_;
+    std::vector<std::pair<int, int>> sizes_;
+    ImageBuffer image_;
 };
 
-// Composes the sheet of the library's textures 0 .. textureCount - 1, which must all be
-// generated. False, with `sheet` untouched, when there is no texture or one has no image.
-bool composeContactSheet(const TextureLibrary& library, ContactSheet& sheet);
+// The sheet of the library's textures 0 .. textureCount - 1, which must all be generated.
+// False, with `sheet` untouched, when there is no texture or one has no image.
+bool composeContactSheet(const TextureLibrary& library, ImageBuffer& sheet);
 
 }  // namespace kvl

@@ -5,6 +5,8 @@
 #include <array>
 #include <set>
 
+#include "engine/preview.h"
+
 namespace kvl {
 namespace {
 
@@ -79,16 +81,23 @@ TEST(ContactSheet, EveryTextureInItsCellOverItsIndex) {
                     {64, 64, {10, 20, 30}},
                     {64, 64, {255, 255, 255}}};
     TextureLibrary library;
-    for (const Picture& p : pictures) library.append() = solid(p.width, p.height, p.colour);
+    std::vector<std::pair<int, int>> sizes;
+    for (const Picture& p : pictures) {
+        library.append() = solid(p.width, p.height, p.colour);
+        sizes.emplace_back(p.width, p.height);
+    }
     library.publishCount();
 
-    ContactSheet sheet;
+    ImageBuffer sheet;
     ASSERT_TRUE(composeContactSheet(library, sheet));
-    const SheetLayout& l = sheet.layout;
+    const SheetLayout l = contactSheetLayout(sizes);
     ASSERT_EQ(l.columns, 3);
-    ASSERT_EQ(sheet.rows.size(), 3u * l.width * l.height);
+    ASSERT_EQ(sheet.width, l.width);
+    ASSERT_EQ(sheet.height, l.height);
+    const std::vector<std::uint8_t> shown = previewRows(sheet);
+    ASSERT_EQ(shown.size(), 3u * l.width * l.height);
     const auto at = [&](int x, int y) {
-        const std::uint8_t* p = &sheet.rows[(static_cast<std::size_t>(y) * l.width + x) * 3];
+        const std::uint8_t* p = &shown[(static_cast<std::size_t>(y) * l.width + x) * 3];
         return Rgb{p[0], p[1], p[2]};
     };
 
@@ -137,9 +146,9 @@ TEST(ContactSheet, EveryTextureInItsCellOverItsIndex) {
     }
 }
 
-TEST(ContactSheet, RefusesAnEmptyLibraryAndAnImageNotGenerated) {
-    ContactSheet sheet;
-    sheet.rows = {1, 2, 3};
+TEST(ContactSheet, RefusesAnEmptyLibraryAndImagesNotGeneratedOrOfAnotherSize) {
+    ImageBuffer sheet;
+    sheet.pixels = {1, 2, 3};
     TextureLibrary library;
     library.publishCount();
     EXPECT_FALSE(composeContactSheet(library, sheet));
@@ -147,7 +156,13 @@ TEST(ContactSheet, RefusesAnEmptyLibraryAndAnImageNotGenerated) {
     library.append();  // never generated
     library.publishCount();
     EXPECT_FALSE(composeContactSheet(library, sheet));
-    EXPECT_EQ(sheet.rows, std::vector<std::uint8_t>({1, 2, 3}));
+    EXPECT_EQ(sheet.pixels, std::vector<std::uint8_t>({1, 2, 3}));
+
+    ContactSheet cells({{32, 32}, {64, 64}});
+    EXPECT_TRUE(cells.draw(0, solid(32, 32, Red).image));
+    EXPECT_FALSE(cells.draw(1, solid(32, 32, Red).image));
+    EXPECT_FALSE(cells.draw(2, solid(32, 32, Red).image));
+    EXPECT_TRUE(ContactSheet({}).image().pixels.empty());
 }
 
 }  // namespace

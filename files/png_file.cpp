@@ -11,15 +11,9 @@ namespace kvl {
 bool encodePreviewPng(const ImageBuffer& image, std::vector<std::uint8_t>& png) {
     const std::vector<std::uint8_t> rows = previewRows(image);
     if (rows.empty()) return false;
-    return encodeRgbPng(image.width, image.height, rows, png);
-}
-
-bool encodeRgbPng(int width, int height, const std::vector<std::uint8_t>& rows,
-                  std::vector<std::uint8_t>& png) {
-    const std::size_t rowBytes = 3 * static_cast<std::size_t>(width);
-    if (width <= 0 || height <= 0 || rows.size() < rowBytes * static_cast<std::size_t>(height)) {
-        return false;
-    }
+    const std::size_t width = image.width;
+    const std::size_t height = image.height;
+    const std::size_t rowBytes = 3 * width;
 
     png_image info;
     std::memset(&info, 0, sizeof info);

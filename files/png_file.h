@@ -13,9 +13,4 @@ namespace kvl {
 // the first stored row (bytes 3 * (y * width + x), y = 0). False when encoding failed.
 bool encodePreviewPng(const ImageBuffer& image, std::vector<std::uint8_t>& png);
 
-// Encodes 3 * width * height RGB bytes, top row first, as an 8-bit RGB PNG. False when
-// encoding failed or the bytes do not fill the size.
-bool encodeRgbPng(int width, int height, const std::vector<std::uint8_t>& rows,
-                  std::vector<std::uint8_t>& png);
-
 }  // namespace kvl
