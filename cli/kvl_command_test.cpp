@@ -91,6 +91,49 @@ TEST_F(KvlCommand, RenderTexturePngShowsTheFirstStoredRowAtTheBottom) {
     }
 }
 
+// --sheet writes one PNG of every texture, in cells of the largest size, each drawn as its
+// picture is; alone it writes nothing else, beside -o the same sheet.
+TEST_F(KvlCommand, RenderSheetPicturesEveryTextureInOneGrid) {
+    const std::string a = file("a.kvt", kSolid), b = file("b.kvt", kXor);
+    ASSERT_EQ(kvlRun({"pack", path("lib.kvl"), a, b, a}).status, ExitOk);
+    int pw = 0, ph = 0;
+    Bytes xorPicture;
+    ASSERT_EQ(kvlRun({"render", b, "-o", path("b.png")}).status, ExitOk);
+    ASSERT_TRUE(readPng(path("b.png"), pw, ph, xorPicture));
+    const auto before = folderContents(dir_);
+
+    const KvlRun r = kvlRun({"render", path("lib.kvl"), "--sheet", path("s.png")});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    auto after = folderContents(dir_);
+    EXPECT_EQ(after.erase("s.png"), 1u);
+    EXPECT_EQ(after, before);
+    int w = 0, h = 0;
+    Bytes rgb;
+    ASSERT_TRUE(readPng(path("s.png"), w, h, rgb));
+    // Cells of 64 x 64 with gaps of 4 and labels 2 + 7 high, two columns of two rows.
+    EXPECT_EQ(w, 4 + 2 * (64 + 4));
+    EXPECT_EQ(h, 4 + 2 * (64 + 2 + 7 + 4));
+    const auto pixel = [&](int x, int y) {
+        return &rgb[3 * (static_cast<std::size_t>(y) * w + x)];
+    };
+    EXPECT_EQ(Bytes(pixel(36, 36), pixel(36, 36) + 3), Bytes({10, 20, 30}));
+    // The 32-wide texture centred in the second cell, as its own picture shows it.
+    for (int y = 0; y < 64; ++y) {
+        ASSERT_EQ(0, std::memcmp(pixel(4 + 68 + 16, 4 + y), &xorPicture[3 * 32 * y], 3 * 32)) << y;
+    }
+
+    const KvlRun both =
+        kvlRun({"render", path("lib.kvl"), "-o", path("pics"), "--sheet", path("pics/sheet.png")});
+    ASSERT_EQ(both.status, ExitOk) << both.err;
+    EXPECT_EQ(read(path("pics/sheet.png")), read(path("s.png")));
+    EXPECT_TRUE(fs::is_regular_file(path("pics/texture-002.png")));
+
+    ASSERT_EQ(kvlRun({"render", b, "--sheet", path("b-sheet.png")}).status, ExitOk);
+    ASSERT_TRUE(readPng(path("b-sheet.png"), w, h, rgb));
+    EXPECT_EQ(w, 4 + 32 + 4);
+    EXPECT_EQ(h, 4 + 64 + 2 + 7 + 4);
+}
+
 TEST_F(KvlCommand, RenderLibraryToAFolderAndRawToStandardOutput) {
     const std::string a = file("a.kvt", kSolid), b = file("b.kvt", kXor);
     ASSERT_EQ(kvlRun({"pack", path("lib.kvl"), a, b, a}).status, ExitOk);
@@ -671,49 +714,6 @@ TEST_F(KvlCommand, LibraryRenderReplacesTheFolderPicturesAsAWhole) {
                               ": is not a regular file; a library render replaces only the "
                               "pictures it made\n");
     EXPECT_EQ(folderContents(pics), before);
-}
-
-// --sheet writes one PNG of every texture, in cells of the largest size, each drawn as its
-// picture is; alone it writes nothing else, beside -o the same sheet.
-TEST_F(KvlCommand, RenderSheetPicturesEveryTextureInOneGrid) {
-    const std::string a = file("a.kvt", kSolid), b = file("b.kvt", kXor);
-    ASSERT_EQ(kvlRun({"pack", path("lib.kvl"), a, b, a}).status, ExitOk);
-    int pw = 0, ph = 0;
-    Bytes xorPicture;
-    ASSERT_EQ(kvlRun({"render", b, "-o", path("b.png")}).status, ExitOk);
-    ASSERT_TRUE(readPng(path("b.png"), pw, ph, xorPicture));
-    const auto before = folderContents(dir_);
-
-    const KvlRun r = kvlRun({"render", path("lib.kvl"), "--sheet", path("s.png")});
-    ASSERT_EQ(r.status, ExitOk) << r.err;
-    auto after = folderContents(dir_);
-    EXPECT_EQ(after.erase("s.png"), 1u);
-    EXPECT_EQ(after, before);
-    int w = 0, h = 0;
-    Bytes rgb;
-    ASSERT_TRUE(readPng(path("s.png"), w, h, rgb));
-    // Cells of 64 x 64 with gaps of 4 and labels 2 + 7 high, two columns of two rows.
-    EXPECT_EQ(w, 4 + 2 * (64 + 4));
-    EXPECT_EQ(h, 4 + 2 * (64 + 2 + 7 + 4));
-    const auto pixel = [&](int x, int y) {
-        return &rgb[3 * (static_cast<std::size_t>(y) * w + x)];
-    };
-    EXPECT_EQ(Bytes(pixel(36, 36), pixel(36, 36) + 3), Bytes({10, 20, 30}));
-    // The 32-wide texture centred in the second cell, as its own picture shows it.
-    for (int y = 0; y < 64; ++y) {
-        ASSERT_EQ(0, std::memcmp(pixel(4 + 68 + 16, 4 + y), &xorPicture[3 * 32 * y], 3 * 32)) << y;
-    }
-
-    const KvlRun both =
-        kvlRun({"render", path("lib.kvl"), "-o", path("pics"), "--sheet", path("pics/sheet.png")});
-    ASSERT_EQ(both.status, ExitOk) << both.err;
-    EXPECT_EQ(read(path("pics/sheet.png")), read(path("s.png")));
-    EXPECT_TRUE(fs::is_regular_file(path("pics/texture-002.png")));
-
-    ASSERT_EQ(kvlRun({"render", b, "--sheet", path("b-sheet.png")}).status, ExitOk);
-    ASSERT_TRUE(readPng(path("b-sheet.png"), w, h, rgb));
-    EXPECT_EQ(w, 4 + 32 + 4);
-    EXPECT_EQ(h, 4 + 64 + 2 + 7 + 4);
 }
 
 TEST(KvlTextAndBuild, EveryExampleHasItsTextAndBuildsToItsBytes) {

@@ -13,8 +13,8 @@
 
 #include "cli/command.h"
 #include "cli/output_files.h"
+#include "cli/render_sheet.h"
 #include "cli/render_watch.h"
-#include "engine/contact_sheet.h"
 #include "files/png_file.h"
 
 namespace kvl {
@@ -61,6 +61,7 @@ struct RenderOptions {
     std::string input;
     std::string output;
     std::string sheet;
+    Bytes sheetPng;  // made while the images are held, written last
     bool raw = false;
     bool force = false;
     RenderWatch watch;
@@ -109,61 +110,7 @@ void addRender(CLI::App& render, RenderOptions& o) {
     });
 }
 
-// Where --sheet may write: as any output, and not where the render's other output goes.
-bool sheetAllowed(Context& c, const RenderOptions& o, bool folder) {
-    if (!outputAllowed(c, {o.sheet, {o.input}, Guard::Descriptions, o.force, "a contact sheet"})) {
-        return false;
-    }
-    if (o.output.empty()) return true;
-    // The real place of a name, through links, whether or not the file exists yet.
-    const auto place = [](const std::string& name) {
-        std::error_code ec;
-        fs::path p = fs::weakly_canonical(fs::absolute(name, ec), ec).lexically_normal();
-        return p.has_filename() ? p : p.parent_path();
-    };
-    bool clash = false;
-    if (o.sheet == "-" || o.output == "-") {
-        clash = o.sheet == o.output;
-    } else if (folder) {
-        // A name of the pictures' form would be replaced or swept by the render.
-        const std::string name = fs::path(o.sheet).filename().string();
-        clash = place(o.sheet) == place(o.output) ||
-                (place(o.sheet).parent_path() == place(o.output) && name.starts_with("texture-") &&
-                 endsWithPng(name));
-    } else {
-        clash = place(o.sheet) == place(o.output);
-    }
-    if (clash && o.sheet == "-") {
-        return failOutput(c,
-                          "receives the output of -o already; write the contact sheet to a file"),
-               false;
-    }
-    if (clash) {
-        return fail(c, o.sheet,
-                    folder ? "is the output folder or a picture's name in it; give the contact "
-                             "sheet another name"
-                           : "is also the output; give the contact sheet another name"),
-               false;
-    }
-    return true;
-}
-
-// The sheet's PNG, made while the images are still held; false when it cannot be made.
-bool sheetMade(Context& c, const RenderOptions& o, const TextureLibrary& library, Bytes& png) {
-    ImageBuffer sheet;
-    if (!composeContactSheet(library, sheet)) {
-        return fail(c, o.input, "holds no texture; a contact sheet needs one at least"), false;
-    }
-    if (!encodePreviewPng(sheet, png)) {
-        return fail(c, o.input, "Could not encode the contact sheet as PNG."), false;
-    }
-    if (pastTimeLimit(o.watch)) {
-        return fail(c, o.input, stoppedMessage(o.watch.timeoutSeconds)), false;
-    }
-    return true;
-}
-
-int renderOutputs(Context& c, RenderOptions& o, Bytes& sheet) {
+int runRender(Context& c, RenderOptions& o) {
     TextureLibrary library;
     InputKind kind = InputKind::Texture;
     if (!readInput(c, o.input, library, kind)) return ExitFailed;
@@ -195,7 +142,9 @@ int renderOutputs(Context& c, RenderOptions& o, Bytes& sheet) {
                                   o.raw ? "image bytes" : "a picture"})) {
         return ExitFailed;
     }
-    if (!o.sheet.empty() && !sheetAllowed(c, o, folder)) return ExitFailed;
+    if (!o.sheet.empty() && !sheetAllowed(c, {o.sheet, o.input, o.output, folder, o.force})) {
+        return ExitFailed;
+    }
 
     // More threads than the process has cores to run them on change nothing but the thread
     // pool's complaint on standard error.
@@ -205,7 +154,9 @@ int renderOutputs(Context& c, RenderOptions& o, Bytes& sheet) {
     if (!generateWatched(library, o.watch, c.err)) {
         return fail(c, o.input, stoppedMessage(o.watch.timeoutSeconds));
     }
-    if (!o.sheet.empty() && !sheetMade(c, o, library, sheet)) return ExitFailed;
+    if (!o.sheet.empty() && !makeSheetPng(c, o.input, library, o.watch, o.sheetPng)) {
+        return ExitFailed;
+    }
     if (o.output.empty()) return ExitOk;
 
     if (o.raw) {
@@ -253,17 +204,16 @@ int renderOutputs(Context& c, RenderOptions& o, Bytes& sheet) {
 
 // The sheet is written last, once OUTPUT is in place, so that a render that fails on its way
 // writes neither (a sheet that cannot be written still fails the command, OUTPUT written).
-int runRender(Context& c, RenderOptions& o) {
-    Bytes sheet;
-    const int status = renderOutputs(c, o, sheet);
+int runRenderAndSheet(Context& c, RenderOptions& o) {
+    const int status = runRender(c, o);
     if (status != ExitOk || o.sheet.empty()) return status;
-    return writeOutput(c, o.sheet, sheet);
+    return writeOutput(c, o.sheet, o.sheetPng);
 }
 
 }  // namespace
 
 extern const Command RenderCommand{
     "render", "Generate the images of a KVT file or of every texture of a KVL library.",
-    attach<RenderOptions, addRender, runRender>};
+    attach<RenderOptions, addRender, runRenderAndSheet>};
 
 }  // namespace kvl
