@@ -12,6 +12,7 @@
 #include "engine/pipeline.h"
 #include "files/library_file.h"
 #include "files/status.h"
+#include "files/text_form.h"
 #include "files/texture_file.h"
 #include "files/windows1252.h"
 
@@ -212,6 +213,7 @@ TextureEditor::TextureEditor(EditorHost& host, LibraryEditor* library, const Tex
     texture_.setSize(texture.image.width, texture.image.height);
     texture_.layers = texture.layers;
     texture_.layerCount = static_cast<std::int32_t>(texture_.layers.size());
+    off_.assign(texture_.layers.size(), 0);
     selected_ = texture_.layerCount - 1;
 }
 
@@ -224,7 +226,9 @@ std::string TextureEditor::name() const {
     return "untitled";
 }
 
-std::string TextureEditor::title() const { return "Texture Editor - " + name(); }
+std::string TextureEditor::title() const {
+    return "Texture Editor - " + name() + (modified() ? "*" : "");
+}
 
 bool TextureEditor::modified() const { return history_.changedSinceSaved(); }
 
@@ -278,6 +282,22 @@ std::vector<std::string> TextureEditor::layerRows() const {
     return rows;
 }
 
+bool TextureEditor::layerOn(int layer) const {
+    return layer >= 0 && layer < texture_.layerCount && off_[std::size_t(layer)] == 0;
+}
+
+int TextureEditor::layersOff() const {
+    return static_cast<int>(std::count(off_.begin(), off_.end(), std::uint8_t{1}));
+}
+
+void TextureEditor::setLayerOn(int layer, bool on) {
+    if (layer < 0 || layer >= texture_.layerCount) return;
+    endMerge();
+    const std::string label =
+        std::string(on ? "Switch on " : "Switch off ") + kindTitle(texture_.layer(layer).kind);
+    record(label, {}, [&] { off_[std::size_t(layer)] = on ? 0 : 1; });
+}
+
 int TextureEditor::rowOfLayer(int layer) const {
     return layer < 0 || layer >= texture_.layerCount ? -1 : texture_.layerCount - 1 - layer;
 }
@@ -303,6 +323,7 @@ void TextureEditor::addLayer(LayerKind kind) {
     record("Add " + kindTitle(kind), {}, [&] {
         const int at = selected_ + 1;
         texture_.layers.insert(texture_.layers.begin() + at, newLayer(kind));
+        off_.insert(off_.begin() + at, 0);
         selected_ = at;
     });
 }
@@ -312,6 +333,7 @@ void TextureEditor::removeLayer() {
     const int i = selected_;
     record("Remove " + kindTitle(texture_.layer(i).kind), {}, [&] {
         texture_.layers.erase(texture_.layers.begin() + i);
+        off_.erase(off_.begin() + i);
         // The layer below takes its row; the bottom layer's place goes to the one above.
         const int count = static_cast<int>(texture_.layers.size());
         selected_ = count == 0 ? -1 : std::max(0, i - 1);
@@ -328,8 +350,65 @@ void TextureEditor::duplicateLayer() {
     record("Duplicate " + kindTitle(texture_.layer(i).kind), {}, [&] {
         const Layer copy = texture_.layer(i);
         texture_.layers.insert(texture_.layers.begin() + i + 1, copy);
+        off_.insert(off_.begin() + i + 1, off_[std::size_t(i)]);
         selected_ = i + 1;
     });
+}
+
+void TextureEditor::insertLayers(const std::vector<Layer>& layers, const std::string& label) {
+    if (layers.empty()) return;
+    if (texture_.layerCount + static_cast<int>(layers.size()) > MaxLayers) {
+        host_.showMessage(TooManyLayers, Caption, MessageIcon::Warning, true);
+        return;
+    }
+    endMerge();
+    record(label, {}, [&] {
+        const int at = selected_ + 1;
+        texture_.layers.insert(texture_.layers.begin() + at, layers.begin(), layers.end());
+        off_.insert(off_.begin() + at, layers.size(), 0);
+        selected_ = at + static_cast<int>(layers.size()) - 1;
+    });
+}
+
+std::string TextureEditor::copyText() const {
+    if (selected_ < 0) return {};
+    Texture copy;
+    copy.setSize(texture_.image.width, texture_.image.height);
+    copy.layers.push_back(texture_.layer(selected_));
+    copy.layerCount = 1;
+    return textureText(copy);
+}
+
+void TextureEditor::cutLayer() {
+    if (selected_ < 0) return;
+    const int i = selected_;
+    record("Cut " + kindTitle(texture_.layer(i).kind), {}, [&] {
+        texture_.layers.erase(texture_.layers.begin() + i);
+        off_.erase(off_.begin() + i);
+        const int count = static_cast<int>(texture_.layers.size());
+        selected_ = count == 0 ? -1 : std::max(0, i - 1);
+    });
+}
+
+std::string TextureEditor::pasteText(const std::string& text) {
+    TextureLibrary pasted;
+    TextShape shape = TextShape::Texture;
+    TextError error;
+    if (!readText(text, pasted, shape, error)) {
+        return formatText("Nothing pasted: the clipboard holds no layers (line %d, column %d: ",
+                          error.line, error.column) +
+               error.message + ").";
+    }
+    std::vector<Layer> layers;
+    for (int t = 0; t < pasted.size(); ++t) {
+        const Texture& texture = pasted.at(t);
+        layers.insert(layers.end(), texture.layers.begin(), texture.layers.end());
+    }
+    if (layers.empty()) return "Nothing pasted: the text holds no layers.";
+    if (texture_.layerCount + static_cast<int>(layers.size()) > MaxLayers) return TooManyLayers;
+    insertLayers(layers, layers.size() == 1 ? "Paste " + kindTitle(layers.front().kind)
+                                            : formatText("Paste %d layers", int(layers.size())));
+    return {};
 }
 
 void TextureEditor::moveLayerUp() {
@@ -348,8 +427,11 @@ void TextureEditor::moveLayer(int from, int to) {
     const char* direction = to > from ? " up" : " down";
     record("Move " + kindTitle(texture_.layer(from).kind) + direction, {}, [&] {
         const Layer moved = texture_.layer(from);
+        const std::uint8_t movedOff = off_[std::size_t(from)];
         texture_.layers.erase(texture_.layers.begin() + from);
         texture_.layers.insert(texture_.layers.begin() + to, moved);
+        off_.erase(off_.begin() + from);
+        off_.insert(off_.begin() + to, movedOff);
         selected_ = to;
     });
 }
@@ -461,7 +543,7 @@ bool TextureEditor::setText(const std::string& utf8) {
 // ---- undo
 
 TextureEditor::Description TextureEditor::describe() const {
-    return {texture_.image.width, texture_.image.height, texture_.layers};
+    return {texture_.image.width, texture_.image.height, texture_.layers, off_};
 }
 
 void TextureEditor::restore(const Description& description, int selected) {
@@ -469,6 +551,8 @@ void TextureEditor::restore(const Description& description, int selected) {
         texture_.setSize(description.width, description.height);
     }
     texture_.layers = description.layers;
+    off_ = description.off;
+    off_.resize(texture_.layers.size(), 0);
     texture_.layerCount = static_cast<std::int32_t>(texture_.layers.size());
     selected_ = std::clamp(selected, -1, texture_.layerCount - 1);
     if (selected_ < 0 && texture_.layerCount > 0) selected_ = texture_.layerCount - 1;
@@ -532,7 +616,7 @@ std::optional<PreviewRequest> TextureEditor::takePreviewRequest() {
     request.id = ++nextRequest_;
     request.revision = revision_;
     request.fullStack = now.layers == texture_.layerCount;
-    request.texture = stackCopy(now.layers);
+    request.texture = stackCopy(now.layers, true);
     EncodeStatus status = EncodeStatus::Ok;
     if (library_ != nullptr) {
         status = library_->libraryBytesWith(origin_, texture_, request.libraryBytes);
@@ -587,7 +671,10 @@ void TextureEditor::wheelZoom(int steps, double fitScale) {
         for (int f : ZoomFactors) {
             if (f < scale - 1e-9) smaller = f;
         }
-        if (smaller == 0) break;
+        if (smaller == 0) {
+            chosen = ZoomFit;  // below the smallest factor the picture fits the view again
+            break;
+        }
         chosen = smaller;
         scale = smaller;
     }
@@ -600,6 +687,8 @@ std::string TextureEditor::pixelText(int x, int y) const {
     if (picture_.empty() || w <= 0 || h <= 0) return {};
     const int copies = tile_ ? 3 : 1;
     if (x < 0 || y < 0 || x >= copies * w || y >= copies * h) return {};
+    const int shownX = x;
+    const int shownY = y;
     x %= w;
     y %= h;
     // Row y of the picture is stored row h-1-y; the stored bytes are read as rows of w
@@ -607,21 +696,25 @@ std::string TextureEditor::pixelText(int x, int y) const {
     const std::size_t k = std::size_t(h - 1 - y) * std::size_t(w) + std::size_t(x);
     if (3 * k + 2 >= shownImage_.pixels.size()) return {};
     const std::uint8_t* rgb = &shownImage_.pixels[3 * k];
-    return formatText("u %d, v %d: RGB %d %d %d", k / std::size_t(h), k % std::size_t(h), rgb[0],
-                      rgb[1], rgb[2]);
+    return formatText("x %d, y %d (u %d, v %d): RGB %d %d %d", shownX, shownY, k / std::size_t(h),
+                      k % std::size_t(h), rgb[0], rgb[1], rgb[2]);
 }
 
-Texture TextureEditor::stackCopy(int layers) const {
+Texture TextureEditor::stackCopy(int layers, bool leaveOut) const {
     Texture copy;
     copy.setSize(texture_.image.width, texture_.image.height);
-    copy.layers.assign(texture_.layers.begin(), texture_.layers.begin() + layers);
-    copy.layerCount = layers;
+    for (int i = 0; i < layers; ++i) {
+        if (!leaveOut || off_[std::size_t(i)] == 0) copy.layers.push_back(texture_.layer(i));
+    }
+    copy.layerCount = static_cast<std::int32_t>(copy.layers.size());
     return copy;
 }
 
-Texture TextureEditor::generatedCopy() const {
-    Texture copy = stackCopy(texture_.layerCount);
-    if (shownId_ != 0 && shownFull_ && shownRevision_ == revision_) {
+Texture TextureEditor::generatedCopy(bool leaveOut) const {
+    Texture copy = stackCopy(texture_.layerCount, leaveOut);
+    // The picture shown leaves the switched-off layers out.
+    const bool asShown = leaveOut || layersOff() == 0;
+    if (asShown && shownId_ != 0 && shownFull_ && shownRevision_ == revision_) {
         copy.image = shownImage_;
     } else {
         generate(copy);
@@ -657,11 +750,24 @@ void TextureEditor::openKvt() {
     origin_ = 0;
     history_.reset();
     mergeOpen_ = false;
-    restore({scratch.image.width, scratch.image.height, scratch.layers}, scratch.layerCount - 1);
+    restore({scratch.image.width, scratch.image.height, scratch.layers, {}},
+            scratch.layerCount - 1);
+}
+
+bool TextureEditor::leaveOutSwitchedOff() {
+    const int off = layersOff();
+    if (off == 0) return false;
+    const std::string count =
+        off == 1 ? std::string("1 layer is") : formatText("%d layers are", off);
+    return host_.askYesNo(count + " switched off. Leave " + (off == 1 ? "it" : "them") +
+                              " out?\n\nYes leaves out what is switched off; No keeps every "
+                              "layer.",
+                          Caption);
 }
 
 bool TextureEditor::writeKvt(const std::string& path) {
-    if (!reportWrite(host_, writeKvtFile(texture_, path), CaptionWriteKvt, true)) return false;
+    const Texture written = stackCopy(texture_.layerCount, leaveOutSwitchedOff());
+    if (!reportWrite(host_, writeKvtFile(written, path), CaptionWriteKvt, true)) return false;
     fileName_ = path;
     markKept();
     return true;
@@ -681,7 +787,9 @@ bool TextureEditor::saveKvtAs() {
 void TextureEditor::exportPng() {
     std::string path;
     if (!host_.chooseFileToSave({ExportTitle, PngFileFilter, false}, path)) return;
-    reportWrite(host_, writePngFile(generatedCopy().image, withDefaultExtension(path, ".png")),
+    const bool leaveOut = leaveOutSwitchedOff();
+    reportWrite(host_,
+                writePngFile(generatedCopy(leaveOut).image, withDefaultExtension(path, ".png")),
                 CaptionWritePng, true);
 }
 
@@ -693,7 +801,7 @@ void TextureEditor::addToLibrary() {
     }
     // From now on the editor's texture is that one: Apply updates it, a further Add adds
     // another copy.
-    origin_ = library_->addEditedTexture(generatedCopy());
+    origin_ = library_->addEditedTexture(generatedCopy(leaveOutSwitchedOff()));
     markKept();
 }
 
@@ -706,7 +814,7 @@ void TextureEditor::applyToLibrary() {
         host_.showMessage(OriginGone, "Apply to Library", MessageIcon::Warning, true);
         return;
     }
-    library_->applyEditedTexture(origin_, generatedCopy());
+    library_->applyEditedTexture(origin_, generatedCopy(leaveOutSwitchedOff()));
     markKept();
 }
 

@@ -111,7 +111,7 @@ class TextureEditor {
                   TextureKey origin = 0, std::string fileName = {});
 
     // The window.
-    std::string title() const;     // "Texture Editor - NAME"
+    std::string title() const;     // "Texture Editor - NAME", "NAME*" while modified
     bool modified() const;         // changed since it was opened, saved, added or applied
     bool canApply() const;         // opened from a texture that is still in the library
     bool canAddToLibrary() const;  // a library that is not busy with long work
@@ -122,6 +122,12 @@ class TextureEditor {
     // The layer stack, shown with the first layer at the bottom: row r is layer count-1-r.
     std::vector<std::string> layerRows() const;
     int rowOfLayer(int layer) const;
+    // A layer switched off stays in the stack but the preview skips it. The switch is the
+    // editor's: a file or the library gets the layers switched off only when the user keeps
+    // them at the question Save, Export, Add and Apply ask. Switching is an undo step.
+    bool layerOn(int layer) const;
+    void setLayerOn(int layer, bool on);
+    int layersOff() const;
     int layerOfRow(int row) const;
     int selectedLayer() const { return selected_; }  // -1: none (an empty stack)
     void selectLayer(int layer);
@@ -129,6 +135,16 @@ class TextureEditor {
     void addLayer(LayerKind kind);  // above the selected layer (at the top when none)
     void removeLayer();
     void duplicateLayer();
+    // The clipboard: the selected layer as the JSON text form of a texture that holds only it
+    // (what `kvl text` prints), so that it goes into a text editor and back. Empty when no
+    // layer is selected.
+    std::string copyText() const;
+    void cutLayer();
+    // Inserts the layers of a text form (a texture or a library) above the selected layer, as
+    // one step. Returns why nothing was pasted, or empty on success.
+    std::string pasteText(const std::string& text);
+    // Inserts the layers above the selected one as one step; the last inserted is selected.
+    void insertLayers(const std::vector<Layer>& layers, const std::string& label);
     void moveLayerUp();  // towards the top of the stack: applied later
     void moveLayerDown();
     void moveLayer(int from, int to);  // layer indices; the moved layer ends at `to`
@@ -172,10 +188,11 @@ class TextureEditor {
     int zoom() const { return zoom_; }  // ZoomFit or a factor of ZoomFactors
     void setZoom(int zoom);
     // Ctrl+wheel: `steps` notches up (positive) or down from the zoom shown, `fitScale` being
-    // the scale that Fit shows now.
+    // the scale that Fit shows now. A step down from the smallest factor returns to Fit.
     void wheelZoom(int steps, double fitScale);
-    // The pixel under the cursor at (x, y) of the picture as shown (with its tiles), top-left
-    // origin: "u 12, v 200: RGB 255 128 0", or empty outside the picture.
+    // The pixel under the cursor at (x, y) of the picture as shown (with its tiles), x from the
+    // left and y from the top, and the pixel's (u, v) in the generators' numbering:
+    // "x 3, y 7 (u 12, v 200): RGB 255 128 0", or empty outside the picture.
     std::string pixelText(int x, int y) const;
     // The library changed under the editor: its size estimate and the title follow.
     void libraryChanged() { ++libraryRevision_; }
@@ -194,6 +211,7 @@ class TextureEditor {
         std::uint16_t width = 256;
         std::uint16_t height = 256;
         std::vector<Layer> layers;
+        std::vector<std::uint8_t> off;  // one per layer: 1 when switched off
         bool operator==(const Description&) const = default;
     };
     struct Step {
@@ -218,17 +236,22 @@ class TextureEditor {
     bool writeKvt(const std::string& path);
     std::string name() const;
     int effectiveLayerCount() const;
-    // The size and the first `layers` layers of the description, not generated.
-    Texture stackCopy(int layers) const;
+    // The size and the first `layers` layers of the description, not generated; `leaveOut`
+    // drops the layers switched off.
+    Texture stackCopy(int layers, bool leaveOut) const;
     // The whole description with its image: the preview's when it shows the description as it
     // stands, else generated now.
-    Texture generatedCopy() const;
+    Texture generatedCopy(bool leaveOut) const;
+    // Before a texture leaves the editor (a file, the library): when layers are switched off,
+    // asks once whether to leave them out. True to leave them out.
+    bool leaveOutSwitchedOff();
 
     EditorHost& host_;
     LibraryEditor* library_;
     TextureKey origin_;
     std::string fileName_;
     Texture texture_;
+    std::vector<std::uint8_t> off_;  // one per layer of texture_: 1 when switched off
     int selected_ = -1;
 
     UndoHistory<Step> history_;  // its saved mark: the work is in a file or the library

@@ -511,7 +511,7 @@ TEST_F(TextureEditorTest, FailedSaveSaysSoAndKeepsTheChanges) {
     EXPECT_EQ(host.messages[0].text, "Could not create the file.");
     EXPECT_EQ(host.messages[0].caption, "Err: Write KVT");
     EXPECT_TRUE(e.modified());
-    EXPECT_EQ(e.title(), "Texture Editor - untitled");
+    EXPECT_EQ(e.title(), "Texture Editor - untitled*");
 }
 
 TEST_F(TextureEditorTest, ClosingWithUnsavedChangesAsks) {
@@ -646,13 +646,13 @@ TEST_F(TextureEditorTest, PixelUnderTheCursorNamesItsLineAndPosition) {
     ASSERT_TRUE(e.acceptPreview({request->id, request->revision, true, image.image, 1}));
     EXPECT_EQ(e.picture().width, 32);
     EXPECT_EQ(e.picture().height, 64);
-    EXPECT_EQ(e.pixelText(5, 63), "u 0, v 5: RGB 255 0 0");
-    EXPECT_EQ(e.pixelText(31, 0), "u 31, v 63: RGB 0 0 77");
-    EXPECT_EQ(e.pixelText(0, 62), "u 0, v 32: RGB 0 0 0");
+    EXPECT_EQ(e.pixelText(5, 63), "x 5, y 63 (u 0, v 5): RGB 255 0 0");
+    EXPECT_EQ(e.pixelText(31, 0), "x 31, y 0 (u 31, v 63): RGB 0 0 77");
+    EXPECT_EQ(e.pixelText(0, 62), "x 0, y 62 (u 0, v 32): RGB 0 0 0");
     EXPECT_EQ(e.pixelText(32, 0), "");
     EXPECT_EQ(e.pixelText(-1, 0), "");
     e.setTile(true);
-    EXPECT_EQ(e.pixelText(32 + 5, 2 * 64 + 63), "u 0, v 5: RGB 255 0 0");
+    EXPECT_EQ(e.pixelText(32 + 5, 2 * 64 + 63), "x 37, y 191 (u 0, v 5): RGB 255 0 0");
     EXPECT_EQ(e.pixelText(96, 0), "");
 }
 
@@ -665,8 +665,13 @@ TEST_F(TextureEditorTest, WheelZoomStepsThroughTheFactorsFromWhatFitShows) {
     EXPECT_EQ(e.zoom(), 8);
     e.wheelZoom(1, 1.6);
     EXPECT_EQ(e.zoom(), 8);
-    e.wheelZoom(-5, 1.6);
+    e.wheelZoom(-3, 1.6);
     EXPECT_EQ(e.zoom(), 1);
+    e.wheelZoom(-1, 1.6);  // a step below 1x returns to Fit
+    EXPECT_EQ(e.zoom(), ZoomFit);
+    e.setZoom(8);
+    e.wheelZoom(-5, 1.6);
+    EXPECT_EQ(e.zoom(), ZoomFit);
     e.setZoom(ZoomFit);
     e.wheelZoom(-1, 3.0);
     EXPECT_EQ(e.zoom(), 2);
@@ -702,7 +707,7 @@ TEST_F(LibraryTextureEditorTest, ApplyReplacesTheTextureItCameFromWhereverItMove
 
     libraryEditor.listItemSelected(1);
     libraryEditor.moveUp();  // the texture is now at position 0
-    EXPECT_EQ(e.title(), "Texture Editor - Texture 0");
+    EXPECT_EQ(e.title(), "Texture Editor - Texture 0*");
     EXPECT_EQ(changes, 1);
     libraryEditor.setChosen(0);
     libraryEditor.listItemSelected(2);
