@@ -167,6 +167,19 @@ TEST_F(TextureEditorTest, EveryLayerOperationUndoesAndRedoes) {
          0,
          "Move Emboss down"},
         {"size", 1, [](TextureEditor& e) { e.setSize(32, 512); }, {V, C, E}, 1, "Change size"},
+        {"switch off",
+         1,
+         [](TextureEditor& e) { e.setLayerOn(1, false); },
+         {V, C, E},
+         1,
+         "Switch off Cell Noise"},
+        {"cut", 1, [](TextureEditor& e) { e.cutLayer(); }, {V, E}, 0, "Cut Cell Noise"},
+        {"paste",
+         0,
+         [](TextureEditor& e) { EXPECT_EQ(e.pasteText(e.copyText()), ""); },
+         {V, V, C, E},
+         1,
+         "Paste Value Noise"},
         {"field",
          1,
          [](TextureEditor& e) { e.setField("cellSizeRed", 9); },
@@ -467,6 +480,114 @@ TEST_F(TextureEditorTest, TextRefusesWhatWindows1252CannotHold) {
     EXPECT_EQ(e.stepCount(), 1u);  // typing is one run
     e.undo();
     EXPECT_EQ(e.form().text, "Text");
+}
+
+// A layer switched off moves with its layer, undoes as a step, and is left out of the preview;
+// a texture leaving the editor asks once whether to leave such layers out.
+TEST_F(TextureEditorTest, SwitchedOffLayersAreSkippedAndAskedAboutOnTheWayOut) {
+    using K = LayerKind;
+    TextureEditor& e = open(stoneTexture());
+    runPreview(e);
+    e.setLayerOn(1, false);
+    EXPECT_FALSE(e.layerOn(1));
+    EXPECT_TRUE(e.layerOn(0));
+    EXPECT_EQ(e.layersOff(), 1);
+    std::optional<PreviewRequest> request = e.takePreviewRequest();
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(request->fullStack);
+    EXPECT_EQ(kinds(request->texture), (std::vector<K>{K::ValueNoise, K::Emboss}));
+    EXPECT_EQ(kinds(e.texture()), (std::vector<K>{K::ValueNoise, K::CellNoise, K::Emboss}));
+    e.moveLayer(1, 2);
+    EXPECT_FALSE(e.layerOn(2));
+    EXPECT_TRUE(e.layerOn(1));
+    e.duplicateLayer();
+    EXPECT_EQ(e.layersOff(), 2);
+    e.undo();
+    e.undo();
+    EXPECT_FALSE(e.layerOn(1));
+    e.undo();
+    EXPECT_EQ(e.layersOff(), 0);
+    e.redo();
+
+    struct Case {
+        const char* name;
+        bool leaveOut;
+        std::vector<K> written;
+    } cases[] = {
+        {"leave out", true, {K::ValueNoise, K::Emboss}},
+        {"keep", false, {K::ValueNoise, K::CellNoise, K::Emboss}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.questions.clear();
+        host.scriptSave(folder.file(std::string(c.name) + ".kvt"));
+        host.scriptYesNo(c.leaveOut);
+        ASSERT_TRUE(e.saveKvtAs());
+        ASSERT_EQ(host.questions.size(), 1u);
+        EXPECT_EQ(host.questions[0].text,
+                  "1 layer is switched off. Leave it out?\n\nYes leaves out what is switched off; "
+                  "No keeps every layer.");
+        const Texture saved = decoded(readBytes(folder.file(std::string(c.name) + ".kvt")));
+        EXPECT_EQ(kinds(saved), c.written);
+        EXPECT_FALSE(e.modified());
+        EXPECT_EQ(e.layersOff(), 1);  // the editor keeps its switch
+
+        host.scriptSave(folder.file(std::string(c.name) + ".png"));
+        host.scriptYesNo(c.leaveOut);
+        runPreview(e);
+        e.exportPng();
+        EXPECT_EQ(host.questions.size(), 2u);
+        std::vector<std::uint8_t> png;
+        ASSERT_TRUE(encodePreviewPng(generatedCopy(saved).image, png));
+        EXPECT_EQ(readBytes(folder.file(std::string(c.name) + ".png")), png);
+    }
+}
+
+// The clipboard's text is the text form: a layer copied from one editor and pasted into
+// another is the same layer to the byte, for layers of every kind with any values.
+TEST_F(TextureEditorTest, CopiedLayersPasteExactlyIntoAnotherEditor) {
+    Rng rng(17);
+    Texture source;
+    source.setSize(128, 32);
+    for (int i = 0; i < 40; ++i) source.appendLayer() = randomLayer(rng);
+    source = decoded(kvtBytes(source));  // what a file holds: the text holds the same
+    TextureEditor& from = open(source);
+    TextureEditor to(host, &libraryEditor, Texture{});
+    for (int i = 0; i < source.layerCount; ++i) {
+        from.selectLayer(i);
+        const std::string copied = from.copyText();
+        EXPECT_NE(copied.find("\"layers\""), std::string::npos);
+        EXPECT_EQ(to.pasteText(copied), "") << copied;
+    }
+    ASSERT_EQ(to.texture().layerCount, source.layerCount);
+    for (int i = 0; i < source.layerCount; ++i) {
+        EXPECT_TRUE(to.texture().layer(i) == source.layer(i)) << "layer " << i;
+    }
+    EXPECT_EQ(to.stepCount(), std::size_t(source.layerCount));
+    EXPECT_EQ(to.texture().image.width, 256);  // a paste brings layers, not a size
+
+    // A library's text pastes all its layers as one step.
+    const std::size_t steps = to.stepCount();
+    to.selectLayer(0);
+    EXPECT_EQ(to.pasteText("{\"textures\": [{\"layers\": [{\"kind\": \"Blur\"}]},"
+                           " {\"layers\": [{\"kind\": \"Grayscale\"}]}]}"),
+              "");
+    EXPECT_EQ(to.stepCount(), steps + 1);
+    EXPECT_EQ(to.stepLabel(steps), "Paste 2 layers");
+    EXPECT_EQ(kinds(to.texture())[1], LayerKind::Blur);
+    EXPECT_EQ(kinds(to.texture())[2], LayerKind::Grayscale);
+    EXPECT_EQ(to.selectedLayer(), 2);
+
+    // Text that is not such JSON does nothing and says why.
+    const Texture before = to.texture();
+    for (const char* text :
+         {"hello", "", "{\"layers\": [{\"kind\": \"Nope\"}]}", "{\"layers\": []}"}) {
+        SCOPED_TRACE(text);
+        const std::string why = to.pasteText(text);
+        EXPECT_EQ(why.rfind("Nothing pasted: ", 0), 0u) << why;
+        expectSameDescription(to.texture(), before);
+        EXPECT_EQ(to.stepCount(), steps + 1);
+    }
 }
 
 TEST_F(TextureEditorTest, SavingAddsTheExtensionAndNamesTheWindow) {
@@ -771,6 +892,20 @@ TEST_F(LibraryTextureEditorTest, AddAppendsAGeneratedCopy) {
 
 // While the library's own long work runs (here a Regenerate All held by the host), it takes
 // nothing from a texture editor: the work would commit over it.
+TEST_F(LibraryTextureEditorTest, AddAndApplyAskAboutSwitchedOffLayers) {
+    TextureEditor& e = open(library.at(0), libraryEditor.keyAt(0));
+    e.addLayer(LayerKind::Grayscale);
+    e.setLayerOn(1, false);
+    host.scriptYesNo(false);
+    e.addToLibrary();
+    ASSERT_EQ(library.size(), 4);
+    EXPECT_EQ(library.at(3).layerCount, 2);
+    host.scriptYesNo(true);
+    e.applyToLibrary();
+    EXPECT_EQ(host.questions.size(), 2u);
+    expectSameTexture(library.at(3), generatedCopy(library.at(0)));  // the Grayscale left out
+}
+
 TEST_F(LibraryTextureEditorTest, AddAndApplyWaitWhileTheLibraryIsBusy) {
     int changes = 0;
     const int subscription = libraryEditor.subscribe([&] { ++changes; });
