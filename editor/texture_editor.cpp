@@ -14,6 +14,7 @@
 #include "files/status.h"
 #include "files/text_form.h"
 #include "files/texture_file.h"
+#include "files/whole_file.h"
 #include "files/windows1252.h"
 
 namespace kvl {
@@ -215,6 +216,10 @@ TextureEditor::TextureEditor(EditorHost& host, LibraryEditor* library, const Tex
     texture_.layerCount = static_cast<std::int32_t>(texture_.layers.size());
     off_.assign(texture_.layers.size(), 0);
     selected_ = texture_.layerCount - 1;
+}
+
+TextureEditor::~TextureEditor() {
+    if (reading_) host_.abandonWork();
 }
 
 std::string TextureEditor::name() const {
@@ -746,12 +751,7 @@ void TextureEditor::openKvt() {
         host_.showMessage(decodeStatusMessage(status), CaptionLoadKvt, MessageIcon::Error, true);
         return;
     }
-    fileName_ = paths.front();
-    origin_ = 0;
-    history_.reset();
-    mergeOpen_ = false;
-    restore({scratch.image.width, scratch.image.height, scratch.layers, {}},
-            scratch.layerCount - 1);
+    replaceTexture(scratch, paths.front());
 }
 
 bool TextureEditor::leaveOutSwitchedOff() {
@@ -763,6 +763,109 @@ bool TextureEditor::leaveOutSwitchedOff() {
                               " out?\n\nYes leaves out what is switched off; No keeps every "
                               "layer.",
                           Caption);
+}
+
+void TextureEditor::replaceTexture(const Texture& texture, std::string fileName) {
+    fileName_ = std::move(fileName);
+    origin_ = 0;
+    history_.reset();
+    mergeOpen_ = false;
+    restore({texture.image.width, texture.image.height, texture.layers, {}},
+            static_cast<int>(texture.layers.size()) - 1);
+}
+
+void TextureEditor::openUntitled(const Texture& texture) {
+    if (!confirmDiscard()) return;
+    // Closing it loses nothing: the example stays built into the program.
+    replaceTexture(texture, {});
+}
+
+void TextureEditor::openFile(const std::string& path) {
+    if (reading_ || !confirmDiscard()) return;
+    readFile(path, false);
+}
+
+void TextureEditor::insertFile(const std::string& path) {
+    if (reading_) return;
+    readFile(path, true);
+}
+
+struct TextureEditor::FileRead {
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+    std::int32_t result = ReadFailed;
+};
+
+void TextureEditor::readFile(const std::string& path, bool insert) {
+    auto read = std::make_shared<FileRead>();
+    read->path = path;
+    LongWork work;
+    work.title = insert ? "Insert Layers" : "Open KVT";
+    // A FIFO may never deliver: the read runs off the window's thread, and a cancel leaves it.
+    work.run = [read](WorkControl&) {
+        read->result = readWholeFile(read->path, read->bytes);
+        return true;
+    };
+    reading_ = true;
+    host_.runWork(std::move(work), [this, read, insert](bool completed) {
+        reading_ = false;
+        if (completed) fileRead(*read, insert);
+        if (changed_) changed_();
+    });
+}
+
+void TextureEditor::fileRead(const FileRead& read, bool insert) {
+    if (read.result < 0) {
+        host_.showMessage(decodeStatusMessage(readFailureStatus(read.result)), CaptionLoadKvt,
+                          MessageIcon::Error, true);
+        return;
+    }
+    Texture scratch;
+    const bool kvt = !read.bytes.empty() && read.bytes[0] == TextureSignature;
+    if (kvt) {
+        TextureFile file("", scratch);
+        const DecodeStatus status = file.decode(read.bytes);
+        if (status != StatusOk) {
+            host_.showMessage(decodeStatusMessage(status), CaptionLoadKvt, MessageIcon::Error,
+                              true);
+            return;
+        }
+    } else {
+        TextureLibrary texts;
+        TextShape shape = TextShape::Texture;
+        TextError error;
+        const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()),
+                                    read.bytes.size());
+        if (!readText(text, texts, shape, error) || texts.size() == 0) {
+            host_.showMessage(baseName(read.path) +
+                                  formatText(" is neither a KVT file nor the JSON text of a "
+                                             "texture (line %d, column %d: ",
+                                             error.line, error.column) +
+                                  error.message + ").",
+                              CaptionLoadKvt, MessageIcon::Error, true);
+            return;
+        }
+        // A library's text: its first texture opens; all its layers insert.
+        scratch.setSize(texts.at(0).image.width, texts.at(0).image.height);
+        for (int t = 0; t < (insert ? texts.size() : 1); ++t) {
+            const Texture& texture = texts.at(t);
+            scratch.layers.insert(scratch.layers.end(), texture.layers.begin(),
+                                  texture.layers.end());
+        }
+    }
+    if (insert) {
+        insertLayers(scratch.layers, "Insert " + baseName(read.path));
+    } else {
+        // A JSON text is not where Save writes its KVT bytes: the texture opens untitled.
+        replaceTexture(scratch, kvt ? read.path : std::string());
+    }
+}
+
+std::vector<std::string> withRecentFile(std::vector<std::string> recent, const std::string& path) {
+    recent.erase(std::remove(recent.begin(), recent.end(), path), recent.end());
+    recent.insert(recent.begin(), path);
+    if (recent.size() > MaxRecentFiles) recent.resize(MaxRecentFiles);
+    return recent;
 }
 
 bool TextureEditor::writeKvt(const std::string& path) {

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -102,6 +103,10 @@ struct LibrarySizeResult {
     std::size_t xzBytes = 0;  // 0: compression failed
 };
 
+// File > Recent Files: the newest first, each once, at most MaxRecentFiles.
+inline constexpr std::size_t MaxRecentFiles = 10;
+std::vector<std::string> withRecentFile(std::vector<std::string> recent, const std::string& path);
+
 class TextureEditor {
   public:
     // An editor on a copy of `texture`'s description. `library` receives Add and Apply (none in
@@ -109,14 +114,18 @@ class TextureEditor {
     // is the KVT file it was read from, if any.
     TextureEditor(EditorHost& host, LibraryEditor* library, const Texture& texture,
                   TextureKey origin = 0, std::string fileName = {});
+    ~TextureEditor();
+    TextureEditor(const TextureEditor&) = delete;
+    TextureEditor& operator=(const TextureEditor&) = delete;
 
     // The window.
     std::string title() const;     // "Texture Editor - NAME", "NAME*" while modified
     bool modified() const;         // changed since it was opened, saved, added or applied
     bool canApply() const;         // opened from a texture that is still in the library
     bool canAddToLibrary() const;  // a library that is not busy with long work
-    const Texture& texture() const { return texture_; }  // its image is not kept up to date
-    std::size_t descriptionBytes() const;                // the KVT file's length
+    const Texture& texture() const { return texture_; }        // its image is not kept up to date
+    const std::string& fileName() const { return fileName_; }  // the KVT file, or empty
+    std::size_t descriptionBytes() const;                      // the KVT file's length
     std::string statusText() const;
 
     // The layer stack, shown with the first layer at the bottom: row r is layer count-1-r.
@@ -198,11 +207,22 @@ class TextureEditor {
     void libraryChanged() { ++libraryRevision_; }
 
     // Commands.
-    void openKvt();         // "Open KVT..."
-    bool saveKvt();         // "Save KVT"; true when the file was written
-    bool saveKvtAs();       // "Save KVT As..."
-    void exportPng();       // "Export PNG..."
-    bool confirmClose();    // "Close": false when the user chose to stay
+    void openKvt();       // "Open KVT..."
+    bool saveKvt();       // "Save KVT"; true when the file was written
+    bool saveKvtAs();     // "Save KVT As..."
+    void exportPng();     // "Export PNG..."
+    bool confirmClose();  // "Close": false when the user chose to stay
+    // A KVT file or the JSON text of a texture (or a library), read off the window's thread:
+    // openFile replaces the texture as Open KVT does (a JSON text opens untitled: Save writes
+    // KVT bytes), insertFile inserts its layers above the selected one as one step.
+    void openFile(const std::string& path);
+    void insertFile(const std::string& path);
+    bool reading() const { return reading_; }
+    // Replaces the texture by a copy of `texture`, untitled, after asking about unsaved work:
+    // New from Example.
+    void openUntitled(const Texture& texture);
+    // Called after a change that no call of the window made: a file read that ended.
+    void setChangeListener(std::function<void()> listener) { changed_ = std::move(listener); }
     void addToLibrary();    // "Add to Library"; Apply then goes to the texture added
     void applyToLibrary();  // "Apply to Library"
 
@@ -223,7 +243,12 @@ class TextureEditor {
         std::string mergeKey;  // empty: never merges
     };
 
+    struct FileRead;
+
     Description describe() const;
+    void replaceTexture(const Texture& texture, std::string fileName);
+    void readFile(const std::string& path, bool insert);
+    void fileRead(const FileRead& read, bool insert);
     void restore(const Description& description, int selected);
     // Runs `change` on the description and records it as one step (or merges it into the
     // last one when `mergeKey` is that step's and the run is open). A change that changes
@@ -276,6 +301,9 @@ class TextureEditor {
     double lastMilliseconds_ = -1;
     std::optional<LibrarySizeResult> librarySize_;
     bool libraryTooLarge_ = false;
+
+    bool reading_ = false;
+    std::function<void()> changed_;
 
     bool tile_ = false;
     bool upToSelected_ = false;

@@ -17,6 +17,7 @@
 #include "files/library_file.h"
 #include "files/png_file.h"
 #include "files/status.h"
+#include "files/text_form.h"
 #include "files/texture_file.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/random_texture.h"
@@ -44,6 +45,8 @@ Texture decoded(const Bytes& bytes) {
     EXPECT_EQ(file.decode(bytes), StatusOk);
     return t;
 }
+
+Bytes asBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 const FormField* findField(const LayerForm&&, const std::string&) = delete;  // it would dangle
 const FormField* findField(const LayerForm& form, const std::string& name) {
@@ -698,6 +701,78 @@ TEST_F(TextureEditorTest, OpenKvtAsksFirstThenReplacesTheTextureAndItsHistory) {
     EXPECT_FALSE(e.modified());
     EXPECT_FALSE(e.canUndo());
     EXPECT_EQ(e.selectedLayer(), 2);
+}
+
+// A file dropped on the window opens (KVT: named by it; JSON text: untitled); dropped on the
+// layer list, its layers go in above the selected one as one step. The reading is long work.
+TEST_F(TextureEditorTest, DroppedFilesOpenOrInsertTheirLayers) {
+    using K = LayerKind;
+    Texture wide;
+    wide.setSize(512, 32);
+    wide.appendLayer().kind = K::Plasma;
+    wide.appendLayer().kind = K::Blur;
+    const std::string kvt = folder.write("wide.kvt", kvtBytes(wide));
+    const std::string json = folder.file("wide.json");
+    writeBytes(json, asBytes(textureText(wide)));
+    const std::string notText = folder.write("notes.json", asBytes("{\"layers\": 3}"));
+
+    TextureEditor& e = open(stoneTexture());
+    e.selectLayer(0);
+    e.insertFile(json);
+    EXPECT_EQ(kinds(e.texture()),
+              (std::vector<K>{K::ValueNoise, K::Plasma, K::Blur, K::CellNoise, K::Emboss}));
+    EXPECT_EQ(e.selectedLayer(), 2);
+    ASSERT_EQ(e.stepCount(), 1u);
+    EXPECT_EQ(e.stepLabel(0), "Insert wide.json");
+    EXPECT_EQ(e.texture().image.width, 64);  // inserting keeps the size
+    e.insertFile(kvt);
+    EXPECT_EQ(e.texture().layerCount, 7);
+    ASSERT_EQ(host.works.size(), 2u);
+    EXPECT_EQ(host.works[0].title, "Insert Layers");
+
+    e.insertFile(notText);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text.rfind("notes.json is neither a KVT file nor the JSON text", 0),
+              0u)
+        << host.messages[0].text;
+    e.insertFile(folder.file("missing.kvt"));
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[1].caption, "Err: Load KVT");
+    EXPECT_EQ(e.stepCount(), 2u);
+
+    host.scriptSaveChoice(SaveChoice::Discard);
+    e.openFile(json);
+    expectSameDescription(e.texture(), wide);
+    EXPECT_EQ(e.title(), "Texture Editor - untitled");
+    EXPECT_FALSE(e.canUndo());
+    e.openFile(kvt);  // nothing unsaved: no question
+    expectSameDescription(e.texture(), wide);
+    EXPECT_EQ(e.title(), "Texture Editor - wide.kvt");
+
+    // A read held by the host leaves the editor as it is until it ends.
+    host.scriptWork(WorkAnswer::Hold);
+    e.insertFile(kvt);
+    EXPECT_TRUE(e.reading());
+    EXPECT_EQ(e.texture().layerCount, 2);
+    int changed = 0;
+    e.setChangeListener([&] { ++changed; });
+    host.finishHeldWork(WorkAnswer::Complete);
+    EXPECT_FALSE(e.reading());
+    EXPECT_EQ(e.texture().layerCount, 4);
+    EXPECT_EQ(changed, 1);
+}
+
+TEST(RecentFiles, NewestFirstEachOnceAtMostTen) {
+    std::vector<std::string> recent;
+    for (int i = 0; i < 12; ++i) recent = withRecentFile(recent, std::to_string(i) + ".kvt");
+    ASSERT_EQ(recent.size(), MaxRecentFiles);
+    EXPECT_EQ(recent.front(), "11.kvt");
+    EXPECT_EQ(recent.back(), "2.kvt");
+    recent = withRecentFile(recent, "5.kvt");
+    ASSERT_EQ(recent.size(), MaxRecentFiles);
+    EXPECT_EQ(recent[0], "5.kvt");
+    EXPECT_EQ(recent[1], "11.kvt");
+    EXPECT_EQ(std::count(recent.begin(), recent.end(), "5.kvt"), 1);
 }
 
 TEST_F(TextureEditorTest, ExportPngWritesWhatTheRendererWrites) {
