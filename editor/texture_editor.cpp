@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string_view>
 
 #include "editor/format_text.h"
@@ -126,6 +127,41 @@ struct FieldSetter {
         kernel[name[length + 1] - '0'] = static_cast<std::int8_t>(std::clamp(value, -128, 127));
         found = true;
         return false;
+    }
+};
+
+// Whether variation draws the field anew.
+bool isSeedField(std::string_view name) { return name.find("Seed") != std::string_view::npos; }
+
+// The seed fields of a layer, in record order, with their ranges.
+struct SeedCollector {
+    struct Seed {
+        std::string_view name;
+        std::uint8_t* byte = nullptr;
+        std::uint16_t* word = nullptr;
+        int minimum = 0;
+        int maximum = 255;
+        int value() const { return byte ? *byte : *word; }
+        void set(int v) {
+            if (byte) *byte = static_cast<std::uint8_t>(v);
+            if (word) *word = static_cast<std::uint16_t>(v);
+        }
+    };
+    std::vector<Seed> seeds;
+
+    bool field(const char* name, std::uint8_t& byte) { return add({name, &byte, nullptr, 0, 255}); }
+    bool word(const char* name, std::uint16_t& word) {
+        return add({name, nullptr, &word, 0, 65535});
+    }
+    bool weights(const char*, std::int8_t (&)[9]) { return true; }
+    bool add(Seed seed) {
+        if (!isSeedField(seed.name)) return true;
+        if (const FieldMeaning* meaning = fieldMeaning(seed.name)) {
+            seed.minimum = meaning->minimum;
+            seed.maximum = meaning->maximum;
+        }
+        seeds.push_back(seed);
+        return true;
     }
 };
 
@@ -414,6 +450,48 @@ std::string TextureEditor::pasteText(const std::string& text) {
     insertLayers(layers, layers.size() == 1 ? "Paste " + kindTitle(layers.front().kind)
                                             : formatText("Paste %d layers", int(layers.size())));
     return {};
+}
+
+int TextureEditor::drawSeed(int minimum, int maximum, int old) {
+    if (maximum <= minimum) return minimum;
+    // A new value is another value: one draw over the range without the old one.
+    std::uniform_int_distribution<int> draw(
+        minimum, old >= minimum && old <= maximum ? maximum - 1 : maximum);
+    const int v = draw(random_);
+    return old >= minimum && old <= maximum && v >= old ? v + 1 : v;
+}
+
+void TextureEditor::drawSeeds(Layer& layer) {
+    SeedCollector collector;
+    visitBlockFields(layer, collector);
+    auto& seeds = collector.seeds;
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        // A grey channel's seeds (three equal ones in a row) stay equal.
+        const bool grey = i + 2 < seeds.size() && seeds[i].value() == seeds[i + 1].value() &&
+                          seeds[i].value() == seeds[i + 2].value() &&
+                          seeds[i].name.ends_with("Red") && seeds[i + 2].name.ends_with("Blue");
+        const int v = drawSeed(seeds[i].minimum, seeds[i].maximum, seeds[i].value());
+        seeds[i].set(v);
+        if (grey) {
+            seeds[i + 1].set(v);
+            seeds[i + 2].set(v);
+            i += 2;
+        }
+    }
+}
+
+void TextureEditor::varySeeds() {
+    if (selected_ < 0) return;
+    endMerge();
+    record("New seeds for " + kindTitle(texture_.layer(selected_).kind), {},
+           [&] { drawSeeds(texture_.layer(selected_)); });
+}
+
+void TextureEditor::varyAllSeeds() {
+    endMerge();
+    record("New seeds for every layer", {}, [&] {
+        for (Layer& layer : texture_.layers) drawSeeds(layer);
+    });
 }
 
 void TextureEditor::moveLayerUp() {

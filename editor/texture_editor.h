@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -154,6 +155,11 @@ class TextureEditor {
     std::string pasteText(const std::string& text);
     // Inserts the layers above the selected one as one step; the last inserted is selected.
     void insertLayers(const std::vector<Layer>& layers, const std::string& label);
+    // Variation: new random values for the seed fields of the selected layer, or of every
+    // layer, as one step; each within its field's range and other than it was, a grey
+    // channel's three equal seeds staying equal. Nothing else changes.
+    void varySeeds();
+    void varyAllSeeds();
     void moveLayerUp();  // towards the top of the stack: applied later
     void moveLayerDown();
     void moveLayer(int from, int to);  // layer indices; the moved layer ends at `to`
@@ -256,6 +262,8 @@ class TextureEditor {
     template <typename Change>
     void record(const std::string& label, const std::string& mergeKey, Change change);
     void assignField(const std::string& name, int value);
+    int drawSeed(int minimum, int maximum, int old);
+    void drawSeeds(Layer& layer);
     void markKept();  // the work is in a file or the library: nothing unsaved
     bool confirmDiscard();
     bool writeKvt(const std::string& path);
@@ -302,6 +310,7 @@ class TextureEditor {
     std::optional<LibrarySizeResult> librarySize_;
     bool libraryTooLarge_ = false;
 
+    std::mt19937 random_{std::random_device{}()};
     bool reading_ = false;
     std::function<void()> changed_;
 

@@ -2,12 +2,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,20 +17,27 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <utility>
 
 #include "editor/qt/control_names.h"
+#include "editor/qt/example_gallery.h"
 #include "editor/qt/model_undo_stack.h"
 #include "editor/qt/preview_view.h"
 #include "editor/qt/qt_editor_host.h"
@@ -56,10 +65,38 @@ bool isShortcutOf(const QKeyEvent* key, const QAction* action) {
     return false;
 }
 
+// The one local file a drag carries, or empty.
+QString draggedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
+    const QUrl url = data->urls().front();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+const char* const RecentFilesKey = "textureEditor/recentFiles";
+
+QSettings settings() { return QSettings(QStringLiteral("kvl"), QStringLiteral("kvl-editor")); }
+
 }  // namespace
 
+std::vector<std::string> recentTextureFiles() {
+    std::vector<std::string> recent;
+    for (const QString& path :
+         settings().value(QString::fromLatin1(RecentFilesKey)).toStringList()) {
+        recent.push_back(path.toStdString());
+    }
+    return recent;
+}
+
+void noteRecentTextureFile(const std::string& path) {
+    QStringList list;
+    for (const std::string& recent : withRecentFile(recentTextureFiles(), path)) {
+        list.append(QString::fromStdString(recent));
+    }
+    settings().setValue(QString::fromLatin1(RecentFilesKey), list);
+}
+
 // The layer stack. A drag moves a layer through the model; the list itself never reorders
-// its items, it shows what the model holds.
+// its items, it shows what the model holds. A file dropped on it inserts its layers.
 class TextureEditorWindow::LayerList : public QListWidget {
   public:
     explicit LayerList(TextureEditorWindow& window) : window_(window) {
@@ -69,7 +106,28 @@ class TextureEditorWindow::LayerList : public QListWidget {
     }
 
   protected:
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (!draggedFile(event->mimeData()).isEmpty()) {
+            event->acceptProposedAction();
+            return;
+        }
+        QListWidget::dragEnterEvent(event);
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        if (!draggedFile(event->mimeData()).isEmpty()) {
+            event->acceptProposedAction();
+            return;
+        }
+        QListWidget::dragMoveEvent(event);
+    }
     void dropEvent(QDropEvent* event) override {
+        const QString file = draggedFile(event->mimeData());
+        if (!file.isEmpty()) {
+            event->acceptProposedAction();
+            const std::string path = file.toStdString();
+            window_.forward([this, path] { window_.editor_.insertFile(path); });
+            return;
+        }
         const int from = currentRow();
         const QModelIndex at = indexAt(event->position().toPoint());
         int to = count();
@@ -97,7 +155,9 @@ TextureEditorWindow::TextureEditorWindow(LibraryEditor& library, const Texture& 
       editor_(host ? *host : *ownHost_, &library, texture, origin),
       library_(library) {
     setAttribute(Qt::WA_DeleteOnClose);
+    setAcceptDrops(true);
     if (ownHost_) ownHost_->setWindow(this, [this] { syncFromEditor(); });
+    editor_.setChangeListener([this] { afterChange(); });
     undoStack_ = new ModelUndoStack(
         editor_,
         [this] {
@@ -108,6 +168,9 @@ TextureEditorWindow::TextureEditorWindow(LibraryEditor& library, const Texture& 
     buildMenus();
     buildWidgets();
     resize(1100, 640);
+    // Small enough for any screen, large enough that every control keeps its use: the three
+    // columns side by side, a few rows of the form and a picture.
+    setMinimumSize(760, 460);
 
     worker_ = std::make_unique<PreviewWorker>(
         [this](PreviewResult result) {
@@ -141,7 +204,12 @@ void TextureEditorWindow::buildMenus() {
         connect(action, &QAction::triggered, this, [this, run] { forward(run); });
         return action;
     };
+    command(file, tr("New from E&xample..."), QKeySequence(QStringLiteral("Ctrl+Shift+N")),
+            [this] { newFromExample(); });
     command(file, tr("&Open KVT..."), QKeySequence::Open, [this] { editor_.openKvt(); });
+    recentMenu_ = file->addMenu(tr("&Recent Files"));
+    recentMenu_->setObjectName(QString::fromLatin1(names::RecentMenu));
+    connect(recentMenu_, &QMenu::aboutToShow, this, &TextureEditorWindow::fillRecentMenu);
     command(file, tr("&Save KVT"), QKeySequence::Save, [this] { editor_.saveKvt(); });
     command(file, tr("Save KVT &As..."), QKeySequence(QStringLiteral("Ctrl+Shift+S")),
             [this] { editor_.saveKvtAs(); });
@@ -160,6 +228,38 @@ void TextureEditorWindow::buildMenus() {
         {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
     edit->addAction(undoAction_);
     edit->addAction(redoAction_);
+    edit->addSeparator();
+    // The layer commands work on the selected layer wherever the focus is, except that a text
+    // field or spin box keeps its own Cut, Copy, Paste and Delete.
+    cutAction_ = command(edit, tr("Cu&t Layer"), QKeySequence::Cut, [this] {
+        copyLayer();
+        editor_.cutLayer();
+    });
+    copyAction_ = command(edit, tr("&Copy Layer"), QKeySequence::Copy, [this] { copyLayer(); });
+    pasteAction_ =
+        command(edit, tr("&Paste Layers"), QKeySequence::Paste, [this] { pasteLayers(); });
+    duplicateAction_ = command(edit, tr("&Duplicate Layer"), QKeySequence(QStringLiteral("Ctrl+D")),
+                               [this] { editor_.duplicateLayer(); });
+    deleteAction_ =
+        command(edit, tr("De&lete Layer"), QKeySequence::Delete, [this] { editor_.removeLayer(); });
+    upAction_ = command(edit, tr("Move Layer &Up"), QKeySequence(QStringLiteral("Ctrl+Up")),
+                        [this] { editor_.moveLayerUp(); });
+    downAction_ = command(edit, tr("Move Layer Do&wn"), QKeySequence(QStringLiteral("Ctrl+Down")),
+                          [this] { editor_.moveLayerDown(); });
+
+    edit->addSeparator();
+    command(edit, tr("New &Seeds"), QKeySequence(QStringLiteral("Ctrl+R")),
+            [this] { editor_.varySeeds(); });
+    command(edit, tr("New Seeds for &All Layers"), QKeySequence(QStringLiteral("Ctrl+Shift+R")),
+            [this] { editor_.varyAllSeeds(); });
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    command(view, tr("Zoom to &Fit"), QKeySequence(QStringLiteral("Ctrl+0")),
+            [this] { editor_.setZoom(ZoomFit); });
+    command(view, tr("Zoom &In"), QKeySequence::ZoomIn,
+            [this] { editor_.wheelZoom(1, fitScale()); });
+    command(view, tr("Zoom &Out"), QKeySequence::ZoomOut,
+            [this] { editor_.wheelZoom(-1, fitScale()); });
 
     QMenu* toLibrary = menuBar()->addMenu(tr("&Library"));
     addAction_ = command(toLibrary, tr("&Add to Library"), QKeySequence(),
@@ -206,6 +306,14 @@ void TextureEditorWindow::buildWidgets() {
         if (syncing_ || row < 0) return;
         forward([this, row] { editor_.selectLayer(editor_.layerOfRow(row)); });
     });
+    connect(layers_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (syncing_) return;
+        const int layer = editor_.layerOfRow(layers_->row(item));
+        const bool on = item->checkState() == Qt::Checked;
+        if (on != editor_.layerOn(layer)) {
+            forward([this, layer, on] { editor_.setLayerOn(layer, on); });
+        }
+    });
 
     auto* buttons = new QGridLayout;
     add_ = new QToolButton(stackBox);
@@ -236,11 +344,17 @@ void TextureEditorWindow::buildWidgets() {
         button(tr("Duplicate"), names::DuplicateButton, [this] { editor_.duplicateLayer(); });
     up_ = button(tr("Up"), names::UpButton, [this] { editor_.moveLayerUp(); });
     down_ = button(tr("Down"), names::DownButton, [this] { editor_.moveLayerDown(); });
+    vary_ = button(tr("New Seeds"), names::VaryButton, [this] { editor_.varySeeds(); });
+    vary_->setToolTip(tr("New random seeds for the selected layer (Ctrl+R)"));
+    varyAll_ = button(tr("All Seeds"), names::VaryAllButton, [this] { editor_.varyAllSeeds(); });
+    varyAll_->setToolTip(tr("New random seeds for every layer (Ctrl+Shift+R)"));
     buttons->addWidget(add_, 0, 0);
     buttons->addWidget(remove_, 0, 1);
     buttons->addWidget(duplicate_, 0, 2);
     buttons->addWidget(up_, 1, 0);
     buttons->addWidget(down_, 1, 1);
+    buttons->addWidget(vary_, 2, 0);
+    buttons->addWidget(varyAll_, 2, 1, 1, 2);
     stackLayout->addLayout(buttons);
 
     // The parameters of the selected layer.
@@ -305,11 +419,22 @@ void TextureEditorWindow::buildWidgets() {
     pixel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     previewLayout->addWidget(pixel_);
     connect(preview_, &PreviewView::hovered, this, &TextureEditorWindow::showPixel);
-    connect(preview_, &PreviewView::zoomSteps, this, [this](int steps) {
+    preview_->setFocusPolicy(Qt::StrongFocus);
+    connect(preview_, &PreviewView::zoomSteps, this, [this](int steps, QPointF at) {
         const double fit = fitScale();
-        forward([this, steps, fit] { editor_.wheelZoom(steps, fit); });
+        zoomAt(at, [this, steps, fit] { editor_.wheelZoom(steps, fit); });
+    });
+    connect(preview_, &PreviewView::dragged, this, [this](QPoint by) {
+        QScrollBar* across = previewScroll_->horizontalScrollBar();
+        QScrollBar* down = previewScroll_->verticalScrollBar();
+        across->setValue(across->value() - by.x());
+        down->setValue(down->value() - by.y());
     });
 
+    splitter->setChildrenCollapsible(false);
+    stackBox->setMinimumWidth(200);
+    formBox->setMinimumWidth(300);
+    previewBox->setMinimumWidth(220);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 0);
     splitter->setStretchFactor(2, 1);
@@ -320,6 +445,63 @@ void TextureEditorWindow::buildWidgets() {
     statusBar()->addWidget(status_, 1);
 }
 
+void TextureEditorWindow::zoomAt(QPointF at, const std::function<void()>& zoom) {
+    // The picture point under the cursor stays under it.
+    const double before = preview_->scale();
+    const QPoint inView = preview_->mapTo(previewScroll_->viewport(), at.toPoint());
+    forward(zoom);
+    const double after = preview_->scale();
+    if (after == before) return;
+    const QPointF moved = at * (after / before);
+    QScrollBar* across = previewScroll_->horizontalScrollBar();
+    QScrollBar* down = previewScroll_->verticalScrollBar();
+    across->setValue(static_cast<int>(std::lround(moved.x() - inView.x())));
+    down->setValue(static_cast<int>(std::lround(moved.y() - inView.y())));
+}
+
+void TextureEditorWindow::copyLayer() {
+    const std::string copied = editor_.copyText();
+    if (!copied.empty()) QGuiApplication::clipboard()->setText(text(copied));
+}
+
+void TextureEditorWindow::pasteLayers() {
+    const std::string why = editor_.pasteText(QGuiApplication::clipboard()->text().toStdString());
+    if (!why.empty()) statusBar()->showMessage(text(why), 10000);
+}
+
+void TextureEditorWindow::newFromExample() {
+    ExampleGallery gallery(this);
+    if (gallery.exec() != QDialog::Accepted) return;
+    const int chosen = gallery.chosen();
+    if (chosen < 0) return;
+    editor_.openUntitled(builtInExamples()[std::size_t(chosen)].description);
+}
+
+void TextureEditorWindow::fillRecentMenu() {
+    recentMenu_->clear();
+    const std::vector<std::string> recent = recentTextureFiles();
+    for (std::size_t i = 0; i < recent.size(); ++i) {
+        const std::string path = recent[i];
+        QAction* action =
+            recentMenu_->addAction(QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(text(path)));
+        connect(action, &QAction::triggered, this,
+                [this, path] { forward([this, path] { editor_.openFile(path); }); });
+    }
+    if (recent.empty()) recentMenu_->addAction(tr("No recent files"))->setEnabled(false);
+}
+
+void TextureEditorWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!draggedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TextureEditorWindow::dropEvent(QDropEvent* event) {
+    const QString file = draggedFile(event->mimeData());
+    if (file.isEmpty()) return;
+    event->acceptProposedAction();
+    const std::string path = file.toStdString();
+    forward([this, path] { editor_.openFile(path); });
+}
+
 template <typename Command>
 void TextureEditorWindow::forward(Command command) {
     command();
@@ -327,6 +509,10 @@ void TextureEditorWindow::forward(Command command) {
 }
 
 void TextureEditorWindow::afterChange() {
+    if (!editor_.fileName().empty() && editor_.fileName() != recentNoted_) {
+        recentNoted_ = editor_.fileName();
+        noteRecentTextureFile(recentNoted_);
+    }
     syncFromEditor();
     undoStack_->follow(editor_);
     requestPreview();
@@ -350,13 +536,22 @@ void TextureEditorWindow::syncFromEditor() {
 
     const QSignalBlocker blockLayers(layers_);
     const std::vector<std::string> rows = editor_.layerRows();
-    bool same = layers_->count() == static_cast<int>(rows.size());
-    for (int r = 0; same && r < layers_->count(); ++r) {
-        same = layers_->item(r)->text() == text(rows[std::size_t(r)]);
-    }
-    if (!same) {
+    if (layers_->count() != static_cast<int>(rows.size())) {
         layers_->clear();
-        for (const std::string& row : rows) layers_->addItem(text(row));
+        for (std::size_t r = 0; r < rows.size(); ++r) layers_->addItem(QString());
+    }
+    for (int r = 0; r < layers_->count(); ++r) {
+        QListWidgetItem* item = layers_->item(r);
+        const QString shown = text(rows[std::size_t(r)]);
+        if (item->text() != shown) item->setText(shown);
+        const bool on = editor_.layerOn(editor_.layerOfRow(r));
+        const Qt::CheckState state = on ? Qt::Checked : Qt::Unchecked;
+        if (item->checkState() != state) item->setCheckState(state);
+        // A layer switched off is greyed, as the preview leaves it out.
+        item->setForeground(
+            layers_->palette().brush(on ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        item->setToolTip(on ? tr("Shown in the preview; clear the box to switch it off")
+                            : tr("Switched off: the preview leaves it out"));
     }
     const int row = editor_.rowOfLayer(editor_.selectedLayer());
     if (layers_->currentRow() != row) layers_->setCurrentRow(row);
@@ -367,6 +562,12 @@ void TextureEditorWindow::syncFromEditor() {
     duplicate_->setEnabled(selected && editor_.canAddLayer());
     up_->setEnabled(selected && editor_.selectedLayer() + 1 < editor_.texture().layerCount);
     down_->setEnabled(selected && editor_.selectedLayer() > 0);
+    cutAction_->setEnabled(selected);
+    copyAction_->setEnabled(selected);
+    duplicateAction_->setEnabled(duplicate_->isEnabled());
+    deleteAction_->setEnabled(selected);
+    upAction_->setEnabled(up_->isEnabled());
+    downAction_->setEnabled(down_->isEnabled());
     applyAction_->setEnabled(editor_.canApply());
     addAction_->setEnabled(editor_.canAddToLibrary());
 
@@ -528,6 +729,20 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
     }
     grid->setRowStretch(gridRow, 1);
     formScroll_->setWidget(formBody_);
+    orderTabs();
+}
+
+void TextureEditorWindow::orderTabs() {
+    std::vector<QWidget*> chain = {width_,     height_, layers_, add_,  remove_,
+                                   duplicate_, up_,     down_,   vary_, varyAll_};
+    if (formBody_ != nullptr) {
+        for (QWidget* child : formBody_->findChildren<QWidget*>()) {
+            if (child->focusPolicy() & Qt::TabFocus) chain.push_back(child);
+        }
+    }
+    chain.insert(chain.end(), {zoom_, tile_, upTo_, preview_});
+    chain.erase(std::remove(chain.begin(), chain.end(), nullptr), chain.end());
+    for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
 void TextureEditorWindow::syncForm(const LayerForm& form) {

@@ -4,6 +4,8 @@
 // come back to this thread as queued calls; the QUndoStack only wraps the model's own steps.
 
 #include <QMainWindow>
+#include <QPointF>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QListWidget;
 class QPushButton;
 class QScrollArea;
@@ -27,6 +30,11 @@ class QToolButton;
 class QWidget;
 
 namespace kvl {
+
+// File > Recent Files as the user's settings keep it (QSettings), and a file opened or saved
+// noted there.
+std::vector<std::string> recentTextureFiles();
+void noteRecentTextureFile(const std::string& path);
 
 class ModelUndoStack;
 class PreviewView;
@@ -55,6 +63,8 @@ class TextureEditorWindow : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -73,6 +83,14 @@ class TextureEditorWindow : public QMainWindow {
     void sizeArrived(LibrarySizeResult size);
     template <typename Command>
     void forward(Command command);
+    // Runs a zoom change keeping the picture point at `at` (preview pixels) under the cursor.
+    void zoomAt(QPointF at, const std::function<void()>& zoom);
+    void copyLayer();
+    void pasteLayers();
+    void newFromExample();
+    void fillRecentMenu();
+    // Sets the Tab order: the stack, the form, the preview.
+    void orderTabs();
 
     std::unique_ptr<QtEditorHost> ownHost_;
     TextureEditor editor_;
@@ -83,6 +101,15 @@ class TextureEditorWindow : public QMainWindow {
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
     QAction* addAction_ = nullptr;
+    QAction* cutAction_ = nullptr;
+    QAction* copyAction_ = nullptr;
+    QAction* pasteAction_ = nullptr;
+    QAction* duplicateAction_ = nullptr;
+    QAction* deleteAction_ = nullptr;
+    QAction* upAction_ = nullptr;
+    QAction* downAction_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    std::string recentNoted_;
     QAction* applyAction_ = nullptr;
 
     QComboBox* width_ = nullptr;
@@ -93,6 +120,8 @@ class TextureEditorWindow : public QMainWindow {
     QPushButton* duplicate_ = nullptr;
     QPushButton* up_ = nullptr;
     QPushButton* down_ = nullptr;
+    QPushButton* vary_ = nullptr;
+    QPushButton* varyAll_ = nullptr;
 
     QLabel* formTitle_ = nullptr;
     QWidget* formBody_ = nullptr;
