@@ -762,6 +762,89 @@ TEST_F(TextureEditorTest, DroppedFilesOpenOrInsertTheirLayers) {
     EXPECT_EQ(changed, 1);
 }
 
+// Every field of a layer's block by name, with its value.
+struct FieldValues {
+    std::vector<std::pair<std::string, int>> values;
+    bool field(const char* name, std::uint8_t byte) { return add(name, byte); }
+    bool word(const char* name, std::uint16_t word) { return add(name, word); }
+    bool weights(const char* name, const std::int8_t (&kernel)[9]) {
+        for (int i = 0; i < 9; ++i) add(std::string(name) + std::to_string(i), kernel[i]);
+        return true;
+    }
+    bool add(const std::string& name, int value) {
+        values.emplace_back(name, value);
+        return true;
+    }
+};
+
+FieldValues fieldValues(const Layer& layer) {
+    FieldValues values;
+    visitBlockFields(layer, values);
+    return values;
+}
+
+// New seeds: every seed field another value within its range, grey seeds staying grey,
+// everything else as it was, one step; for the selected layer or for all.
+TEST_F(TextureEditorTest, NewSeedsChangeOnlySeedsWithinTheirRangesInOneStep) {
+    Rng rng(5);
+    Texture t;
+    for (const LayerKindEntry& entry : LayerKinds) {
+        Layer& layer = t.appendLayer();
+        layer = randomLayer(rng);
+        layer.kind = entry.kind;
+    }
+    Layer& grey = t.appendLayer();
+    grey = newLayer(LayerKind::CellNoise);
+    grey.cellNoise.cellSeedRed = grey.cellNoise.cellSeedGreen = grey.cellNoise.cellSeedBlue = 7;
+    TextureEditor& e = open(t);
+    int seeds = 0;
+    for (int round = 0; round < 20; ++round) {
+        const Texture before = e.texture();
+        const std::size_t steps = e.stepCount();
+        e.varyAllSeeds();
+        ASSERT_EQ(e.stepCount(), steps + 1);
+        EXPECT_EQ(e.stepLabel(steps), "New seeds for every layer");
+        for (int i = 0; i < t.layerCount; ++i) {
+            const Layer& was = before.layer(i);
+            const Layer& now = e.texture().layer(i);
+            EXPECT_EQ(was.kind, now.kind);
+            EXPECT_EQ(was.blendMode, now.blendMode);
+            EXPECT_EQ(was.intensity, now.intensity);
+            const auto wasValues = fieldValues(was).values;
+            const auto nowValues = fieldValues(now).values;
+            ASSERT_EQ(wasValues.size(), nowValues.size());
+            for (std::size_t f = 0; f < wasValues.size(); ++f) {
+                const std::string& name = wasValues[f].first;
+                const FieldMeaning* meaning = fieldMeaning(name);
+                const bool seed = name.find("Seed") != std::string::npos;
+                if (!seed) {
+                    EXPECT_EQ(wasValues[f].second, nowValues[f].second) << name;
+                    continue;
+                }
+                ++seeds;
+                EXPECT_NE(wasValues[f].second, nowValues[f].second) << name;
+                EXPECT_GE(nowValues[f].second, meaning ? meaning->minimum : 0) << name;
+                EXPECT_LE(nowValues[f].second, meaning ? meaning->maximum : 255) << name;
+            }
+        }
+        const CellNoiseParams& cells = e.texture().layer(t.layerCount - 1).cellNoise;
+        EXPECT_EQ(cells.cellSeedRed, cells.cellSeedGreen);
+        EXPECT_EQ(cells.cellSeedRed, cells.cellSeedBlue);
+    }
+    EXPECT_GT(seeds, 0);
+
+    e.selectLayer(t.layerCount - 1);
+    const Texture before = e.texture();
+    e.varySeeds();
+    EXPECT_EQ(e.stepLabel(e.stepCount() - 1), "New seeds for Cell Noise");
+    for (int i = 0; i + 1 < t.layerCount; ++i) {
+        EXPECT_TRUE(e.texture().layer(i) == before.layer(i)) << i;
+    }
+    EXPECT_FALSE(e.texture().layer(t.layerCount - 1) == before.layer(t.layerCount - 1));
+    e.undo();
+    expectSameDescription(e.texture(), before);
+}
+
 TEST(RecentFiles, NewestFirstEachOnceAtMostTen) {
     std::vector<std::string> recent;
     for (int i = 0; i < 12; ++i) recent = withRecentFile(recent, std::to_string(i) + ".kvt");

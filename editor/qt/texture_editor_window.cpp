@@ -170,7 +170,7 @@ TextureEditorWindow::TextureEditorWindow(LibraryEditor& library, const Texture& 
     resize(1100, 640);
     // Small enough for any screen, large enough that every control keeps its use: the three
     // columns side by side, a few rows of the form and a picture.
-    setMinimumSize(760, 460);
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(760, 460)));
 
     worker_ = std::make_unique<PreviewWorker>(
         [this](PreviewResult result) {
@@ -432,7 +432,6 @@ void TextureEditorWindow::buildWidgets() {
     });
 
     splitter->setChildrenCollapsible(false);
-    stackBox->setMinimumWidth(200);
     formBox->setMinimumWidth(300);
     previewBox->setMinimumWidth(220);
     splitter->setStretchFactor(0, 0);
