@@ -172,8 +172,7 @@ std::string baseName(const std::string& path) {
 
 // The text a text layer draws: its stored bytes up to the first zero byte.
 std::string storedText(const TextParams& text) {
-    const std::size_t stored = text.textLength >= 2 ? std::size_t{text.textLength} - 1 : 0;
-    return std::string(text.textString, strnlen(text.textString, stored));
+    return std::string(text.textString, strnlen(text.textString, textByteCount(text.textLength)));
 }
 
 }  // namespace
@@ -663,18 +662,12 @@ void TextureEditor::record(const std::string& label, const std::string& mergeKey
     mergeOpen_ = !mergeKey.empty();
 }
 
-void TextureEditor::undo() {
-    if (!canUndo()) return;
-    endMerge();
-    const Step& step = history_.stepBack();
-    restore(step.before, step.selectedBefore);
-}
-
-void TextureEditor::redo() {
-    if (!canRedo()) return;
-    endMerge();
-    const Step& step = history_.stepForward();
-    restore(step.after, step.selectedAfter);
+void TextureEditor::takeStep(const Step& step, bool undone) {
+    if (undone) {
+        restore(step.before, step.selectedBefore);
+    } else {
+        restore(step.after, step.selectedAfter);
+    }
 }
 
 void TextureEditor::markKept() {

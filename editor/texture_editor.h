@@ -108,7 +108,7 @@ struct LibrarySizeResult {
 inline constexpr std::size_t MaxRecentFiles = 10;
 std::vector<std::string> withRecentFile(std::vector<std::string> recent, const std::string& path);
 
-class TextureEditor {
+class TextureEditor : public UndoCommands<TextureEditor> {
   public:
     // An editor on a copy of `texture`'s description. `library` receives Add and Apply (none in
     // some tests); `origin` names the library texture it came from, 0 for a new one; `fileName`
@@ -180,14 +180,7 @@ class TextureEditor {
     bool setText(const std::string& utf8);
     const std::string& textMessage() const { return textMessage_; }
 
-    // Undo: the steps below undoIndex() are done, the others undone.
-    bool canUndo() const { return history_.canUndo(); }
-    bool canRedo() const { return history_.canRedo(); }
-    void undo();
-    void redo();
-    std::size_t undoIndex() const { return history_.index(); }
-    std::size_t stepCount() const { return history_.size(); }
-    const std::string& stepLabel(std::size_t step) const { return history_.label(step); }
+    // Undo: canUndo, undo, undoIndex and the rest (UndoCommands).
 
     // The preview. A request is due after every change of what it shows; the newest result
     // wins, and one older than the picture shown is dropped.
@@ -233,6 +226,7 @@ class TextureEditor {
     void applyToLibrary();  // "Apply to Library"
 
   private:
+    friend class UndoCommands<TextureEditor>;
     struct Description {
         std::uint16_t width = 256;
         std::uint16_t height = 256;
@@ -251,6 +245,11 @@ class TextureEditor {
 
     struct FileRead;
 
+    bool mayTakeStep() {
+        endMerge();
+        return true;
+    }
+    void takeStep(const Step& step, bool undone);
     Description describe() const;
     void replaceTexture(const Texture& texture, std::string fileName);
     void readFile(const std::string& path, bool insert);
