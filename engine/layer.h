@@ -8,33 +8,51 @@
 
 namespace kvl {
 
+// Every named kind in code order, one row each: the one list that the kind enum, the names,
+// the labels and descriptions, the field lists (KVL_FIELDS_<name>, engine/layer_fields.h), the
+// cost model and both engines' dispatch tables are built from. B rows carry a parameter block
+// (the Layer member named), N rows none:
+//   B(name, code, block, fast engine entry, cost, label, description)
+//   N(name, code, fast engine entry, cost, label, description)
+// The fast engine's entry is a generator's prepare function (engine/generators/) or a filter's
+// apply function (engine/filters/filter.cpp). The cost is the nanoseconds per pixel of the
+// kind's fixed work, measured as engine/batch.cpp says; the cost model adds there what depends
+// on the parameters. The label is what a person reads in a menu, where it differs from the
+// name by its spaces and case.
+// clang-format off
+#define KVL_LAYER_KINDS(B, N) \
+    B(SolidColor, 0, solidColor, prepareSolidColor, 0.30, "Solid colour", "One colour over the whole layer: a tint, a brightness offset or a mask") \
+    B(HashNoise, 1, hashNoise, prepareHashNoise, 0.35, "Hash noise", "A hashed value per pixel: small steps draw diagonal streaks, large steps noise") \
+    B(ValueNoise, 2, valueNoise, prepareValueNoise, 0.30, "Value noise", "Smooth clouds of up to five octaves, each channel with its own octaves and seed") \
+    B(CellNoise, 3, cellNoise, prepareCellNoise, 0.30, "Cell noise", "Cells around random points: dark at the points, bright at the borders between cells") \
+    B(Plasma, 4, plasma, preparePlasma, 1.7, "Plasma", "Sine and cosine waves summed and folded into a ramp from a start to an end colour") \
+    B(RadialGlow, 5, radialGlow, prepareRadialGlow, 3.2, "Radial glow", "A spot of colour in the centre that fades towards the edges, or rings of colour") \
+    B(CosineBands, 6, cosineBands, prepareCosineBands, 1.0, "Cosine bands", "Two cosine waves of two colours, each across or along the lines") \
+    B(Text, 7, text, prepareText, 3.4, "Text", "One line of text in one colour and typeface") \
+    B(XorPattern, 8, xorPattern, prepareXorPattern, 0.43, "XOR pattern", "The XOR of the two pixel coordinates, XORed with a colour") \
+    N(Grayscale, 100, grayscale, 1.2, "Greyscale", "Turns the picture so far grey: each pixel the mean of its three channels") \
+    N(Polar, 101, polar, 1.9, "Polar", "Wraps the picture so far around its centre: lines become rays") \
+    N(BlurDiamond, 102, builtInKernelFilter, 0.49, "Diamond blur", "Blurs the picture so far over a 5x5 diamond") \
+    N(MotionBlur, 103, builtInKernelFilter, 0.49, "Motion blur", "Blurs the picture so far along the diagonal, over 9 pixels") \
+    N(DiagonalEdges, 104, builtInKernelFilter, 0.49, "Diagonal edges", "Keeps the edges across the diagonal; flat areas turn black") \
+    N(EdgeDetect, 105, builtInKernelFilter, 0.49, "Edge detect", "Keeps the edges of the picture so far; flat areas turn black") \
+    N(Sharpen, 106, builtInKernelFilter, 0.49, "Sharpen", "Sharpens the picture so far over 3x3 pixels") \
+    N(SharpenWide, 107, builtInKernelFilter, 0.49, "Wide sharpen", "Sharpens the picture so far over 5x5 pixels") \
+    N(ReverseSharpen, 108, builtInKernelFilter, 0.49, "Reverse sharpen", "The neighbours minus seven times the pixel: flat areas stay, details invert") \
+    N(Emboss, 109, builtInKernelFilter, 0.49, "Emboss", "Raises the picture so far in relief over 3x3 pixels, around grey 128") \
+    N(EmbossWide, 110, builtInKernelFilter, 0.49, "Wide emboss", "Raises the picture so far in relief over 5x5 pixels, around grey 128") \
+    N(Blur, 111, builtInKernelFilter, 0.49, "Blur", "Blurs the picture so far over 3x3 pixels") \
+    N(BlurWide, 112, builtInKernelFilter, 0.49, "Wide blur", "Blurs the picture so far over 9x9 pixels") \
+    B(Convolution, 150, convolution, convolution, 0.49, "Convolution", "Filters the picture so far with a 3x3 kernel, divisor and bias of your own")
+// clang-format on
+
 // The kind byte. Any value 0..255 may occur: 0..99 are generators (9..99 produce an
-// all-zero layer image), 100 and above are filters (those outside the table do nothing).
-enum class LayerKind : std::uint8_t {
-    SolidColor = 0,
-    HashNoise = 1,
-    ValueNoise = 2,
-    CellNoise = 3,
-    Plasma = 4,
-    RadialGlow = 5,
-    CosineBands = 6,
-    Text = 7,
-    XorPattern = 8,
-    Grayscale = 100,       // 'd'
-    Polar = 101,           // 'e'
-    BlurDiamond = 102,     // 'f'
-    MotionBlur = 103,      // 'g'
-    DiagonalEdges = 104,   // 'h'
-    EdgeDetect = 105,      // 'i'
-    Sharpen = 106,         // 'j'
-    SharpenWide = 107,     // 'k'
-    ReverseSharpen = 108,  // 'l'
-    Emboss = 109,          // 'm'
-    EmbossWide = 110,      // 'n'
-    Blur = 111,            // 'o'
-    BlurWide = 112,        // 'p'
-    Convolution = 150,
-};
+// all-zero layer image), 100 and above are filters (those outside the list do nothing).
+#define KVL_KIND_ENUM_B(name, code, ...) name = code,
+#define KVL_KIND_ENUM_N(name, code, ...) name = code,
+enum class LayerKind : std::uint8_t { KVL_LAYER_KINDS(KVL_KIND_ENUM_B, KVL_KIND_ENUM_N) };
+#undef KVL_KIND_ENUM_B
+#undef KVL_KIND_ENUM_N
 
 // The blend byte of a generator layer. Codes 10..255 blend to 0.
 enum class BlendMode : std::uint8_t {
@@ -54,38 +72,23 @@ constexpr int kindCode(LayerKind kind) { return static_cast<int>(kind); }
 inline constexpr int FirstFilterCode = 100;
 constexpr bool isFilter(LayerKind kind) { return kindCode(kind) >= FirstFilterCode; }
 
-// Every named kind in code order, with its name: the one list that the generator, filter and
-// name tables, the text form and the tests are built from. Codes not listed are valid too
-// (see LayerKind).
+// The list as a table, in code order. Codes not listed are valid too (see LayerKind).
 struct LayerKindEntry {
     LayerKind kind;
     const char* name;
+    const char* label;
+    const char* description;
+    double cost;
+    bool hasBlock;
 };
+#define KVL_KIND_ENTRY_B(name, code, block, fast, cost, label, description) \
+    {LayerKind::name, #name, label, description, cost, true},
+#define KVL_KIND_ENTRY_N(name, code, fast, cost, label, description) \
+    {LayerKind::name, #name, label, description, cost, false},
 inline constexpr LayerKindEntry LayerKinds[] = {
-    {LayerKind::SolidColor, "SolidColor"},
-    {LayerKind::HashNoise, "HashNoise"},
-    {LayerKind::ValueNoise, "ValueNoise"},
-    {LayerKind::CellNoise, "CellNoise"},
-    {LayerKind::Plasma, "Plasma"},
-    {LayerKind::RadialGlow, "RadialGlow"},
-    {LayerKind::CosineBands, "CosineBands"},
-    {LayerKind::Text, "Text"},
-    {LayerKind::XorPattern, "XorPattern"},
-    {LayerKind::Grayscale, "Grayscale"},
-    {LayerKind::Polar, "Polar"},
-    {LayerKind::BlurDiamond, "BlurDiamond"},
-    {LayerKind::MotionBlur, "MotionBlur"},
-    {LayerKind::DiagonalEdges, "DiagonalEdges"},
-    {LayerKind::EdgeDetect, "EdgeDetect"},
-    {LayerKind::Sharpen, "Sharpen"},
-    {LayerKind::SharpenWide, "SharpenWide"},
-    {LayerKind::ReverseSharpen, "ReverseSharpen"},
-    {LayerKind::Emboss, "Emboss"},
-    {LayerKind::EmbossWide, "EmbossWide"},
-    {LayerKind::Blur, "Blur"},
-    {LayerKind::BlurWide, "BlurWide"},
-    {LayerKind::Convolution, "Convolution"},
-};
+    KVL_LAYER_KINDS(KVL_KIND_ENTRY_B, KVL_KIND_ENTRY_N)};
+#undef KVL_KIND_ENTRY_B
+#undef KVL_KIND_ENTRY_N
 
 // The blend modes in code order, with their names. Codes from the list's length on blend to 0.
 struct BlendModeEntry {
@@ -105,21 +108,34 @@ inline constexpr BlendModeEntry BlendModes[] = {
     {BlendMode::Xor, "Xor"},
 };
 
-// True for a kind of the list (one with an operation, or a filter with an effect).
-constexpr bool isNamedKind(LayerKind kind) {
+// The list's row of a kind, or nullptr for a code outside the list.
+constexpr const LayerKindEntry* layerKindEntry(LayerKind kind) {
     for (const LayerKindEntry& entry : LayerKinds) {
-        if (entry.kind == kind) return true;
-    }
-    return false;
-}
-
-// The names of the kinds and blend modes of the lists, or nullptr for a code outside them.
-constexpr const char* layerKindName(LayerKind kind) {
-    for (const LayerKindEntry& entry : LayerKinds) {
-        if (entry.kind == kind) return entry.name;
+        if (entry.kind == kind) return &entry;
     }
     return nullptr;
 }
+
+// True for a kind of the list (one with an operation, or a filter with an effect).
+constexpr bool isNamedKind(LayerKind kind) { return layerKindEntry(kind) != nullptr; }
+
+// The names of the kinds and blend modes of the lists, or nullptr for a code outside them.
+constexpr const char* layerKindName(LayerKind kind) {
+    const LayerKindEntry* entry = layerKindEntry(kind);
+    return entry != nullptr ? entry->name : nullptr;
+}
+
+// A kind's label ("Solid colour", for menus and titles) and its one-line description, or
+// nullptr for a code outside the list.
+constexpr const char* layerKindLabel(LayerKind kind) {
+    const LayerKindEntry* entry = layerKindEntry(kind);
+    return entry != nullptr ? entry->label : nullptr;
+}
+constexpr const char* layerKindDescription(LayerKind kind) {
+    const LayerKindEntry* entry = layerKindEntry(kind);
+    return entry != nullptr ? entry->description : nullptr;
+}
+
 constexpr const char* blendModeName(BlendMode mode) {
     for (const BlendModeEntry& entry : BlendModes) {
         if (entry.mode == mode) return entry.name;
