@@ -32,9 +32,18 @@ constexpr const char* OriginGone =
 constexpr const char* LibraryBusy =
     "The library is busy with other work. Try again once it has finished.";
 
+// The words of a field: its label (with the channel for one of a triple) and its tooltip,
+// which ends with the name the text form uses.
+void describeField(FormField& f, const FieldMeaning& meaning, const char* channel) {
+    f.label = meaning.label;
+    if (channel != nullptr) f.label += std::string(" (") + channel + ')';
+    f.tooltip = std::string(meaning.tooltip) + " (" + meaning.name + ')';
+}
+
 // Collects the fields of a layer's block into the form, with their ranges and names.
 struct FormBuilder {
     LayerForm& form;
+    int channel = -1;  // 0..2 within a triple
 
     bool field(const char* name, int value) { return add(name, value, 0, 255); }
     bool word(const char* name, int value) { return add(name, value, 0, 65535); }
@@ -46,6 +55,10 @@ struct FormBuilder {
             f.value = kernel[i];
             f.minimum = -128;
             f.maximum = 127;
+            if (const FieldMeaning* meaning = fieldMeaning(name)) {
+                describeField(f, *meaning, nullptr);
+                f.label += formatText(" (row %d, column %d)", i / 3 + 1, i % 3 + 1);
+            }
             form.fields.push_back(std::move(f));
         }
         return true;
@@ -57,8 +70,25 @@ struct FormBuilder {
         f.value = value;
         f.minimum = minimum;
         f.maximum = maximum;
-        if (const FieldMeaning* meaning = fieldMeaning(name)) {
+        const FieldMeaning* meaning = fieldMeaning(name);
+        if (meaning == nullptr) meaning = layerFieldMeaning(name);
+        if (meaning != nullptr) {
             if (meaning->role == FieldRole::Derived) return true;
+            static constexpr const char* Channels[] = {"red", "green", "blue"};
+            if (meaning->tripleFirst) {
+                channel = 0;
+                form.triples.push_back({meaning->label,
+                                        std::string(meaning->tooltip) + " (" + name + ')',
+                                        form.fields.size(), false});
+            }
+            describeField(f, *meaning, channel >= 0 ? Channels[channel] : nullptr);
+            if (channel >= 0 && ++channel == 3) {
+                channel = -1;
+                FormTriple& triple = form.triples.back();
+                const auto& fields = form.fields;
+                triple.equal = fields[triple.red].value == fields[triple.red + 1].value &&
+                               fields[triple.red].value == value;
+            }
             f.minimum = meaning->minimum;
             f.maximum = meaning->maximum;
             if (meaning->role == FieldRole::Choice) {
@@ -69,9 +99,7 @@ struct FormBuilder {
                 }
             }
             if (meaning->role == FieldRole::ColourRed) {
-                std::string label = name;
-                label.erase(label.find("Red"), 3);
-                form.colours.push_back({label + " colour", form.fields.size()});
+                form.colours.push_back({meaning->label, form.fields.size()});
             }
         }
         widenToHold(f);
@@ -130,9 +158,6 @@ struct FieldSetter {
     }
 };
 
-// Whether variation draws the field anew.
-bool isSeedField(std::string_view name) { return name.find("Seed") != std::string_view::npos; }
-
 // The seed fields of a layer, in record order, with their ranges.
 struct SeedCollector {
     struct Seed {
@@ -141,6 +166,7 @@ struct SeedCollector {
         std::uint16_t* word = nullptr;
         int minimum = 0;
         int maximum = 255;
+        bool tripleFirst = false;
         int value() const { return byte ? *byte : *word; }
         void set(int v) {
             if (byte) *byte = static_cast<std::uint8_t>(v);
@@ -155,11 +181,11 @@ struct SeedCollector {
     }
     bool weights(const char*, std::int8_t (&)[9]) { return true; }
     bool add(Seed seed) {
-        if (!isSeedField(seed.name)) return true;
-        if (const FieldMeaning* meaning = fieldMeaning(seed.name)) {
-            seed.minimum = meaning->minimum;
-            seed.maximum = meaning->maximum;
-        }
+        const FieldMeaning* meaning = fieldMeaning(seed.name);
+        if (meaning == nullptr || !meaning->seed) return true;
+        seed.minimum = meaning->minimum;
+        seed.maximum = meaning->maximum;
+        seed.tripleFirst = meaning->tripleFirst;
         seeds.push_back(seed);
         return true;
     }
@@ -178,14 +204,8 @@ std::string storedText(const TextParams& text) {
 }  // namespace
 
 std::string kindTitle(LayerKind kind) {
-    const char* name = layerKindName(kind);
-    if (name == nullptr) return formatText("Kind %d", kindCode(kind));
-    std::string title;
-    for (const char* c = name; *c; ++c) {
-        if (c != name && *c >= 'A' && *c <= 'Z') title += ' ';
-        title += *c;
-    }
-    return title;
+    const char* label = layerKindLabel(kind);
+    return label != nullptr ? std::string(label) : formatText("Kind %d", kindCode(kind));
 }
 
 const std::vector<KindGroup>& kindGroups() {
@@ -424,9 +444,9 @@ void TextureEditor::drawSeeds(Layer& layer) {
     auto& seeds = collector.seeds;
     for (std::size_t i = 0; i < seeds.size(); ++i) {
         // A grey channel's seeds (three equal ones in a row) stay equal.
-        const bool grey = i + 2 < seeds.size() && seeds[i].value() == seeds[i + 1].value() &&
-                          seeds[i].value() == seeds[i + 2].value() &&
-                          seeds[i].name.ends_with("Red") && seeds[i + 2].name.ends_with("Blue");
+        const bool grey = seeds[i].tripleFirst && i + 2 < seeds.size() &&
+                          seeds[i].value() == seeds[i + 1].value() &&
+                          seeds[i].value() == seeds[i + 2].value();
         const int v = drawSeed(seeds[i].minimum, seeds[i].maximum, seeds[i].value());
         seeds[i].set(v);
         if (grey) {
@@ -502,6 +522,7 @@ LayerForm TextureEditor::form() const {
     if (!isFilter(layer.kind)) {
         FormField blend;
         blend.name = "blendMode";
+        describeField(blend, *layerFieldMeaning("blend"), nullptr);
         blend.control = FormControl::Choice;
         blend.value = static_cast<int>(layer.blendMode);
         blend.minimum = 0;
@@ -516,6 +537,9 @@ LayerForm TextureEditor::form() const {
     visitBlockFields(layer, builder);
     if (layer.kind == LayerKind::Text) {
         form.hasText = true;
+        const FieldMeaning& text = *layerFieldMeaning("textString");
+        form.textLabel = text.label;
+        form.textTooltip = std::string(text.tooltip) + " (" + text.name + ')';
         form.text = windows1252ToUtf8(storedText(layer.text));
     }
     return form;
@@ -537,10 +561,31 @@ void TextureEditor::assignField(const std::string& name, int value) {
     visitBlockFields(layer, setter);
 }
 
+// The label a change of the field is undone by: the field's label, or its name.
+std::string TextureEditor::fieldLabel(const std::string& name) const {
+    for (const FormField& f : form().fields) {
+        if (f.name == name) return f.label.empty() ? f.name : f.label;
+    }
+    return name;
+}
+
 void TextureEditor::setField(const std::string& name, int value) {
     if (selected_ < 0) return;
     const std::string key = std::to_string(selected_) + '/' + name;
-    record("Change " + name, key, [&] { assignField(name, value); });
+    record(fieldLabel(name), key, [&] { assignField(name, value); });
+}
+
+void TextureEditor::setTriple(const std::string& redName, int value) {
+    if (selected_ < 0) return;
+    const LayerForm now = form();
+    for (const FormTriple& triple : now.triples) {
+        if (now.fields[triple.red].name != redName) continue;
+        const std::string key = std::to_string(selected_) + '/' + redName + "/linked";
+        record(triple.label, key, [&] {
+            for (std::size_t c = 0; c < 3; ++c) assignField(now.fields[triple.red + c].name, value);
+        });
+        return;
+    }
 }
 
 void TextureEditor::setFields(const std::vector<std::pair<std::string, int>>& values,
@@ -570,7 +615,7 @@ bool TextureEditor::setText(const std::string& utf8) {
     }
     textMessage_.clear();
     const std::string key = std::to_string(selected_) + "/textString";
-    record("Change text", key, [&] {
+    record(layerFieldMeaning("textString")->label, key, [&] {
         TextParams& text = texture_.layer(selected_).text;
         std::memset(text.textString, 0, sizeof text.textString);
         std::memcpy(text.textString, converted.bytes.data(), converted.bytes.size());

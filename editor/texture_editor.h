@@ -31,8 +31,8 @@ inline constexpr int MaxTextBytes = 254;  // the stored length is the text's len
 inline constexpr int ZoomFit = 0;
 inline constexpr int ZoomFactors[] = {1, 2, 4, 8};
 
-// The name a kind is shown by: "Value Noise" for ValueNoise, "Kind 42" for a code outside the
-// list of kinds.
+// The name a kind is shown by, its label in the list of kinds: "Value noise" for ValueNoise,
+// "Kind 42" for a code outside the list.
 std::string kindTitle(LayerKind kind);
 
 // The Add menu: every kind of the list, in code order, in three groups.
@@ -53,6 +53,8 @@ enum class FormControl {
 // i of the kernel (row by row).
 struct FormField {
     std::string name;
+    std::string label;    // what a person reads: "Cell size (red)"
+    std::string tooltip;  // what it does, its range or unit, and its name: "... (cellSizeRed)"
     FormControl control = FormControl::Number;
     int value = 0;
     int minimum = 0;  // the meaningful range, widened to hold the value as it stands
@@ -66,13 +68,25 @@ struct FormColour {
     std::size_t red = 0;
 };
 
+// Three fields of the form, one per channel (a colour, sizes, seeds, octaves...): the red at
+// `red`, then green and blue. A grey channel has the three equal.
+struct FormTriple {
+    std::string label;  // the three fields' shared label: "Cell size"
+    std::string tooltip;
+    std::size_t red = 0;
+    bool equal = false;
+};
+
 struct LayerForm {
     int layer = -1;  // -1: no layer selected, nothing to show
     LayerKind kind = LayerKind::SolidColor;
     std::string title;  // the kind's name
     std::vector<FormField> fields;
     std::vector<FormColour> colours;
+    std::vector<FormTriple> triples;
     bool hasText = false;
+    std::string textLabel;
+    std::string textTooltip;
     std::string text;  // UTF-8
 };
 
@@ -167,6 +181,9 @@ class TextureEditor : public UndoCommands<TextureEditor> {
     // Sets a field of the form; values beyond the field's width are cut to it. A run of
     // changes to the same field of the same layer is one undo step until endMerge.
     void setField(const std::string& name, int value);
+    // Sets the three fields of the triple whose red is `redName` to `value`: a linked row. A run
+    // of such changes is one undo step, as with setField.
+    void setTriple(const std::string& redName, int value);
     // Sets several fields as one step, as a colour chosen in a colour dialog.
     void setFields(const std::vector<std::pair<std::string, int>>& values,
                    const std::string& label);
@@ -258,6 +275,7 @@ class TextureEditor : public UndoCommands<TextureEditor> {
     template <typename Change>
     void record(const std::string& label, const std::string& mergeKey, Change change);
     void assignField(const std::string& name, int value);
+    std::string fieldLabel(const std::string& name) const;
     int drawSeed(int minimum, int maximum, int old);
     void drawSeeds(Layer& layer);
     void markKept();  // the work is in a file or the library: nothing unsaved

@@ -100,7 +100,7 @@ TEST_F(TextureEditorTest, LayerStackIsShownTopFirstWithBlendAndIntensity) {
     TextureEditor& e = open(t);
     EXPECT_EQ(e.layerRows(),
               (std::vector<std::string>{"Kind 200", "Kind 42, Add, 7", "Emboss",
-                                        "Cell Noise, Average, 255", "Value Noise, Add, 255"}));
+                                        "Cell noise, Average, 255", "Value noise, Add, 255"}));
     EXPECT_EQ(e.selectedLayer(), 4);  // the top layer
     EXPECT_EQ(e.rowOfLayer(0), 4);
     EXPECT_EQ(e.layerOfRow(0), 4);
@@ -136,13 +136,13 @@ TEST_F(TextureEditorTest, EveryLayerOperationUndoesAndRedoes) {
          [](TextureEditor& e) { e.removeLayer(); },
          {V, E},
          0,
-         "Remove Cell Noise"},
+         "Remove Cell noise"},
         {"remove the bottom",
          0,
          [](TextureEditor& e) { e.removeLayer(); },
          {C, E},
          0,
-         "Remove Value Noise"},
+         "Remove Value noise"},
         {"remove the top",
          2,
          [](TextureEditor& e) { e.removeLayer(); },
@@ -154,15 +154,15 @@ TEST_F(TextureEditorTest, EveryLayerOperationUndoesAndRedoes) {
          [](TextureEditor& e) { e.duplicateLayer(); },
          {V, V, C, E},
          1,
-         "Duplicate Value Noise"},
-        {"up", 0, [](TextureEditor& e) { e.moveLayerUp(); }, {C, V, E}, 1, "Move Value Noise up"},
+         "Duplicate Value noise"},
+        {"up", 0, [](TextureEditor& e) { e.moveLayerUp(); }, {C, V, E}, 1, "Move Value noise up"},
         {"down", 2, [](TextureEditor& e) { e.moveLayerDown(); }, {V, E, C}, 1, "Move Emboss down"},
         {"drag bottom to top",
          0,
          [](TextureEditor& e) { e.moveLayer(0, 2); },
          {C, E, V},
          2,
-         "Move Value Noise up"},
+         "Move Value noise up"},
         {"drag top to bottom",
          2,
          [](TextureEditor& e) { e.moveLayer(2, 0); },
@@ -175,20 +175,20 @@ TEST_F(TextureEditorTest, EveryLayerOperationUndoesAndRedoes) {
          [](TextureEditor& e) { e.setLayerOn(1, false); },
          {V, C, E},
          1,
-         "Switch off Cell Noise"},
-        {"cut", 1, [](TextureEditor& e) { e.cutLayer(); }, {V, E}, 0, "Cut Cell Noise"},
+         "Switch off Cell noise"},
+        {"cut", 1, [](TextureEditor& e) { e.cutLayer(); }, {V, E}, 0, "Cut Cell noise"},
         {"paste",
          0,
          [](TextureEditor& e) { EXPECT_EQ(e.pasteText(e.copyText()), ""); },
          {V, V, C, E},
          1,
-         "Paste Value Noise"},
+         "Paste Value noise"},
         {"field",
          1,
          [](TextureEditor& e) { e.setField("cellSizeRed", 9); },
          {V, C, E},
          1,
-         "Change cellSizeRed"},
+         "Cell size (red)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -816,7 +816,8 @@ TEST_F(TextureEditorTest, NewSeedsChangeOnlySeedsWithinTheirRangesInOneStep) {
             for (std::size_t f = 0; f < wasValues.size(); ++f) {
                 const std::string& name = wasValues[f].first;
                 const FieldMeaning* meaning = fieldMeaning(name);
-                const bool seed = name.find("Seed") != std::string::npos;
+                const bool seed = meaning != nullptr && meaning->seed;
+                EXPECT_EQ(seed, name.find("Seed") != std::string::npos) << name;
                 if (!seed) {
                     EXPECT_EQ(wasValues[f].second, nowValues[f].second) << name;
                     continue;
@@ -836,13 +837,82 @@ TEST_F(TextureEditorTest, NewSeedsChangeOnlySeedsWithinTheirRangesInOneStep) {
     e.selectLayer(t.layerCount - 1);
     const Texture before = e.texture();
     e.varySeeds();
-    EXPECT_EQ(e.stepLabel(e.stepCount() - 1), "New seeds for Cell Noise");
+    EXPECT_EQ(e.stepLabel(e.stepCount() - 1), "New seeds for Cell noise");
     for (int i = 0; i + 1 < t.layerCount; ++i) {
         EXPECT_TRUE(e.texture().layer(i) == before.layer(i)) << i;
     }
     EXPECT_FALSE(e.texture().layer(t.layerCount - 1) == before.layer(t.layerCount - 1));
     e.undo();
     expectSameDescription(e.texture(), before);
+}
+
+// Every field of every kind's form has a label and a tooltip from the list of fields, the
+// tooltip naming the field as the text form does; each triple of the list is one of the form.
+TEST_F(TextureEditorTest, EveryFieldOfEveryKindHasWordsFromTheFieldList) {
+    for (const LayerKindEntry& entry : LayerKinds) {
+        SCOPED_TRACE(entry.name);
+        Texture t;
+        t.appendLayer() = newLayer(entry.kind);
+        TextureEditor& e = open(t);
+        const LayerForm form = e.form();
+        EXPECT_EQ(form.title, entry.label);
+        ASSERT_NE(layerKindDescription(entry.kind), nullptr);
+        EXPECT_STRNE(layerKindDescription(entry.kind), "");
+        std::size_t tripleFirsts = 0;
+        for (const FormField& f : form.fields) {
+            SCOPED_TRACE(f.name);
+            const std::string listed =
+                f.name == "blendMode" ? "blend" : f.name.substr(0, f.name.find('['));
+            const FieldMeaning* meaning = fieldMeaning(listed);
+            if (meaning == nullptr) meaning = layerFieldMeaning(listed);
+            ASSERT_NE(meaning, nullptr);
+            EXPECT_NE(std::string(meaning->label), "");
+            EXPECT_EQ(f.label.rfind(meaning->label, 0), 0u) << f.label;
+            EXPECT_EQ(f.tooltip.rfind(meaning->tooltip, 0), 0u) << f.tooltip;
+            EXPECT_NE(f.tooltip.find("(" + listed + ")"), std::string::npos) << f.tooltip;
+            EXPECT_EQ(f.tooltip.find('\n'), std::string::npos);
+            if (meaning->tripleFirst) ++tripleFirsts;
+        }
+        EXPECT_EQ(form.triples.size(), tripleFirsts);
+        for (const FormTriple& triple : form.triples) {
+            ASSERT_LT(triple.red + 2, form.fields.size());
+            EXPECT_EQ(form.fields[triple.red].label, triple.label + " (red)");
+            EXPECT_EQ(form.fields[triple.red + 2].label, triple.label + " (blue)");
+        }
+        if (form.hasText) {
+            EXPECT_EQ(form.textLabel, "Text");
+            EXPECT_NE(form.textTooltip.find("(textString)"), std::string::npos);
+        }
+    }
+}
+
+// A linked row sets all three channels; a drag of it is one step named by the triple's label.
+TEST_F(TextureEditorTest, ALinkedTripleSetsThreeFieldsInOneStep) {
+    TextureEditor& e = open(stoneTexture());
+    e.selectLayer(1);
+    LayerForm form = e.form();
+    const auto triple = std::find_if(form.triples.begin(), form.triples.end(),
+                                     [&](const FormTriple& t) { return t.label == "Cell size"; });
+    ASSERT_NE(triple, form.triples.end());
+    EXPECT_TRUE(triple->equal);  // 32, 32, 32
+    e.setTriple("cellSizeRed", 40);
+    e.setTriple("cellSizeRed", 41);
+    e.endMerge();
+    const CellNoiseParams& cells = e.texture().layer(1).cellNoise;
+    EXPECT_EQ(cells.cellSizeRed, 41);
+    EXPECT_EQ(cells.cellSizeGreen, 41);
+    EXPECT_EQ(cells.cellSizeBlue, 41);
+    ASSERT_EQ(e.stepCount(), 1u);
+    EXPECT_EQ(e.stepLabel(0), "Cell size");
+    e.setField("cellSizeGreen", 7);
+    EXPECT_EQ(e.stepLabel(1), "Cell size (green)");
+    form = e.form();
+    EXPECT_FALSE(std::find_if(form.triples.begin(), form.triples.end(), [](const FormTriple& t) {
+                     return t.label == "Cell size";
+                 })->equal);
+    e.undo();
+    e.undo();
+    expectSameDescription(e.texture(), stoneTexture());
 }
 
 TEST(RecentFiles, NewestFirstEachOnceAtMostTen) {

@@ -95,14 +95,14 @@ TEST_F(TextureEditorWindowTest, ShowsTheStackTopFirstAndTheFormOfTheSelectedLaye
     auto* layers = child<QListWidget>(w, names::Layers);
     ASSERT_EQ(layers->count(), 3);
     EXPECT_EQ(layers->item(0)->text(), QStringLiteral("Emboss"));
-    EXPECT_EQ(layers->item(2)->text(), QStringLiteral("Value Noise, Add, 255"));
+    EXPECT_EQ(layers->item(2)->text(), QStringLiteral("Value noise, Add, 255"));
     EXPECT_EQ(layers->currentRow(), 0);
     EXPECT_EQ(child<QLabel>(w, names::FormTitle)->text(), QStringLiteral("Emboss"));
     EXPECT_EQ(child<QComboBox>(w, names::Width)->currentText(), QStringLiteral("64"));
 
     layers->setCurrentRow(1);
     EXPECT_EQ(w.editor().selectedLayer(), 1);
-    EXPECT_EQ(child<QLabel>(w, names::FormTitle)->text(), QStringLiteral("Cell Noise"));
+    EXPECT_EQ(child<QLabel>(w, names::FormTitle)->text(), QStringLiteral("Cell noise"));
     auto* size = child<QSpinBox>(w, "cellSizeRed");
     EXPECT_EQ(size->value(), 32);
     EXPECT_EQ(size->minimum(), 1);
@@ -186,13 +186,13 @@ TEST_F(TextureEditorWindowTest, LayerButtonsAndTheAddMenuGoThroughTheModel) {
     auto* layers = child<QListWidget>(w, names::Layers);
     layers->setCurrentRow(2);  // value noise, at the bottom
     QTest::mouseClick(child<QPushButton>(w, names::UpButton), Qt::LeftButton);
-    EXPECT_EQ(layers->item(1)->text(), QStringLiteral("Value Noise, Add, 255"));
+    EXPECT_EQ(layers->item(1)->text(), QStringLiteral("Value noise, Add, 255"));
     EXPECT_EQ(layers->currentRow(), 1);
     QTest::mouseClick(child<QPushButton>(w, names::DuplicateButton), Qt::LeftButton);
     EXPECT_EQ(layers->count(), 4);
     QTest::mouseClick(child<QPushButton>(w, names::RemoveButton), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(w, names::DownButton), Qt::LeftButton);
-    EXPECT_EQ(layers->item(2)->text(), QStringLiteral("Value Noise, Add, 255"));
+    EXPECT_EQ(layers->item(2)->text(), QStringLiteral("Value noise, Add, 255"));
 
     auto* menu = child<QMenu>(w, names::AddMenu);
     QAction* plasma = nullptr;
@@ -311,7 +311,7 @@ TEST_F(TextureEditorWindowTest, LayerKeysCheckBoxesAndTheClipboard) {
     shown.layers.erase(shown.layers.begin() + 1);
     shown.layerCount = 2;
     EXPECT_EQ(shownPicture(), expectedPicture(shown));
-    EXPECT_EQ(w.undoStack()->undoText(), QStringLiteral("Switch off Cell Noise"));
+    EXPECT_EQ(w.undoStack()->undoText(), QStringLiteral("Switch off Cell noise"));
     w.undoStack()->undo();
     EXPECT_EQ(layers->item(1)->checkState(), Qt::Checked);
 
