@@ -328,10 +328,15 @@ void TextureEditorWindow::buildWidgets() {
         addMenu->addSection(text(group.title));
         for (LayerKind kind : group.kinds) {
             QAction* action = addMenu->addAction(text(kindTitle(kind)));
+            if (const char* description = layerKindDescription(kind)) {
+                action->setToolTip(text(description));
+                action->setStatusTip(text(description));
+            }
             connect(action, &QAction::triggered, this,
                     [this, kind] { forward([this, kind] { editor_.addLayer(kind); }); });
         }
     }
+    addMenu->setToolTipsVisible(true);
     add_->setMenu(addMenu);
     const auto button = [this, stackBox](const QString& label, const char* name, auto run) {
         auto* b = new QPushButton(label, stackBox);
@@ -588,10 +593,22 @@ void TextureEditorWindow::syncFromEditor() {
 // The form's widgets are made anew only when the layer, its kind or its fields' ranges change;
 // otherwise syncForm copies the values in.
 void TextureEditorWindow::rebuildForm(const LayerForm& form) {
-    std::string shape = std::to_string(form.layer) + ':' + std::to_string(kindCode(form.kind));
+    const std::string layerShape =
+        std::to_string(form.layer) + ':' + std::to_string(kindCode(form.kind));
+    // Another layer: its triples open linked where their three values are equal.
+    if (layerShape != linksShape_) {
+        linksShape_ = layerShape;
+        links_.clear();
+    }
+    for (const FormTriple& triple : form.triples) {
+        links_.emplace(form.fields[triple.red].name, triple.equal);
+    }
+    std::string shape = layerShape;
     for (const FormField& f : form.fields) {
         shape += ' ' + f.name + '/' + std::to_string(f.minimum) + '/' + std::to_string(f.maximum) +
                  '/' + std::to_string(f.choices.size());
+        const auto link = links_.find(f.name);
+        if (link != links_.end()) shape += link->second ? "/linked" : "/unlinked";
     }
     if (formBody_ != nullptr && shape == formShape_) return;
     formShape_ = shape;
@@ -609,16 +626,19 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
     formTitle_->setText(form.layer < 0 ? tr("No layer") : text(form.title));
 
     int gridRow = 0;
-    const auto label = [&](const std::string& name) {
-        grid->addWidget(new QLabel(text(name), formBody_), gridRow, 0);
+    const auto label = [&](const std::string& name, const std::string& tooltip) {
+        auto* shown = new QLabel(text(name), formBody_);
+        shown->setToolTip(text(tooltip));
+        grid->addWidget(shown, gridRow, 0);
     };
     for (std::size_t i = 0; i < form.fields.size(); ++i) {
         const FormField& f = form.fields[i];
         for (std::size_t c = 0; c < form.colours.size(); ++c) {
             if (form.colours[c].red != i) continue;
-            label(form.colours[c].label);
+            label(form.colours[c].label, f.tooltip);
             auto* button = new QPushButton(tr("Choose..."), formBody_);
             button->setObjectName(text(f.name + "Colour"));
+            button->setToolTip(tr("Choose the colour in a colour dialog"));
             grid->addWidget(button, gridRow++, 1, 1, 2, Qt::AlignLeft);
             colourButtons_.push_back(button);
             const std::string colourLabel = form.colours[c].label;
@@ -644,7 +664,7 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
         if (f.control == FormControl::Weight) {
             if (f.name.back() != ']' || f.name[f.name.size() - 2] != '0') continue;
             // The first weight: the whole 3 x 3 grid, row by row.
-            label(f.name.substr(0, f.name.find('[')));
+            label(f.label.substr(0, f.label.find(" (")), f.tooltip);
             auto* kernel = new QWidget(formBody_);
             auto* cells = new QGridLayout(kernel);
             cells->setContentsMargins(0, 0, 0, 0);
@@ -653,6 +673,7 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
                 auto* spin = new QSpinBox(kernel);
                 spin->setObjectName(text(w.name));
                 spin->setRange(w.minimum, w.maximum);
+                spin->setToolTip(text(w.label + ": " + w.tooltip));
                 spin->installEventFilter(this);
                 cells->addWidget(spin, int(k / 3), int(k % 3));
                 const std::string name = w.name;
@@ -665,11 +686,33 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
             grid->addWidget(kernel, gridRow++, 1, 1, 2, Qt::AlignLeft);
             continue;
         }
-        label(f.name);
         const std::string name = f.name;
+        const auto triple = std::find_if(
+            form.triples.begin(), form.triples.end(),
+            [&](const FormTriple& t) { return t.red == i && i + 2 < form.fields.size(); });
+        const bool linked = triple != form.triples.end() && links_[name];
+        if (triple != form.triples.end()) {
+            // The link switch, on the triple's first row.
+            auto* link = new QToolButton(formBody_);
+            link->setObjectName(text(name + names::LinkSuffix));
+            link->setCheckable(true);
+            link->setChecked(linked);
+            link->setText(linked ? tr("Linked") : tr("Link"));
+            link->setToolTip(linked ? tr("One value for all three channels; click to set each "
+                                         "channel on its own")
+                                    : tr("Click to set all three channels with one control"));
+            grid->addWidget(link, gridRow, 3);
+            connect(link, &QToolButton::toggled, this, [this, name](bool on) {
+                links_[name] = on;
+                forward([] {});
+            });
+        }
+        label(linked ? triple->label : f.label, linked ? triple->tooltip : f.tooltip);
+        const QString tip = text(linked ? triple->tooltip : f.tooltip);
         if (f.control == FormControl::Choice) {
             auto* combo = new QComboBox(formBody_);
             combo->setObjectName(text(name));
+            combo->setToolTip(tip);
             for (const auto& [value, choice] : f.choices) combo->addItem(text(choice), value);
             grid->addWidget(combo, gridRow++, 1, 1, 2, Qt::AlignLeft);
             connect(combo, &QComboBox::activated, this, [this, name, combo](int index) {
@@ -684,16 +727,27 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
             auto* spin = new QSpinBox(formBody_);
             spin->setObjectName(text(name));
             spin->setRange(f.minimum, f.maximum);
+            spin->setToolTip(tip);
             spin->installEventFilter(this);
             auto* slider = new QSlider(Qt::Horizontal, formBody_);
             slider->setObjectName(text(name + "Slider"));
             slider->setRange(f.minimum, f.maximum);
             slider->setPageStep(std::max(1, (f.maximum - f.minimum) / 16));
+            slider->setToolTip(tip);
             grid->addWidget(spin, gridRow, 1);
             grid->addWidget(slider, gridRow++, 2);
-            const auto set = [this, name](int v) {
-                if (!syncing_) forward([&] { editor_.setField(name, v); });
+            // A linked row sets the triple; its other two rows are not shown.
+            const auto set = [this, name, linked](int v) {
+                if (syncing_) return;
+                forward([&] {
+                    if (linked) {
+                        editor_.setTriple(name, v);
+                    } else {
+                        editor_.setField(name, v);
+                    }
+                });
             };
+            if (linked) i += 2;
             connect(spin, &QSpinBox::valueChanged, this, set);
             connect(slider, &QSlider::valueChanged, this, set);
             connect(spin, &QSpinBox::editingFinished, this, [this] { editor_.endMerge(); });
@@ -704,9 +758,10 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
         fieldWidgets_.push_back(std::move(widgets));
     }
     if (form.hasText) {
-        label("textString");
+        label(form.textLabel, form.textTooltip);
         text_ = new QLineEdit(formBody_);
         text_->setObjectName(QString::fromLatin1(names::Text));
+        text_->setToolTip(text(form.textTooltip));
         text_->installEventFilter(this);
         grid->addWidget(text_, gridRow++, 1, 1, 2);
         textMessage_ = new QLabel(formBody_);

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointF>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -127,6 +128,10 @@ class TextureEditorWindow : public QMainWindow {
     QWidget* formBody_ = nullptr;
     QScrollArea* formScroll_ = nullptr;
     std::string formShape_;  // what the form's widgets were built for
+    // Which triples of the form show one linked row, by their red field's name; for the
+    // layer and kind of linksShape_.
+    std::map<std::string, bool> links_;
+    std::string linksShape_;
     struct FieldWidgets {
         std::string name;
         QSpinBox* spin = nullptr;

@@ -22,6 +22,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QUndoStack>
 #include <QUrl>
 #include <QWheelEvent>
@@ -527,6 +528,79 @@ TEST_F(TextureEditorWindowTest, TabOrderAndMinimumSize) {
     }
     EXPECT_GE(w.width(), 700);
     EXPECT_GE(w.height(), 400);
+}
+
+// The form speaks in labels and tooltips; a grey triple is one linked row until unlinked.
+TEST_F(TextureEditorWindowTest, WordsAndLinkedTriples) {
+    TextureEditorWindow& w = open(stoneTexture());
+    w.show();
+    for (QAction* action : child<QMenu>(w, names::AddMenu)->actions()) {
+        if (action->isSeparator()) continue;
+        bool described = false;
+        for (const LayerKindEntry& entry : LayerKinds) {
+            if (action->text() == QString::fromUtf8(entry.label)) {
+                EXPECT_EQ(action->toolTip(), QString::fromUtf8(entry.description));
+                EXPECT_EQ(action->statusTip(), QString::fromUtf8(entry.description));
+                described = true;
+            }
+        }
+        EXPECT_TRUE(described) << action->text().toStdString();
+    }
+
+    child<QListWidget>(w, names::Layers)->setCurrentRow(1);  // cell noise: 32, 32, 32
+    auto* link = child<QToolButton>(w, "cellSizeRedLink");
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->isChecked());
+    EXPECT_EQ(w.findChild<QSpinBox*>(QStringLiteral("cellSizeGreen")), nullptr);
+    auto* size = child<QSpinBox>(w, "cellSizeRed");
+    EXPECT_TRUE(size->toolTip().endsWith(QStringLiteral("(cellSizeRed)")))
+        << size->toolTip().toStdString();
+    QStringList labels;
+    for (QLabel* label : child<QWidget>(w, names::Form)->findChildren<QLabel*>()) {
+        labels << label->text();
+    }
+    EXPECT_TRUE(labels.contains(QStringLiteral("Cell size")));
+    EXPECT_TRUE(labels.contains(QStringLiteral("Intensity")));
+    EXPECT_FALSE(labels.contains(QStringLiteral("cellSizeRed")));
+
+    auto* slider = child<QSlider>(w, "cellSizeRedSlider");
+    slider->setValue(40);
+    slider->setValue(50);
+    const CellNoiseParams& cells = w.editor().texture().layer(1).cellNoise;
+    EXPECT_EQ(cells.cellSizeGreen, 50);
+    EXPECT_EQ(cells.cellSizeBlue, 50);
+    EXPECT_EQ(w.undoStack()->count(), 1);
+    QAction* undo = nullptr;
+    for (QAction* action : w.findChildren<QAction*>()) {
+        if (action->text().startsWith(QStringLiteral("&Undo"))) undo = action;
+    }
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Cell size"));
+
+    link->click();  // unlinked: three rows
+    auto* green = child<QSpinBox>(w, "cellSizeGreen");
+    ASSERT_NE(green, nullptr);
+    green->setValue(9);
+    EXPECT_EQ(cells.cellSizeGreen, 9);
+    EXPECT_EQ(cells.cellSizeRed, 50);
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Cell size (green)"));
+
+    // Every control of every kind's form says what it does.
+    for (const LayerKindEntry& entry : LayerKinds) {
+        SCOPED_TRACE(entry.name);
+        Texture t;
+        t.appendLayer() = newLayer(entry.kind);
+        TextureEditorWindow& k = open(t);
+        for (QWidget* control : child<QWidget>(k, names::Form)->findChildren<QWidget*>()) {
+            if (qobject_cast<QSpinBox*>(control) || qobject_cast<QSlider*>(control) ||
+                qobject_cast<QComboBox*>(control) || qobject_cast<QLineEdit*>(control)) {
+                if (qobject_cast<QLineEdit*>(control) &&
+                    control->parent() != child<QWidget>(k, names::Form))
+                    continue;
+                EXPECT_FALSE(control->toolTip().isEmpty()) << control->objectName().toStdString();
+            }
+        }
+    }
 }
 
 }  // namespace
