@@ -59,7 +59,8 @@ ExampleGallery::ExampleGallery(QWidget* parent)
     list_->setResizeMode(QListView::Adjust);
     list_->setMovement(QListView::Static);
     list_->setSpacing(6);
-    list_->setMinimumSize(4 * (PictureSide + 24), 2 * (PictureSide + 48));
+    // Room for two rows of five: the examples at a glance.
+    list_->setMinimumSize(5 * (PictureSide + 26) + 24, 2 * (PictureSide + 40) + 8);
     QPixmap blank(PictureSide, PictureSide);
     blank.fill(palette().color(QPalette::Mid));
     const std::vector<BuiltInExample>& examples = builtInExamples();
