@@ -334,22 +334,15 @@ void TextureEditor::selectLayer(int layer) {
 bool TextureEditor::canAddLayer() const { return texture_.layerCount < MaxLayers; }
 
 void TextureEditor::addLayer(LayerKind kind) {
-    if (!canAddLayer()) {
-        host_.showMessage(TooManyLayers, Caption, MessageIcon::Warning, true);
-        return;
-    }
-    record("Add " + kindTitle(kind), {}, [&] {
-        const int at = selected_ + 1;
-        texture_.layers.insert(texture_.layers.begin() + at, newLayer(kind));
-        off_.insert(off_.begin() + at, 0);
-        selected_ = at;
-    });
+    insertLayers({newLayer(kind)}, "Add " + kindTitle(kind));
 }
 
-void TextureEditor::removeLayer() {
+void TextureEditor::removeLayer() { removeSelected("Remove "); }
+
+void TextureEditor::removeSelected(const char* verb) {
     if (selected_ < 0) return;
     const int i = selected_;
-    record("Remove " + kindTitle(texture_.layer(i).kind), {}, [&] {
+    record(verb + kindTitle(texture_.layer(i).kind), {}, [&] {
         texture_.layers.erase(texture_.layers.begin() + i);
         off_.erase(off_.begin() + i);
         // The layer below takes its row; the bottom layer's place goes to the one above.
@@ -397,16 +390,7 @@ std::string TextureEditor::copyText() const {
     return textureText(copy);
 }
 
-void TextureEditor::cutLayer() {
-    if (selected_ < 0) return;
-    const int i = selected_;
-    record("Cut " + kindTitle(texture_.layer(i).kind), {}, [&] {
-        texture_.layers.erase(texture_.layers.begin() + i);
-        off_.erase(off_.begin() + i);
-        const int count = static_cast<int>(texture_.layers.size());
-        selected_ = count == 0 ? -1 : std::max(0, i - 1);
-    });
-}
+void TextureEditor::cutLayer() { removeSelected("Cut "); }
 
 std::string TextureEditor::pasteText(const std::string& text) {
     TextureLibrary pasted;

@@ -275,6 +275,8 @@ class TextureEditor : public UndoCommands<TextureEditor> {
     template <typename Change>
     void record(const std::string& label, const std::string& mergeKey, Change change);
     void assignField(const std::string& name, int value);
+    // Remove and Cut: the selected layer out of the stack, the step named "VERB KIND".
+    void removeSelected(const char* verb);
     std::string fieldLabel(const std::string& name) const;
     int drawSeed(int minimum, int maximum, int old);
     void drawSeeds(Layer& layer);
