@@ -11,12 +11,12 @@
 #include "engine/filters/kernel_filters.h"
 #include "engine/layer_fields.h"
 #include "engine/pipeline.h"
+#include "engine/windows1252.h"
 #include "files/library_file.h"
 #include "files/status.h"
 #include "files/text_form.h"
 #include "files/texture_file.h"
 #include "files/whole_file.h"
-#include "files/windows1252.h"
 
 namespace kvl {
 
