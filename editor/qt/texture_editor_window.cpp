@@ -655,7 +655,7 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
                     editor_.setFields({{now.fields[red].name, chosen.red()},
                                        {now.fields[red + 1].name, chosen.green()},
                                        {now.fields[red + 2].name, chosen.blue()}},
-                                      "Change " + colourLabel);
+                                      colourLabel);
                 });
             });
         }
