@@ -170,7 +170,7 @@ TextureEditorWindow::TextureEditorWindow(LibraryEditor& library, const Texture& 
     resize(1100, 640);
     // Small enough for any screen, large enough that every control keeps its use: the three
     // columns side by side, a few rows of the form and a picture.
-    setMinimumSize(minimumSizeHint().expandedTo(QSize(760, 460)));
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(720, 440)));
 
     worker_ = std::make_unique<PreviewWorker>(
         [this](PreviewResult result) {
@@ -437,8 +437,8 @@ void TextureEditorWindow::buildWidgets() {
     });
 
     splitter->setChildrenCollapsible(false);
-    formBox->setMinimumWidth(300);
-    previewBox->setMinimumWidth(220);
+    formBox->setMinimumWidth(250);
+    previewBox->setMinimumWidth(200);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 0);
     splitter->setStretchFactor(2, 1);

@@ -528,6 +528,9 @@ TEST_F(TextureEditorWindowTest, TabOrderAndMinimumSize) {
     }
     EXPECT_GE(w.width(), 700);
     EXPECT_GE(w.height(), 400);
+    // and the smallest window still fits a 1600 x 1000 screen at scale 2, with room for a panel
+    EXPECT_LE(w.minimumWidth(), 780);
+    EXPECT_LE(w.minimumHeight(), 470);
 }
 
 // The form speaks in labels and tooltips; a grey triple is one linked row until unlinked.
