@@ -328,7 +328,23 @@ void TextureEditor::selectLayer(int layer) {
     if (layer < 0 || layer >= texture_.layerCount) return;
     endMerge();
     selected_ = layer;
+    selection_ = {layer};
     textMessage_.clear();
+}
+
+void TextureEditor::selectLayers(const std::vector<int>& layers, int current) {
+    if (current < 0 || current >= texture_.layerCount) return;
+    selectLayer(current);
+    for (int layer : layers) {
+        if (layer >= 0 && layer < texture_.layerCount) selection_.push_back(layer);
+    }
+    std::sort(selection_.begin(), selection_.end());
+    selection_.erase(std::unique(selection_.begin(), selection_.end()), selection_.end());
+}
+
+std::vector<int> TextureEditor::selectedLayers() const {
+    if (selected_ < 0) return {};
+    return selection_.empty() ? std::vector<int>{selected_} : selection_;
 }
 
 bool TextureEditor::canAddLayer() const { return texture_.layerCount < MaxLayers; }
@@ -341,13 +357,17 @@ void TextureEditor::removeLayer() { removeSelected("Remove "); }
 
 void TextureEditor::removeSelected(const char* verb) {
     if (selected_ < 0) return;
-    const int i = selected_;
-    record(verb + kindTitle(texture_.layer(i).kind), {}, [&] {
-        texture_.layers.erase(texture_.layers.begin() + i);
-        off_.erase(off_.begin() + i);
+    const std::vector<int> removed = selectedLayers();
+    const std::string what = removed.size() == 1 ? kindTitle(texture_.layer(removed[0]).kind)
+                                                 : formatText("%d layers", int(removed.size()));
+    record(verb + what, {}, [&] {
+        for (auto at = removed.rbegin(); at != removed.rend(); ++at) {
+            texture_.layers.erase(texture_.layers.begin() + *at);
+            off_.erase(off_.begin() + *at);
+        }
         // The layer below takes its row; the bottom layer's place goes to the one above.
         const int count = static_cast<int>(texture_.layers.size());
-        selected_ = count == 0 ? -1 : std::max(0, i - 1);
+        selected_ = count == 0 ? -1 : std::max(0, removed.front() - 1);
     });
 }
 
@@ -385,8 +405,8 @@ std::string TextureEditor::copyText() const {
     if (selected_ < 0) return {};
     Texture copy;
     copy.setSize(texture_.image.width, texture_.image.height);
-    copy.layers.push_back(texture_.layer(selected_));
-    copy.layerCount = 1;
+    for (int layer : selectedLayers()) copy.layers.push_back(texture_.layer(layer));
+    copy.layerCount = static_cast<std::int32_t>(copy.layers.size());
     return textureText(copy);
 }
 
@@ -625,6 +645,7 @@ void TextureEditor::restore(const Description& description, int selected) {
     texture_.layerCount = static_cast<std::int32_t>(texture_.layers.size());
     selected_ = std::clamp(selected, -1, texture_.layerCount - 1);
     if (selected_ < 0 && texture_.layerCount > 0) selected_ = texture_.layerCount - 1;
+    selection_.clear();
     textMessage_.clear();
     ++revision_;
 }
@@ -634,6 +655,10 @@ void TextureEditor::record(const std::string& label, const std::string& mergeKey
     Description before = describe();
     const int selectedBefore = selected_;
     change();
+    // A change of the stack leaves only the current layer selected.
+    if (texture_.layers.size() != before.layers.size() || selected_ != selectedBefore) {
+        selection_.clear();
+    }
     texture_.layerCount = static_cast<std::int32_t>(texture_.layers.size());
     Description after = describe();
     if (after == before) return;

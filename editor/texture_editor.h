@@ -152,13 +152,17 @@ class TextureEditor : public UndoCommands<TextureEditor> {
     int layerOfRow(int row) const;
     int selectedLayer() const { return selected_; }  // -1: none (an empty stack)
     void selectLayer(int layer);
+    // Several layers selected for Copy, Cut and Remove; `current` is the one the form shows.
+    // A change of the stack leaves only the current one selected.
+    void selectLayers(const std::vector<int>& layers, int current);
+    std::vector<int> selectedLayers() const;  // ascending; empty when none
     bool canAddLayer() const;
     void addLayer(LayerKind kind);  // above the selected layer (at the top when none)
     void removeLayer();
     void duplicateLayer();
-    // The clipboard: the selected layer as the JSON text form of a texture that holds only it
-    // (what `kvl text` prints), so that it goes into a text editor and back. Empty when no
-    // layer is selected.
+    // The clipboard: the selected layers as the JSON text form of a texture that holds only
+    // them, bottom first (what `kvl text` prints), so that they go into a text editor and back.
+    // Empty when no layer is selected. Cut and Remove take all the selected layers.
     std::string copyText() const;
     void cutLayer();
     // Inserts the layers of a text form (a texture or a library) above the selected layer, as
@@ -302,6 +306,7 @@ class TextureEditor : public UndoCommands<TextureEditor> {
     Texture texture_;
     std::vector<std::uint8_t> off_;  // one per layer of texture_: 1 when switched off
     int selected_ = -1;
+    std::vector<int> selection_;  // ascending, with selected_; empty: only selected_
 
     UndoHistory<Step> history_;  // its saved mark: the work is in a file or the library
     bool mergeOpen_ = false;

@@ -569,6 +569,25 @@ TEST_F(TextureEditorTest, CopiedLayersPasteExactlyIntoAnotherEditor) {
     EXPECT_EQ(to.stepCount(), std::size_t(source.layerCount));
     EXPECT_EQ(to.texture().image.width, 256);  // a paste brings layers, not a size
 
+    // Several layers selected: copied bottom first, cut as one step.
+    from.selectLayers({0, 5, 3}, 5);
+    EXPECT_EQ(from.selectedLayers(), (std::vector<int>{0, 3, 5}));
+    EXPECT_EQ(from.selectedLayer(), 5);
+    const std::string three = from.copyText();
+    from.cutLayer();
+    EXPECT_EQ(from.texture().layerCount, source.layerCount - 3);
+    EXPECT_EQ(from.stepLabel(from.stepCount() - 1), "Cut 3 layers");
+    EXPECT_EQ(from.selectedLayers(), std::vector<int>{0});
+    from.undo();
+    expectSameDescription(from.texture(), source);
+    TextureEditor third(host, &libraryEditor, Texture{});
+    EXPECT_EQ(third.pasteText(three), "");
+    ASSERT_EQ(third.texture().layerCount, 3);
+    EXPECT_TRUE(third.texture().layer(0) == source.layer(0));
+    EXPECT_TRUE(third.texture().layer(1) == source.layer(3));
+    EXPECT_TRUE(third.texture().layer(2) == source.layer(5));
+    EXPECT_EQ(third.stepCount(), 1u);
+
     // A library's text pastes all its layers as one step.
     const std::size_t steps = to.stepCount();
     to.selectLayer(0);

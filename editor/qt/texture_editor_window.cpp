@@ -102,7 +102,7 @@ class TextureEditorWindow::LayerList : public QListWidget {
     explicit LayerList(TextureEditorWindow& window) : window_(window) {
         setDragDropMode(QAbstractItemView::InternalMove);
         setDefaultDropAction(Qt::MoveAction);
-        setSelectionMode(QAbstractItemView::SingleSelection);
+        setSelectionMode(QAbstractItemView::ExtendedSelection);
     }
 
   protected:
@@ -302,10 +302,22 @@ void TextureEditorWindow::buildWidgets() {
     layers_ = new LayerList(*this);
     layers_->setObjectName(QString::fromLatin1(names::Layers));
     stackLayout->addWidget(layers_, 1);
-    connect(layers_, &QListWidget::currentRowChanged, this, [this](int row) {
+    // The current row is the layer the form shows; Ctrl and Shift add others for Copy, Cut and
+    // Remove.
+    const auto chosen = [this] {
+        const int row = layers_->currentRow();
         if (syncing_ || row < 0) return;
-        forward([this, row] { editor_.selectLayer(editor_.layerOfRow(row)); });
-    });
+        // A current row that is not selected (set without the mouse) stands alone.
+        std::vector<int> chosenLayers;
+        if (layers_->item(row)->isSelected()) {
+            for (QListWidgetItem* item : layers_->selectedItems()) {
+                chosenLayers.push_back(editor_.layerOfRow(layers_->row(item)));
+            }
+        }
+        forward([&] { editor_.selectLayers(chosenLayers, editor_.layerOfRow(row)); });
+    };
+    connect(layers_, &QListWidget::currentRowChanged, this, chosen);
+    connect(layers_, &QListWidget::itemSelectionChanged, this, chosen);
     connect(layers_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (syncing_) return;
         const int layer = editor_.layerOfRow(layers_->row(item));
@@ -558,7 +570,19 @@ void TextureEditorWindow::syncFromEditor() {
                             : tr("Switched off: the preview leaves it out"));
     }
     const int row = editor_.rowOfLayer(editor_.selectedLayer());
-    if (layers_->currentRow() != row) layers_->setCurrentRow(row);
+    std::vector<int> selectedRows;
+    for (int layer : editor_.selectedLayers()) selectedRows.push_back(editor_.rowOfLayer(layer));
+    std::vector<int> shownRows;
+    for (QListWidgetItem* item : layers_->selectedItems()) shownRows.push_back(layers_->row(item));
+    std::sort(selectedRows.begin(), selectedRows.end());
+    std::sort(shownRows.begin(), shownRows.end());
+    if (layers_->currentRow() != row || shownRows != selectedRows) {
+        layers_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+        for (int r : selectedRows) {
+            layers_->selectionModel()->select(layers_->model()->index(r, 0),
+                                              QItemSelectionModel::Select);
+        }
+    }
 
     const bool selected = editor_.selectedLayer() >= 0;
     add_->setEnabled(editor_.canAddLayer());

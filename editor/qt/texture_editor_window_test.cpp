@@ -101,7 +101,7 @@ TEST_F(TextureEditorWindowTest, ShowsTheStackTopFirstAndTheFormOfTheSelectedLaye
     EXPECT_EQ(child<QLabel>(w, names::FormTitle)->text(), QStringLiteral("Emboss"));
     EXPECT_EQ(child<QComboBox>(w, names::Width)->currentText(), QStringLiteral("64"));
 
-    layers->setCurrentRow(1);
+    layers->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(w.editor().selectedLayer(), 1);
     EXPECT_EQ(child<QLabel>(w, names::FormTitle)->text(), QStringLiteral("Cell noise"));
     auto* size = child<QSpinBox>(w, "cellSizeRed");
@@ -121,7 +121,7 @@ TEST_F(TextureEditorWindowTest, ASliderChangeReachesThePreviewAndUndoRestoresIt)
     const QImage before = shownPicture();
     EXPECT_EQ(before, expectedPicture(stoneTexture()));
 
-    child<QListWidget>(w, names::Layers)->setCurrentRow(1);
+    child<QListWidget>(w, names::Layers)->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
     auto* slider = child<QSlider>(w, "cellSizeRedSlider");
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_PageUp);  // a step of the slider
@@ -154,7 +154,7 @@ TEST_F(TextureEditorWindowTest, UndoInASpinBoxIsTheWindowsUndo) {
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    child<QListWidget>(w, names::Layers)->setCurrentRow(2);
+    child<QListWidget>(w, names::Layers)->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
     auto* octaves = child<QSpinBox>(w, "noiseOctavesRed");
     octaves->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), octaves);
@@ -185,7 +185,7 @@ TEST_F(TextureEditorWindowTest, UndoInASpinBoxIsTheWindowsUndo) {
 TEST_F(TextureEditorWindowTest, LayerButtonsAndTheAddMenuGoThroughTheModel) {
     TextureEditorWindow& w = open(stoneTexture());
     auto* layers = child<QListWidget>(w, names::Layers);
-    layers->setCurrentRow(2);  // value noise, at the bottom
+    layers->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);  // value noise, at the bottom
     QTest::mouseClick(child<QPushButton>(w, names::UpButton), Qt::LeftButton);
     EXPECT_EQ(layers->item(1)->text(), QStringLiteral("Value noise, Add, 255"));
     EXPECT_EQ(layers->currentRow(), 1);
@@ -262,7 +262,7 @@ TEST_F(TextureEditorWindowTest, ZoomTileAndUpToThisLayerChangeWhatIsShown) {
     EXPECT_EQ(w.editor().zoom(), 8);
     EXPECT_EQ(preview->size(), QSize(64 * 3 * 8, 64 * 3 * 8));
 
-    child<QListWidget>(w, names::Layers)->setCurrentRow(2);
+    child<QListWidget>(w, names::Layers)->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
     child<QCheckBox>(w, names::UpToThisLayer)->setChecked(true);
     ASSERT_TRUE(waitForCurrentPreview());
     Texture bottom = stoneTexture();
@@ -280,7 +280,7 @@ TEST_F(TextureEditorWindowTest, LayerKeysCheckBoxesAndTheClipboard) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     auto* layers = child<QListWidget>(w, names::Layers);
     layers->setFocus();
-    layers->setCurrentRow(1);  // cell noise
+    layers->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);  // cell noise
     const auto stack = [&] { return w.editor().texture().layers; };
     const std::vector<Layer> start = stack();
 
@@ -317,7 +317,7 @@ TEST_F(TextureEditorWindowTest, LayerKeysCheckBoxesAndTheClipboard) {
     EXPECT_EQ(layers->item(1)->checkState(), Qt::Checked);
 
     // Copied in one window, pasted in another: the same layer; the clipboard holds its text.
-    layers->setCurrentRow(1);
+    layers->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
     QTest::keyClick(layers, Qt::Key_C, Qt::ControlModifier);
     EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), w.editor().copyText());
     EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("\"CellNoise\"")));
@@ -335,13 +335,24 @@ TEST_F(TextureEditorWindowTest, LayerKeysCheckBoxesAndTheClipboard) {
     // Cut takes it out and keeps it on the clipboard.
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    layers->setCurrentRow(0);  // emboss
+    layers->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);  // emboss
     QTest::keyClick(layers, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(w.editor().texture().layerCount, 2);
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     QTest::keyClick(otherLayers, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(other.editor().texture().layer(1).kind, K::Emboss);
+
+    // Ctrl+click adds a row: both layers go to the clipboard, bottom first.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    layers->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    layers->setCurrentRow(1, QItemSelectionModel::Select);
+    EXPECT_EQ(w.editor().selectedLayers(), (std::vector<int>{0, 1}));
+    QTest::keyClick(layers, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().count(QStringLiteral("\"kind\"")), 2);
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
 
     QGuiApplication::clipboard()->setText(QStringLiteral("not a layer"));
     QTest::keyClick(otherLayers, Qt::Key_V, Qt::ControlModifier);
@@ -502,7 +513,7 @@ TEST_F(TextureEditorWindowTest, TabOrderAndMinimumSize) {
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     auto* layers = child<QListWidget>(w, names::Layers);
-    layers->setCurrentRow(1);
+    layers->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
     layers->setFocus();
     std::vector<QWidget*> visited;
     for (int i = 0; i < 60 && QApplication::focusWidget() != nullptr; ++i) {
@@ -550,7 +561,8 @@ TEST_F(TextureEditorWindowTest, WordsAndLinkedTriples) {
         EXPECT_TRUE(described) << action->text().toStdString();
     }
 
-    child<QListWidget>(w, names::Layers)->setCurrentRow(1);  // cell noise: 32, 32, 32
+    child<QListWidget>(w, names::Layers)
+        ->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);  // cell noise: 32, 32, 32
     auto* link = child<QToolButton>(w, "cellSizeRedLink");
     ASSERT_NE(link, nullptr);
     EXPECT_TRUE(link->isChecked());
