@@ -106,6 +106,10 @@ TEST(FieldMeanings, DescribeEveryFieldOfEveryKind) {
         }
     }
     EXPECT_EQ(described, std::size(FieldMeanings));
+    const FieldMeaning* text = fieldMeaning("textString");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->role, FieldRole::Characters);
+    EXPECT_EQ(text->maximum, TextStringSize - 2);  // textLength counts one more, in a byte
     EXPECT_EQ(fieldMeaning("noSuchField"), nullptr);
     EXPECT_EQ(fieldMeaning("cellSize"), nullptr);  // whole names only
 }

@@ -37,18 +37,14 @@ struct GeneratorEntry {
     PrepareFn prepare;
 };
 
-// Indexed by kind code: entry i is the generator of code i.
+// Indexed by kind code: entry i is the generator of code i, the list's fast engine entry.
+#define KVL_GENERATOR_ENTRY(kind, code, block, prepare, ...) \
+    {LayerKind::kind, prepareOnBlock<prepare, &Layer::block>},
+#define KVL_NO_GENERATOR(...)
 constexpr GeneratorEntry kGenerators[] = {
-    {LayerKind::SolidColor, prepareOnBlock<prepareSolidColor, &Layer::solidColor>},
-    {LayerKind::HashNoise, prepareOnBlock<prepareHashNoise, &Layer::hashNoise>},
-    {LayerKind::ValueNoise, prepareOnBlock<prepareValueNoise, &Layer::valueNoise>},
-    {LayerKind::CellNoise, prepareOnBlock<prepareCellNoise, &Layer::cellNoise>},
-    {LayerKind::Plasma, prepareOnBlock<preparePlasma, &Layer::plasma>},
-    {LayerKind::RadialGlow, prepareOnBlock<prepareRadialGlow, &Layer::radialGlow>},
-    {LayerKind::CosineBands, prepareOnBlock<prepareCosineBands, &Layer::cosineBands>},
-    {LayerKind::Text, prepareOnBlock<prepareText, &Layer::text>},
-    {LayerKind::XorPattern, prepareOnBlock<prepareXorPattern, &Layer::xorPattern>},
-};
+    KVL_LAYER_KINDS(KVL_GENERATOR_ENTRY, KVL_NO_GENERATOR, KVL_NO_GENERATOR)};
+#undef KVL_GENERATOR_ENTRY
+#undef KVL_NO_GENERATOR
 
 static_assert(generatorTableIsComplete(kGenerators));
 
