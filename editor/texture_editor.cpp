@@ -541,7 +541,7 @@ LayerForm TextureEditor::form() const {
     visitBlockFields(layer, builder);
     if (layer.kind == LayerKind::Text) {
         form.hasText = true;
-        const FieldMeaning& text = *layerFieldMeaning("textString");
+        const FieldMeaning& text = *fieldMeaning("textString");
         form.textLabel = text.label;
         form.textTooltip = std::string(text.tooltip) + " (" + text.name + ')';
         form.text = windows1252ToUtf8(storedText(layer.text));
@@ -619,7 +619,7 @@ bool TextureEditor::setText(const std::string& utf8) {
     }
     textMessage_.clear();
     const std::string key = std::to_string(selected_) + "/textString";
-    record(layerFieldMeaning("textString")->label, key, [&] {
+    record(fieldMeaning("textString")->label, key, [&] {
         TextParams& text = texture_.layer(selected_).text;
         std::memset(text.textString, 0, sizeof text.textString);
         std::memcpy(text.textString, converted.bytes.data(), converted.bytes.size());

@@ -154,18 +154,16 @@ constexpr const FieldMeaning* fieldMeaning(std::string_view name) {
     return nullptr;
 }
 
-// The fields of a layer outside its block, for the forms that edit them: a generator's blend
-// and intensity, and a text layer's characters. Their names are those of the JSON text form.
+// A generator's two fields outside its block, for the forms that edit them. Their names are
+// those of the JSON text form.
 inline constexpr FieldMeaning LayerFields[] = {
     {"blend", FieldRole::Choice, 0, 9, NoNames, 0, false, false, "Blend",
      "How the layer is combined with the picture below it"},
     {"intensity", FieldRole::Number, 0, 255, NoNames, 255, false, false, "Intensity",
      "How strongly the layer is applied: 0 (not at all) to 255 (fully)"},
-    {"textString", FieldRole::Number, 0, 254, NoNames, 0, false, false, "Text",
-     "The characters drawn, Western European (Windows-1252) only: up to 254"},
 };
 
-// The meaning of a field outside the block (blend, intensity, textString), or nullptr.
+// The meaning of a generator's field outside the block (blend, intensity), or nullptr.
 constexpr const FieldMeaning* layerFieldMeaning(std::string_view name) {
     for (const FieldMeaning& meaning : LayerFields) {
         if (name == meaning.name) return &meaning;
