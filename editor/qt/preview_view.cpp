@@ -86,6 +86,14 @@ void PreviewView::mouseMoveEvent(QMouseEvent* event) {
         const QPoint by = now - dragFrom_;
         dragFrom_ = now;
         if (!by.isNull()) emit dragged(by);
+    } else if (const QWidget* view = parentWidget()) {
+        // An open hand says that the picture, larger than the view, can be dragged.
+        const bool larger = width() > view->width() || height() > view->height();
+        if (larger) {
+            setCursor(Qt::OpenHandCursor);
+        } else {
+            unsetCursor();
+        }
     }
     if (picture_.isNull()) return;
     const QPointF at = event->position() / scale_;
