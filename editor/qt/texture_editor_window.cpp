@@ -365,13 +365,14 @@ void TextureEditorWindow::buildWidgets() {
     vary_->setToolTip(tr("New random seeds for the selected layer (Ctrl+R)"));
     varyAll_ = button(tr("All Seeds"), names::VaryAllButton, [this] { editor_.varyAllSeeds(); });
     varyAll_->setToolTip(tr("New random seeds for every layer (Ctrl+Shift+R)"));
+    // Two columns keep the stack narrow enough for the form and the preview beside it.
     buttons->addWidget(add_, 0, 0);
     buttons->addWidget(remove_, 0, 1);
-    buttons->addWidget(duplicate_, 0, 2);
-    buttons->addWidget(up_, 1, 0);
-    buttons->addWidget(down_, 1, 1);
-    buttons->addWidget(vary_, 2, 0);
-    buttons->addWidget(varyAll_, 2, 1, 1, 2);
+    buttons->addWidget(duplicate_, 1, 0);
+    buttons->addWidget(up_, 2, 0);
+    buttons->addWidget(down_, 2, 1);
+    buttons->addWidget(vary_, 3, 0);
+    buttons->addWidget(varyAll_, 3, 1);
     stackLayout->addLayout(buttons);
 
     // The parameters of the selected layer.
@@ -404,10 +405,14 @@ void TextureEditorWindow::buildWidgets() {
     upTo_->setObjectName(QString::fromLatin1(names::UpToThisLayer));
     viewRow->addWidget(new QLabel(tr("Zoom"), previewBox));
     viewRow->addWidget(zoom_);
-    viewRow->addWidget(tile_);
-    viewRow->addWidget(upTo_);
     viewRow->addStretch();
     previewLayout->addLayout(viewRow);
+    // The switches go on a line of their own, so that a narrow column still shows them whole.
+    auto* switchRow = new QHBoxLayout;
+    switchRow->addWidget(tile_);
+    switchRow->addWidget(upTo_);
+    switchRow->addStretch();
+    previewLayout->addLayout(switchRow);
     connect(zoom_, &QComboBox::activated, this, [this](int index) {
         if (syncing_) return;
         const int zoom = zoom_->itemData(index).toInt();
@@ -449,12 +454,12 @@ void TextureEditorWindow::buildWidgets() {
     });
 
     splitter->setChildrenCollapsible(false);
-    formBox->setMinimumWidth(250);
-    previewBox->setMinimumWidth(200);
+    formBox->setMinimumWidth(270);
+    previewBox->setMinimumWidth(230);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 0);
     splitter->setStretchFactor(2, 1);
-    splitter->setSizes({230, 380, 490});
+    splitter->setSizes({200, 400, 500});
 
     status_ = new QLabel(this);
     status_->setObjectName(QString::fromLatin1(names::Status));
@@ -566,8 +571,9 @@ void TextureEditorWindow::syncFromEditor() {
         // A layer switched off is greyed, as the preview leaves it out.
         item->setForeground(
             layers_->palette().brush(on ? QPalette::Active : QPalette::Disabled, QPalette::Text));
-        item->setToolTip(on ? tr("Shown in the preview; clear the box to switch it off")
-                            : tr("Switched off: the preview leaves it out"));
+        item->setToolTip(shown + QStringLiteral(": ") +
+                         (on ? tr("shown in the preview; clear the box to switch it off")
+                             : tr("switched off, the preview leaves it out")));
     }
     const int row = editor_.rowOfLayer(editor_.selectedLayer());
     std::vector<int> selectedRows;
@@ -758,6 +764,7 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
             slider->setRange(f.minimum, f.maximum);
             slider->setPageStep(std::max(1, (f.maximum - f.minimum) / 16));
             slider->setToolTip(tip);
+            slider->setMinimumWidth(40);  // a narrow form keeps the link switch in view
             grid->addWidget(spin, gridRow, 1);
             grid->addWidget(slider, gridRow++, 2);
             // A linked row sets the triple; its other two rows are not shown.
