@@ -459,7 +459,7 @@ void TextureEditorWindow::buildWidgets() {
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 0);
     splitter->setStretchFactor(2, 1);
-    splitter->setSizes({200, 400, 500});
+    splitter->setSizes({240, 380, 480});
 
     status_ = new QLabel(this);
     status_->setObjectName(QString::fromLatin1(names::Status));
