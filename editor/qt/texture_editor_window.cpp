@@ -125,7 +125,13 @@ class TextureEditorWindow::LayerList : public QListWidget {
         if (!file.isEmpty()) {
             event->acceptProposedAction();
             const std::string path = file.toStdString();
-            window_.forward([this, path] { window_.editor_.insertFile(path); });
+            // After the drop has ended: a question on the way must not run inside it.
+            QMetaObject::invokeMethod(
+                &window_,
+                [this, path] {
+                    window_.forward([this, path] { window_.editor_.insertFile(path); });
+                },
+                Qt::QueuedConnection);
             return;
         }
         const int from = currentRow();
@@ -520,7 +526,10 @@ void TextureEditorWindow::dropEvent(QDropEvent* event) {
     if (file.isEmpty()) return;
     event->acceptProposedAction();
     const std::string path = file.toStdString();
-    forward([this, path] { editor_.openFile(path); });
+    // After the drop has ended: the question about unsaved changes must not run inside it.
+    QMetaObject::invokeMethod(
+        this, [this, path] { forward([this, path] { editor_.openFile(path); }); },
+        Qt::QueuedConnection);
 }
 
 template <typename Command>

@@ -378,6 +378,8 @@ TEST_F(TextureEditorWindowTest, DroppedFilesOpenOnTheWindowAndInsertOnTheList) {
         EXPECT_TRUE(enter.isAccepted());
         QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &event);
+        EXPECT_TRUE(event.isAccepted());
+        QApplication::processEvents();  // the file is read once the drop has ended
     };
     drop(child<QListWidget>(w, names::Layers)->viewport());
     EXPECT_EQ(w.editor().texture().layerCount, 4);
