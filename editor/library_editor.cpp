@@ -360,16 +360,8 @@ void LibraryEditor::redoStep(Step& step) {
     step.count = count;
 }
 
-void LibraryEditor::undo() {
-    if (busy_ || !canUndo()) return;
-    redoStep(history_.stepBack());
-    initialize();
-    notifyListeners();
-}
-
-void LibraryEditor::redo() {
-    if (busy_ || !canRedo()) return;
-    redoStep(history_.stepForward());
+void LibraryEditor::takeStep(Step& step, bool) {
+    redoStep(step);  // undoing is the same exchange
     initialize();
     notifyListeners();
 }

@@ -44,7 +44,7 @@ PanePicture panePicture(const ImageBuffer& image);
 
 inline constexpr unsigned AboutCommandId = 0x0010;  // the system menu's About entry
 
-class LibraryEditor {
+class LibraryEditor : public UndoCommands<LibraryEditor> {
   public:
     LibraryEditor(TextureLibrary& library, EditorHost& host);
     LibraryEditor(const LibraryEditor&) = delete;
@@ -84,14 +84,7 @@ class LibraryEditor {
     // Open Library and Add Texture. Each runs as its command's long work, one after the other.
     void openFiles(const std::vector<std::string>& paths);
 
-    // Undo of the library commands: the steps below undoIndex() are done.
-    bool canUndo() const { return history_.canUndo(); }
-    bool canRedo() const { return history_.canRedo(); }
-    void undo();
-    void redo();
-    std::size_t undoIndex() const { return history_.index(); }
-    std::size_t stepCount() const { return history_.size(); }
-    const std::string& stepLabel(std::size_t step) const { return history_.label(step); }
+    // Undo of the library commands: canUndo, undo, undoIndex and the rest (UndoCommands).
     // Changed since the library was last opened or saved (or since the start).
     bool changedSinceSaved() const { return history_.changedSinceSaved(); }
     // EXIT and closing the window: true when the window may close; with unsaved changes the
@@ -146,6 +139,7 @@ class LibraryEditor {
     TextureLibrary& library() { return library_; }
 
   private:
+    friend class UndoCommands<LibraryEditor>;
     // One undo step. Exchange: while the step is done, `count` textures from `position` are
     // the ones it put there and `textures` (with their keys) those it took away; undoing or
     // redoing exchanges the two. Swap: the textures at position and position + 1 change places.
@@ -171,6 +165,8 @@ class LibraryEditor {
     void change(const std::string& label, int position, int count, std::vector<Texture> textures,
                 std::vector<TextureKey> keys, bool join = false);
     void redoStep(Step& step);
+    bool mayTakeStep() const { return !busy_; }
+    void takeStep(Step& step, bool undone);
     void openLibraryFile(const std::string& path);
     void openNextFiles();
     bool saveLibraryTo(const std::string& path);

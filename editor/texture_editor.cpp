@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <random>
 #include <string_view>
 
 #include "editor/format_text.h"
@@ -13,7 +14,9 @@
 #include "engine/windows1252.h"
 #include "files/library_file.h"
 #include "files/status.h"
+#include "files/text_form.h"
 #include "files/texture_file.h"
+#include "files/whole_file.h"
 
 namespace kvl {
 
@@ -29,9 +32,18 @@ constexpr const char* OriginGone =
 constexpr const char* LibraryBusy =
     "The library is busy with other work. Try again once it has finished.";
 
+// The words of a field: its label (with the channel for one of a triple) and its tooltip,
+// which ends with the name the text form uses.
+void describeField(FormField& f, const FieldMeaning& meaning, const char* channel) {
+    f.label = meaning.label;
+    if (channel != nullptr) f.label += std::string(" (") + channel + ')';
+    f.tooltip = std::string(meaning.tooltip) + " (" + meaning.name + ')';
+}
+
 // Collects the fields of a layer's block into the form, with their ranges and names.
 struct FormBuilder {
     LayerForm& form;
+    int channel = -1;  // 0..2 within a triple
 
     bool field(const char* name, int value) { return add(name, value, 0, 255); }
     bool word(const char* name, int value) { return add(name, value, 0, 65535); }
@@ -43,6 +55,10 @@ struct FormBuilder {
             f.value = kernel[i];
             f.minimum = -128;
             f.maximum = 127;
+            if (const FieldMeaning* meaning = fieldMeaning(name)) {
+                describeField(f, *meaning, nullptr);
+                f.label += formatText(" (row %d, column %d)", i / 3 + 1, i % 3 + 1);
+            }
             form.fields.push_back(std::move(f));
         }
         return true;
@@ -54,8 +70,25 @@ struct FormBuilder {
         f.value = value;
         f.minimum = minimum;
         f.maximum = maximum;
-        if (const FieldMeaning* meaning = fieldMeaning(name)) {
+        const FieldMeaning* meaning = fieldMeaning(name);
+        if (meaning == nullptr) meaning = layerFieldMeaning(name);
+        if (meaning != nullptr) {
             if (meaning->role == FieldRole::Derived) return true;
+            static constexpr const char* Channels[] = {"red", "green", "blue"};
+            if (meaning->tripleFirst) {
+                channel = 0;
+                form.triples.push_back({meaning->label,
+                                        std::string(meaning->tooltip) + " (" + name + ')',
+                                        form.fields.size(), false});
+            }
+            describeField(f, *meaning, channel >= 0 ? Channels[channel] : nullptr);
+            if (channel >= 0 && ++channel == 3) {
+                channel = -1;
+                FormTriple& triple = form.triples.back();
+                const auto& fields = form.fields;
+                triple.equal = fields[triple.red].value == fields[triple.red + 1].value &&
+                               fields[triple.red].value == value;
+            }
             f.minimum = meaning->minimum;
             f.maximum = meaning->maximum;
             if (meaning->role == FieldRole::Choice) {
@@ -66,9 +99,7 @@ struct FormBuilder {
                 }
             }
             if (meaning->role == FieldRole::ColourRed) {
-                std::string label = name;
-                label.erase(label.find("Red"), 3);
-                form.colours.push_back({label + " colour", form.fields.size()});
+                form.colours.push_back({meaning->label, form.fields.size()});
             }
         }
         widenToHold(f);
@@ -127,6 +158,39 @@ struct FieldSetter {
     }
 };
 
+// The seed fields of a layer, in record order, with their ranges.
+struct SeedCollector {
+    struct Seed {
+        std::string_view name;
+        std::uint8_t* byte = nullptr;
+        std::uint16_t* word = nullptr;
+        int minimum = 0;
+        int maximum = 255;
+        bool tripleFirst = false;
+        int value() const { return byte ? *byte : *word; }
+        void set(int v) {
+            if (byte) *byte = static_cast<std::uint8_t>(v);
+            if (word) *word = static_cast<std::uint16_t>(v);
+        }
+    };
+    std::vector<Seed> seeds;
+
+    bool field(const char* name, std::uint8_t& byte) { return add({name, &byte, nullptr, 0, 255}); }
+    bool word(const char* name, std::uint16_t& word) {
+        return add({name, nullptr, &word, 0, 65535});
+    }
+    bool weights(const char*, std::int8_t (&)[9]) { return true; }
+    bool add(Seed seed) {
+        const FieldMeaning* meaning = fieldMeaning(seed.name);
+        if (meaning == nullptr || !meaning->seed) return true;
+        seed.minimum = meaning->minimum;
+        seed.maximum = meaning->maximum;
+        seed.tripleFirst = meaning->tripleFirst;
+        seeds.push_back(seed);
+        return true;
+    }
+};
+
 std::string baseName(const std::string& path) {
     const std::size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -134,21 +198,14 @@ std::string baseName(const std::string& path) {
 
 // The text a text layer draws: its stored bytes up to the first zero byte.
 std::string storedText(const TextParams& text) {
-    const std::size_t stored = text.textLength >= 2 ? std::size_t{text.textLength} - 1 : 0;
-    return std::string(text.textString, strnlen(text.textString, stored));
+    return std::string(text.textString, strnlen(text.textString, textByteCount(text.textLength)));
 }
 
 }  // namespace
 
 std::string kindTitle(LayerKind kind) {
-    const char* name = layerKindName(kind);
-    if (name == nullptr) return formatText("Kind %d", kindCode(kind));
-    std::string title;
-    for (const char* c = name; *c; ++c) {
-        if (c != name && *c >= 'A' && *c <= 'Z') title += ' ';
-        title += *c;
-    }
-    return title;
+    const char* label = layerKindLabel(kind);
+    return label != nullptr ? std::string(label) : formatText("Kind %d", kindCode(kind));
 }
 
 const std::vector<KindGroup>& kindGroups() {
@@ -170,7 +227,12 @@ TextureEditor::TextureEditor(EditorHost& host, LibraryEditor* library, const Tex
     texture_.setSize(texture.image.width, texture.image.height);
     texture_.layers = texture.layers;
     texture_.layerCount = static_cast<std::int32_t>(texture_.layers.size());
+    off_.assign(texture_.layers.size(), 0);
     selected_ = texture_.layerCount - 1;
+}
+
+TextureEditor::~TextureEditor() {
+    if (reading_) host_.abandonWork();
 }
 
 std::string TextureEditor::name() const {
@@ -182,7 +244,9 @@ std::string TextureEditor::name() const {
     return "untitled";
 }
 
-std::string TextureEditor::title() const { return "Texture Editor - " + name(); }
+std::string TextureEditor::title() const {
+    return "Texture Editor - " + name() + (modified() ? "*" : "");
+}
 
 bool TextureEditor::modified() const { return history_.changedSinceSaved(); }
 
@@ -236,6 +300,22 @@ std::vector<std::string> TextureEditor::layerRows() const {
     return rows;
 }
 
+bool TextureEditor::layerOn(int layer) const {
+    return layer >= 0 && layer < texture_.layerCount && off_[std::size_t(layer)] == 0;
+}
+
+int TextureEditor::layersOff() const {
+    return static_cast<int>(std::count(off_.begin(), off_.end(), std::uint8_t{1}));
+}
+
+void TextureEditor::setLayerOn(int layer, bool on) {
+    if (layer < 0 || layer >= texture_.layerCount) return;
+    endMerge();
+    const std::string label =
+        std::string(on ? "Switch on " : "Switch off ") + kindTitle(texture_.layer(layer).kind);
+    record(label, {}, [&] { off_[std::size_t(layer)] = on ? 0 : 1; });
+}
+
 int TextureEditor::rowOfLayer(int layer) const {
     return layer < 0 || layer >= texture_.layerCount ? -1 : texture_.layerCount - 1 - layer;
 }
@@ -248,31 +328,46 @@ void TextureEditor::selectLayer(int layer) {
     if (layer < 0 || layer >= texture_.layerCount) return;
     endMerge();
     selected_ = layer;
+    selection_ = {layer};
     textMessage_.clear();
+}
+
+void TextureEditor::selectLayers(const std::vector<int>& layers, int current) {
+    if (current < 0 || current >= texture_.layerCount) return;
+    selectLayer(current);
+    for (int layer : layers) {
+        if (layer >= 0 && layer < texture_.layerCount) selection_.push_back(layer);
+    }
+    std::sort(selection_.begin(), selection_.end());
+    selection_.erase(std::unique(selection_.begin(), selection_.end()), selection_.end());
+}
+
+std::vector<int> TextureEditor::selectedLayers() const {
+    if (selected_ < 0) return {};
+    return selection_.empty() ? std::vector<int>{selected_} : selection_;
 }
 
 bool TextureEditor::canAddLayer() const { return texture_.layerCount < MaxLayers; }
 
 void TextureEditor::addLayer(LayerKind kind) {
-    if (!canAddLayer()) {
-        host_.showMessage(TooManyLayers, Caption, MessageIcon::Warning, true);
-        return;
-    }
-    record("Add " + kindTitle(kind), {}, [&] {
-        const int at = selected_ + 1;
-        texture_.layers.insert(texture_.layers.begin() + at, newLayer(kind));
-        selected_ = at;
-    });
+    insertLayers({newLayer(kind)}, "Add " + kindTitle(kind));
 }
 
-void TextureEditor::removeLayer() {
+void TextureEditor::removeLayer() { removeSelected("Remove "); }
+
+void TextureEditor::removeSelected(const char* verb) {
     if (selected_ < 0) return;
-    const int i = selected_;
-    record("Remove " + kindTitle(texture_.layer(i).kind), {}, [&] {
-        texture_.layers.erase(texture_.layers.begin() + i);
+    const std::vector<int> removed = selectedLayers();
+    const std::string what = removed.size() == 1 ? kindTitle(texture_.layer(removed[0]).kind)
+                                                 : formatText("%d layers", int(removed.size()));
+    record(verb + what, {}, [&] {
+        for (auto at = removed.rbegin(); at != removed.rend(); ++at) {
+            texture_.layers.erase(texture_.layers.begin() + *at);
+            off_.erase(off_.begin() + *at);
+        }
         // The layer below takes its row; the bottom layer's place goes to the one above.
         const int count = static_cast<int>(texture_.layers.size());
-        selected_ = count == 0 ? -1 : std::max(0, i - 1);
+        selected_ = count == 0 ? -1 : std::max(0, removed.front() - 1);
     });
 }
 
@@ -286,7 +381,97 @@ void TextureEditor::duplicateLayer() {
     record("Duplicate " + kindTitle(texture_.layer(i).kind), {}, [&] {
         const Layer copy = texture_.layer(i);
         texture_.layers.insert(texture_.layers.begin() + i + 1, copy);
+        off_.insert(off_.begin() + i + 1, off_[std::size_t(i)]);
         selected_ = i + 1;
+    });
+}
+
+void TextureEditor::insertLayers(const std::vector<Layer>& layers, const std::string& label) {
+    if (layers.empty()) return;
+    if (texture_.layerCount + static_cast<int>(layers.size()) > MaxLayers) {
+        host_.showMessage(TooManyLayers, Caption, MessageIcon::Warning, true);
+        return;
+    }
+    endMerge();
+    record(label, {}, [&] {
+        const int at = selected_ + 1;
+        texture_.layers.insert(texture_.layers.begin() + at, layers.begin(), layers.end());
+        off_.insert(off_.begin() + at, layers.size(), 0);
+        selected_ = at + static_cast<int>(layers.size()) - 1;
+    });
+}
+
+std::string TextureEditor::copyText() const {
+    if (selected_ < 0) return {};
+    Texture copy;
+    copy.setSize(texture_.image.width, texture_.image.height);
+    for (int layer : selectedLayers()) copy.layers.push_back(texture_.layer(layer));
+    copy.layerCount = static_cast<std::int32_t>(copy.layers.size());
+    return textureText(copy);
+}
+
+void TextureEditor::cutLayer() { removeSelected("Cut "); }
+
+std::string TextureEditor::pasteText(const std::string& text) {
+    TextureLibrary pasted;
+    TextShape shape = TextShape::Texture;
+    TextError error;
+    if (!readText(text, pasted, shape, error)) {
+        return formatText("Nothing pasted: the clipboard holds no layers (line %d, column %d: ",
+                          error.line, error.column) +
+               error.message + ").";
+    }
+    std::vector<Layer> layers;
+    for (int t = 0; t < pasted.size(); ++t) {
+        const Texture& texture = pasted.at(t);
+        layers.insert(layers.end(), texture.layers.begin(), texture.layers.end());
+    }
+    if (layers.empty()) return "Nothing pasted: the text holds no layers.";
+    if (texture_.layerCount + static_cast<int>(layers.size()) > MaxLayers) return TooManyLayers;
+    insertLayers(layers, layers.size() == 1 ? "Paste " + kindTitle(layers.front().kind)
+                                            : formatText("Paste %d layers", int(layers.size())));
+    return {};
+}
+
+int TextureEditor::drawSeed(int minimum, int maximum, int old) {
+    if (maximum <= minimum) return minimum;
+    // A new value is another value: one draw over the range without the old one.
+    std::uniform_int_distribution<int> draw(
+        minimum, old >= minimum && old <= maximum ? maximum - 1 : maximum);
+    const int v = draw(random_);
+    return old >= minimum && old <= maximum && v >= old ? v + 1 : v;
+}
+
+void TextureEditor::drawSeeds(Layer& layer) {
+    SeedCollector collector;
+    visitBlockFields(layer, collector);
+    auto& seeds = collector.seeds;
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        // A grey channel's seeds (three equal ones in a row) stay equal.
+        const bool grey = seeds[i].tripleFirst && i + 2 < seeds.size() &&
+                          seeds[i].value() == seeds[i + 1].value() &&
+                          seeds[i].value() == seeds[i + 2].value();
+        const int v = drawSeed(seeds[i].minimum, seeds[i].maximum, seeds[i].value());
+        seeds[i].set(v);
+        if (grey) {
+            seeds[i + 1].set(v);
+            seeds[i + 2].set(v);
+            i += 2;
+        }
+    }
+}
+
+void TextureEditor::varySeeds() {
+    if (selected_ < 0) return;
+    endMerge();
+    record("New seeds for " + kindTitle(texture_.layer(selected_).kind), {},
+           [&] { drawSeeds(texture_.layer(selected_)); });
+}
+
+void TextureEditor::varyAllSeeds() {
+    endMerge();
+    record("New seeds for every layer", {}, [&] {
+        for (Layer& layer : texture_.layers) drawSeeds(layer);
     });
 }
 
@@ -306,8 +491,11 @@ void TextureEditor::moveLayer(int from, int to) {
     const char* direction = to > from ? " up" : " down";
     record("Move " + kindTitle(texture_.layer(from).kind) + direction, {}, [&] {
         const Layer moved = texture_.layer(from);
+        const std::uint8_t movedOff = off_[std::size_t(from)];
         texture_.layers.erase(texture_.layers.begin() + from);
         texture_.layers.insert(texture_.layers.begin() + to, moved);
+        off_.erase(off_.begin() + from);
+        off_.insert(off_.begin() + to, movedOff);
         selected_ = to;
     });
 }
@@ -338,6 +526,7 @@ LayerForm TextureEditor::form() const {
     if (!isFilter(layer.kind)) {
         FormField blend;
         blend.name = "blendMode";
+        describeField(blend, *layerFieldMeaning("blend"), nullptr);
         blend.control = FormControl::Choice;
         blend.value = static_cast<int>(layer.blendMode);
         blend.minimum = 0;
@@ -352,6 +541,9 @@ LayerForm TextureEditor::form() const {
     visitBlockFields(layer, builder);
     if (layer.kind == LayerKind::Text) {
         form.hasText = true;
+        const FieldMeaning& text = *fieldMeaning("textString");
+        form.textLabel = text.label;
+        form.textTooltip = std::string(text.tooltip) + " (" + text.name + ')';
         form.text = windows1252ToUtf8(storedText(layer.text));
     }
     return form;
@@ -373,10 +565,31 @@ void TextureEditor::assignField(const std::string& name, int value) {
     visitBlockFields(layer, setter);
 }
 
+// The label a change of the field is undone by: the field's label, or its name.
+std::string TextureEditor::fieldLabel(const std::string& name) const {
+    for (const FormField& f : form().fields) {
+        if (f.name == name) return f.label.empty() ? f.name : f.label;
+    }
+    return name;
+}
+
 void TextureEditor::setField(const std::string& name, int value) {
     if (selected_ < 0) return;
     const std::string key = std::to_string(selected_) + '/' + name;
-    record("Change " + name, key, [&] { assignField(name, value); });
+    record(fieldLabel(name), key, [&] { assignField(name, value); });
+}
+
+void TextureEditor::setTriple(const std::string& redName, int value) {
+    if (selected_ < 0) return;
+    const LayerForm now = form();
+    for (const FormTriple& triple : now.triples) {
+        if (now.fields[triple.red].name != redName) continue;
+        const std::string key = std::to_string(selected_) + '/' + redName + "/linked";
+        record(triple.label, key, [&] {
+            for (std::size_t c = 0; c < 3; ++c) assignField(now.fields[triple.red + c].name, value);
+        });
+        return;
+    }
 }
 
 void TextureEditor::setFields(const std::vector<std::pair<std::string, int>>& values,
@@ -406,7 +619,7 @@ bool TextureEditor::setText(const std::string& utf8) {
     }
     textMessage_.clear();
     const std::string key = std::to_string(selected_) + "/textString";
-    record("Change text", key, [&] {
+    record(fieldMeaning("textString")->label, key, [&] {
         TextParams& text = texture_.layer(selected_).text;
         std::memset(text.textString, 0, sizeof text.textString);
         std::memcpy(text.textString, converted.bytes.data(), converted.bytes.size());
@@ -419,7 +632,7 @@ bool TextureEditor::setText(const std::string& utf8) {
 // ---- undo
 
 TextureEditor::Description TextureEditor::describe() const {
-    return {texture_.image.width, texture_.image.height, texture_.layers};
+    return {texture_.image.width, texture_.image.height, texture_.layers, off_};
 }
 
 void TextureEditor::restore(const Description& description, int selected) {
@@ -427,9 +640,12 @@ void TextureEditor::restore(const Description& description, int selected) {
         texture_.setSize(description.width, description.height);
     }
     texture_.layers = description.layers;
+    off_ = description.off;
+    off_.resize(texture_.layers.size(), 0);
     texture_.layerCount = static_cast<std::int32_t>(texture_.layers.size());
     selected_ = std::clamp(selected, -1, texture_.layerCount - 1);
     if (selected_ < 0 && texture_.layerCount > 0) selected_ = texture_.layerCount - 1;
+    selection_.clear();
     textMessage_.clear();
     ++revision_;
 }
@@ -439,6 +655,10 @@ void TextureEditor::record(const std::string& label, const std::string& mergeKey
     Description before = describe();
     const int selectedBefore = selected_;
     change();
+    // A change of the stack leaves only the current layer selected.
+    if (texture_.layers.size() != before.layers.size() || selected_ != selectedBefore) {
+        selection_.clear();
+    }
     texture_.layerCount = static_cast<std::int32_t>(texture_.layers.size());
     Description after = describe();
     if (after == before) return;
@@ -454,18 +674,12 @@ void TextureEditor::record(const std::string& label, const std::string& mergeKey
     mergeOpen_ = !mergeKey.empty();
 }
 
-void TextureEditor::undo() {
-    if (!canUndo()) return;
-    endMerge();
-    const Step& step = history_.stepBack();
-    restore(step.before, step.selectedBefore);
-}
-
-void TextureEditor::redo() {
-    if (!canRedo()) return;
-    endMerge();
-    const Step& step = history_.stepForward();
-    restore(step.after, step.selectedAfter);
+void TextureEditor::takeStep(const Step& step, bool undone) {
+    if (undone) {
+        restore(step.before, step.selectedBefore);
+    } else {
+        restore(step.after, step.selectedAfter);
+    }
 }
 
 void TextureEditor::markKept() {
@@ -490,7 +704,7 @@ std::optional<PreviewRequest> TextureEditor::takePreviewRequest() {
     request.id = ++nextRequest_;
     request.revision = revision_;
     request.fullStack = now.layers == texture_.layerCount;
-    request.texture = stackCopy(now.layers);
+    request.texture = stackCopy(now.layers, true);
     EncodeStatus status = EncodeStatus::Ok;
     if (library_ != nullptr) {
         status = library_->libraryBytesWith(origin_, texture_, request.libraryBytes);
@@ -545,7 +759,10 @@ void TextureEditor::wheelZoom(int steps, double fitScale) {
         for (int f : ZoomFactors) {
             if (f < scale - 1e-9) smaller = f;
         }
-        if (smaller == 0) break;
+        if (smaller == 0) {
+            chosen = ZoomFit;  // below the smallest factor the picture fits the view again
+            break;
+        }
         chosen = smaller;
         scale = smaller;
     }
@@ -558,6 +775,8 @@ std::string TextureEditor::pixelText(int x, int y) const {
     if (picture_.empty() || w <= 0 || h <= 0) return {};
     const int copies = tile_ ? 3 : 1;
     if (x < 0 || y < 0 || x >= copies * w || y >= copies * h) return {};
+    const int shownX = x;
+    const int shownY = y;
     x %= w;
     y %= h;
     // Row y of the picture is stored row h-1-y; the stored bytes are read as rows of w
@@ -565,21 +784,25 @@ std::string TextureEditor::pixelText(int x, int y) const {
     const std::size_t k = std::size_t(h - 1 - y) * std::size_t(w) + std::size_t(x);
     if (3 * k + 2 >= shownImage_.pixels.size()) return {};
     const std::uint8_t* rgb = &shownImage_.pixels[3 * k];
-    return formatText("u %d, v %d: RGB %d %d %d", k / std::size_t(h), k % std::size_t(h), rgb[0],
-                      rgb[1], rgb[2]);
+    return formatText("x %d, y %d (u %d, v %d): RGB %d %d %d", shownX, shownY, k / std::size_t(h),
+                      k % std::size_t(h), rgb[0], rgb[1], rgb[2]);
 }
 
-Texture TextureEditor::stackCopy(int layers) const {
+Texture TextureEditor::stackCopy(int layers, bool leaveOut) const {
     Texture copy;
     copy.setSize(texture_.image.width, texture_.image.height);
-    copy.layers.assign(texture_.layers.begin(), texture_.layers.begin() + layers);
-    copy.layerCount = layers;
+    for (int i = 0; i < layers; ++i) {
+        if (!leaveOut || off_[std::size_t(i)] == 0) copy.layers.push_back(texture_.layer(i));
+    }
+    copy.layerCount = static_cast<std::int32_t>(copy.layers.size());
     return copy;
 }
 
-Texture TextureEditor::generatedCopy() const {
-    Texture copy = stackCopy(texture_.layerCount);
-    if (shownId_ != 0 && shownFull_ && shownRevision_ == revision_) {
+Texture TextureEditor::generatedCopy(bool leaveOut) const {
+    Texture copy = stackCopy(texture_.layerCount, leaveOut);
+    // The picture shown leaves the switched-off layers out.
+    const bool asShown = leaveOut || layersOff() == 0;
+    if (asShown && shownId_ != 0 && shownFull_ && shownRevision_ == revision_) {
         copy.image = shownImage_;
     } else {
         generate(copy);
@@ -611,15 +834,126 @@ void TextureEditor::openKvt() {
         host_.showMessage(decodeStatusMessage(status), CaptionLoadKvt, MessageIcon::Error, true);
         return;
     }
-    fileName_ = paths.front();
+    replaceTexture(scratch, paths.front());
+}
+
+bool TextureEditor::leaveOutSwitchedOff() {
+    const int off = layersOff();
+    if (off == 0) return false;
+    const std::string count =
+        off == 1 ? std::string("1 layer is") : formatText("%d layers are", off);
+    return host_.askYesNo(count + " switched off. Leave " + (off == 1 ? "it" : "them") +
+                              " out?\n\nYes leaves out what is switched off; No keeps every "
+                              "layer.",
+                          Caption);
+}
+
+void TextureEditor::replaceTexture(const Texture& texture, std::string fileName) {
+    fileName_ = std::move(fileName);
     origin_ = 0;
     history_.reset();
     mergeOpen_ = false;
-    restore({scratch.image.width, scratch.image.height, scratch.layers}, scratch.layerCount - 1);
+    restore({texture.image.width, texture.image.height, texture.layers, {}},
+            static_cast<int>(texture.layers.size()) - 1);
+}
+
+void TextureEditor::openUntitled(const Texture& texture) {
+    if (!confirmDiscard()) return;
+    // Closing it loses nothing: the example stays built into the program.
+    replaceTexture(texture, {});
+}
+
+void TextureEditor::openFile(const std::string& path) {
+    if (reading_ || !confirmDiscard()) return;
+    readFile(path, false);
+}
+
+void TextureEditor::insertFile(const std::string& path) {
+    if (reading_) return;
+    readFile(path, true);
+}
+
+struct TextureEditor::FileRead {
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+    std::int32_t result = ReadFailed;
+};
+
+void TextureEditor::readFile(const std::string& path, bool insert) {
+    auto read = std::make_shared<FileRead>();
+    read->path = path;
+    LongWork work;
+    work.title = insert ? "Insert Layers" : "Open KVT";
+    // A FIFO may never deliver: the read runs off the window's thread, and a cancel leaves it.
+    work.run = [read](WorkControl&) {
+        read->result = readWholeFile(read->path, read->bytes);
+        return true;
+    };
+    reading_ = true;
+    host_.runWork(std::move(work), [this, read, insert](bool completed) {
+        reading_ = false;
+        if (completed) fileRead(*read, insert);
+        if (changed_) changed_();
+    });
+}
+
+void TextureEditor::fileRead(const FileRead& read, bool insert) {
+    if (read.result < 0) {
+        host_.showMessage(decodeStatusMessage(readFailureStatus(read.result)), CaptionLoadKvt,
+                          MessageIcon::Error, true);
+        return;
+    }
+    Texture scratch;
+    const bool kvt = !read.bytes.empty() && read.bytes[0] == TextureSignature;
+    if (kvt) {
+        TextureFile file("", scratch);
+        const DecodeStatus status = file.decode(read.bytes);
+        if (status != StatusOk) {
+            host_.showMessage(decodeStatusMessage(status), CaptionLoadKvt, MessageIcon::Error,
+                              true);
+            return;
+        }
+    } else {
+        TextureLibrary texts;
+        TextShape shape = TextShape::Texture;
+        TextError error;
+        const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()),
+                                    read.bytes.size());
+        if (!readText(text, texts, shape, error) || texts.size() == 0) {
+            host_.showMessage(baseName(read.path) +
+                                  formatText(" is neither a KVT file nor the JSON text of a "
+                                             "texture (line %d, column %d: ",
+                                             error.line, error.column) +
+                                  error.message + ").",
+                              CaptionLoadKvt, MessageIcon::Error, true);
+            return;
+        }
+        // A library's text: its first texture opens; all its layers insert.
+        scratch.setSize(texts.at(0).image.width, texts.at(0).image.height);
+        for (int t = 0; t < (insert ? texts.size() : 1); ++t) {
+            const Texture& texture = texts.at(t);
+            scratch.layers.insert(scratch.layers.end(), texture.layers.begin(),
+                                  texture.layers.end());
+        }
+    }
+    if (insert) {
+        insertLayers(scratch.layers, "Insert " + baseName(read.path));
+    } else {
+        // A JSON text is not where Save writes its KVT bytes: the texture opens untitled.
+        replaceTexture(scratch, kvt ? read.path : std::string());
+    }
+}
+
+std::vector<std::string> withRecentFile(std::vector<std::string> recent, const std::string& path) {
+    recent.erase(std::remove(recent.begin(), recent.end(), path), recent.end());
+    recent.insert(recent.begin(), path);
+    if (recent.size() > MaxRecentFiles) recent.resize(MaxRecentFiles);
+    return recent;
 }
 
 bool TextureEditor::writeKvt(const std::string& path) {
-    if (!reportWrite(host_, writeKvtFile(texture_, path), CaptionWriteKvt, true)) return false;
+    const Texture written = stackCopy(texture_.layerCount, leaveOutSwitchedOff());
+    if (!reportWrite(host_, writeKvtFile(written, path), CaptionWriteKvt, true)) return false;
     fileName_ = path;
     markKept();
     return true;
@@ -639,7 +973,9 @@ bool TextureEditor::saveKvtAs() {
 void TextureEditor::exportPng() {
     std::string path;
     if (!host_.chooseFileToSave({ExportTitle, PngFileFilter, false}, path)) return;
-    reportWrite(host_, writePngFile(generatedCopy().image, withDefaultExtension(path, ".png")),
+    const bool leaveOut = leaveOutSwitchedOff();
+    reportWrite(host_,
+                writePngFile(generatedCopy(leaveOut).image, withDefaultExtension(path, ".png")),
                 CaptionWritePng, true);
 }
 
@@ -651,7 +987,7 @@ void TextureEditor::addToLibrary() {
     }
     // From now on the editor's texture is that one: Apply updates it, a further Add adds
     // another copy.
-    origin_ = library_->addEditedTexture(generatedCopy());
+    origin_ = library_->addEditedTexture(generatedCopy(leaveOutSwitchedOff()));
     markKept();
 }
 
@@ -664,7 +1000,7 @@ void TextureEditor::applyToLibrary() {
         host_.showMessage(OriginGone, "Apply to Library", MessageIcon::Warning, true);
         return;
     }
-    library_->applyEditedTexture(origin_, generatedCopy());
+    library_->applyEditedTexture(origin_, generatedCopy(leaveOutSwitchedOff()));
     markKept();
 }
 

@@ -10,7 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -29,8 +31,8 @@ inline constexpr int MaxTextBytes = 254;  // the stored length is the text's len
 inline constexpr int ZoomFit = 0;
 inline constexpr int ZoomFactors[] = {1, 2, 4, 8};
 
-// The name a kind is shown by: "Value Noise" for ValueNoise, "Kind 42" for a code outside the
-// list of kinds.
+// The name a kind is shown by, its label in the list of kinds: "Value noise" for ValueNoise,
+// "Kind 42" for a code outside the list.
 std::string kindTitle(LayerKind kind);
 
 // The Add menu: every kind of the list, in code order, in three groups.
@@ -51,6 +53,8 @@ enum class FormControl {
 // i of the kernel (row by row).
 struct FormField {
     std::string name;
+    std::string label;    // what a person reads: "Cell size (red)"
+    std::string tooltip;  // what it does, its range or unit, and its name: "... (cellSizeRed)"
     FormControl control = FormControl::Number;
     int value = 0;
     int minimum = 0;  // the meaningful range, widened to hold the value as it stands
@@ -64,13 +68,25 @@ struct FormColour {
     std::size_t red = 0;
 };
 
+// Three fields of the form, one per channel (a colour, sizes, seeds, octaves...): the red at
+// `red`, then green and blue. A grey channel has the three equal.
+struct FormTriple {
+    std::string label;  // the three fields' shared label: "Cell size"
+    std::string tooltip;
+    std::size_t red = 0;
+    bool equal = false;
+};
+
 struct LayerForm {
     int layer = -1;  // -1: no layer selected, nothing to show
     LayerKind kind = LayerKind::SolidColor;
     std::string title;  // the kind's name
     std::vector<FormField> fields;
     std::vector<FormColour> colours;
+    std::vector<FormTriple> triples;
     bool hasText = false;
+    std::string textLabel;
+    std::string textTooltip;
     std::string text;  // UTF-8
 };
 
@@ -99,33 +115,66 @@ struct LibrarySizeResult {
     std::size_t xzBytes = 0;  // 0: compression failed
 };
 
-class TextureEditor {
+// File > Recent Files: the newest first, each once, at most MaxRecentFiles.
+inline constexpr std::size_t MaxRecentFiles = 10;
+std::vector<std::string> withRecentFile(std::vector<std::string> recent, const std::string& path);
+
+class TextureEditor : public UndoCommands<TextureEditor> {
   public:
     // An editor on a copy of `texture`'s description. `library` receives Add and Apply (none in
     // some tests); `origin` names the library texture it came from, 0 for a new one; `fileName`
     // is the KVT file it was read from, if any.
     TextureEditor(EditorHost& host, LibraryEditor* library, const Texture& texture,
                   TextureKey origin = 0, std::string fileName = {});
+    ~TextureEditor();
+    TextureEditor(const TextureEditor&) = delete;
+    TextureEditor& operator=(const TextureEditor&) = delete;
 
     // The window.
-    std::string title() const;     // "Texture Editor - NAME"
+    std::string title() const;     // "Texture Editor - NAME", "NAME*" while modified
     bool modified() const;         // changed since it was opened, saved, added or applied
     bool canApply() const;         // opened from a texture that is still in the library
     bool canAddToLibrary() const;  // a library that is not busy with long work
-    const Texture& texture() const { return texture_; }  // its image is not kept up to date
-    std::size_t descriptionBytes() const;                // the KVT file's length
+    const Texture& texture() const { return texture_; }        // its image is not kept up to date
+    const std::string& fileName() const { return fileName_; }  // the KVT file, or empty
+    std::size_t descriptionBytes() const;                      // the KVT file's length
     std::string statusText() const;
 
     // The layer stack, shown with the first layer at the bottom: row r is layer count-1-r.
     std::vector<std::string> layerRows() const;
     int rowOfLayer(int layer) const;
+    // A layer switched off stays in the stack but the preview skips it. The switch is the
+    // editor's: a file or the library gets the layers switched off only when the user keeps
+    // them at the question Save, Export, Add and Apply ask. Switching is an undo step.
+    bool layerOn(int layer) const;
+    void setLayerOn(int layer, bool on);
+    int layersOff() const;
     int layerOfRow(int row) const;
     int selectedLayer() const { return selected_; }  // -1: none (an empty stack)
     void selectLayer(int layer);
+    // Several layers selected for Copy, Cut and Remove; `current` is the one the form shows.
+    // A change of the stack leaves only the current one selected.
+    void selectLayers(const std::vector<int>& layers, int current);
+    std::vector<int> selectedLayers() const;  // ascending; empty when none
     bool canAddLayer() const;
     void addLayer(LayerKind kind);  // above the selected layer (at the top when none)
     void removeLayer();
     void duplicateLayer();
+    // The clipboard: the selected layers as the JSON text form of a texture that holds only
+    // them, bottom first (what `kvl text` prints), so that they go into a text editor and back.
+    // Empty when no layer is selected. Cut and Remove take all the selected layers.
+    std::string copyText() const;
+    void cutLayer();
+    // Inserts the layers of a text form (a texture or a library) above the selected layer, as
+    // one step. Returns why nothing was pasted, or empty on success.
+    std::string pasteText(const std::string& text);
+    // Inserts the layers above the selected one as one step; the last inserted is selected.
+    void insertLayers(const std::vector<Layer>& layers, const std::string& label);
+    // Variation: new random values for the seed fields of the selected layer, or of every
+    // layer, as one step; each within its field's range and other than it was, a grey
+    // channel's three equal seeds staying equal. Nothing else changes.
+    void varySeeds();
+    void varyAllSeeds();
     void moveLayerUp();  // towards the top of the stack: applied later
     void moveLayerDown();
     void moveLayer(int from, int to);  // layer indices; the moved layer ends at `to`
@@ -136,6 +185,9 @@ class TextureEditor {
     // Sets a field of the form; values beyond the field's width are cut to it. A run of
     // changes to the same field of the same layer is one undo step until endMerge.
     void setField(const std::string& name, int value);
+    // Sets the three fields of the triple whose red is `redName` to `value`: a linked row. A run
+    // of such changes is one undo step, as with setField.
+    void setTriple(const std::string& redName, int value);
     // Sets several fields as one step, as a colour chosen in a colour dialog.
     void setFields(const std::vector<std::pair<std::string, int>>& values,
                    const std::string& label);
@@ -146,14 +198,7 @@ class TextureEditor {
     bool setText(const std::string& utf8);
     const std::string& textMessage() const { return textMessage_; }
 
-    // Undo: the steps below undoIndex() are done, the others undone.
-    bool canUndo() const { return history_.canUndo(); }
-    bool canRedo() const { return history_.canRedo(); }
-    void undo();
-    void redo();
-    std::size_t undoIndex() const { return history_.index(); }
-    std::size_t stepCount() const { return history_.size(); }
-    const std::string& stepLabel(std::size_t step) const { return history_.label(step); }
+    // Undo: canUndo, undo, undoIndex and the rest (UndoCommands).
 
     // The preview. A request is due after every change of what it shows; the newest result
     // wins, and one older than the picture shown is dropped.
@@ -169,28 +214,42 @@ class TextureEditor {
     int zoom() const { return zoom_; }  // ZoomFit or a factor of ZoomFactors
     void setZoom(int zoom);
     // Ctrl+wheel: `steps` notches up (positive) or down from the zoom shown, `fitScale` being
-    // the scale that Fit shows now.
+    // the scale that Fit shows now. A step down from the smallest factor returns to Fit.
     void wheelZoom(int steps, double fitScale);
-    // The pixel under the cursor at (x, y) of the picture as shown (with its tiles), top-left
-    // origin: "u 12, v 200: RGB 255 128 0", or empty outside the picture.
+    // The pixel under the cursor at (x, y) of the picture as shown (with its tiles), x from the
+    // left and y from the top, and the pixel's (u, v) in the generators' numbering:
+    // "x 3, y 7 (u 12, v 200): RGB 255 128 0", or empty outside the picture.
     std::string pixelText(int x, int y) const;
     // The library changed under the editor: its size estimate and the title follow.
     void libraryChanged() { ++libraryRevision_; }
 
     // Commands.
-    void openKvt();         // "Open KVT..."
-    bool saveKvt();         // "Save KVT"; true when the file was written
-    bool saveKvtAs();       // "Save KVT As..."
-    void exportPng();       // "Export PNG..."
-    bool confirmClose();    // "Close": false when the user chose to stay
+    void openKvt();       // "Open KVT..."
+    bool saveKvt();       // "Save KVT"; true when the file was written
+    bool saveKvtAs();     // "Save KVT As..."
+    void exportPng();     // "Export PNG..."
+    bool confirmClose();  // "Close": false when the user chose to stay
+    // A KVT file or the JSON text of a texture (or a library), read off the window's thread:
+    // openFile replaces the texture as Open KVT does (a JSON text opens untitled: Save writes
+    // KVT bytes), insertFile inserts its layers above the selected one as one step.
+    void openFile(const std::string& path);
+    void insertFile(const std::string& path);
+    bool reading() const { return reading_; }
+    // Replaces the texture by a copy of `texture`, untitled, after asking about unsaved work:
+    // New from Example.
+    void openUntitled(const Texture& texture);
+    // Called after a change that no call of the window made: a file read that ended.
+    void setChangeListener(std::function<void()> listener) { changed_ = std::move(listener); }
     void addToLibrary();    // "Add to Library"; Apply then goes to the texture added
     void applyToLibrary();  // "Apply to Library"
 
   private:
+    friend class UndoCommands<TextureEditor>;
     struct Description {
         std::uint16_t width = 256;
         std::uint16_t height = 256;
         std::vector<Layer> layers;
+        std::vector<std::uint8_t> off;  // one per layer: 1 when switched off
         bool operator==(const Description&) const = default;
     };
     struct Step {
@@ -202,7 +261,17 @@ class TextureEditor {
         std::string mergeKey;  // empty: never merges
     };
 
+    struct FileRead;
+
+    bool mayTakeStep() {
+        endMerge();
+        return true;
+    }
+    void takeStep(const Step& step, bool undone);
     Description describe() const;
+    void replaceTexture(const Texture& texture, std::string fileName);
+    void readFile(const std::string& path, bool insert);
+    void fileRead(const FileRead& read, bool insert);
     void restore(const Description& description, int selected);
     // Runs `change` on the description and records it as one step (or merges it into the
     // last one when `mergeKey` is that step's and the run is open). A change that changes
@@ -210,23 +279,34 @@ class TextureEditor {
     template <typename Change>
     void record(const std::string& label, const std::string& mergeKey, Change change);
     void assignField(const std::string& name, int value);
+    // Remove and Cut: the selected layer out of the stack, the step named "VERB KIND".
+    void removeSelected(const char* verb);
+    std::string fieldLabel(const std::string& name) const;
+    int drawSeed(int minimum, int maximum, int old);
+    void drawSeeds(Layer& layer);
     void markKept();  // the work is in a file or the library: nothing unsaved
     bool confirmDiscard();
     bool writeKvt(const std::string& path);
     std::string name() const;
     int effectiveLayerCount() const;
-    // The size and the first `layers` layers of the description, not generated.
-    Texture stackCopy(int layers) const;
+    // The size and the first `layers` layers of the description, not generated; `leaveOut`
+    // drops the layers switched off.
+    Texture stackCopy(int layers, bool leaveOut) const;
     // The whole description with its image: the preview's when it shows the description as it
     // stands, else generated now.
-    Texture generatedCopy() const;
+    Texture generatedCopy(bool leaveOut) const;
+    // Before a texture leaves the editor (a file, the library): when layers are switched off,
+    // asks once whether to leave them out. True to leave them out.
+    bool leaveOutSwitchedOff();
 
     EditorHost& host_;
     LibraryEditor* library_;
     TextureKey origin_;
     std::string fileName_;
     Texture texture_;
+    std::vector<std::uint8_t> off_;  // one per layer of texture_: 1 when switched off
     int selected_ = -1;
+    std::vector<int> selection_;  // ascending, with selected_; empty: only selected_
 
     UndoHistory<Step> history_;  // its saved mark: the work is in a file or the library
     bool mergeOpen_ = false;
@@ -250,6 +330,10 @@ class TextureEditor {
     double lastMilliseconds_ = -1;
     std::optional<LibrarySizeResult> librarySize_;
     bool libraryTooLarge_ = false;
+
+    std::mt19937 random_{std::random_device{}()};
+    bool reading_ = false;
+    std::function<void()> changed_;
 
     bool tile_ = false;
     bool upToSelected_ = false;

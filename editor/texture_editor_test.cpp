@@ -17,6 +17,7 @@
 #include "files/library_file.h"
 #include "files/png_file.h"
 #include "files/status.h"
+#include "files/text_form.h"
 #include "files/texture_file.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/random_texture.h"
@@ -44,6 +45,8 @@ Texture decoded(const Bytes& bytes) {
     EXPECT_EQ(file.decode(bytes), StatusOk);
     return t;
 }
+
+Bytes asBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
 
 const FormField* findField(const LayerForm&&, const std::string&) = delete;  // it would dangle
 const FormField* findField(const LayerForm& form, const std::string& name) {
@@ -97,7 +100,7 @@ TEST_F(TextureEditorTest, LayerStackIsShownTopFirstWithBlendAndIntensity) {
     TextureEditor& e = open(t);
     EXPECT_EQ(e.layerRows(),
               (std::vector<std::string>{"Kind 200", "Kind 42, Add, 7", "Emboss",
-                                        "Cell Noise, Average, 255", "Value Noise, Add, 255"}));
+                                        "Cell noise, Average, 255", "Value noise, Add, 255"}));
     EXPECT_EQ(e.selectedLayer(), 4);  // the top layer
     EXPECT_EQ(e.rowOfLayer(0), 4);
     EXPECT_EQ(e.layerOfRow(0), 4);
@@ -133,13 +136,13 @@ TEST_F(TextureEditorTest, EveryLayerOperationUndoesAndRedoes) {
          [](TextureEditor& e) { e.removeLayer(); },
          {V, E},
          0,
-         "Remove Cell Noise"},
+         "Remove Cell noise"},
         {"remove the bottom",
          0,
          [](TextureEditor& e) { e.removeLayer(); },
          {C, E},
          0,
-         "Remove Value Noise"},
+         "Remove Value noise"},
         {"remove the top",
          2,
          [](TextureEditor& e) { e.removeLayer(); },
@@ -151,15 +154,15 @@ TEST_F(TextureEditorTest, EveryLayerOperationUndoesAndRedoes) {
          [](TextureEditor& e) { e.duplicateLayer(); },
          {V, V, C, E},
          1,
-         "Duplicate Value Noise"},
-        {"up", 0, [](TextureEditor& e) { e.moveLayerUp(); }, {C, V, E}, 1, "Move Value Noise up"},
+         "Duplicate Value noise"},
+        {"up", 0, [](TextureEditor& e) { e.moveLayerUp(); }, {C, V, E}, 1, "Move Value noise up"},
         {"down", 2, [](TextureEditor& e) { e.moveLayerDown(); }, {V, E, C}, 1, "Move Emboss down"},
         {"drag bottom to top",
          0,
          [](TextureEditor& e) { e.moveLayer(0, 2); },
          {C, E, V},
          2,
-         "Move Value Noise up"},
+         "Move Value noise up"},
         {"drag top to bottom",
          2,
          [](TextureEditor& e) { e.moveLayer(2, 0); },
@@ -167,12 +170,25 @@ TEST_F(TextureEditorTest, EveryLayerOperationUndoesAndRedoes) {
          0,
          "Move Emboss down"},
         {"size", 1, [](TextureEditor& e) { e.setSize(32, 512); }, {V, C, E}, 1, "Change size"},
+        {"switch off",
+         1,
+         [](TextureEditor& e) { e.setLayerOn(1, false); },
+         {V, C, E},
+         1,
+         "Switch off Cell noise"},
+        {"cut", 1, [](TextureEditor& e) { e.cutLayer(); }, {V, E}, 0, "Cut Cell noise"},
+        {"paste",
+         0,
+         [](TextureEditor& e) { EXPECT_EQ(e.pasteText(e.copyText()), ""); },
+         {V, V, C, E},
+         1,
+         "Paste Value noise"},
         {"field",
          1,
          [](TextureEditor& e) { e.setField("cellSizeRed", 9); },
          {V, C, E},
          1,
-         "Change cellSizeRed"},
+         "Cell size (red)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -469,6 +485,133 @@ TEST_F(TextureEditorTest, TextRefusesWhatWindows1252CannotHold) {
     EXPECT_EQ(e.form().text, "Text");
 }
 
+// A layer switched off moves with its layer, undoes as a step, and is left out of the preview;
+// a texture leaving the editor asks once whether to leave such layers out.
+TEST_F(TextureEditorTest, SwitchedOffLayersAreSkippedAndAskedAboutOnTheWayOut) {
+    using K = LayerKind;
+    TextureEditor& e = open(stoneTexture());
+    runPreview(e);
+    e.setLayerOn(1, false);
+    EXPECT_FALSE(e.layerOn(1));
+    EXPECT_TRUE(e.layerOn(0));
+    EXPECT_EQ(e.layersOff(), 1);
+    std::optional<PreviewRequest> request = e.takePreviewRequest();
+    ASSERT_TRUE(request);
+    EXPECT_TRUE(request->fullStack);
+    EXPECT_EQ(kinds(request->texture), (std::vector<K>{K::ValueNoise, K::Emboss}));
+    EXPECT_EQ(kinds(e.texture()), (std::vector<K>{K::ValueNoise, K::CellNoise, K::Emboss}));
+    e.moveLayer(1, 2);
+    EXPECT_FALSE(e.layerOn(2));
+    EXPECT_TRUE(e.layerOn(1));
+    e.duplicateLayer();
+    EXPECT_EQ(e.layersOff(), 2);
+    e.undo();
+    e.undo();
+    EXPECT_FALSE(e.layerOn(1));
+    e.undo();
+    EXPECT_EQ(e.layersOff(), 0);
+    e.redo();
+
+    struct Case {
+        const char* name;
+        bool leaveOut;
+        std::vector<K> written;
+    } cases[] = {
+        {"leave out", true, {K::ValueNoise, K::Emboss}},
+        {"keep", false, {K::ValueNoise, K::CellNoise, K::Emboss}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        host.questions.clear();
+        host.scriptSave(folder.file(std::string(c.name) + ".kvt"));
+        host.scriptYesNo(c.leaveOut);
+        ASSERT_TRUE(e.saveKvtAs());
+        ASSERT_EQ(host.questions.size(), 1u);
+        EXPECT_EQ(host.questions[0].text,
+                  "1 layer is switched off. Leave it out?\n\nYes leaves out what is switched off; "
+                  "No keeps every layer.");
+        const Texture saved = decoded(readBytes(folder.file(std::string(c.name) + ".kvt")));
+        EXPECT_EQ(kinds(saved), c.written);
+        EXPECT_FALSE(e.modified());
+        EXPECT_EQ(e.layersOff(), 1);  // the editor keeps its switch
+
+        host.scriptSave(folder.file(std::string(c.name) + ".png"));
+        host.scriptYesNo(c.leaveOut);
+        runPreview(e);
+        e.exportPng();
+        EXPECT_EQ(host.questions.size(), 2u);
+        std::vector<std::uint8_t> png;
+        ASSERT_TRUE(encodePreviewPng(generatedCopy(saved).image, png));
+        EXPECT_EQ(readBytes(folder.file(std::string(c.name) + ".png")), png);
+    }
+}
+
+// The clipboard's text is the text form: a layer copied from one editor and pasted into
+// another is the same layer to the byte, for layers of every kind with any values.
+TEST_F(TextureEditorTest, CopiedLayersPasteExactlyIntoAnotherEditor) {
+    Rng rng(17);
+    Texture source;
+    source.setSize(128, 32);
+    for (int i = 0; i < 40; ++i) source.appendLayer() = randomLayer(rng);
+    source = decoded(kvtBytes(source));  // what a file holds: the text holds the same
+    TextureEditor& from = open(source);
+    TextureEditor to(host, &libraryEditor, Texture{});
+    for (int i = 0; i < source.layerCount; ++i) {
+        from.selectLayer(i);
+        const std::string copied = from.copyText();
+        EXPECT_NE(copied.find("\"layers\""), std::string::npos);
+        EXPECT_EQ(to.pasteText(copied), "") << copied;
+    }
+    ASSERT_EQ(to.texture().layerCount, source.layerCount);
+    for (int i = 0; i < source.layerCount; ++i) {
+        EXPECT_TRUE(to.texture().layer(i) == source.layer(i)) << "layer " << i;
+    }
+    EXPECT_EQ(to.stepCount(), std::size_t(source.layerCount));
+    EXPECT_EQ(to.texture().image.width, 256);  // a paste brings layers, not a size
+
+    // Several layers selected: copied bottom first, cut as one step.
+    from.selectLayers({0, 5, 3}, 5);
+    EXPECT_EQ(from.selectedLayers(), (std::vector<int>{0, 3, 5}));
+    EXPECT_EQ(from.selectedLayer(), 5);
+    const std::string three = from.copyText();
+    from.cutLayer();
+    EXPECT_EQ(from.texture().layerCount, source.layerCount - 3);
+    EXPECT_EQ(from.stepLabel(from.stepCount() - 1), "Cut 3 layers");
+    EXPECT_EQ(from.selectedLayers(), std::vector<int>{0});
+    from.undo();
+    expectSameDescription(from.texture(), source);
+    TextureEditor third(host, &libraryEditor, Texture{});
+    EXPECT_EQ(third.pasteText(three), "");
+    ASSERT_EQ(third.texture().layerCount, 3);
+    EXPECT_TRUE(third.texture().layer(0) == source.layer(0));
+    EXPECT_TRUE(third.texture().layer(1) == source.layer(3));
+    EXPECT_TRUE(third.texture().layer(2) == source.layer(5));
+    EXPECT_EQ(third.stepCount(), 1u);
+
+    // A library's text pastes all its layers as one step.
+    const std::size_t steps = to.stepCount();
+    to.selectLayer(0);
+    EXPECT_EQ(to.pasteText("{\"textures\": [{\"layers\": [{\"kind\": \"Blur\"}]},"
+                           " {\"layers\": [{\"kind\": \"Grayscale\"}]}]}"),
+              "");
+    EXPECT_EQ(to.stepCount(), steps + 1);
+    EXPECT_EQ(to.stepLabel(steps), "Paste 2 layers");
+    EXPECT_EQ(kinds(to.texture())[1], LayerKind::Blur);
+    EXPECT_EQ(kinds(to.texture())[2], LayerKind::Grayscale);
+    EXPECT_EQ(to.selectedLayer(), 2);
+
+    // Text that is not such JSON does nothing and says why.
+    const Texture before = to.texture();
+    for (const char* text :
+         {"hello", "", "{\"layers\": [{\"kind\": \"Nope\"}]}", "{\"layers\": []}"}) {
+        SCOPED_TRACE(text);
+        const std::string why = to.pasteText(text);
+        EXPECT_EQ(why.rfind("Nothing pasted: ", 0), 0u) << why;
+        expectSameDescription(to.texture(), before);
+        EXPECT_EQ(to.stepCount(), steps + 1);
+    }
+}
+
 TEST_F(TextureEditorTest, SavingAddsTheExtensionAndNamesTheWindow) {
     TextureEditor& e = open(stoneTexture());
     e.selectLayer(1);
@@ -511,7 +654,7 @@ TEST_F(TextureEditorTest, FailedSaveSaysSoAndKeepsTheChanges) {
     EXPECT_EQ(host.messages[0].text, "Could not create the file.");
     EXPECT_EQ(host.messages[0].caption, "Err: Write KVT");
     EXPECT_TRUE(e.modified());
-    EXPECT_EQ(e.title(), "Texture Editor - untitled");
+    EXPECT_EQ(e.title(), "Texture Editor - untitled*");
 }
 
 TEST_F(TextureEditorTest, ClosingWithUnsavedChangesAsks) {
@@ -577,6 +720,231 @@ TEST_F(TextureEditorTest, OpenKvtAsksFirstThenReplacesTheTextureAndItsHistory) {
     EXPECT_FALSE(e.modified());
     EXPECT_FALSE(e.canUndo());
     EXPECT_EQ(e.selectedLayer(), 2);
+}
+
+// A file dropped on the window opens (KVT: named by it; JSON text: untitled); dropped on the
+// layer list, its layers go in above the selected one as one step. The reading is long work.
+TEST_F(TextureEditorTest, DroppedFilesOpenOrInsertTheirLayers) {
+    using K = LayerKind;
+    Texture wide;
+    wide.setSize(512, 32);
+    wide.appendLayer().kind = K::Plasma;
+    wide.appendLayer().kind = K::Blur;
+    const std::string kvt = folder.write("wide.kvt", kvtBytes(wide));
+    const std::string json = folder.file("wide.json");
+    writeBytes(json, asBytes(textureText(wide)));
+    const std::string notText = folder.write("notes.json", asBytes("{\"layers\": 3}"));
+
+    TextureEditor& e = open(stoneTexture());
+    e.selectLayer(0);
+    e.insertFile(json);
+    EXPECT_EQ(kinds(e.texture()),
+              (std::vector<K>{K::ValueNoise, K::Plasma, K::Blur, K::CellNoise, K::Emboss}));
+    EXPECT_EQ(e.selectedLayer(), 2);
+    ASSERT_EQ(e.stepCount(), 1u);
+    EXPECT_EQ(e.stepLabel(0), "Insert wide.json");
+    EXPECT_EQ(e.texture().image.width, 64);  // inserting keeps the size
+    e.insertFile(kvt);
+    EXPECT_EQ(e.texture().layerCount, 7);
+    ASSERT_EQ(host.works.size(), 2u);
+    EXPECT_EQ(host.works[0].title, "Insert Layers");
+
+    e.insertFile(notText);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text.rfind("notes.json is neither a KVT file nor the JSON text", 0),
+              0u)
+        << host.messages[0].text;
+    e.insertFile(folder.file("missing.kvt"));
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[1].caption, "Err: Load KVT");
+    EXPECT_EQ(e.stepCount(), 2u);
+
+    host.scriptSaveChoice(SaveChoice::Discard);
+    e.openFile(json);
+    expectSameDescription(e.texture(), wide);
+    EXPECT_EQ(e.title(), "Texture Editor - untitled");
+    EXPECT_FALSE(e.canUndo());
+    e.openFile(kvt);  // nothing unsaved: no question
+    expectSameDescription(e.texture(), wide);
+    EXPECT_EQ(e.title(), "Texture Editor - wide.kvt");
+
+    // A read held by the host leaves the editor as it is until it ends.
+    host.scriptWork(WorkAnswer::Hold);
+    e.insertFile(kvt);
+    EXPECT_TRUE(e.reading());
+    EXPECT_EQ(e.texture().layerCount, 2);
+    int changed = 0;
+    e.setChangeListener([&] { ++changed; });
+    host.finishHeldWork(WorkAnswer::Complete);
+    EXPECT_FALSE(e.reading());
+    EXPECT_EQ(e.texture().layerCount, 4);
+    EXPECT_EQ(changed, 1);
+}
+
+// Every field of a layer's block by name, with its value.
+struct FieldValues {
+    std::vector<std::pair<std::string, int>> values;
+    bool field(const char* name, std::uint8_t byte) { return add(name, byte); }
+    bool word(const char* name, std::uint16_t word) { return add(name, word); }
+    bool weights(const char* name, const std::int8_t (&kernel)[9]) {
+        for (int i = 0; i < 9; ++i) add(std::string(name) + std::to_string(i), kernel[i]);
+        return true;
+    }
+    bool add(const std::string& name, int value) {
+        values.emplace_back(name, value);
+        return true;
+    }
+};
+
+FieldValues fieldValues(const Layer& layer) {
+    FieldValues values;
+    visitBlockFields(layer, values);
+    return values;
+}
+
+// New seeds: every seed field another value within its range, grey seeds staying grey,
+// everything else as it was, one step; for the selected layer or for all.
+TEST_F(TextureEditorTest, NewSeedsChangeOnlySeedsWithinTheirRangesInOneStep) {
+    Rng rng(5);
+    Texture t;
+    for (const LayerKindEntry& entry : LayerKinds) {
+        Layer& layer = t.appendLayer();
+        layer = randomLayer(rng);
+        layer.kind = entry.kind;
+    }
+    Layer& grey = t.appendLayer();
+    grey = newLayer(LayerKind::CellNoise);
+    grey.cellNoise.cellSeedRed = grey.cellNoise.cellSeedGreen = grey.cellNoise.cellSeedBlue = 7;
+    TextureEditor& e = open(t);
+    int seeds = 0;
+    for (int round = 0; round < 20; ++round) {
+        const Texture before = e.texture();
+        const std::size_t steps = e.stepCount();
+        e.varyAllSeeds();
+        ASSERT_EQ(e.stepCount(), steps + 1);
+        EXPECT_EQ(e.stepLabel(steps), "New seeds for every layer");
+        for (int i = 0; i < t.layerCount; ++i) {
+            const Layer& was = before.layer(i);
+            const Layer& now = e.texture().layer(i);
+            EXPECT_EQ(was.kind, now.kind);
+            EXPECT_EQ(was.blendMode, now.blendMode);
+            EXPECT_EQ(was.intensity, now.intensity);
+            const auto wasValues = fieldValues(was).values;
+            const auto nowValues = fieldValues(now).values;
+            ASSERT_EQ(wasValues.size(), nowValues.size());
+            for (std::size_t f = 0; f < wasValues.size(); ++f) {
+                const std::string& name = wasValues[f].first;
+                const FieldMeaning* meaning = fieldMeaning(name);
+                const bool seed = meaning != nullptr && meaning->seed;
+                EXPECT_EQ(seed, name.find("Seed") != std::string::npos) << name;
+                if (!seed) {
+                    EXPECT_EQ(wasValues[f].second, nowValues[f].second) << name;
+                    continue;
+                }
+                ++seeds;
+                EXPECT_NE(wasValues[f].second, nowValues[f].second) << name;
+                EXPECT_GE(nowValues[f].second, meaning ? meaning->minimum : 0) << name;
+                EXPECT_LE(nowValues[f].second, meaning ? meaning->maximum : 255) << name;
+            }
+        }
+        const CellNoiseParams& cells = e.texture().layer(t.layerCount - 1).cellNoise;
+        EXPECT_EQ(cells.cellSeedRed, cells.cellSeedGreen);
+        EXPECT_EQ(cells.cellSeedRed, cells.cellSeedBlue);
+    }
+    EXPECT_GT(seeds, 0);
+
+    e.selectLayer(t.layerCount - 1);
+    const Texture before = e.texture();
+    e.varySeeds();
+    EXPECT_EQ(e.stepLabel(e.stepCount() - 1), "New seeds for Cell noise");
+    for (int i = 0; i + 1 < t.layerCount; ++i) {
+        EXPECT_TRUE(e.texture().layer(i) == before.layer(i)) << i;
+    }
+    EXPECT_FALSE(e.texture().layer(t.layerCount - 1) == before.layer(t.layerCount - 1));
+    e.undo();
+    expectSameDescription(e.texture(), before);
+}
+
+// Every field of every kind's form has a label and a tooltip from the list of fields, the
+// tooltip naming the field as the text form does; each triple of the list is one of the form.
+TEST_F(TextureEditorTest, EveryFieldOfEveryKindHasWordsFromTheFieldList) {
+    for (const LayerKindEntry& entry : LayerKinds) {
+        SCOPED_TRACE(entry.name);
+        Texture t;
+        t.appendLayer() = newLayer(entry.kind);
+        TextureEditor& e = open(t);
+        const LayerForm form = e.form();
+        EXPECT_EQ(form.title, entry.label);
+        ASSERT_NE(layerKindDescription(entry.kind), nullptr);
+        EXPECT_STRNE(layerKindDescription(entry.kind), "");
+        std::size_t tripleFirsts = 0;
+        for (const FormField& f : form.fields) {
+            SCOPED_TRACE(f.name);
+            const std::string listed =
+                f.name == "blendMode" ? "blend" : f.name.substr(0, f.name.find('['));
+            const FieldMeaning* meaning = fieldMeaning(listed);
+            if (meaning == nullptr) meaning = layerFieldMeaning(listed);
+            ASSERT_NE(meaning, nullptr);
+            EXPECT_NE(std::string(meaning->label), "");
+            EXPECT_EQ(f.label.rfind(meaning->label, 0), 0u) << f.label;
+            EXPECT_EQ(f.tooltip.rfind(meaning->tooltip, 0), 0u) << f.tooltip;
+            EXPECT_NE(f.tooltip.find("(" + listed + ")"), std::string::npos) << f.tooltip;
+            EXPECT_EQ(f.tooltip.find('\n'), std::string::npos);
+            if (meaning->tripleFirst) ++tripleFirsts;
+        }
+        EXPECT_EQ(form.triples.size(), tripleFirsts);
+        for (const FormTriple& triple : form.triples) {
+            ASSERT_LT(triple.red + 2, form.fields.size());
+            EXPECT_EQ(form.fields[triple.red].label, triple.label + " (red)");
+            EXPECT_EQ(form.fields[triple.red + 2].label, triple.label + " (blue)");
+        }
+        if (form.hasText) {
+            EXPECT_EQ(form.textLabel, "Text");
+            EXPECT_NE(form.textTooltip.find("(textString)"), std::string::npos);
+        }
+    }
+}
+
+// A linked row sets all three channels; a drag of it is one step named by the triple's label.
+TEST_F(TextureEditorTest, ALinkedTripleSetsThreeFieldsInOneStep) {
+    TextureEditor& e = open(stoneTexture());
+    e.selectLayer(1);
+    LayerForm form = e.form();
+    const auto triple = std::find_if(form.triples.begin(), form.triples.end(),
+                                     [&](const FormTriple& t) { return t.label == "Cell size"; });
+    ASSERT_NE(triple, form.triples.end());
+    EXPECT_TRUE(triple->equal);  // 32, 32, 32
+    e.setTriple("cellSizeRed", 40);
+    e.setTriple("cellSizeRed", 41);
+    e.endMerge();
+    const CellNoiseParams& cells = e.texture().layer(1).cellNoise;
+    EXPECT_EQ(cells.cellSizeRed, 41);
+    EXPECT_EQ(cells.cellSizeGreen, 41);
+    EXPECT_EQ(cells.cellSizeBlue, 41);
+    ASSERT_EQ(e.stepCount(), 1u);
+    EXPECT_EQ(e.stepLabel(0), "Cell size");
+    e.setField("cellSizeGreen", 7);
+    EXPECT_EQ(e.stepLabel(1), "Cell size (green)");
+    form = e.form();
+    EXPECT_FALSE(std::find_if(form.triples.begin(), form.triples.end(), [](const FormTriple& t) {
+                     return t.label == "Cell size";
+                 })->equal);
+    e.undo();
+    e.undo();
+    expectSameDescription(e.texture(), stoneTexture());
+}
+
+TEST(RecentFiles, NewestFirstEachOnceAtMostTen) {
+    std::vector<std::string> recent;
+    for (int i = 0; i < 12; ++i) recent = withRecentFile(recent, std::to_string(i) + ".kvt");
+    ASSERT_EQ(recent.size(), MaxRecentFiles);
+    EXPECT_EQ(recent.front(), "11.kvt");
+    EXPECT_EQ(recent.back(), "2.kvt");
+    recent = withRecentFile(recent, "5.kvt");
+    ASSERT_EQ(recent.size(), MaxRecentFiles);
+    EXPECT_EQ(recent[0], "5.kvt");
+    EXPECT_EQ(recent[1], "11.kvt");
+    EXPECT_EQ(std::count(recent.begin(), recent.end(), "5.kvt"), 1);
 }
 
 TEST_F(TextureEditorTest, ExportPngWritesWhatTheRendererWrites) {
@@ -646,13 +1014,13 @@ TEST_F(TextureEditorTest, PixelUnderTheCursorNamesItsLineAndPosition) {
     ASSERT_TRUE(e.acceptPreview({request->id, request->revision, true, image.image, 1}));
     EXPECT_EQ(e.picture().width, 32);
     EXPECT_EQ(e.picture().height, 64);
-    EXPECT_EQ(e.pixelText(5, 63), "u 0, v 5: RGB 255 0 0");
-    EXPECT_EQ(e.pixelText(31, 0), "u 31, v 63: RGB 0 0 77");
-    EXPECT_EQ(e.pixelText(0, 62), "u 0, v 32: RGB 0 0 0");
+    EXPECT_EQ(e.pixelText(5, 63), "x 5, y 63 (u 0, v 5): RGB 255 0 0");
+    EXPECT_EQ(e.pixelText(31, 0), "x 31, y 0 (u 31, v 63): RGB 0 0 77");
+    EXPECT_EQ(e.pixelText(0, 62), "x 0, y 62 (u 0, v 32): RGB 0 0 0");
     EXPECT_EQ(e.pixelText(32, 0), "");
     EXPECT_EQ(e.pixelText(-1, 0), "");
     e.setTile(true);
-    EXPECT_EQ(e.pixelText(32 + 5, 2 * 64 + 63), "u 0, v 5: RGB 255 0 0");
+    EXPECT_EQ(e.pixelText(32 + 5, 2 * 64 + 63), "x 37, y 191 (u 0, v 5): RGB 255 0 0");
     EXPECT_EQ(e.pixelText(96, 0), "");
 }
 
@@ -665,8 +1033,13 @@ TEST_F(TextureEditorTest, WheelZoomStepsThroughTheFactorsFromWhatFitShows) {
     EXPECT_EQ(e.zoom(), 8);
     e.wheelZoom(1, 1.6);
     EXPECT_EQ(e.zoom(), 8);
-    e.wheelZoom(-5, 1.6);
+    e.wheelZoom(-3, 1.6);
     EXPECT_EQ(e.zoom(), 1);
+    e.wheelZoom(-1, 1.6);  // a step below 1x returns to Fit
+    EXPECT_EQ(e.zoom(), ZoomFit);
+    e.setZoom(8);
+    e.wheelZoom(-5, 1.6);
+    EXPECT_EQ(e.zoom(), ZoomFit);
     e.setZoom(ZoomFit);
     e.wheelZoom(-1, 3.0);
     EXPECT_EQ(e.zoom(), 2);
@@ -702,7 +1075,7 @@ TEST_F(LibraryTextureEditorTest, ApplyReplacesTheTextureItCameFromWhereverItMove
 
     libraryEditor.listItemSelected(1);
     libraryEditor.moveUp();  // the texture is now at position 0
-    EXPECT_EQ(e.title(), "Texture Editor - Texture 0");
+    EXPECT_EQ(e.title(), "Texture Editor - Texture 0*");
     EXPECT_EQ(changes, 1);
     libraryEditor.setChosen(0);
     libraryEditor.listItemSelected(2);
@@ -766,6 +1139,20 @@ TEST_F(LibraryTextureEditorTest, AddAppendsAGeneratedCopy) {
 
 // While the library's own long work runs (here a Regenerate All held by the host), it takes
 // nothing from a texture editor: the work would commit over it.
+TEST_F(LibraryTextureEditorTest, AddAndApplyAskAboutSwitchedOffLayers) {
+    TextureEditor& e = open(library.at(0), libraryEditor.keyAt(0));
+    e.addLayer(LayerKind::Grayscale);
+    e.setLayerOn(1, false);
+    host.scriptYesNo(false);
+    e.addToLibrary();
+    ASSERT_EQ(library.size(), 4);
+    EXPECT_EQ(library.at(3).layerCount, 2);
+    host.scriptYesNo(true);
+    e.applyToLibrary();
+    EXPECT_EQ(host.questions.size(), 2u);
+    expectSameTexture(library.at(3), generatedCopy(library.at(0)));  // the Grayscale left out
+}
+
 TEST_F(LibraryTextureEditorTest, AddAndApplyWaitWhileTheLibraryIsBusy) {
     int changes = 0;
     const int subscription = libraryEditor.subscribe([&] { ++changes; });

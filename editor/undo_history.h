@@ -52,4 +52,31 @@ class UndoHistory {
     std::optional<std::size_t> saved_ = 0;  // none: the saved state is out of reach
 };
 
+// The undo commands both editors offer their windows, written once. Editor derives from
+// UndoCommands<Editor>, befriends it, keeps its steps in `history_` and says how a step is
+// taken: `bool mayTakeStep()` (false while the editor cannot change, as during long work) and
+// `void takeStep(Step& step, bool undone)` (undone: back to the state before the step).
+template <typename Editor>
+class UndoCommands {
+  public:
+    bool canUndo() const { return history().canUndo(); }
+    bool canRedo() const { return history().canRedo(); }
+    void undo() {
+        if (!canUndo() || !editor().mayTakeStep()) return;
+        editor().takeStep(editor().history_.stepBack(), true);
+    }
+    void redo() {
+        if (!canRedo() || !editor().mayTakeStep()) return;
+        editor().takeStep(editor().history_.stepForward(), false);
+    }
+    // The steps below undoIndex() are done, the others undone.
+    std::size_t undoIndex() const { return history().index(); }
+    std::size_t stepCount() const { return history().size(); }
+    const std::string& stepLabel(std::size_t step) const { return history().label(step); }
+
+  private:
+    Editor& editor() { return static_cast<Editor&>(*this); }
+    const auto& history() const { return static_cast<const Editor&>(*this).history_; }
+};
+
 }  // namespace kvl

@@ -154,6 +154,23 @@ constexpr const FieldMeaning* fieldMeaning(std::string_view name) {
     return nullptr;
 }
 
+// A generator's two fields outside its block, for the forms that edit them. Their names are
+// those of the JSON text form.
+inline constexpr FieldMeaning LayerFields[] = {
+    {"blend", FieldRole::Choice, 0, 9, NoNames, 0, false, false, "Blend",
+     "How the layer is combined with the picture below it"},
+    {"intensity", FieldRole::Number, 0, 255, NoNames, 255, false, false, "Intensity",
+     "How strongly the layer is applied: 0 (not at all) to 255 (fully)"},
+};
+
+// The meaning of a generator's field outside the block (blend, intensity), or nullptr.
+constexpr const FieldMeaning* layerFieldMeaning(std::string_view name) {
+    for (const FieldMeaning& meaning : LayerFields) {
+        if (name == meaning.name) return &meaning;
+    }
+    return nullptr;
+}
+
 // The text a new text layer draws.
 inline constexpr char NewTextString[] = "Text";
 

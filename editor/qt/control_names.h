@@ -70,6 +70,11 @@ inline constexpr const char* PreviewScroll = "previewScroll";
 inline constexpr const char* Preview = "preview";
 inline constexpr const char* Pixel = "pixel";
 inline constexpr const char* Status = "status";
+inline constexpr const char* ExampleList = "exampleList";
+inline constexpr const char* RecentMenu = "recentMenu";
+inline constexpr const char* VaryButton = "vary";
+inline constexpr const char* VaryAllButton = "varyAll";
+inline constexpr const char* LinkSuffix = "Link";  // after the first field of a triple
 }  // namespace texture_editor
 
 // The code view.

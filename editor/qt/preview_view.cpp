@@ -62,7 +62,39 @@ void PreviewView::paintEvent(QPaintEvent*) {
     }
 }
 
+void PreviewView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    dragging_ = true;
+    dragFrom_ = event->globalPosition().toPoint();
+    setCursor(Qt::ClosedHandCursor);
+}
+
+void PreviewView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && dragging_) {
+        dragging_ = false;
+        unsetCursor();
+    }
+}
+
 void PreviewView::mouseMoveEvent(QMouseEvent* event) {
+    if (dragging_) {
+        const QPoint now = event->globalPosition().toPoint();
+        const QPoint by = now - dragFrom_;
+        dragFrom_ = now;
+        if (!by.isNull()) emit dragged(by);
+    } else if (const QWidget* view = parentWidget()) {
+        // An open hand says that the picture, larger than the view, can be dragged.
+        const bool larger = width() > view->width() || height() > view->height();
+        if (larger) {
+            setCursor(Qt::OpenHandCursor);
+        } else {
+            unsetCursor();
+        }
+    }
     if (picture_.isNull()) return;
     const QPointF at = event->position() / scale_;
     const int x = static_cast<int>(std::floor(at.x()));
@@ -84,7 +116,7 @@ void PreviewView::wheelEvent(QWheelEvent* event) {
     wheelRest_ += event->angleDelta().y();
     const int steps = wheelRest_ / 120;
     wheelRest_ -= steps * 120;
-    if (steps != 0) emit zoomSteps(steps);
+    if (steps != 0) emit zoomSteps(steps, event->position());
     event->accept();
 }
 

@@ -32,12 +32,16 @@ class PreviewView : public QWidget {
     // The cursor is over picture pixel (x, y) of the copies shown, or left the picture
     // (x and y -1).
     void hovered(int x, int y);
-    // Ctrl+wheel: whole notches, up positive.
-    void zoomSteps(int steps);
+    // Ctrl+wheel: whole notches, up positive, with the cursor at `at` (widget pixels).
+    void zoomSteps(int steps, QPointF at);
+    // The left button moved the picture by `by` screen pixels while held.
+    void dragged(QPoint by);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 
@@ -46,6 +50,8 @@ class PreviewView : public QWidget {
     int copies_ = 1;
     double scale_ = 1.0;
     int wheelRest_ = 0;  // eighths of a degree not yet a whole notch
+    bool dragging_ = false;
+    QPoint dragFrom_;  // global position: the widget moves under the cursor as it scrolls
 };
 
 }  // namespace kvl

@@ -2,12 +2,14 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDropEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,20 +17,27 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSettings>
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <utility>
 
 #include "editor/qt/control_names.h"
+#include "editor/qt/example_gallery.h"
 #include "editor/qt/model_undo_stack.h"
 #include "editor/qt/preview_view.h"
 #include "editor/qt/qt_editor_host.h"
@@ -56,20 +65,75 @@ bool isShortcutOf(const QKeyEvent* key, const QAction* action) {
     return false;
 }
 
+// The one local file a drag carries, or empty.
+QString draggedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls() || data->urls().size() != 1) return {};
+    const QUrl url = data->urls().front();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+const char* const RecentFilesKey = "textureEditor/recentFiles";
+
+QSettings settings() { return QSettings(QStringLiteral("kvl"), QStringLiteral("kvl-editor")); }
+
 }  // namespace
 
+std::vector<std::string> recentTextureFiles() {
+    std::vector<std::string> recent;
+    for (const QString& path :
+         settings().value(QString::fromLatin1(RecentFilesKey)).toStringList()) {
+        recent.push_back(path.toStdString());
+    }
+    return recent;
+}
+
+void noteRecentTextureFile(const std::string& path) {
+    QStringList list;
+    for (const std::string& recent : withRecentFile(recentTextureFiles(), path)) {
+        list.append(QString::fromStdString(recent));
+    }
+    settings().setValue(QString::fromLatin1(RecentFilesKey), list);
+}
+
 // The layer stack. A drag moves a layer through the model; the list itself never reorders
-// its items, it shows what the model holds.
+// its items, it shows what the model holds. A file dropped on it inserts its layers.
 class TextureEditorWindow::LayerList : public QListWidget {
   public:
     explicit LayerList(TextureEditorWindow& window) : window_(window) {
         setDragDropMode(QAbstractItemView::InternalMove);
         setDefaultDropAction(Qt::MoveAction);
-        setSelectionMode(QAbstractItemView::SingleSelection);
+        setSelectionMode(QAbstractItemView::ExtendedSelection);
     }
 
   protected:
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (!draggedFile(event->mimeData()).isEmpty()) {
+            event->acceptProposedAction();
+            return;
+        }
+        QListWidget::dragEnterEvent(event);
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        if (!draggedFile(event->mimeData()).isEmpty()) {
+            event->acceptProposedAction();
+            return;
+        }
+        QListWidget::dragMoveEvent(event);
+    }
     void dropEvent(QDropEvent* event) override {
+        const QString file = draggedFile(event->mimeData());
+        if (!file.isEmpty()) {
+            event->acceptProposedAction();
+            const std::string path = file.toStdString();
+            // After the drop has ended: a question on the way must not run inside it.
+            QMetaObject::invokeMethod(
+                &window_,
+                [this, path] {
+                    window_.forward([this, path] { window_.editor_.insertFile(path); });
+                },
+                Qt::QueuedConnection);
+            return;
+        }
         const int from = currentRow();
         const QModelIndex at = indexAt(event->position().toPoint());
         int to = count();
@@ -97,7 +161,9 @@ TextureEditorWindow::TextureEditorWindow(LibraryEditor& library, const Texture& 
       editor_(host ? *host : *ownHost_, &library, texture, origin),
       library_(library) {
     setAttribute(Qt::WA_DeleteOnClose);
+    setAcceptDrops(true);
     if (ownHost_) ownHost_->setWindow(this, [this] { syncFromEditor(); });
+    editor_.setChangeListener([this] { afterChange(); });
     undoStack_ = new ModelUndoStack(
         editor_,
         [this] {
@@ -108,6 +174,9 @@ TextureEditorWindow::TextureEditorWindow(LibraryEditor& library, const Texture& 
     buildMenus();
     buildWidgets();
     resize(1100, 640);
+    // Small enough for any screen, large enough that every control keeps its use: the three
+    // columns side by side, a few rows of the form and a picture.
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(720, 440)));
 
     worker_ = std::make_unique<PreviewWorker>(
         [this](PreviewResult result) {
@@ -141,7 +210,12 @@ void TextureEditorWindow::buildMenus() {
         connect(action, &QAction::triggered, this, [this, run] { forward(run); });
         return action;
     };
+    command(file, tr("New from E&xample..."), QKeySequence(QStringLiteral("Ctrl+Shift+N")),
+            [this] { newFromExample(); });
     command(file, tr("&Open KVT..."), QKeySequence::Open, [this] { editor_.openKvt(); });
+    recentMenu_ = file->addMenu(tr("&Recent Files"));
+    recentMenu_->setObjectName(QString::fromLatin1(names::RecentMenu));
+    connect(recentMenu_, &QMenu::aboutToShow, this, &TextureEditorWindow::fillRecentMenu);
     command(file, tr("&Save KVT"), QKeySequence::Save, [this] { editor_.saveKvt(); });
     command(file, tr("Save KVT &As..."), QKeySequence(QStringLiteral("Ctrl+Shift+S")),
             [this] { editor_.saveKvtAs(); });
@@ -160,6 +234,38 @@ void TextureEditorWindow::buildMenus() {
         {QKeySequence(QStringLiteral("Ctrl+Shift+Z")), QKeySequence(QStringLiteral("Ctrl+Y"))});
     edit->addAction(undoAction_);
     edit->addAction(redoAction_);
+    edit->addSeparator();
+    // The layer commands work on the selected layer wherever the focus is, except that a text
+    // field or spin box keeps its own Cut, Copy, Paste and Delete.
+    cutAction_ = command(edit, tr("Cu&t Layer"), QKeySequence::Cut, [this] {
+        copyLayer();
+        editor_.cutLayer();
+    });
+    copyAction_ = command(edit, tr("&Copy Layer"), QKeySequence::Copy, [this] { copyLayer(); });
+    pasteAction_ =
+        command(edit, tr("&Paste Layers"), QKeySequence::Paste, [this] { pasteLayers(); });
+    duplicateAction_ = command(edit, tr("&Duplicate Layer"), QKeySequence(QStringLiteral("Ctrl+D")),
+                               [this] { editor_.duplicateLayer(); });
+    deleteAction_ =
+        command(edit, tr("De&lete Layer"), QKeySequence::Delete, [this] { editor_.removeLayer(); });
+    upAction_ = command(edit, tr("Move Layer &Up"), QKeySequence(QStringLiteral("Ctrl+Up")),
+                        [this] { editor_.moveLayerUp(); });
+    downAction_ = command(edit, tr("Move Layer Do&wn"), QKeySequence(QStringLiteral("Ctrl+Down")),
+                          [this] { editor_.moveLayerDown(); });
+
+    edit->addSeparator();
+    command(edit, tr("New &Seeds"), QKeySequence(QStringLiteral("Ctrl+R")),
+            [this] { editor_.varySeeds(); });
+    command(edit, tr("New Seeds for &All Layers"), QKeySequence(QStringLiteral("Ctrl+Shift+R")),
+            [this] { editor_.varyAllSeeds(); });
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    command(view, tr("Zoom to &Fit"), QKeySequence(QStringLiteral("Ctrl+0")),
+            [this] { editor_.setZoom(ZoomFit); });
+    command(view, tr("Zoom &In"), QKeySequence::ZoomIn,
+            [this] { editor_.wheelZoom(1, fitScale()); });
+    command(view, tr("Zoom &Out"), QKeySequence::ZoomOut,
+            [this] { editor_.wheelZoom(-1, fitScale()); });
 
     QMenu* toLibrary = menuBar()->addMenu(tr("&Library"));
     addAction_ = command(toLibrary, tr("&Add to Library"), QKeySequence(),
@@ -202,9 +308,29 @@ void TextureEditorWindow::buildWidgets() {
     layers_ = new LayerList(*this);
     layers_->setObjectName(QString::fromLatin1(names::Layers));
     stackLayout->addWidget(layers_, 1);
-    connect(layers_, &QListWidget::currentRowChanged, this, [this](int row) {
+    // The current row is the layer the form shows; Ctrl and Shift add others for Copy, Cut and
+    // Remove.
+    const auto chosen = [this] {
+        const int row = layers_->currentRow();
         if (syncing_ || row < 0) return;
-        forward([this, row] { editor_.selectLayer(editor_.layerOfRow(row)); });
+        // A current row that is not selected (set without the mouse) stands alone.
+        std::vector<int> chosenLayers;
+        if (layers_->item(row)->isSelected()) {
+            for (QListWidgetItem* item : layers_->selectedItems()) {
+                chosenLayers.push_back(editor_.layerOfRow(layers_->row(item)));
+            }
+        }
+        forward([&] { editor_.selectLayers(chosenLayers, editor_.layerOfRow(row)); });
+    };
+    connect(layers_, &QListWidget::currentRowChanged, this, chosen);
+    connect(layers_, &QListWidget::itemSelectionChanged, this, chosen);
+    connect(layers_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (syncing_) return;
+        const int layer = editor_.layerOfRow(layers_->row(item));
+        const bool on = item->checkState() == Qt::Checked;
+        if (on != editor_.layerOn(layer)) {
+            forward([this, layer, on] { editor_.setLayerOn(layer, on); });
+        }
     });
 
     auto* buttons = new QGridLayout;
@@ -220,10 +346,15 @@ void TextureEditorWindow::buildWidgets() {
         addMenu->addSection(text(group.title));
         for (LayerKind kind : group.kinds) {
             QAction* action = addMenu->addAction(text(kindTitle(kind)));
+            if (const char* description = layerKindDescription(kind)) {
+                action->setToolTip(text(description));
+                action->setStatusTip(text(description));
+            }
             connect(action, &QAction::triggered, this,
                     [this, kind] { forward([this, kind] { editor_.addLayer(kind); }); });
         }
     }
+    addMenu->setToolTipsVisible(true);
     add_->setMenu(addMenu);
     const auto button = [this, stackBox](const QString& label, const char* name, auto run) {
         auto* b = new QPushButton(label, stackBox);
@@ -236,11 +367,18 @@ void TextureEditorWindow::buildWidgets() {
         button(tr("Duplicate"), names::DuplicateButton, [this] { editor_.duplicateLayer(); });
     up_ = button(tr("Up"), names::UpButton, [this] { editor_.moveLayerUp(); });
     down_ = button(tr("Down"), names::DownButton, [this] { editor_.moveLayerDown(); });
+    vary_ = button(tr("New Seeds"), names::VaryButton, [this] { editor_.varySeeds(); });
+    vary_->setToolTip(tr("New random seeds for the selected layer (Ctrl+R)"));
+    varyAll_ = button(tr("All Seeds"), names::VaryAllButton, [this] { editor_.varyAllSeeds(); });
+    varyAll_->setToolTip(tr("New random seeds for every layer (Ctrl+Shift+R)"));
+    // Two columns keep the stack narrow enough for the form and the preview beside it.
     buttons->addWidget(add_, 0, 0);
     buttons->addWidget(remove_, 0, 1);
-    buttons->addWidget(duplicate_, 0, 2);
-    buttons->addWidget(up_, 1, 0);
-    buttons->addWidget(down_, 1, 1);
+    buttons->addWidget(duplicate_, 1, 0);
+    buttons->addWidget(up_, 2, 0);
+    buttons->addWidget(down_, 2, 1);
+    buttons->addWidget(vary_, 3, 0);
+    buttons->addWidget(varyAll_, 3, 1);
     stackLayout->addLayout(buttons);
 
     // The parameters of the selected layer.
@@ -273,10 +411,14 @@ void TextureEditorWindow::buildWidgets() {
     upTo_->setObjectName(QString::fromLatin1(names::UpToThisLayer));
     viewRow->addWidget(new QLabel(tr("Zoom"), previewBox));
     viewRow->addWidget(zoom_);
-    viewRow->addWidget(tile_);
-    viewRow->addWidget(upTo_);
     viewRow->addStretch();
     previewLayout->addLayout(viewRow);
+    // The switches go on a line of their own, so that a narrow column still shows them whole.
+    auto* switchRow = new QHBoxLayout;
+    switchRow->addWidget(tile_);
+    switchRow->addWidget(upTo_);
+    switchRow->addStretch();
+    previewLayout->addLayout(switchRow);
     connect(zoom_, &QComboBox::activated, this, [this](int index) {
         if (syncing_) return;
         const int zoom = zoom_->itemData(index).toInt();
@@ -305,19 +447,89 @@ void TextureEditorWindow::buildWidgets() {
     pixel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     previewLayout->addWidget(pixel_);
     connect(preview_, &PreviewView::hovered, this, &TextureEditorWindow::showPixel);
-    connect(preview_, &PreviewView::zoomSteps, this, [this](int steps) {
+    preview_->setFocusPolicy(Qt::StrongFocus);
+    connect(preview_, &PreviewView::zoomSteps, this, [this](int steps, QPointF at) {
         const double fit = fitScale();
-        forward([this, steps, fit] { editor_.wheelZoom(steps, fit); });
+        zoomAt(at, [this, steps, fit] { editor_.wheelZoom(steps, fit); });
+    });
+    connect(preview_, &PreviewView::dragged, this, [this](QPoint by) {
+        QScrollBar* across = previewScroll_->horizontalScrollBar();
+        QScrollBar* down = previewScroll_->verticalScrollBar();
+        across->setValue(across->value() - by.x());
+        down->setValue(down->value() - by.y());
     });
 
+    splitter->setChildrenCollapsible(false);
+    formBox->setMinimumWidth(270);
+    previewBox->setMinimumWidth(230);
     splitter->setStretchFactor(0, 0);
     splitter->setStretchFactor(1, 0);
     splitter->setStretchFactor(2, 1);
-    splitter->setSizes({230, 380, 490});
+    splitter->setSizes({240, 380, 480});
 
     status_ = new QLabel(this);
     status_->setObjectName(QString::fromLatin1(names::Status));
     statusBar()->addWidget(status_, 1);
+}
+
+void TextureEditorWindow::zoomAt(QPointF at, const std::function<void()>& zoom) {
+    // The picture point under the cursor stays under it.
+    const double before = preview_->scale();
+    const QPoint inView = preview_->mapTo(previewScroll_->viewport(), at.toPoint());
+    forward(zoom);
+    const double after = preview_->scale();
+    if (after == before) return;
+    const QPointF moved = at * (after / before);
+    QScrollBar* across = previewScroll_->horizontalScrollBar();
+    QScrollBar* down = previewScroll_->verticalScrollBar();
+    across->setValue(static_cast<int>(std::lround(moved.x() - inView.x())));
+    down->setValue(static_cast<int>(std::lround(moved.y() - inView.y())));
+}
+
+void TextureEditorWindow::copyLayer() {
+    const std::string copied = editor_.copyText();
+    if (!copied.empty()) QGuiApplication::clipboard()->setText(text(copied));
+}
+
+void TextureEditorWindow::pasteLayers() {
+    const std::string why = editor_.pasteText(QGuiApplication::clipboard()->text().toStdString());
+    if (!why.empty()) statusBar()->showMessage(text(why), 10000);
+}
+
+void TextureEditorWindow::newFromExample() {
+    ExampleGallery gallery(this);
+    if (gallery.exec() != QDialog::Accepted) return;
+    const int chosen = gallery.chosen();
+    if (chosen < 0) return;
+    editor_.openUntitled(builtInExamples()[std::size_t(chosen)].description);
+}
+
+void TextureEditorWindow::fillRecentMenu() {
+    recentMenu_->clear();
+    const std::vector<std::string> recent = recentTextureFiles();
+    for (std::size_t i = 0; i < recent.size(); ++i) {
+        const std::string path = recent[i];
+        QAction* action =
+            recentMenu_->addAction(QStringLiteral("&%1 %2").arg((i + 1) % 10).arg(text(path)));
+        connect(action, &QAction::triggered, this,
+                [this, path] { forward([this, path] { editor_.openFile(path); }); });
+    }
+    if (recent.empty()) recentMenu_->addAction(tr("No recent files"))->setEnabled(false);
+}
+
+void TextureEditorWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (!draggedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TextureEditorWindow::dropEvent(QDropEvent* event) {
+    const QString file = draggedFile(event->mimeData());
+    if (file.isEmpty()) return;
+    event->acceptProposedAction();
+    const std::string path = file.toStdString();
+    // After the drop has ended: the question about unsaved changes must not run inside it.
+    QMetaObject::invokeMethod(
+        this, [this, path] { forward([this, path] { editor_.openFile(path); }); },
+        Qt::QueuedConnection);
 }
 
 template <typename Command>
@@ -327,6 +539,10 @@ void TextureEditorWindow::forward(Command command) {
 }
 
 void TextureEditorWindow::afterChange() {
+    if (!editor_.fileName().empty() && editor_.fileName() != recentNoted_) {
+        recentNoted_ = editor_.fileName();
+        noteRecentTextureFile(recentNoted_);
+    }
     syncFromEditor();
     undoStack_->follow(editor_);
     requestPreview();
@@ -350,16 +566,38 @@ void TextureEditorWindow::syncFromEditor() {
 
     const QSignalBlocker blockLayers(layers_);
     const std::vector<std::string> rows = editor_.layerRows();
-    bool same = layers_->count() == static_cast<int>(rows.size());
-    for (int r = 0; same && r < layers_->count(); ++r) {
-        same = layers_->item(r)->text() == text(rows[std::size_t(r)]);
-    }
-    if (!same) {
+    if (layers_->count() != static_cast<int>(rows.size())) {
         layers_->clear();
-        for (const std::string& row : rows) layers_->addItem(text(row));
+        for (std::size_t r = 0; r < rows.size(); ++r) layers_->addItem(QString());
+    }
+    for (int r = 0; r < layers_->count(); ++r) {
+        QListWidgetItem* item = layers_->item(r);
+        const QString shown = text(rows[std::size_t(r)]);
+        if (item->text() != shown) item->setText(shown);
+        const bool on = editor_.layerOn(editor_.layerOfRow(r));
+        const Qt::CheckState state = on ? Qt::Checked : Qt::Unchecked;
+        if (item->checkState() != state) item->setCheckState(state);
+        // A layer switched off is greyed, as the preview leaves it out.
+        item->setForeground(
+            layers_->palette().brush(on ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        item->setToolTip(shown + QStringLiteral(": ") +
+                         (on ? tr("shown in the preview; clear the box to switch it off")
+                             : tr("switched off, the preview leaves it out")));
     }
     const int row = editor_.rowOfLayer(editor_.selectedLayer());
-    if (layers_->currentRow() != row) layers_->setCurrentRow(row);
+    std::vector<int> selectedRows;
+    for (int layer : editor_.selectedLayers()) selectedRows.push_back(editor_.rowOfLayer(layer));
+    std::vector<int> shownRows;
+    for (QListWidgetItem* item : layers_->selectedItems()) shownRows.push_back(layers_->row(item));
+    std::sort(selectedRows.begin(), selectedRows.end());
+    std::sort(shownRows.begin(), shownRows.end());
+    if (layers_->currentRow() != row || shownRows != selectedRows) {
+        layers_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+        for (int r : selectedRows) {
+            layers_->selectionModel()->select(layers_->model()->index(r, 0),
+                                              QItemSelectionModel::Select);
+        }
+    }
 
     const bool selected = editor_.selectedLayer() >= 0;
     add_->setEnabled(editor_.canAddLayer());
@@ -367,6 +605,12 @@ void TextureEditorWindow::syncFromEditor() {
     duplicate_->setEnabled(selected && editor_.canAddLayer());
     up_->setEnabled(selected && editor_.selectedLayer() + 1 < editor_.texture().layerCount);
     down_->setEnabled(selected && editor_.selectedLayer() > 0);
+    cutAction_->setEnabled(selected);
+    copyAction_->setEnabled(selected);
+    duplicateAction_->setEnabled(duplicate_->isEnabled());
+    deleteAction_->setEnabled(selected);
+    upAction_->setEnabled(up_->isEnabled());
+    downAction_->setEnabled(down_->isEnabled());
     applyAction_->setEnabled(editor_.canApply());
     addAction_->setEnabled(editor_.canAddToLibrary());
 
@@ -388,10 +632,22 @@ void TextureEditorWindow::syncFromEditor() {
 // The form's widgets are made anew only when the layer, its kind or its fields' ranges change;
 // otherwise syncForm copies the values in.
 void TextureEditorWindow::rebuildForm(const LayerForm& form) {
-    std::string shape = std::to_string(form.layer) + ':' + std::to_string(kindCode(form.kind));
+    const std::string layerShape =
+        std::to_string(form.layer) + ':' + std::to_string(kindCode(form.kind));
+    // Another layer: its triples open linked where their three values are equal.
+    if (layerShape != linksShape_) {
+        linksShape_ = layerShape;
+        links_.clear();
+    }
+    for (const FormTriple& triple : form.triples) {
+        links_.emplace(form.fields[triple.red].name, triple.equal);
+    }
+    std::string shape = layerShape;
     for (const FormField& f : form.fields) {
         shape += ' ' + f.name + '/' + std::to_string(f.minimum) + '/' + std::to_string(f.maximum) +
                  '/' + std::to_string(f.choices.size());
+        const auto link = links_.find(f.name);
+        if (link != links_.end()) shape += link->second ? "/linked" : "/unlinked";
     }
     if (formBody_ != nullptr && shape == formShape_) return;
     formShape_ = shape;
@@ -409,16 +665,19 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
     formTitle_->setText(form.layer < 0 ? tr("No layer") : text(form.title));
 
     int gridRow = 0;
-    const auto label = [&](const std::string& name) {
-        grid->addWidget(new QLabel(text(name), formBody_), gridRow, 0);
+    const auto label = [&](const std::string& name, const std::string& tooltip) {
+        auto* shown = new QLabel(text(name), formBody_);
+        shown->setToolTip(text(tooltip));
+        grid->addWidget(shown, gridRow, 0);
     };
     for (std::size_t i = 0; i < form.fields.size(); ++i) {
         const FormField& f = form.fields[i];
         for (std::size_t c = 0; c < form.colours.size(); ++c) {
             if (form.colours[c].red != i) continue;
-            label(form.colours[c].label);
+            label(form.colours[c].label, f.tooltip);
             auto* button = new QPushButton(tr("Choose..."), formBody_);
             button->setObjectName(text(f.name + "Colour"));
+            button->setToolTip(tr("Choose the colour in a colour dialog"));
             grid->addWidget(button, gridRow++, 1, 1, 2, Qt::AlignLeft);
             colourButtons_.push_back(button);
             const std::string colourLabel = form.colours[c].label;
@@ -435,7 +694,7 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
                     editor_.setFields({{now.fields[red].name, chosen.red()},
                                        {now.fields[red + 1].name, chosen.green()},
                                        {now.fields[red + 2].name, chosen.blue()}},
-                                      "Change " + colourLabel);
+                                      colourLabel);
                 });
             });
         }
@@ -444,7 +703,7 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
         if (f.control == FormControl::Weight) {
             if (f.name.back() != ']' || f.name[f.name.size() - 2] != '0') continue;
             // The first weight: the whole 3 x 3 grid, row by row.
-            label(f.name.substr(0, f.name.find('[')));
+            label(f.label.substr(0, f.label.find(" (")), f.tooltip);
             auto* kernel = new QWidget(formBody_);
             auto* cells = new QGridLayout(kernel);
             cells->setContentsMargins(0, 0, 0, 0);
@@ -453,6 +712,7 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
                 auto* spin = new QSpinBox(kernel);
                 spin->setObjectName(text(w.name));
                 spin->setRange(w.minimum, w.maximum);
+                spin->setToolTip(text(w.label + ": " + w.tooltip));
                 spin->installEventFilter(this);
                 cells->addWidget(spin, int(k / 3), int(k % 3));
                 const std::string name = w.name;
@@ -465,11 +725,33 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
             grid->addWidget(kernel, gridRow++, 1, 1, 2, Qt::AlignLeft);
             continue;
         }
-        label(f.name);
         const std::string name = f.name;
+        const auto triple = std::find_if(
+            form.triples.begin(), form.triples.end(),
+            [&](const FormTriple& t) { return t.red == i && i + 2 < form.fields.size(); });
+        const bool linked = triple != form.triples.end() && links_[name];
+        if (triple != form.triples.end()) {
+            // The link switch, on the triple's first row.
+            auto* link = new QToolButton(formBody_);
+            link->setObjectName(text(name + names::LinkSuffix));
+            link->setCheckable(true);
+            link->setChecked(linked);
+            link->setText(linked ? tr("Linked") : tr("Link"));
+            link->setToolTip(linked ? tr("One value for all three channels; click to set each "
+                                         "channel on its own")
+                                    : tr("Click to set all three channels with one control"));
+            grid->addWidget(link, gridRow, 3);
+            connect(link, &QToolButton::toggled, this, [this, name](bool on) {
+                links_[name] = on;
+                forward([] {});
+            });
+        }
+        label(linked ? triple->label : f.label, linked ? triple->tooltip : f.tooltip);
+        const QString tip = text(linked ? triple->tooltip : f.tooltip);
         if (f.control == FormControl::Choice) {
             auto* combo = new QComboBox(formBody_);
             combo->setObjectName(text(name));
+            combo->setToolTip(tip);
             for (const auto& [value, choice] : f.choices) combo->addItem(text(choice), value);
             grid->addWidget(combo, gridRow++, 1, 1, 2, Qt::AlignLeft);
             connect(combo, &QComboBox::activated, this, [this, name, combo](int index) {
@@ -484,16 +766,28 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
             auto* spin = new QSpinBox(formBody_);
             spin->setObjectName(text(name));
             spin->setRange(f.minimum, f.maximum);
+            spin->setToolTip(tip);
             spin->installEventFilter(this);
             auto* slider = new QSlider(Qt::Horizontal, formBody_);
             slider->setObjectName(text(name + "Slider"));
             slider->setRange(f.minimum, f.maximum);
             slider->setPageStep(std::max(1, (f.maximum - f.minimum) / 16));
+            slider->setToolTip(tip);
+            slider->setMinimumWidth(40);  // a narrow form keeps the link switch in view
             grid->addWidget(spin, gridRow, 1);
             grid->addWidget(slider, gridRow++, 2);
-            const auto set = [this, name](int v) {
-                if (!syncing_) forward([&] { editor_.setField(name, v); });
+            // A linked row sets the triple; its other two rows are not shown.
+            const auto set = [this, name, linked](int v) {
+                if (syncing_) return;
+                forward([&] {
+                    if (linked) {
+                        editor_.setTriple(name, v);
+                    } else {
+                        editor_.setField(name, v);
+                    }
+                });
             };
+            if (linked) i += 2;
             connect(spin, &QSpinBox::valueChanged, this, set);
             connect(slider, &QSlider::valueChanged, this, set);
             connect(spin, &QSpinBox::editingFinished, this, [this] { editor_.endMerge(); });
@@ -504,9 +798,10 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
         fieldWidgets_.push_back(std::move(widgets));
     }
     if (form.hasText) {
-        label("textString");
+        label(form.textLabel, form.textTooltip);
         text_ = new QLineEdit(formBody_);
         text_->setObjectName(QString::fromLatin1(names::Text));
+        text_->setToolTip(text(form.textTooltip));
         text_->installEventFilter(this);
         grid->addWidget(text_, gridRow++, 1, 1, 2);
         textMessage_ = new QLabel(formBody_);
@@ -528,6 +823,20 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
     }
     grid->setRowStretch(gridRow, 1);
     formScroll_->setWidget(formBody_);
+    orderTabs();
+}
+
+void TextureEditorWindow::orderTabs() {
+    std::vector<QWidget*> chain = {width_,     height_, layers_, add_,  remove_,
+                                   duplicate_, up_,     down_,   vary_, varyAll_};
+    if (formBody_ != nullptr) {
+        for (QWidget* child : formBody_->findChildren<QWidget*>()) {
+            if (child->focusPolicy() & Qt::TabFocus) chain.push_back(child);
+        }
+    }
+    chain.insert(chain.end(), {zoom_, tile_, upTo_, preview_});
+    chain.erase(std::remove(chain.begin(), chain.end(), nullptr), chain.end());
+    for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
 void TextureEditorWindow::syncForm(const LayerForm& form) {

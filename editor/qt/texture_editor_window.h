@@ -4,6 +4,9 @@
 // come back to this thread as queued calls; the QUndoStack only wraps the model's own steps.
 
 #include <QMainWindow>
+#include <QPointF>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +21,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QListWidget;
 class QPushButton;
 class QScrollArea;
@@ -27,6 +31,11 @@ class QToolButton;
 class QWidget;
 
 namespace kvl {
+
+// File > Recent Files as the user's settings keep it (QSettings), and a file opened or saved
+// noted there.
+std::vector<std::string> recentTextureFiles();
+void noteRecentTextureFile(const std::string& path);
 
 class ModelUndoStack;
 class PreviewView;
@@ -55,6 +64,8 @@ class TextureEditorWindow : public QMainWindow {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -73,6 +84,14 @@ class TextureEditorWindow : public QMainWindow {
     void sizeArrived(LibrarySizeResult size);
     template <typename Command>
     void forward(Command command);
+    // Runs a zoom change keeping the picture point at `at` (preview pixels) under the cursor.
+    void zoomAt(QPointF at, const std::function<void()>& zoom);
+    void copyLayer();
+    void pasteLayers();
+    void newFromExample();
+    void fillRecentMenu();
+    // Sets the Tab order: the stack, the form, the preview.
+    void orderTabs();
 
     std::unique_ptr<QtEditorHost> ownHost_;
     TextureEditor editor_;
@@ -83,6 +102,15 @@ class TextureEditorWindow : public QMainWindow {
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
     QAction* addAction_ = nullptr;
+    QAction* cutAction_ = nullptr;
+    QAction* copyAction_ = nullptr;
+    QAction* pasteAction_ = nullptr;
+    QAction* duplicateAction_ = nullptr;
+    QAction* deleteAction_ = nullptr;
+    QAction* upAction_ = nullptr;
+    QAction* downAction_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    std::string recentNoted_;
     QAction* applyAction_ = nullptr;
 
     QComboBox* width_ = nullptr;
@@ -93,11 +121,17 @@ class TextureEditorWindow : public QMainWindow {
     QPushButton* duplicate_ = nullptr;
     QPushButton* up_ = nullptr;
     QPushButton* down_ = nullptr;
+    QPushButton* vary_ = nullptr;
+    QPushButton* varyAll_ = nullptr;
 
     QLabel* formTitle_ = nullptr;
     QWidget* formBody_ = nullptr;
     QScrollArea* formScroll_ = nullptr;
     std::string formShape_;  // what the form's widgets were built for
+    // Which triples of the form show one linked row, by their red field's name; for the
+    // layer and kind of linksShape_.
+    std::map<std::string, bool> links_;
+    std::string linksShape_;
     struct FieldWidgets {
         std::string name;
         QSpinBox* spin = nullptr;

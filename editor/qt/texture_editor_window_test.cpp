@@ -5,28 +5,41 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSlider>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 #include <QUndoStack>
+#include <QUrl>
 #include <QWheelEvent>
 #include <memory>
 
 #include "editor/fake_host.h"
 #include "editor/qt/control_names.h"
+#include "editor/qt/example_gallery.h"
 #include "editor/qt/model_undo_stack.h"
 #include "editor/qt/preview_view.h"
 #include "editor/qt/test_widgets.h"
 #include "editor/test_textures.h"
+#include "editor/texture_files.h"
 #include "engine/pipeline.h"
+#include "files/texture_file.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/temp_folder.h"
 
 namespace kvl {
 namespace {
@@ -83,14 +96,14 @@ TEST_F(TextureEditorWindowTest, ShowsTheStackTopFirstAndTheFormOfTheSelectedLaye
     auto* layers = child<QListWidget>(w, names::Layers);
     ASSERT_EQ(layers->count(), 3);
     EXPECT_EQ(layers->item(0)->text(), QStringLiteral("Emboss"));
-    EXPECT_EQ(layers->item(2)->text(), QStringLiteral("Value Noise, Add, 255"));
+    EXPECT_EQ(layers->item(2)->text(), QStringLiteral("Value noise, Add, 255"));
     EXPECT_EQ(layers->currentRow(), 0);
     EXPECT_EQ(child<QLabel>(w, names::FormTitle)->text(), QStringLiteral("Emboss"));
     EXPECT_EQ(child<QComboBox>(w, names::Width)->currentText(), QStringLiteral("64"));
 
-    layers->setCurrentRow(1);
+    layers->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
     EXPECT_EQ(w.editor().selectedLayer(), 1);
-    EXPECT_EQ(child<QLabel>(w, names::FormTitle)->text(), QStringLiteral("Cell Noise"));
+    EXPECT_EQ(child<QLabel>(w, names::FormTitle)->text(), QStringLiteral("Cell noise"));
     auto* size = child<QSpinBox>(w, "cellSizeRed");
     EXPECT_EQ(size->value(), 32);
     EXPECT_EQ(size->minimum(), 1);
@@ -108,7 +121,7 @@ TEST_F(TextureEditorWindowTest, ASliderChangeReachesThePreviewAndUndoRestoresIt)
     const QImage before = shownPicture();
     EXPECT_EQ(before, expectedPicture(stoneTexture()));
 
-    child<QListWidget>(w, names::Layers)->setCurrentRow(1);
+    child<QListWidget>(w, names::Layers)->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
     auto* slider = child<QSlider>(w, "cellSizeRedSlider");
     slider->setFocus();
     QTest::keyClick(slider, Qt::Key_PageUp);  // a step of the slider
@@ -141,7 +154,7 @@ TEST_F(TextureEditorWindowTest, UndoInASpinBoxIsTheWindowsUndo) {
     w.show();
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    child<QListWidget>(w, names::Layers)->setCurrentRow(2);
+    child<QListWidget>(w, names::Layers)->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
     auto* octaves = child<QSpinBox>(w, "noiseOctavesRed");
     octaves->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), octaves);
@@ -172,15 +185,15 @@ TEST_F(TextureEditorWindowTest, UndoInASpinBoxIsTheWindowsUndo) {
 TEST_F(TextureEditorWindowTest, LayerButtonsAndTheAddMenuGoThroughTheModel) {
     TextureEditorWindow& w = open(stoneTexture());
     auto* layers = child<QListWidget>(w, names::Layers);
-    layers->setCurrentRow(2);  // value noise, at the bottom
+    layers->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);  // value noise, at the bottom
     QTest::mouseClick(child<QPushButton>(w, names::UpButton), Qt::LeftButton);
-    EXPECT_EQ(layers->item(1)->text(), QStringLiteral("Value Noise, Add, 255"));
+    EXPECT_EQ(layers->item(1)->text(), QStringLiteral("Value noise, Add, 255"));
     EXPECT_EQ(layers->currentRow(), 1);
     QTest::mouseClick(child<QPushButton>(w, names::DuplicateButton), Qt::LeftButton);
     EXPECT_EQ(layers->count(), 4);
     QTest::mouseClick(child<QPushButton>(w, names::RemoveButton), Qt::LeftButton);
     QTest::mouseClick(child<QPushButton>(w, names::DownButton), Qt::LeftButton);
-    EXPECT_EQ(layers->item(2)->text(), QStringLiteral("Value Noise, Add, 255"));
+    EXPECT_EQ(layers->item(2)->text(), QStringLiteral("Value noise, Add, 255"));
 
     auto* menu = child<QMenu>(w, names::AddMenu);
     QAction* plasma = nullptr;
@@ -249,13 +262,362 @@ TEST_F(TextureEditorWindowTest, ZoomTileAndUpToThisLayerChangeWhatIsShown) {
     EXPECT_EQ(w.editor().zoom(), 8);
     EXPECT_EQ(preview->size(), QSize(64 * 3 * 8, 64 * 3 * 8));
 
-    child<QListWidget>(w, names::Layers)->setCurrentRow(2);
+    child<QListWidget>(w, names::Layers)->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
     child<QCheckBox>(w, names::UpToThisLayer)->setChecked(true);
     ASSERT_TRUE(waitForCurrentPreview());
     Texture bottom = stoneTexture();
     bottom.layers.resize(1);
     bottom.layerCount = 1;
     EXPECT_EQ(shownPicture(), expectedPicture(bottom));
+}
+
+// The layer keys, the layer check boxes and the clipboard, between two windows.
+TEST_F(TextureEditorWindowTest, LayerKeysCheckBoxesAndTheClipboard) {
+    using K = LayerKind;
+    TextureEditorWindow& w = open(stoneTexture());
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* layers = child<QListWidget>(w, names::Layers);
+    layers->setFocus();
+    layers->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);  // cell noise
+    const auto stack = [&] { return w.editor().texture().layers; };
+    const std::vector<Layer> start = stack();
+
+    QTest::keyClick(layers, Qt::Key_Delete);
+    EXPECT_EQ(w.editor().texture().layerCount, 2);
+    QTest::keyClick(layers, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(layers, Qt::Key_D, Qt::ControlModifier);
+    EXPECT_EQ(w.editor().texture().layerCount, 4);
+    EXPECT_TRUE(w.editor().texture().layer(2) == start[1]);
+    QTest::keyClick(layers, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(stack(), start);
+    QTest::keyClick(layers, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(w.editor().texture().layer(2).kind, K::CellNoise);
+    EXPECT_EQ(layers->currentRow(), 0);
+    QTest::keyClick(layers, Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(layers, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(w.editor().texture().layer(0).kind, K::CellNoise);
+    EXPECT_EQ(w.undoStack()->count(), 3);
+    while (w.undoStack()->canUndo()) w.undoStack()->undo();
+    EXPECT_EQ(stack(), start);
+
+    // Switched off through its check box: greyed, left out of the preview, one undo step.
+    layers->item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(w.editor().layerOn(1));
+    EXPECT_EQ(layers->item(1)->foreground().color(),
+              layers->palette().color(QPalette::Disabled, QPalette::Text));
+    ASSERT_TRUE(waitForCurrentPreview());
+    Texture shown = stoneTexture();
+    shown.layers.erase(shown.layers.begin() + 1);
+    shown.layerCount = 2;
+    EXPECT_EQ(shownPicture(), expectedPicture(shown));
+    EXPECT_EQ(w.undoStack()->undoText(), QStringLiteral("Switch off Cell noise"));
+    w.undoStack()->undo();
+    EXPECT_EQ(layers->item(1)->checkState(), Qt::Checked);
+
+    // Copied in one window, pasted in another: the same layer; the clipboard holds its text.
+    layers->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(layers, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), w.editor().copyText());
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().contains(QStringLiteral("\"CellNoise\"")));
+    TextureEditorWindow other(libraryEditor, Texture{}, 0, &host);
+    other.setAttribute(Qt::WA_DeleteOnClose, false);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    auto* otherLayers = child<QListWidget>(other, names::Layers);
+    otherLayers->setFocus();
+    QTest::keyClick(otherLayers, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(other.editor().texture().layerCount, 1);
+    EXPECT_TRUE(other.editor().texture().layer(0) == start[1]);
+
+    // Cut takes it out and keeps it on the clipboard.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    layers->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);  // emboss
+    QTest::keyClick(layers, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(w.editor().texture().layerCount, 2);
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    QTest::keyClick(otherLayers, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(other.editor().texture().layer(1).kind, K::Emboss);
+
+    // Ctrl+click adds a row: both layers go to the clipboard, bottom first.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    layers->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    layers->setCurrentRow(1, QItemSelectionModel::Select);
+    EXPECT_EQ(w.editor().selectedLayers(), (std::vector<int>{0, 1}));
+    QTest::keyClick(layers, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().count(QStringLiteral("\"kind\"")), 2);
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("not a layer"));
+    QTest::keyClick(otherLayers, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(other.editor().texture().layerCount, 2);
+    EXPECT_TRUE(other.statusBar()->currentMessage().startsWith(QStringLiteral("Nothing pasted")))
+        << other.statusBar()->currentMessage().toStdString();
+}
+
+TEST_F(TextureEditorWindowTest, DroppedFilesOpenOnTheWindowAndInsertOnTheList) {
+    TempFolder folder;
+    Texture dropped;
+    dropped.setSize(32, 32);
+    dropped.appendLayer().kind = LayerKind::XorPattern;
+    const std::string path = folder.file("xor.kvt");
+    ASSERT_EQ(writeKvtFile(dropped, path), WriteStatus::Ok);
+    TextureEditorWindow& w = open(stoneTexture());
+    w.show();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+    const auto drop = [&](QWidget* target) {
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+        EXPECT_TRUE(event.isAccepted());
+        QApplication::processEvents();  // the file is read once the drop has ended
+    };
+    drop(child<QListWidget>(w, names::Layers)->viewport());
+    EXPECT_EQ(w.editor().texture().layerCount, 4);
+    EXPECT_EQ(w.editor().texture().layer(3).kind, LayerKind::XorPattern);
+    EXPECT_EQ(w.editor().texture().image.width, 64);
+
+    host.scriptSaveChoice(SaveChoice::Discard);
+    drop(&w);
+    expectSameDescription(w.editor().texture(), dropped);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Texture Editor - xor.kvt"));
+    EXPECT_EQ(recentTextureFiles().front(), path);
+}
+
+// Ctrl+wheel keeps the picture point under the cursor; a drag pans; Ctrl+0 and a step below
+// 1x return to Fit.
+TEST_F(TextureEditorWindowTest, ZoomKeepsThePointUnderTheCursorAndReturnsToFit) {
+    TextureEditorWindow& w = open(stoneTexture());
+    w.resize(1100, 640);
+    w.show();
+    ASSERT_TRUE(waitForCurrentPreview());
+    auto* preview = child<PreviewView>(w, names::Preview);
+    auto* scroll = child<QScrollArea>(w, names::PreviewScroll);
+    child<QCheckBox>(w, names::Tile)->setChecked(true);
+    auto* zoom = child<QComboBox>(w, names::Zoom);
+    zoom->setCurrentIndex(zoom->findData(2));
+    emit zoom->activated(zoom->currentIndex());
+    ASSERT_EQ(preview->size(), QSize(384, 384));
+
+    const auto wheel = [&](QPoint at, int notches) {
+        QWheelEvent event(at, preview->mapToGlobal(QPointF(at)), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(preview, &event);
+    };
+    const QPoint at(150, 90);  // picture pixel (75, 45)
+    const QPoint before = preview->mapTo(scroll->viewport(), at);
+    wheel(at, 1);
+    ASSERT_EQ(w.editor().zoom(), 4);
+    EXPECT_EQ(preview->mapTo(scroll->viewport(), at * 2), before);
+    wheel(at * 2, 1);
+    ASSERT_EQ(w.editor().zoom(), 8);
+    EXPECT_EQ(preview->mapTo(scroll->viewport(), at * 4), before);
+
+    // A drag moves the picture with the cursor.
+    QScrollBar* across = scroll->horizontalScrollBar();
+    const int scrolled = across->value();
+    const QPoint from = preview->mapToGlobal(QPoint(400, 400));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(400, 400), QPointF(from), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(preview, &press);
+    QMouseEvent move(QEvent::MouseMove, QPointF(370, 400), QPointF(from - QPoint(30, 0)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(preview, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(370, 400),
+                        QPointF(from - QPoint(30, 0)), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(preview, &release);
+    EXPECT_EQ(across->value(), scrolled + 30);
+
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(&w, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(w.editor().zoom(), ZoomFit);
+    EXPECT_EQ(zoom->currentData().toInt(), ZoomFit);
+    zoom->setCurrentIndex(zoom->findData(1));
+    emit zoom->activated(zoom->currentIndex());
+    wheel(QPoint(10, 10), -1);
+    EXPECT_EQ(w.editor().zoom(), ZoomFit);
+}
+
+TEST_F(TextureEditorWindowTest, NewFromExampleOpensEveryBuiltInExampleExactly) {
+    const std::vector<BuiltInExample>& examples = builtInExamples();
+    const QStringList files =
+        QDir(QStringLiteral(KVL_EXAMPLES_DIR)).entryList({QStringLiteral("*.kvt")}, QDir::Files);
+    ASSERT_EQ(examples.size(), std::size_t(files.size()));
+    TextureEditorWindow& w = open(stoneTexture());
+    w.show();
+    QAction* action = nullptr;
+    for (QAction* a : w.findChildren<QAction*>()) {
+        if (a->text() == QStringLiteral("New from E&xample...")) action = a;
+    }
+    ASSERT_NE(action, nullptr);
+    for (std::size_t i = 0; i < examples.size(); ++i) {
+        SCOPED_TRACE(examples[i].name.toStdString());
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* gallery = qobject_cast<ExampleGallery*>(QApplication::activeModalWidget());
+            ASSERT_NE(gallery, nullptr);
+            shown = true;
+            EXPECT_EQ(gallery->list()->count(), int(examples.size()));
+            EXPECT_EQ(gallery->list()->item(int(i))->text(), examples[i].name);
+            gallery->list()->setCurrentRow(int(i));
+            gallery->accept();
+        });
+        action->trigger();
+        EXPECT_TRUE(shown);
+        Texture fromFile;
+        TextureFile file(
+            QStringLiteral(KVL_EXAMPLES_DIR "/%1.kvt").arg(examples[i].name).toStdString(),
+            fromFile);
+        ASSERT_EQ(file.load(), StatusOk);
+        expectSameDescription(w.editor().texture(), fromFile);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Texture Editor - untitled"));
+        EXPECT_FALSE(w.editor().canUndo());
+    }
+}
+
+TEST_F(TextureEditorWindowTest, RecentFilesListsWhatWasSavedAndOpensIt) {
+    TempFolder folder;
+    TextureEditorWindow& w = open(stoneTexture());
+    w.show();
+    const std::string path = folder.file("recent.kvt");
+    host.scriptSave(path);
+    ASSERT_TRUE(w.editor().saveKvtAs());
+    w.afterChange();
+    ASSERT_FALSE(recentTextureFiles().empty());
+    EXPECT_EQ(recentTextureFiles().front(), path);
+
+    TextureEditorWindow other(libraryEditor, Texture{}, 0, &host);
+    auto* menu = child<QMenu>(other, names::RecentMenu);
+    emit menu->aboutToShow();
+    ASSERT_FALSE(menu->actions().empty());
+    EXPECT_TRUE(menu->actions().front()->text().endsWith(QString::fromStdString(path)));
+    menu->actions().front()->trigger();
+    expectSameDescription(other.editor().texture(), stoneTexture());
+    EXPECT_EQ(other.windowTitle(), QStringLiteral("Texture Editor - recent.kvt"));
+}
+
+// Tab goes through the stack, then the form, then the preview; the window keeps a size at
+// which the controls stay usable.
+TEST_F(TextureEditorWindowTest, TabOrderAndMinimumSize) {
+    TextureEditorWindow& w = open(stoneTexture());
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* layers = child<QListWidget>(w, names::Layers);
+    layers->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+    layers->setFocus();
+    std::vector<QWidget*> visited;
+    for (int i = 0; i < 60 && QApplication::focusWidget() != nullptr; ++i) {
+        visited.push_back(QApplication::focusWidget());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    const auto at = [&](QWidget* widget) {
+        return std::find(visited.begin(), visited.end(), widget) - visited.begin();
+    };
+    const auto size = at(child<QSpinBox>(w, "cellSizeRed"));
+    EXPECT_LT(at(layers), at(child<QPushButton>(w, names::RemoveButton)));
+    EXPECT_LT(at(child<QPushButton>(w, names::RemoveButton)), size);
+    EXPECT_LT(size, at(child<QComboBox>(w, names::Zoom)));
+    EXPECT_LT(at(child<QComboBox>(w, names::Zoom)), at(child<PreviewView>(w, names::Preview)));
+    EXPECT_LT(at(child<PreviewView>(w, names::Preview)), std::ptrdiff_t(visited.size()));
+
+    w.resize(300, 200);
+    QApplication::processEvents();
+    for (QPushButton* button : w.findChildren<QPushButton*>()) {
+        if (!button->isVisible()) continue;
+        EXPECT_GE(button->width(), button->minimumSizeHint().width())
+            << button->objectName().toStdString();
+    }
+    EXPECT_GE(w.width(), 700);
+    EXPECT_GE(w.height(), 400);
+    // and the smallest window still fits a 1600 x 1000 screen at scale 2, with room for a panel
+    EXPECT_LE(w.minimumWidth(), 780);
+    EXPECT_LE(w.minimumHeight(), 470);
+}
+
+// The form speaks in labels and tooltips; a grey triple is one linked row until unlinked.
+TEST_F(TextureEditorWindowTest, WordsAndLinkedTriples) {
+    TextureEditorWindow& w = open(stoneTexture());
+    w.show();
+    for (QAction* action : child<QMenu>(w, names::AddMenu)->actions()) {
+        if (action->isSeparator()) continue;
+        bool described = false;
+        for (const LayerKindEntry& entry : LayerKinds) {
+            if (action->text() == QString::fromUtf8(entry.label)) {
+                EXPECT_EQ(action->toolTip(), QString::fromUtf8(entry.description));
+                EXPECT_EQ(action->statusTip(), QString::fromUtf8(entry.description));
+                described = true;
+            }
+        }
+        EXPECT_TRUE(described) << action->text().toStdString();
+    }
+
+    child<QListWidget>(w, names::Layers)
+        ->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);  // cell noise: 32, 32, 32
+    auto* link = child<QToolButton>(w, "cellSizeRedLink");
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->isChecked());
+    EXPECT_EQ(w.findChild<QSpinBox*>(QStringLiteral("cellSizeGreen")), nullptr);
+    auto* size = child<QSpinBox>(w, "cellSizeRed");
+    EXPECT_TRUE(size->toolTip().endsWith(QStringLiteral("(cellSizeRed)")))
+        << size->toolTip().toStdString();
+    QStringList labels;
+    for (QLabel* label : child<QWidget>(w, names::Form)->findChildren<QLabel*>()) {
+        labels << label->text();
+    }
+    EXPECT_TRUE(labels.contains(QStringLiteral("Cell size")));
+    EXPECT_TRUE(labels.contains(QStringLiteral("Intensity")));
+    EXPECT_FALSE(labels.contains(QStringLiteral("cellSizeRed")));
+
+    auto* slider = child<QSlider>(w, "cellSizeRedSlider");
+    slider->setValue(40);
+    slider->setValue(50);
+    const CellNoiseParams& cells = w.editor().texture().layer(1).cellNoise;
+    EXPECT_EQ(cells.cellSizeGreen, 50);
+    EXPECT_EQ(cells.cellSizeBlue, 50);
+    EXPECT_EQ(w.undoStack()->count(), 1);
+    QAction* undo = nullptr;
+    for (QAction* action : w.findChildren<QAction*>()) {
+        if (action->text().startsWith(QStringLiteral("&Undo"))) undo = action;
+    }
+    ASSERT_NE(undo, nullptr);
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Cell size"));
+
+    link->click();  // unlinked: three rows
+    auto* green = child<QSpinBox>(w, "cellSizeGreen");
+    ASSERT_NE(green, nullptr);
+    green->setValue(9);
+    EXPECT_EQ(cells.cellSizeGreen, 9);
+    EXPECT_EQ(cells.cellSizeRed, 50);
+    EXPECT_EQ(undo->text(), QStringLiteral("&Undo Cell size (green)"));
+
+    // Every control of every kind's form says what it does.
+    for (const LayerKindEntry& entry : LayerKinds) {
+        SCOPED_TRACE(entry.name);
+        Texture t;
+        t.appendLayer() = newLayer(entry.kind);
+        TextureEditorWindow& k = open(t);
+        for (QWidget* control : child<QWidget>(k, names::Form)->findChildren<QWidget*>()) {
+            if (qobject_cast<QSpinBox*>(control) || qobject_cast<QSlider*>(control) ||
+                qobject_cast<QComboBox*>(control) || qobject_cast<QLineEdit*>(control)) {
+                if (qobject_cast<QLineEdit*>(control) &&
+                    control->parent() != child<QWidget>(k, names::Form))
+                    continue;
+                EXPECT_FALSE(control->toolTip().isEmpty()) << control->objectName().toStdString();
+            }
+        }
+    }
 }
 
 }  // namespace
