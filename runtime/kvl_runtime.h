@@ -196,152 +196,222 @@ kvl_text_fn kvl_text_hook;
 #define KVL__APART
 #endif
 
-/* The operators by number: the generators 0..8, the filters 100..112 as 9..21 and 150 as
-   22. KVL__On is 1 when operator n is left out. */
+/* Each operator's switch: KVL__OMIT_<NAME> is 128 when the operator is left out, 0 when it is
+   kept; a kept operator also turns on the shared parts it needs (KVL__HASH the integer hash,
+   KVL__KERNELS the table of built-in kernels, KVL__CONVOLVE the convolution core). */
 #ifdef KVL_NO_SOLID_COLOR
-#define KVL__O0 1
+#define KVL__OMIT_SOLID_COLOR 128
 #else
-#define KVL__O0 0
+#define KVL__OMIT_SOLID_COLOR 0
 #endif
 #ifdef KVL_NO_HASH_NOISE
-#define KVL__O1 1
+#define KVL__OMIT_HASH_NOISE 128
 #else
-#define KVL__O1 0
+#define KVL__OMIT_HASH_NOISE 0
+#define KVL__HASH 1
 #endif
 #ifdef KVL_NO_VALUE_NOISE
-#define KVL__O2 1
+#define KVL__OMIT_VALUE_NOISE 128
 #else
-#define KVL__O2 0
+#define KVL__OMIT_VALUE_NOISE 0
+#define KVL__HASH 1
 #endif
 #ifdef KVL_NO_CELL_NOISE
-#define KVL__O3 1
+#define KVL__OMIT_CELL_NOISE 128
 #else
-#define KVL__O3 0
+#define KVL__OMIT_CELL_NOISE 0
+#define KVL__HASH 1
 #endif
 #ifdef KVL_NO_PLASMA
-#define KVL__O4 1
+#define KVL__OMIT_PLASMA 128
 #else
-#define KVL__O4 0
+#define KVL__OMIT_PLASMA 0
 #endif
 #ifdef KVL_NO_RADIAL_GLOW
-#define KVL__O5 1
+#define KVL__OMIT_RADIAL_GLOW 128
 #else
-#define KVL__O5 0
+#define KVL__OMIT_RADIAL_GLOW 0
 #endif
 #ifdef KVL_NO_COSINE_BANDS
-#define KVL__O6 1
+#define KVL__OMIT_COSINE_BANDS 128
 #else
-#define KVL__O6 0
+#define KVL__OMIT_COSINE_BANDS 0
 #endif
 #ifdef KVL_NO_TEXT
-#define KVL__O7 1
+#define KVL__OMIT_TEXT 128
 #else
-#define KVL__O7 0
+#define KVL__OMIT_TEXT 0
 #endif
 #ifdef KVL_NO_XOR_PATTERN
-#define KVL__O8 1
+#define KVL__OMIT_XOR_PATTERN 128
 #else
-#define KVL__O8 0
+#define KVL__OMIT_XOR_PATTERN 0
 #endif
 #ifdef KVL_NO_GRAYSCALE
-#define KVL__O9 1
+#define KVL__OMIT_GRAYSCALE 128
 #else
-#define KVL__O9 0
+#define KVL__OMIT_GRAYSCALE 0
 #endif
 #ifdef KVL_NO_POLAR
-#define KVL__O10 1
+#define KVL__OMIT_POLAR 128
 #else
-#define KVL__O10 0
+#define KVL__OMIT_POLAR 0
 #endif
 #ifdef KVL_NO_BLUR_DIAMOND
-#define KVL__O11 1
+#define KVL__OMIT_BLUR_DIAMOND 128
 #else
-#define KVL__O11 0
+#define KVL__OMIT_BLUR_DIAMOND 0
+#define KVL__KERNELS 1
+#define KVL__CONVOLVE 1
 #endif
 #ifdef KVL_NO_MOTION_BLUR
-#define KVL__O12 1
+#define KVL__OMIT_MOTION_BLUR 128
 #else
-#define KVL__O12 0
+#define KVL__OMIT_MOTION_BLUR 0
+#define KVL__KERNELS 1
+#define KVL__CONVOLVE 1
 #endif
 #ifdef KVL_NO_DIAGONAL_EDGES
-#define KVL__O13 1
+#define KVL__OMIT_DIAGONAL_EDGES 128
 #else
-#define KVL__O13 0
+#define KVL__OMIT_DIAGONAL_EDGES 0
+#define KVL__KERNELS 1
+#define KVL__CONVOLVE 1
 #endif
 #ifdef KVL_NO_EDGE_DETECT
-#define KVL__O14 1
+#define KVL__OMIT_EDGE_DETECT 128
 #else
-#define KVL__O14 0
+#define KVL__OMIT_EDGE_DETECT 0
+#define KVL__KERNELS 1
+#define KVL__CONVOLVE 1
 #endif
 #ifdef KVL_NO_SHARPEN
-#define KVL__O15 1
+#define KVL__OMIT_SHARPEN 128
 #else
-#define KVL__O15 0
+#define KVL__OMIT_SHARPEN 0
+#define KVL__KERNELS 1
+#define KVL__CONVOLVE 1
 #endif
 #ifdef KVL_NO_SHARPEN_WIDE
-#define KVL__O16 1
+#define KVL__OMIT_SHARPEN_WIDE 128
 #else
-#define KVL__O16 0
+#define KVL__OMIT_SHARPEN_WIDE 0
+#define KVL__KERNELS 1
+#define KVL__CONVOLVE 1
 #endif
 #ifdef KVL_NO_REVERSE_SHARPEN
-#define KVL__O17 1
+#define KVL__OMIT_REVERSE_SHARPEN 128
 #else
-#define KVL__O17 0
+#define KVL__OMIT_REVERSE_SHARPEN 0
+#define KVL__KERNELS 1
+#define KVL__CONVOLVE 1
 #endif
 #ifdef KVL_NO_EMBOSS
-#define KVL__O18 1
+#define KVL__OMIT_EMBOSS 128
 #else
-#define KVL__O18 0
+#define KVL__OMIT_EMBOSS 0
+#define KVL__KERNELS 1
+#define KVL__CONVOLVE 1
 #endif
 #ifdef KVL_NO_EMBOSS_WIDE
-#define KVL__O19 1
+#define KVL__OMIT_EMBOSS_WIDE 128
 #else
-#define KVL__O19 0
+#define KVL__OMIT_EMBOSS_WIDE 0
+#define KVL__KERNELS 1
+#define KVL__CONVOLVE 1
 #endif
 #ifdef KVL_NO_BLUR
-#define KVL__O20 1
+#define KVL__OMIT_BLUR 128
 #else
-#define KVL__O20 0
+#define KVL__OMIT_BLUR 0
+#define KVL__KERNELS 1
+#define KVL__CONVOLVE 1
 #endif
 #ifdef KVL_NO_BLUR_WIDE
-#define KVL__O21 1
+#define KVL__OMIT_BLUR_WIDE 128
 #else
-#define KVL__O21 0
+#define KVL__OMIT_BLUR_WIDE 0
+#define KVL__KERNELS 1
+#define KVL__CONVOLVE 1
 #endif
 #ifdef KVL_NO_CONVOLUTION
-#define KVL__O22 1
+#define KVL__OMIT_CONVOLUTION 128
 #else
-#define KVL__O22 0
+#define KVL__OMIT_CONVOLUTION 0
+#define KVL__CONVOLVE 1
+#endif
+#ifndef KVL__HASH
+#define KVL__HASH 0
+#endif
+#ifndef KVL__KERNELS
+#define KVL__KERNELS 0
+#endif
+#ifndef KVL__CONVOLVE
+#define KVL__CONVOLVE 0
 #endif
 
-#define KVL__OMITTED                                                                             \
-    ((unsigned long)KVL__O0 | KVL__O1 << 1 | KVL__O2 << 2 | KVL__O3 << 3 | KVL__O4 << 4 |        \
-     KVL__O5 << 5 | KVL__O6 << 6 | KVL__O7 << 7 | KVL__O8 << 8 | KVL__O9 << 9 | KVL__O10 << 10 | \
-     KVL__O11 << 11 | KVL__O12 << 12 | KVL__O13 << 13 | KVL__O14 << 14 |                         \
-     (unsigned long)KVL__O15 << 15 | (unsigned long)KVL__O16 << 16 |                             \
-     (unsigned long)KVL__O17 << 17 | (unsigned long)KVL__O18 << 18 |                             \
-     (unsigned long)KVL__O19 << 19 | (unsigned long)KVL__O20 << 20 |                             \
-     (unsigned long)KVL__O21 << 21 | (unsigned long)KVL__O22 << 22)
+/* The operators in the order of the list of kinds, numbered from 0: each with its kind code and
+   the length of its record after the kind byte (a generator's intensity, blend mode and
+   parameter block; a text's characters aside), plus KVL__KERNEL for those that convolve. */
+#define KVL__KERNEL 64
+/* clang-format off */
+#define KVL__OPERATORS(X) \
+    X(SOLID_COLOR, 0, 5) \
+    X(HASH_NOISE, 1, 5) \
+    X(VALUE_NOISE, 2, 8) \
+    X(CELL_NOISE, 3, 9) \
+    X(PLASMA, 4, 23) \
+    X(RADIAL_GLOW, 5, 9) \
+    X(COSINE_BANDS, 6, 12) \
+    X(TEXT, 7, 10) \
+    X(XOR_PATTERN, 8, 5) \
+    X(GRAYSCALE, 100, 0) \
+    X(POLAR, 101, 0) \
+    X(BLUR_DIAMOND, 102, KVL__KERNEL) \
+    X(MOTION_BLUR, 103, KVL__KERNEL) \
+    X(DIAGONAL_EDGES, 104, KVL__KERNEL) \
+    X(EDGE_DETECT, 105, KVL__KERNEL) \
+    X(SHARPEN, 106, KVL__KERNEL) \
+    X(SHARPEN_WIDE, 107, KVL__KERNEL) \
+    X(REVERSE_SHARPEN, 108, KVL__KERNEL) \
+    X(EMBOSS, 109, KVL__KERNEL) \
+    X(EMBOSS_WIDE, 110, KVL__KERNEL) \
+    X(BLUR, 111, KVL__KERNEL) \
+    X(BLUR_WIDE, 112, KVL__KERNEL) \
+    X(CONVOLUTION, 150, 11 | KVL__KERNEL)
+/* clang-format on */
 
-#define KVL__KERNELS                                                                            \
-    (!KVL__O11 || !KVL__O12 || !KVL__O13 || !KVL__O14 || !KVL__O15 || !KVL__O16 || !KVL__O17 || \
-     !KVL__O18 || !KVL__O19 || !KVL__O20 || !KVL__O21)
-#define KVL__CONVOLVE (KVL__KERNELS || !KVL__O22)
-#define KVL__HASH (!KVL__O1 || !KVL__O2 || !KVL__O3)
+/* The operator numbers: KVL__SOLID_COLOR is 0, and so on; then the generators without an
+   operation (9..99) and the filters without an effect share one number each. */
+#define KVL__NUMBER(name, code, length) KVL__##name,
+enum { KVL__OPERATORS(KVL__NUMBER) KVL__UNNAMED_GENERATOR, KVL__UNNAMED_FILTER };
 
-/* Intensity, blend mode and the parameter block: their length for each generator kind 0..8. */
-static const unsigned char kvl__fields[9] = {5, 5, 8, 9, 23, 9, 12, 10, 5};
+/* By operator number: the kind code, and the record's length plus KVL__KERNEL and 128 for an
+   operator left out. */
+#define KVL__ROW(name, code, length) {code, (length) | KVL__OMIT_##name},
+static const unsigned char kvl__operators[][2] = {KVL__OPERATORS(KVL__ROW){0, 2}, {0, 0}};
 
-/* The record's length after its kind byte, text characters left aside. */
-static unsigned long kvl__fixed(int k) {
-    return k < 9 ? kvl__fields[k] : k < 100 ? 2u : k == 150 ? 11u : 0u;
+/* The operator of a kind. */
+static int kvl__op(int k) {
+    int op = 0;
+    while (op < KVL__UNNAMED_GENERATOR && kvl__operators[op][0] != k) op++;
+    return op == KVL__UNNAMED_GENERATOR && k >= 100 ? KVL__UNNAMED_FILTER : op;
+}
+
+/* The offset after the layer record that starts at `at`. A text's characters follow its fixed
+   fields; their count is the last of them. */
+static unsigned long kvl__next(const unsigned char *p, unsigned long at, unsigned long size) {
+    int op = kvl__op(p[at]);
+    at += 1 + (kvl__operators[op][1] & 63);
+    if (op == KVL__TEXT && at <= size && p[at - 1] > 1) at += p[at - 1] - 1u;
+    return at;
 }
 
 /* Checks every entry of the library and finds texture `index`; the count or a status. */
 static int kvl__find(const unsigned char *p, unsigned long size, int index,
                      const unsigned char **entry) {
     unsigned long at = 0;
-    int count, t, layers, k;
+    int count, t, layers;
     *entry = p;
     if (size == 0) return KVL_E_INVALID;
     /* A header starts with 'L'; a library without one with its count, followed by a size
@@ -359,10 +429,7 @@ static int kvl__find(const unsigned char *p, unsigned long size, int index,
         layers = p[at - 1];
         while (layers--) {
             if (at >= size) return KVL_E_INVALID;
-            k = p[at++];
-            at += kvl__fixed(k);
-            /* A text's characters follow its fixed fields; their count is the last of them. */
-            if (k == 7 && at <= size && p[at - 1] > 1) at += p[at - 1] - 1u;
+            at = kvl__next(p, at, size);
         }
         if (at > size) return KVL_E_INVALID;
     }
@@ -374,19 +441,17 @@ KVL_API int kvl_count(const unsigned char *lib, unsigned long size) {
     return kvl__find(lib, size, -1, &entry);
 }
 
+/* The size codes 5..9 stand for 32..512; every other code for 256. */
+KVL__APART static int kvl__side(int n) { return n - 5u < 5u ? 1 << n : 256; }
+
 /* Finds texture `index` and its sides; 0 or a status. */
 static int kvl__entry(const unsigned char *lib, unsigned long size, int index,
                       const unsigned char **entry, int *width, int *height) {
-    int n = kvl__find(lib, size, index, entry), i, *side[2];
+    int n = kvl__find(lib, size, index, entry);
     if (n < 0) return n;
     if ((unsigned)index >= (unsigned)n) return KVL_E_INDEX;
-    side[0] = width;
-    side[1] = height;
-    /* The size codes 5..9 stand for 32..512; every other code for 256. */
-    for (i = 0; i < 2; i++) {
-        n = (*entry)[i];
-        *side[i] = n - 5u < 5u ? 1 << n : 256;
-    }
+    *width = kvl__side((*entry)[0]);
+    *height = kvl__side((*entry)[1]);
     return 0;
 }
 
@@ -396,7 +461,11 @@ KVL_API int kvl_size(const unsigned char *lib, unsigned long size, int index, in
     return kvl__entry(lib, size, index, &entry, width, height);
 }
 
-static int kvl__clamp(int x) { return x < 0 ? 0 : x > 255 ? 255 : x; }
+/* The length of the vector (x, y): a pixel's offset from the centre, or two bytes for the
+   quadratic mean. */
+KVL__APART static double kvl__radius(int x, int y) { return sqrt((double)(x * x + y * y)); }
+
+KVL__APART static int kvl__clamp(int x) { return x < 0 ? 0 : x > 255 ? 255 : x; }
 
 #if KVL__HASH
 /* An integer hash to a multiple of 2^-31 in [0, 1). */
@@ -406,7 +475,7 @@ static double kvl__hash(unsigned n) {
 }
 #endif
 
-#if !KVL__O2
+#if !KVL__OMIT_VALUE_NOISE
 /* a + (b - a) * t^2 * (3 - 2t), computed in this order: ((3 - 2t) * (b - a)) * t * t + a. */
 KVL__APART static double kvl__smooth(float a, float b, float t) {
     double r = (3.0 - ((double)t + t)) * ((double)b - a);
@@ -424,23 +493,22 @@ KVL__APART static double kvl__pair(unsigned i, float t) {
 
 /* Up to five octaves of value noise at pixel (u, v) on an image `size` positions along x. */
 static double kvl__noise(int u, int v, int size, int octaves, unsigned seed) {
-    /* The engine takes the pixel's coordinates as single-precision reals; every side is
-       exact in both types, so doubles give the same products. */
-    double x = u, y = v, sum = 0, q, xs, ys, top;
+    /* The engine scales the pixel's coordinates, as single-precision reals, by q = 1 / p and
+       splits them into cell and fraction; every one of these values is exact, so the integer
+       quotient and the remainder times q are the same numbers. */
+    double sum = 0, q, top;
     int p = 256, cells, xi, yi;
     float fx, fy;
     unsigned i;
     if (octaves > 5) octaves = 5;
     while (octaves-- > 0) {
-        p /= 2;
+        p >>= 1;
         q = 1.0 / p;
-        cells = (int)(size * q);
-        xs = x * q;
-        xi = (int)xs;
-        fx = (float)(xs - xi);
-        ys = y * q;
-        yi = (int)ys;
-        fy = (float)(ys - yi);
+        cells = size / p; /* size * q truncated: both are powers of two */
+        xi = u / p;
+        fx = (float)((u & (p - 1)) * q);
+        yi = v / p;
+        fy = (float)((v & (p - 1)) * q);
         i = seed + (unsigned)(yi * cells + xi);
         top = kvl__pair(i, fx);
         sum = kvl__smooth((float)top, (float)kvl__pair(i + (unsigned)cells, fx), fy) * p + sum;
@@ -454,48 +522,53 @@ typedef struct kvl__layer {
     const unsigned char *b;   /* the parameter block */
     const unsigned char *src; /* the image so far */
     int op, w, h;
+    int div; /* the divisor of a convolution, 0 for every other layer */
 #if KVL__CONVOLVE
-    int n, bias, div;
+    int n, bias;
     double r;
     signed char weights[81];
 #endif
 } kvl__layer;
 
-#if !KVL__O3
+#if !KVL__OMIT_CELL_NOISE
 /* 510 F1 / (F2 + F3) from the three smallest distances F1 <= F2 <= F3 to the points of the
    3 x 3 cells of side d around the pixel (u, v). */
+/* The offset from the point of the cell at `corner` (its offset in the cell hashed from h) to the
+   pixel at `pos`, along one axis of cells of side d. */
+static double kvl__offset(double pos, int corner, unsigned h, double d) {
+    return pos - (kvl__hash(h) * d + (double)corner * d);
+}
+
 static int kvl__cell(const kvl__layer *g, int u, int v, int d, unsigned seed) {
-    double side = d, pos[2], delta[2], f[3], dist, swap;
-    int n, m, a, cell[2], near[2], axis[2], step;
+    double side = d, f[3], dist, du, dv;
+    int n, m, cu, cv, nu, nv, au, av, step;
     unsigned h;
     if (d < 1) return 0;
-    pos[0] = u;
-    pos[1] = v;
     f[0] = f[1] = f[2] = 2.0 * side;
     step = g->w / d + 1;
-    for (a = 0; a < 2; a++) cell[a] = (int)(pos[a] / side);
+    /* The pixel's cell: the engine truncates u / side in doubles, which is the integer quotient
+       (its rounding error is far below the 1/255 that separates it from the next integer). */
+    cu = u / d;
+    cv = v / d;
     /* The cells line by line: n / 3 steps along y, n % 3 along x. */
     for (n = 0; n < 9; n++) {
-        near[0] = cell[0] + n % 3 - 1;
-        near[1] = cell[1] + n / 3 - 1;
-        h = seed + (unsigned)(near[1] * step + near[0]);
-        for (a = 0; a < 2; a++) {
-            /* The point's offset in its cell first, then the cell's corner. */
-            delta[a] = pos[a] - (kvl__hash(h + 10u * a) * side + (double)near[a] * side);
-            /* The truncating measures cut each axis toward zero first. */
-            axis[a] = (int)delta[a];
-            if (axis[a] < 0) axis[a] = -axis[a];
-        }
-        dist = g->b[0] == 1   ? axis[0] + axis[1]
-               : g->b[0] == 2 ? (axis[0] > axis[1] ? axis[0] : axis[1])
-                              : sqrt(delta[0] * delta[0] + delta[1] * delta[1]);
-        /* Kept sorted: a strictly smaller distance pushes the larger ones down. */
-        for (m = 0; m < 3; m++) {
-            if (dist < f[m]) {
-                swap = f[m];
-                f[m] = dist;
-                dist = swap;
-            }
+        nu = cu + n % 3 - 1;
+        nv = cv + n / 3 - 1;
+        h = seed + (unsigned)(nv * step + nu);
+        du = kvl__offset(u, nu, h, side);
+        dv = kvl__offset(v, nv, h + 10u, side);
+        /* The truncating measures cut each axis toward zero first. */
+        au = (int)du;
+        av = (int)dv;
+        if (au < 0) au = -au;
+        if (av < 0) av = -av;
+        dist = g->b[0] == 1   ? au + av
+               : g->b[0] == 2 ? (au > av ? au : av)
+                              : sqrt(du * du + dv * dv);
+        /* Kept sorted: a strictly smaller distance moves in, the larger ones move down. */
+        for (m = 2; m >= 0 && dist < f[m]; m--) {
+            if (m < 2) f[m + 1] = f[m];
+            f[m] = dist;
         }
     }
     dist = f[2] + f[1];
@@ -503,7 +576,7 @@ static int kvl__cell(const kvl__layer *g, int u, int v, int d, unsigned seed) {
 }
 #endif
 
-#if !KVL__O4
+#if !KVL__OMIT_PLASMA
 static int kvl__word(const unsigned char *b) { return b[0] | b[1] << 8; }
 
 /* Entry i of the sine (cosine 0) or the cosine (1) table. */
@@ -512,7 +585,8 @@ static int kvl__table(const kvl__layer *g, int i, int cosine) {
     /* Periods 0 make the period infinite (IEEE division) and every angle 0. */
     double theta = ((double)i * 6.283185307179586) / ((double)g->w / b[14]);
     double a = kvl__word(b + 4 + 4 * cosine) + kvl__word(b + 6 + 4 * cosine);
-    return (int)(cosine ? cos(theta) * a + 25.0 : sin(theta) * a + 50.0) & 255;
+    /* Plus 50 for the sine, 25 for the cosine. */
+    return (int)((cosine ? cos(theta) : sin(theta)) * a + (50 >> cosine)) & 255;
 }
 
 /* The table entry of walk q at pixel k of line u: the sine walks a (q 0, two entries a pixel)
@@ -525,7 +599,7 @@ KVL__APART static int kvl__walk(const kvl__layer *g, int q, int u, int k) {
 }
 #endif
 
-#if !KVL__O6
+#if !KVL__OMIT_COSINE_BANDS
 /* cos(c / H * single(2 pi) * frequency) for a bands wave along v or across the lines u. */
 KVL__APART static double kvl__wave(const kvl__layer *g, int c, int frequency) {
     return cos((double)c / g->h * 6.2831854820251465 * frequency);
@@ -534,54 +608,55 @@ KVL__APART static double kvl__wave(const kvl__layer *g, int c, int frequency) {
 
 /* Writes the layer's 3*W*H bytes: channel c of pixel (u, v) at 3*(u*H + v) + c. */
 KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
-    const unsigned char *b = g->b;
-    int u, v, c, x, at = 0;
+    const unsigned char *b = g->b, *from = b;
+    int u, v, c, x;
     double s = 0, t = 0;
     (void)b; /* not every operator uses these */
-    (void)at;
+    (void)from;
     (void)s;
     (void)t;
     for (u = 0; u < g->w; u++) {
         for (v = 0; v < g->h; v++) {
             for (c = 0; c < 3; c++) {
                 switch (g->op) {
-#if !KVL__O0
-                    case 0:
+#if !KVL__OMIT_SOLID_COLOR
+                    case KVL__SOLID_COLOR:
                         x = b[c];
                         break;
 #endif
-#if !KVL__O1
-                    case 1:
+#if !KVL__OMIT_HASH_NOISE
+                    case KVL__HASH_NOISE:
                         x = (int)(kvl__hash((unsigned)(u + v * b[c])) * 255.0);
                         break;
 #endif
-#if !KVL__O2
-                    case 2:
+#if !KVL__OMIT_VALUE_NOISE
+                    case KVL__VALUE_NOISE:
                         x = (int)kvl__noise(u, v, g->w, b[c], b[3 + c]);
                         break;
 #endif
-#if !KVL__O3
-                    case 3:
+#if !KVL__OMIT_CELL_NOISE
+                    case KVL__CELL_NOISE:
                         x = kvl__cell(g, u, v, b[1 + c], b[4 + c]);
                         break;
 #endif
-#if !KVL__O4
-                    case 4:
+#if !KVL__OMIT_PLASMA
+                    case KVL__PLASMA:
                         if (!c) {
                             int q, f = kvl__word(b + 12);
                             for (q = 0; q < 4; q++) f += kvl__walk(g, q, u, u * g->h + v);
                             f = 2 * f & 511;
-                            s = f < 255 ? f : 511 - f;
+                            if (f >= 255) f = 511 - f;
+                            s = f;
                         }
                         x = (int)(s * ((b[18 + c] - b[15 + c]) * 0.0039215688593685627)) +
                             b[15 + c];
                         break;
 #endif
-#if !KVL__O5
-                    case 5:
+#if !KVL__OMIT_RADIAL_GLOW
+                    case KVL__RADIAL_GLOW:
                         if (!c) {
-                            int hw = g->w >> 1, du = hw - u, dv = (g->h >> 1) - v;
-                            s = sqrt((double)(du * du + dv * dv)) / hw * b[5] / g->w;
+                            int hw = g->w >> 1;
+                            s = kvl__radius(u - hw, v - (g->h >> 1)) / hw * b[5] / g->w;
                             if (s >= 1.0)
                                 s = 1.0;
                             else if (s < 0.1)
@@ -597,8 +672,8 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                         x = t < 9223372036854775808.0 ? (int)((long long)t & 255) : 0;
                         break;
 #endif
-#if !KVL__O6
-                    case 6:
+#if !KVL__OMIT_COSINE_BANDS
+                    case KVL__COSINE_BANDS:
                         if (!c) {
                             s = 0.5 - 0.5 * kvl__wave(g, b[7] ? v : u, b[8]);
                             t = (float)((kvl__wave(g, b[6] ? v : u, b[9]) + 1.0) * 0.5);
@@ -607,50 +682,51 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                         x = kvl__clamp(x);
                         break;
 #endif
-#if !KVL__O8
-                    case 8:
+#if !KVL__OMIT_XOR_PATTERN
+                    case KVL__XOR_PATTERN:
                         x = b[c] ^ ((u ^ v) & 255);
                         break;
 #endif
-#if !KVL__O9
-                    case 9:
-                        at = 3 * (u * g->h + v);
-                        x = (g->src[at] + g->src[at + 1] + g->src[at + 2]) / 3;
-                        break;
+#if !KVL__OMIT_GRAYSCALE
+                    case KVL__GRAYSCALE: {
+                        const unsigned char *p = g->src + 3 * (u * g->h + v);
+                        x = (p[0] + p[1] + p[2]) / 3;
+                    } break;
 #endif
-#if !KVL__O10
-                    case 10:
+#if !KVL__OMIT_POLAR
+                    case KVL__POLAR:
                         if (!c) {
                             int cu = g->w >> 1, du = u - cu, dv = v - (g->h >> 1), a, r;
                             a = (int)(atan2((double)dv, (double)du) * cu * 0.31830987732601135 +
                                       cu);
-                            r = (int)sqrt((double)(du * du + dv * dv));
+                            r = (int)kvl__radius(du, dv);
                             /* |angle * 0.3183...| < 1 keeps the line within 0 .. W-1; only the
                                distance can pass the last position. */
                             if (r >= g->h) r = g->h - 1;
-                            at = 3 * (a * g->h + r);
+                            from = g->src + 3 * (a * g->h + r);
                         }
-                        x = g->src[at + c];
+                        x = from[c];
                         break;
 #endif
+                    default: {
+                        /* The convolutions; every other layer has a divisor of 0, which
+                           gives 0 as it does for a convolution. */
 #if KVL__CONVOLVE
-                    case 11: {
                         const signed char *w = g->weights;
-                        int i, j, line, sum = 0, half = g->n >> 1;
+                        int i, j, sum = 0, half = g->n >> 1;
+#endif
                         x = 0;
+#if KVL__CONVOLVE
                         if (!g->div) break;
-                        for (i = 0; i < g->n; i++) {
-                            line = ((u + i - half) & (g->w - 1)) * g->h;
-                            for (j = 0; j < g->n; j++)
-                                sum +=
-                                    *w++ * g->src[3 * (line + ((v + j - half) & (g->h - 1))) + c];
+                        /* The sides are odd: the taps run from half before to half after. */
+                        for (i = u - half; i <= u + half; i++) {
+                            const unsigned char *row = g->src + 3 * (i & (g->w - 1)) * g->h + c;
+                            for (j = v - half; j <= v + half; j++)
+                                sum += *w++ * row[3 * (j & (g->h - 1))];
                         }
                         x = kvl__clamp((int)(sum * g->r + g->bias));
-                        break;
-                    }
 #endif
-                    default:
-                        x = 0;
+                    }
                 }
                 *out++ = (unsigned char)x;
             }
@@ -659,115 +735,115 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 }
 
 #if KVL__KERNELS
-/* The built-in kernels: kind - 128; side | shape << 4, plus 0x80 for a bias of 128; divisor;
-   then the weights by a distance from the centre that the shape measures: 0 the larger of the
-   two offsets, 1 their sum, 2 the offset along the main diagonal (none off it), 3 the sign of
-   their sum plus 1. Taps at no distance below 5 weigh 0. */
+/* The built-in kernels, each symmetric about its main diagonal: its operator number; its side,
+   plus 128 for a bias of 128; its divisor; three weights (two's complement bytes); then two
+   bits for each tap of the lower triangle, row by row (row r holds r + 1 taps), four to a byte
+   from the lowest bits: 0 for a weight of 0, 1..3 for one of the three. */
 /* clang-format off */
-static const signed char kvl__kernels[] = {
-#if !KVL__O11
-    102 - 128, 5 | 1 << 4, 13, 1, 1, 1, 0, 0,
+static const unsigned char kvl__kernels[] = {
+#if !KVL__OMIT_BLUR_DIAMOND
+    KVL__BLUR_DIAMOND, 5, 13, 1, 0, 0, 0x50, 0x45, 0x05, 0x01,
 #endif
-#if !KVL__O12
-    103 - 128, 9 | 2 << 4, 9, 1, 1, 1, 1, 1,
+#if !KVL__OMIT_MOTION_BLUR
+    KVL__MOTION_BLUR, 9, 9, 1, 0, 0,
+    0x11, 0x04, 0x04, 0x10, 0x00, 0x01, 0x40, 0x00, 0x40, 0x00, 0x00, 0x01,
 #endif
-#if !KVL__O13
-    104 - 128, 5 | 2 << 4, 1, 6, -2, -1, 0, 0,
+#if !KVL__OMIT_DIAGONAL_EDGES
+    KVL__DIAGONAL_EDGES, 5, 1, 255, 254, 6, 0x21, 0x0C, 0x08, 0x10,
 #endif
-#if !KVL__O14
-    105 - 128, 3, 1, 8, -1, 0, 0, 0,
+#if !KVL__OMIT_EDGE_DETECT
+    KVL__EDGE_DETECT, 3, 1, 255, 8, 0, 0x65, 0x05,
 #endif
-#if !KVL__O15
-    106 - 128, 3, 1, 9, -1, 0, 0, 0,
+#if !KVL__OMIT_SHARPEN
+    KVL__SHARPEN, 3, 1, 255, 9, 0, 0x65, 0x05,
 #endif
-#if !KVL__O16
-    107 - 128, 5, 8, 8, 2, -1, 0, 0,
+#if !KVL__OMIT_SHARPEN_WIDE
+    KVL__SHARPEN_WIDE, 5, 8, 255, 2, 8, 0x65, 0x9E, 0x5A, 0x15,
 #endif
-#if !KVL__O17
-    108 - 128, 3, 1, -7, 1, 0, 0, 0,
+#if !KVL__OMIT_REVERSE_SHARPEN
+    KVL__REVERSE_SHARPEN, 3, 1, 1, 249, 0, 0x65, 0x05,
 #endif
-#if !KVL__O18
-    109 - 128, 3 | 3 << 4 | -128, 1, -1, 0, 1, 0, 0,
+#if !KVL__OMIT_EMBOSS
+    KVL__EMBOSS, 3 | 128, 1, 255, 1, 0, 0x05, 0x0A,
 #endif
-#if !KVL__O19
-    110 - 128, 5 | 3 << 4 | -128, 1, -1, 0, 1, 0, 0,
+#if !KVL__OMIT_EMBOSS_WIDE
+    KVL__EMBOSS_WIDE, 5 | 128, 1, 255, 1, 0, 0x55, 0x11, 0x8A, 0x2A,
 #endif
-#if !KVL__O20
-    111 - 128, 3, 9, 1, 1, 0, 0, 0,
+#if !KVL__OMIT_BLUR
+    KVL__BLUR, 3, 9, 1, 0, 0, 0x55, 0x05,
 #endif
-#if !KVL__O21
-    112 - 128, 9, 81, 1, 1, 1, 1, 1,
+#if !KVL__OMIT_BLUR_WIDE
+    KVL__BLUR_WIDE, 9, 81, 1, 0, 0,
+    0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x01,
 #endif
 };
 /* clang-format on */
-
 #endif
 
 #if KVL__CONVOLVE
-/* The layer's kernel, side, divisor and bias: the layer's own for kind 150, else the built-in
-   kernel of its kind unpacked row by row. */
-static void kvl__weights(kvl__layer *g, int kind) {
+/* A two's complement byte's value. */
+static int kvl__signed(int byte) { return (byte ^ 128) - 128; }
+
+/* The layer's kernel (n x n weights, row by row), side, divisor and bias: the layer's own for
+   the user kernel, else the built-in kernel of its operator, unpacked. */
+static void kvl__weights(kvl__layer *g) {
     signed char *w = g->weights;
     int i;
-#if !KVL__O22
-    if (kind == 150) {
+#if !KVL__OMIT_CONVOLUTION
+    if (g->op == KVL__CONVOLUTION) {
         g->n = 3;
         g->div = g->b[9];
         g->bias = g->b[10];
-        for (i = 0; i < 9; i++) w[i] = (signed char)((g->b[i] ^ 128) - 128);
+        for (i = 0; i < 9; i++) w[i] = (signed char)kvl__signed(g->b[i]);
     } else
 #endif
     {
 #if KVL__KERNELS
-        const signed char *k = kvl__kernels;
-        int j, ai, aj, d, half, shape;
-        while (k[0] != kind - 128) k += 8;
-        g->n = (unsigned char)k[1] & 15;
-        shape = (unsigned char)k[1] >> 4 & 3;
-        g->bias = (unsigned char)k[1] & 128;
+        const unsigned char *k = kvl__kernels;
+        unsigned n, r, c, t;
+        /* A row's triangle holds n (n + 1) / 2 taps. */
+        for (;;) {
+            n = k[1] & 15;
+            if (k[0] == g->op) break;
+            k += 6 + (n * (n + 1) / 2 + 3) / 4;
+        }
+        g->n = (int)n;
+        g->bias = k[1] & 128;
         g->div = k[2];
-        half = g->n >> 1;
-        for (i = -half; i <= half; i++) {
-            for (j = -half; j <= half; j++) {
-                ai = i < 0 ? -i : i;
-                aj = j < 0 ? -j : j;
-                d = shape == 0   ? (ai > aj ? ai : aj)
-                    : shape == 1 ? ai + aj
-                    : shape == 2 ? (i == j ? ai : 5)
-                                 : (i + j > 0) - (i + j < 0) + 1;
-                *w++ = d < 5 ? k[3 + d] : 0;
+        /* Tap t of the triangle is (r, c) and, mirrored, (c, r). */
+        t = 0;
+        for (r = 0; r < n; r++) {
+            for (c = 0; c <= r; c++, t++) {
+                i = k[6 + t / 4] >> t % 4 * 2 & 3;
+                w[r * n + c] = w[c * n + r] = (signed char)(i ? kvl__signed(k[2 + i]) : 0);
             }
         }
 #endif
     }
-    g->op = 11;
-    if (g->div) g->r = (float)(1.0 / g->div);
+    /* A divisor of 0 makes the reciprocal infinite (IEEE division); it is never used. */
+    g->r = (float)(1.0 / g->div);
 }
 #endif
 
-#if !KVL__O7
+#if !KVL__OMIT_TEXT
 /* Hands a text layer to the program's rasteriser, on the canvas of the engine: H pixels wide,
    W high, its rows the layer's lines from the last to the first. */
 static void kvl__text(const kvl__layer *g, unsigned char *out) {
     kvl_text t;
     const unsigned char *b = g->b;
-    t.red = b[0];
-    t.green = b[1];
-    t.blue = b[2];
-    t.x = b[3];
-    t.y = b[4];
-    t.font = b[5];
-    t.height = b[6];
+    int i;
+    /* The seven bytes from red to height are the block's first seven, in its order. */
+    for (i = 0; i < 7; i++) ((unsigned char *)&t)[i] = b[i];
     t.string = (const char *)b + 8;
     /* The text ends at its first 0 byte. */
-    for (t.length = 0; t.length + 1 < b[7] && b[8 + t.length]; t.length++) {
-    }
+    t.length = 0;
+    while (t.length + 1 < b[7] && t.string[t.length]) t.length++;
     kvl_text_hook(&t, g->h, g->w, out);
 }
 #endif
 
 /* The blend of the image byte a with the layer byte b; mode 256 takes b. */
-static int kvl__blend(int mode, int a, int b) {
+KVL__APART static int kvl__blend(int mode, int a, int b) {
     switch (mode) {
         case 0:
             return kvl__clamp(a + b);
@@ -782,7 +858,7 @@ static int kvl__blend(int mode, int a, int b) {
         case 5:
             return a > b ? a : b;
         case 6:
-            return (int)(sqrt((double)(a * a + b * b)) / sqrt(2.0));
+            return (int)(kvl__radius(a, b) / sqrt(2.0));
         case 7:
             return a & b;
         case 8:
@@ -796,49 +872,42 @@ static int kvl__blend(int mode, int a, int b) {
     }
 }
 
-/* The number of a kind's operator (0..22), or 23 for a kind without one. */
-static int kvl__op(int k) {
-    return k < 9 ? k : (unsigned)(k - 100) < 13u ? k - 91 : k == 150 ? 22 : 23;
-}
-
 KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index,
                          unsigned char *rgb, unsigned char *scratch) {
     const unsigned char *e;
     kvl__layer g;
+    unsigned long at;
     long j, bytes;
     int layers, k, mode, intensity;
     int r = kvl__entry(lib, size, index, &e, &g.w, &g.h);
     if (r) return r;
     layers = e[2];
-    e += 3;
+    at = (unsigned long)(e - lib) + 3;
     bytes = 3L * g.w * g.h;
     g.src = rgb;
     for (j = 0; j < bytes; j++) rgb[j] = 0;
     while (layers--) {
-        k = *e++;
-        g.b = e;
+        k = lib[at];
+        g.b = lib + at + 1;
+        g.op = kvl__op(k);
+        at = kvl__next(lib, at, size);
         /* A filter replaces the image by its result. */
         mode = 256;
         intensity = 255;
         if (k < 100) {
-            intensity = e[0];
-            mode = e[1];
+            intensity = g.b[0];
+            mode = g.b[1];
             g.b += 2;
         }
-        e += kvl__fixed(k);
-        if (k == 7 && e[-1] > 1) e += e[-1] - 1;
-        g.op = kvl__op(k);
-        if (g.op == 23) {
-            if (k >= 100) continue; /* a filter without an effect */
-        } else if (KVL__OMITTED >> g.op & 1) {
-            return KVL_E_OMITTED;
-        }
+        if (g.op == KVL__UNNAMED_FILTER) continue; /* a filter without an effect */
+        if (kvl__operators[g.op][1] & 128) return KVL_E_OMITTED;
+        g.div = 0;
 #if KVL__CONVOLVE
-        if (g.op > 10 && g.op < 23) kvl__weights(&g, k);
+        if (kvl__operators[g.op][1] & KVL__KERNEL) kvl__weights(&g);
 #endif
         kvl__pixels(&g, scratch);
-#if !KVL__O7
-        if (k == 7 && kvl_text_hook) kvl__text(&g, scratch);
+#if !KVL__OMIT_TEXT
+        if (g.op == KVL__TEXT && kvl_text_hook) kvl__text(&g, scratch);
 #endif
         for (j = 0; j < bytes; j++)
             rgb[j] = (unsigned char)kvl__blend(mode, rgb[j], scratch[j] * intensity / 255);

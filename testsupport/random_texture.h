@@ -98,11 +98,11 @@ struct RandomFields {
     }
 };
 
-// A layer whose own block is random and every other field as a reader leaves it; with edges,
-// its fields favour the edge values (see RandomFields).
-inline Layer randomLayer(Rng& rng, bool edges = false) {
+// A layer of the kind whose own block is random and every other field as a reader leaves it;
+// with edges, its fields favour the edge values (see RandomFields).
+inline Layer randomLayerOfKind(Rng& rng, LayerKind kind, bool edges = false) {
     Layer l;
-    l.kind = randomKind(rng);
+    l.kind = kind;
     if (!isFilter(l.kind)) {
         l.intensity = rng.byte();
         // Every code, the blend-to-zero ones included, but mostly the named ones.
@@ -132,6 +132,12 @@ inline Layer randomLayer(Rng& rng, bool edges = false) {
         }
     }
     return l;
+}
+
+// A layer of a random kind (see randomKind and randomLayerOfKind).
+inline Layer randomLayer(Rng& rng, bool edges = false) {
+    const LayerKind kind = randomKind(rng);
+    return randomLayerOfKind(rng, kind, edges);
 }
 
 // A stack of up to maxLayers random layers; each side 32 << k for k below sideChoices (32 and

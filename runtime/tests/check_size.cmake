@@ -1,5 +1,5 @@
-# Fails when any build that runtime/measure-size prints exceeds the budget of 4 KiB:
-#   cmake -DMEASURE=runtime/measure-size -DBUDGET=4096 -P check_size.cmake
+# Fails when any build that runtime/measure-size prints exceeds the budget in bytes:
+#   cmake -DMEASURE=runtime/measure-size -DBUDGET=3840 -P runtime/tests/check_size.cmake
 execute_process(COMMAND ${MEASURE} OUTPUT_VARIABLE table RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "measure-size failed: ${result}")

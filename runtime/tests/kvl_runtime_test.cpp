@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/layer.h"
 #include "engine/texture_library.h"
 #include "files/library_file.h"
 #include "files/whole_file.h"
-#include "runtime/random_libraries.h"
+#include "runtime/tests/random_libraries.h"
 
 namespace kvl {
 namespace {
@@ -118,10 +119,18 @@ TEST(RuntimeAgainstEngine, RandomLibrariesOfEveryKindButText) {
     }
 }
 
-// Every kind on its own, so that each operator meets its edge parameters many times.
+// Every kind of the list on its own but text (drawn by the hook, below), so that each operator
+// meets its edge parameters many times; and a generator and a filter the list does not hold.
 TEST(RuntimeAgainstEngine, RandomLibrariesOfOneKind) {
-    const int kinds[] = {0,   1,   2,   3,   4,   5,   6,   8,   100, 101, 102, 103,
-                         104, 105, 106, 107, 108, 109, 110, 111, 112, 150, 42,  120};
+    std::vector<int> kinds;
+    for (const LayerKindEntry& entry : LayerKinds) {
+        if (entry.kind != LayerKind::Text) kinds.push_back(kindCode(entry.kind));
+    }
+    for (int first : {0, FirstFilterCode}) {
+        int code = first;
+        while (isNamedKind(static_cast<LayerKind>(code))) ++code;
+        kinds.push_back(code);
+    }
     for (int kind : kinds) {
         expectEngineBytes(randomLibrary(static_cast<std::uint32_t>(kind), 40, kind),
                           "kind " + std::to_string(kind));

@@ -1,7 +1,8 @@
 #pragma once
-// Random texture libraries for checking the runtime against the engine: every kind but text,
-// parameters drawn mostly from their edges (0, 1, the largest values, the image sides), sizes
-// mostly small and often not square. The same seed always gives the same bytes.
+// Random texture libraries for checking the runtime against the engine: the test support's
+// random layers (testsupport/random_texture.h) of every kind but text, their fields favouring
+// edge values, written by the description codec; sizes mostly small, often not square, now and
+// then a code outside the table. The same seed always gives the same bytes.
 
 #include <cstdint>
 #include <vector>

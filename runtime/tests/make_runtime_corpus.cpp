@@ -14,7 +14,7 @@
 #include "engine/texture_library.h"
 #include "files/library_file.h"
 #include "files/whole_file.h"
-#include "runtime/random_libraries.h"
+#include "runtime/tests/random_libraries.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "engine/texture_library.h"
 #include "files/library_file.h"
 #include "runtime/kvl_runtime.h"
-#include "runtime/random_libraries.h"
+#include "runtime/tests/random_libraries.h"
 
 #define ONLY_OPERATOR(i, macro)                                                         \
     extern "C" int only_operator_generate_##i(const unsigned char*, unsigned long, int, \
