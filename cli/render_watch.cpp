@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/work_time.h"
+#include "files/duration_text.h"
 
 namespace kvl {
 
