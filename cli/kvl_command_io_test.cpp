@@ -20,10 +20,10 @@
 #include <thread>
 
 #include "cli/kvl_command.h"
+#include "cli/kvl_run.h"
 #include "engine/pipeline.h"
 #include "files/texture_file.h"
 #include "testsupport/fixtures.h"
-#include "testsupport/kvl_run.h"
 #include "testsupport/nodes.h"
 #include "testsupport/processes.h"
 #include "testsupport/temp_folder.h"

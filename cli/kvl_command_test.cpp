@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/command.h"
+#include "cli/kvl_run.h"
 #include "engine/pipeline.h"
 #include "engine/texture.h"
 #include "files/code_text.h"
@@ -18,7 +20,6 @@
 #include "files/whole_file.h"
 #include "generated/version.h"
 #include "testsupport/fixtures.h"
-#include "testsupport/kvl_run.h"
 #include "testsupport/sha256.h"
 #include "testsupport/temp_folder.h"
 
@@ -282,15 +283,39 @@ TEST_F(KvlCommand, UsageErrorsAndHelp) {
         EXPECT_EQ(r.status, ExitUsage) << (args.empty() ? "" : args[0]);
         EXPECT_NE(r.err.find("usage: kvl"), std::string::npos);
     }
-    const KvlRun help = kvlRun({"--help"});
-    EXPECT_EQ(help.status, ExitOk);
-    for (const char* word : {"render", "pack", "code", "info", "--raw", "--header", "-o"}) {
-        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+}
+
+// Every way of asking for help describes what the table of commands holds: each command with
+// its summary and usage line, each of its arguments and options.
+TEST_F(KvlCommand, HelpAndUsageDescribeEveryCommandOfTheTable) {
+    const std::unique_ptr<CommandLine> line = makeCommandLine();
+    const KvlRun help = kvlRun({"--help"}), helpCommand = kvlRun({"help"}), none = kvlRun({});
+    ASSERT_EQ(help.status, ExitOk);
+    ASSERT_EQ(helpCommand.status, ExitOk);
+    ASSERT_EQ(line->commands.size(), commandTable().size());
+    for (std::size_t i = 0; i < commandTable().size(); ++i) {
+        const Command& command = *commandTable()[i];
+        const CLI::App& parser = *line->commands[i].first;
+        SCOPED_TRACE(command.name);
+        for (const std::string* text : {&help.out, &helpCommand.out}) {
+            EXPECT_NE(text->find(std::string(command.name) + "\n  " + command.summary),
+                      std::string::npos);
+        }
+        EXPECT_NE(none.err.find(synopsis(parser) + "\n"), std::string::npos) << none.err;
+        const KvlRun one = kvlRun({"help", command.name}), own = kvlRun({command.name, "--help"});
+        EXPECT_EQ(one.status, ExitOk);
+        EXPECT_EQ(own.status, ExitOk);
+        EXPECT_NE(one.out.find(std::string("Usage: kvl ") + command.name), std::string::npos);
+        for (const CLI::Option* option : parser.get_options()) {
+            const std::string names = option->get_name(false, true);  // "-o,--output" or "INPUT"
+            for (const std::string* text : {&help.out, &one.out, &own.out}) {
+                EXPECT_NE(text->find(names), std::string::npos) << names;
+            }
+            if (option != parser.get_help_ptr() && option != parser.get_help_all_ptr()) {
+                EXPECT_NE(one.out.find(option->get_description()), std::string::npos) << names;
+            }
+        }
     }
-    const KvlRun renderHelp = kvlRun({"render", "--help"});
-    EXPECT_EQ(renderHelp.status, ExitOk);
-    EXPECT_NE(renderHelp.out.find("--raw"), std::string::npos);
-    EXPECT_NE(renderHelp.out.find("--output"), std::string::npos);
 }
 
 // The files every -o row starts from, in the working directory.
@@ -586,14 +611,28 @@ TEST_F(KvlCommand, TextNotesWhatTheDescriptionDoesNotKeep) {
 }
 
 TEST_F(KvlCommand, CommandsNameWhatIsWrong) {
-    const KvlRun unknown = kvlRun({"foo"});
-    EXPECT_EQ(unknown.status, ExitUsage);
-    EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n') + 1),
-              "kvl: unknown command \"foo\"; the commands are render, pack, code, info, text, "
-              "build and help\n");
+    // The command list in the messages names every command of the table, in its order.
+    const auto namesTheCommands = [](const std::string& line, const std::string& start) {
+        if (!line.starts_with(start)) return false;
+        std::size_t at = start.size();
+        for (const Command* command : commandTable()) {
+            at = line.find(command->name, at);
+            if (at == std::string::npos) return false;
+        }
+        return true;
+    };
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"foo"}, {"help", "foo"}}) {
+        const KvlRun unknown = kvlRun(args);
+        EXPECT_EQ(unknown.status, ExitUsage);
+        EXPECT_TRUE(namesTheCommands(unknown.err.substr(0, unknown.err.find('\n')),
+                                     "kvl: unknown command \"foo\"; the commands are "))
+            << unknown.err;
+    }
     const KvlRun none = kvlRun({});
-    EXPECT_EQ(none.err.substr(0, none.err.find('\n') + 1),
-              "kvl: a command is required: render, pack, code, info, text, build and help\n");
+    EXPECT_TRUE(
+        namesTheCommands(none.err.substr(0, none.err.find('\n')), "kvl: a command is required: "))
+        << none.err;
 
     const KvlRun version = kvlRun({"--version"});
     EXPECT_EQ(version.status, ExitOk);
@@ -602,10 +641,7 @@ TEST_F(KvlCommand, CommandsNameWhatIsWrong) {
 
     const KvlRun help = kvlRun({"help"});
     EXPECT_EQ(help.status, ExitOk);
-    for (const char* word : {"render", "pack", "code", "info", "text", "build", "--force",
-                             "--texture", "--library", "--version"}) {
-        EXPECT_NE(help.out.find(word), std::string::npos) << word;
-    }
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
     const KvlRun helpBuild = kvlRun({"help", "build"});
     EXPECT_EQ(helpBuild.status, ExitOk);
     EXPECT_NE(helpBuild.out.find("Usage: kvl build"), std::string::npos) << helpBuild.out;

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "cli/kvl_command.h"
+#include "cli/kvl_run.h"
 #include "files/library_file.h"
-#include "testsupport/kvl_run.h"
 #include "testsupport/temp_folder.h"
 
 namespace kvl {
