@@ -482,8 +482,13 @@ TEST_F(KvlCommand, LibraryRenderReplacesTheFolderPicturesAsAWhole) {
     // A longer render before: its pictures beyond the new count go, other files stay.
     const fs::path pics = dir_ / "pics";
     fs::create_directories(pics / "texture-009.png");  // a folder of that name is not a picture
-    for (const char* name : {"texture-000.png", "texture-001.png", "texture-002.png",
-                             "texture-004.png", "notes.txt", "texture-01.png"}) {
+    Bytes oldPicture = kPngSignature;
+    oldPicture.push_back('o');
+    for (const char* name :
+         {"texture-000.png", "texture-001.png", "texture-002.png", "texture-004.png"}) {
+        writeBytes((pics / name).string(), oldPicture);
+    }
+    for (const char* name : {"notes.txt", "texture-01.png"}) {
         writeBytes((pics / name).string(), {'o', 'l', 'd'});
     }
     const KvlRun r = kvlRun({"render", path("two.kvl"), "-o", pics.string()});
@@ -511,6 +516,20 @@ TEST_F(KvlCommand, LibraryRenderReplacesTheFolderPicturesAsAWhole) {
                               "\": is not a regular file; a library render replaces only the "
                               "pictures it made\n");
     EXPECT_EQ(folderContents(pics), before);
+}
+
+// The input of a render may sit in its own picture folder under a picture's name: the sweep
+// of older pictures removes only PNG pictures, and never an input of the command.
+TEST_F(KvlCommand, ALibraryRenderNeverRemovesItsOwnInput) {
+    const fs::path pics = dir_ / "pics";
+    fs::create_directories(pics);
+    const std::string input = (pics / "texture-020.png").string();
+    fs::copy_file(KVL_SOURCE_DIR "/examples/examples.kvl", input);
+    const Bytes library = readBytes(input);
+    const KvlRun r = kvlRun({"render", input, "-o", pics.string()});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(readBytes(input), library);
+    EXPECT_TRUE(fs::exists(pics / "texture-009.png"));
 }
 
 TEST(KvlTextAndBuild, EveryExampleHasItsTextAndBuildsToItsBytes) {

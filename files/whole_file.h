@@ -101,6 +101,18 @@ class FileReplacement {
     std::unique_ptr<State> state_;
 };
 
+// The cost model of writing files through temporary files: per file (create, sync, rename)
+// and per byte, on one core, as measured into a memory file system (bench/estimate_bench).
+// A disk that syncs slowly takes longer; the estimate is of the work, not of the device.
+inline constexpr double WriteNanosecondsPerFile = 40000;
+inline constexpr double WriteNanosecondsPerByte = 0.8;
+
+inline double estimateWriteSeconds(std::size_t files, double bytes) {
+    return (WriteNanosecondsPerFile * static_cast<double>(files) +
+            WriteNanosecondsPerByte * bytes) *
+           1e-9;
+}
+
 // Makes SIGINT, SIGTERM and SIGHUP remove the temporary files being written before the
 // program ends as the signal would have ended it. A signal the program was started with set
 // to be ignored stays ignored. Programs call it once at the start of main.
