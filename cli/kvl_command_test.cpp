@@ -120,16 +120,22 @@ TEST_F(KvlCommand, RawRenderOfTheReferenceLibraryMatchesItsDigest) {
         if (name == "all") expected = digest;
         std::getline(digests, name);
     }
-    for (const std::vector<std::string>& jobs :
-         {std::vector<std::string>{}, {"-j", "1"}, {"-j", "3"}, {"--jobs", "0"}}) {
-        std::vector<std::string> args = {"render", KVL_TESTDATA_DIR "/public.kvl", "-o", "-",
-                                         "--raw"};
-        args.insert(args.end(), jobs.begin(), jobs.end());
-        const KvlRun r = kvlRun(args);
-        ASSERT_EQ(r.status, ExitOk) << r.err;
-        testing::Sha256 sha;
-        sha.update(reinterpret_cast<const std::uint8_t*>(r.out.data()), r.out.size());
-        EXPECT_EQ(sha.hex(), expected) << (jobs.empty() ? "every core" : jobs[1] + " threads");
+    // To standard output, and streamed into a file as the textures are made.
+    for (const std::string& output : {std::string("-"), path("all.raw")}) {
+        for (const std::vector<std::string>& jobs :
+             {std::vector<std::string>{}, {"-j", "1"}, {"-j", "3"}, {"--jobs", "0"}}) {
+            std::vector<std::string> args = {"render", KVL_TESTDATA_DIR "/public.kvl", "-o", output,
+                                             "--raw"};
+            args.insert(args.end(), jobs.begin(), jobs.end());
+            const KvlRun r = kvlRun(args);
+            ASSERT_EQ(r.status, ExitOk) << r.err;
+            const Bytes bytes =
+                output == "-" ? Bytes(r.out.begin(), r.out.end()) : readBytes(output);
+            testing::Sha256 sha;
+            sha.update(bytes.data(), bytes.size());
+            EXPECT_EQ(sha.hex(), expected)
+                << output << ", " << (jobs.empty() ? "every core" : jobs[1] + " threads");
+        }
     }
 }
 

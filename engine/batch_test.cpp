@@ -34,12 +34,25 @@ TEST(GenerateTextures, GivesWhatGenerateGivesAndCountsEachTexture) {
 }
 
 // One thread, every core or a few: the same bytes as the plain engine, every texture counted.
+// Random descriptions and their images by the plain engine.
+struct PlainBatch {
+    std::vector<Texture> descriptions, expected;
+};
+
+PlainBatch plainBatch(std::uint32_t seed, int count, int maxLayers, int textEvery) {
+    Rng rng(seed);
+    PlainBatch batch;
+    for (int i = 0; i < count; ++i) {
+        batch.descriptions.push_back(
+            randomTexture(rng, maxLayers, 4, i % textEvery == textEvery - 1));
+    }
+    batch.expected = batch.descriptions;
+    for (Texture& t : batch.expected) reference::generate(t);
+    return batch;
+}
+
 TEST(GenerateTextures, EveryNumberOfThreadsGivesThePlainBytes) {
-    Rng rng(8);
-    std::vector<Texture> expected;
-    for (int i = 0; i < 24; ++i) expected.push_back(randomTexture(rng, 5, 4, i % 2 == 1));
-    const std::vector<Texture> descriptions = expected;
-    for (Texture& t : expected) reference::generate(t);
+    const auto [descriptions, expected] = plainBatch(8, 24, 5, 2);
     for (int threads : {1, 0, 3, 64}) {
         std::vector<Texture> textures = descriptions;
         std::vector<Texture*> batch;
@@ -89,11 +102,7 @@ TEST(GenerateTextures, ACancelledBatchReportsIt) {
 // Each texture is finished with its plain bytes and delivered in library order, on every
 // number of threads; a failed step stops the batch, and nothing after it is delivered.
 TEST(GenerateTexturesInOrder, DeliversThePlainBytesInLibraryOrder) {
-    Rng rng(13);
-    std::vector<Texture> expected;
-    for (int i = 0; i < 40; ++i) expected.push_back(randomTexture(rng, 4, 4, i % 3 == 0));
-    const std::vector<Texture> descriptions = expected;
-    for (Texture& t : expected) reference::generate(t);
+    const auto [descriptions, expected] = plainBatch(13, 40, 4, 3);
     for (int threads : {1, 0, 3}) {
         for (int failAt : {-1, 17}) {
             SCOPED_TRACE(std::to_string(threads) + " threads, failing at " +
