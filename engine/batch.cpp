@@ -102,10 +102,13 @@ bool generateTexturesInOrder(std::span<Texture* const> textures, const BatchOutp
         return failed.load(std::memory_order_relaxed) ||
                (control != nullptr && control->cancelled());
     };
-    tbb::task_arena arena(threads > 1 ? threads : tbb::task_arena::automatic);
     // Textures between their start and their delivery: enough for every thread to have one at
-    // work while another waits for an earlier, larger one; few enough to bound the memory.
-    const int inFlight = threads == 1 ? 1 : 2 * arena.max_concurrency();
+    // work while another waits for an earlier, larger one; few enough to bound the memory. One
+    // thread starts no thread pool at all.
+    const int concurrency = threads == 1  ? 1
+                            : threads > 1 ? threads
+                                          : tbb::this_task_arena::max_concurrency();
+    const int inFlight = 2 * concurrency;
     PixelStorage storage(static_cast<std::size_t>(inFlight) + 1);
     const auto make = [&](int i, bool parallel) {
         Texture& texture = *textures[static_cast<std::size_t>(i)];
@@ -130,6 +133,7 @@ bool generateTexturesInOrder(std::span<Texture* const> textures, const BatchOutp
         }
         return !stopped();
     }
+    tbb::task_arena arena(concurrency);
     // Started in library order, generated side by side (each split by lines as well, so that a
     // large texture holding up the ones after it gets every idle core), delivered in order.
     arena.execute([&] {
