@@ -21,11 +21,14 @@ struct BuildOptions {
 };
 
 void addBuild(CLI::App& build, BuildOptions& o) {
-    build.add_option("INPUT", o.input, "The JSON text; - reads standard input.")->required();
+    build.add_option("INPUT", o.input, "The JSON text; - reads standard input.")
+        ->type_name("JSON")
+        ->required();
     build
         .add_option("-o,--output", o.output,
                     "The file to write, or - for standard output. Missing folders are created; "
                     "a texture description is replaced by a library only with --force.")
+        ->type_name("KVT|KVL")
         ->required();
     CLI::Option* texture = build.add_flag("--texture", o.texture,
                                           "Write a KVT file (the default for one texture object).");
@@ -46,9 +49,8 @@ int runBuild(Context& c, BuildOptions& o) {
     TextError error;
     const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     if (!readText(text, library, shape, error)) {
-        c.err << "kvl: " << inputLabel(o.input) << ':' << error.line << ':' << error.column << ": "
-              << (error.field.empty() ? "" : error.field + ": ") << error.message << '\n';
-        return ExitFailed;
+        return failAt(c, o.input, error.line, error.column,
+                      (error.field.empty() ? "" : error.field + ": ") + error.message);
     }
     const bool asTexture = o.texture || (shape == TextShape::Texture && !o.library);
     if (asTexture && library.textureCount != 1) {
@@ -68,7 +70,11 @@ int runBuild(Context& c, BuildOptions& o) {
     }
     // A description built over a description is how a script rebuilds its assets; only a
     // library in place of a description would lose one.
-    if (!outputAllowed(c, {o.output, {o.input}, !asTexture, o.force, "a library"})) {
+    if (!outputAllowed(c, {o.output,
+                           {o.input},
+                           asTexture ? Guard::None : Guard::Textures,
+                           o.force,
+                           "a library"})) {
         return ExitFailed;
     }
     return writeOutput(c, o.output, encoded);

@@ -15,7 +15,9 @@ struct CodeOptions {
 };
 
 void addCode(CLI::App& code, CodeOptions& o) {
-    code.add_option("INPUT", o.input, "A KVL library; - reads standard input.")->required();
+    code.add_option("INPUT", o.input, "A KVL library; - reads standard input.")
+        ->type_name("KVL")
+        ->required();
     CLI::Option* headerFlag =
         code.add_flag("--header", o.header, "Include the two header bytes in the array.");
     code.add_flag("--runtime-config", o.runtimeConfig,

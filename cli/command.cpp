@@ -1,20 +1,29 @@
 #include "cli/command.h"
 
-#include <set>
+#include <sys/stat.h>
 
-#include "cli/layer_info.h"
+#include <cctype>
+#include <fstream>
+#include <set>
+#include <string_view>
+
 #include "cli/output_files.h"
 #include "engine/generators/text.h"
 #include "files/library_file.h"
+#include "files/text_form.h"
 #include "files/texture_file.h"
 #include "files/whole_file.h"
 
 namespace kvl {
 
-std::string quotedName(const std::string& name) { return quotedBytes(name.data(), name.size()); }
+void addOneInput(CLI::App& parser, OneInput& o) {
+    parser.add_option("INPUT", o.input, "A KVT file or a KVL library; - reads standard input.")
+        ->type_name("KVT|KVL")
+        ->required();
+}
 
 std::string inputLabel(const std::string& name) {
-    return name == "-" ? "standard input" : quotedName(name);
+    return name == "-" ? "standard input" : shownFileName(name);
 }
 
 int fail(Context& c, const std::string& file, const std::string& message) {
@@ -22,14 +31,14 @@ int fail(Context& c, const std::string& file, const std::string& message) {
     return ExitFailed;
 }
 
-int failOutput(Context& c, const std::string& message) {
-    c.err << "kvl: " << StandardOutput << ": " << message << '\n';
+int failAt(Context& c, const std::string& file, int line, int column, const std::string& message) {
+    c.err << "kvl: " << inputLabel(file) << ':' << line << ':' << column << ": " << message << '\n';
     return ExitFailed;
 }
 
-std::string printable(const std::string& text) {
-    const std::string q = quotedBytes(text.data(), text.size());
-    return q.substr(1, q.size() - 2);
+int failOutput(Context& c, const std::string& message) {
+    c.err << "kvl: " << StandardOutput << ": " << message << '\n';
+    return ExitFailed;
 }
 
 bool readInput(Context& c, const std::string& path, TextureLibrary& library, InputKind& kind,
@@ -75,10 +84,67 @@ void warnMissingFonts(Context& c, const std::string& input, const TextureLibrary
             const std::string face = textTypeface(layer.text.textFont);
             if (!looked.insert(face).second || !c.system.fontFile(face).empty()) continue;
             c.err << "kvl: " << inputLabel(input) << ": no font found for the typeface "
-                  << quotedName(face) << "; its text layers render black\n";
+                  << quotedBytes(face) << "; its text layers render black\n";
         }
     }
 }
+
+Described describedBy(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Described::Nothing;
+    // Only a file that starts as a description can be one: a picture is not read whole.
+    char first = 0;
+    std::ifstream in(path, std::ios::binary);
+    while (in.get(first) && std::isspace(static_cast<unsigned char>(first))) {
+    }
+    if (!in || (first != TextureSignature && first != LibrarySignature && first != '{')) {
+        return Described::Nothing;
+    }
+    in.close();
+    Bytes bytes;
+    if (readWholeFile(path, bytes) <= 0) return Described::Nothing;
+    if (bytes[0] == TextureSignature) {
+        Texture scratch;
+        return TextureFile("", scratch).decode(bytes) == StatusOk ? Described::Texture
+                                                                  : Described::Nothing;
+    }
+    TextureLibrary library;
+    if (bytes[0] == LibrarySignature) {
+        return LibraryFile("", library).decode(bytes) == StatusOk ? Described::Library
+                                                                  : Described::Nothing;
+    }
+    TextShape shape = TextShape::Texture;
+    TextError error;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return readText(text, library, shape, error) ? Described::Text : Described::Nothing;
+}
+
+namespace {
+
+// What stands at an output that the guard keeps, for the message: nullptr when nothing.
+const char* guarded(const OneOutput& o) {
+    if (o.force) return nullptr;
+    switch (o.guard) {
+        case Guard::None:
+            return nullptr;
+        case Guard::Textures:
+            return readsAsTextureDescription(o.name) ? "a texture description" : nullptr;
+        case Guard::Descriptions:
+            switch (describedBy(o.name)) {
+                case Described::Nothing:
+                    return nullptr;
+                case Described::Texture:
+                    return "a texture description";
+                case Described::Library:
+                    return "a texture library";
+                case Described::Text:
+                    return "a JSON description of textures";
+            }
+    }
+    return nullptr;
+}
+
+}  // namespace
 
 bool outputAllowed(Context& c, const OneOutput& o) {
     if (o.name == "-") {
@@ -90,6 +156,10 @@ bool outputAllowed(Context& c, const OneOutput& o) {
         }
         return true;
     }
+    if (c.system.isTerminal(o.name)) {
+        fail(c, o.name, "is a terminal, and this output is binary; write it to a file");
+        return false;
+    }
     for (const std::string& input : o.inputs) {
         // Standard input ("-") is read whole before anything is written.
         if (input != "-" && sameFile(o.name, input)) {
@@ -97,9 +167,9 @@ bool outputAllowed(Context& c, const OneOutput& o) {
             return false;
         }
     }
-    if (o.guardDescriptions && !o.force && readsAsTextureDescription(o.name)) {
+    if (const char* kept = guarded(o)) {
         fail(c, o.name,
-             std::string("is a texture description; ") + o.replacedBy +
+             std::string("is ") + kept + "; " + o.replacedBy +
                  " would replace it (use --force to allow that)");
         return false;
     }

@@ -15,6 +15,7 @@
 
 #include "cli/kvl_command.h"
 #include "engine/texture_library.h"
+#include "files/terminal_text.h"
 
 namespace kvl {
 
@@ -27,6 +28,12 @@ struct Context {
     const KvlSystem& system;
     CLI::App& app;  // the whole command line, for help
 };
+
+// The type of an argument or option that names a file says which kind, in the words KVT,
+// KVL, JSON, PNG and FOLDER joined by '|' ("INPUT KVT|KVL" in help); COMMAND names a
+// command. The shell completion offers what the words name: files of those extensions (and
+// folders to reach them), folders, or the commands. A value of type TEXT may be any file;
+// numbers are not completed.
 
 // Runs a command whose options the parser has filled in.
 using Runner = std::function<int(Context&)>;
@@ -46,6 +53,12 @@ Runner attach(CLI::App& parser) {
     Add(parser, *options);
     return [options](Context& c) { return Run(c, *options); };
 }
+
+// The options of a command that reads one KVT file or KVL library and takes nothing else.
+struct OneInput {
+    std::string input;
+};
+void addOneInput(CLI::App& parser, OneInput& o);
 
 // Every command, in the order help lists them.
 std::span<const Command* const> commandTable();
@@ -71,20 +84,18 @@ std::string valueName(const CLI::Option& option);
 inline constexpr const char* StandardOutput = "standard output";  // how messages name "-"
 inline constexpr const char* MessageCannotWrite = "Could not write.";
 
-// A name as error lines show it: quoted, every byte that could act on a terminal escaped.
-std::string quotedName(const std::string& name);
-
-// An input as messages name it: "-" is standard input.
+// An input or output as error lines name it: "-" is standard input, any other name is shown
+// as shownFileName shows it.
 std::string inputLabel(const std::string& name);
 
 // "kvl: FILE: MESSAGE", the one form of an error about a file; returns ExitFailed.
 int fail(Context& c, const std::string& file, const std::string& message);
 
+// "kvl: FILE:LINE:COLUMN: MESSAGE", an error at a place in a file; returns ExitFailed.
+int failAt(Context& c, const std::string& file, int line, int column, const std::string& message);
+
 // The same about standard output, which has no file name.
 int failOutput(Context& c, const std::string& message);
-
-// Text from the command line or a library, made safe for a terminal.
-std::string printable(const std::string& text);
 
 enum class InputKind { Texture, Library };
 
@@ -97,18 +108,30 @@ bool readInput(Context& c, const std::string& path, TextureLibrary& library, Inp
 // Text layers whose typeface has no font render black: say so once per typeface.
 void warnMissingFonts(Context& c, const std::string& input, const TextureLibrary& library);
 
+// What a file's bytes read as. Nothing for anything but a regular file (or a link to one):
+// devices and FIFOs are not opened.
+enum class Described { Nothing, Texture, Library, Text };
+Described describedBy(const std::string& path);
+
+// Which existing files an output may not replace without --force.
+enum class Guard {
+    None,
+    Textures,      // texture descriptions (KVT), which a library would lose
+    Descriptions,  // anything describedBy recognises: a KVT, a KVL or a JSON description
+};
+
 // One file a command writes: how it is checked before any work and how it is written.
 struct OneOutput {
     std::string name;                 // "-" for standard output
     std::vector<std::string> inputs;  // what the command reads: never written over
-    bool guardDescriptions = false;   // refuse to replace a texture description...
+    Guard guard = Guard::None;        // refuse to replace a description...
     bool force = false;               // ...unless told to
     const char* replacedBy = "";      // what would replace it, for the message
 };
 
 // Checks an output before the command does its work. False, with the error said, when it
-// must not be written: binary bytes to a terminal, an input of the command, or (unless
-// forced) a texture description that the output would replace.
+// must not be written: binary bytes to a terminal (standard output or a named one), an input
+// of the command, or (unless forced) a description the guard keeps.
 bool outputAllowed(Context& c, const OneOutput& o);
 
 // Writes one output: to standard output for "-" (runKvl checks that it arrived), else through

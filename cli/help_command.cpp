@@ -11,7 +11,7 @@ struct HelpOptions {
 };
 
 void addHelp(CLI::App& help, HelpOptions& o) {
-    help.add_option("COMMAND", o.command, "The command to describe.");
+    help.add_option("NAME", o.command, "The command to describe.")->type_name("COMMAND");
 }
 
 int runHelp(Context& c, HelpOptions& o) {
@@ -27,7 +27,7 @@ int runHelp(Context& c, HelpOptions& o) {
             return ExitOk;
         }
     }
-    c.err << "kvl: unknown command \"" << printable(o.command) << "\"; the commands are "
+    c.err << "kvl: unknown command " << quotedBytes(o.command) << "; the commands are "
           << commandListText() << '\n';
     return ExitUsage;
 }

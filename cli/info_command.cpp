@@ -2,26 +2,18 @@
 
 #include "cli/command.h"
 #include "cli/layer_info.h"
+#include "files/terminal_text.h"
 
 namespace kvl {
 
 namespace {
 
-struct InfoOptions {
-    std::string input;
-};
-
-void addInfo(CLI::App& info, InfoOptions& o) {
-    info.add_option("INPUT", o.input, "A KVT file or a KVL library; - reads standard input.")
-        ->required();
-}
-
-int runInfo(Context& c, InfoOptions& o) {
+int runInfo(Context& c, OneInput& o) {
     TextureLibrary library;
     InputKind kind = InputKind::Texture;
     if (!readInput(c, o.input, library, kind)) return ExitFailed;
     warnMissingFonts(c, o.input, library);
-    c.out << quotedName(o.input) << ": "
+    c.out << quotedBytes(o.input) << ": "
           << (kind == InputKind::Texture ? "texture description" : "library") << ", "
           << library.textureCount << (library.textureCount == 1 ? " texture\n" : " textures\n");
     for (int i = 0; i < library.textureCount; ++i) {
@@ -39,6 +31,6 @@ int runInfo(Context& c, InfoOptions& o) {
 
 extern const Command InfoCommand{"info",
                                  "List each texture's size and its layers with their parameters.",
-                                 attach<InfoOptions, addInfo, runInfo>};
+                                 attach<OneInput, addOneInput, runInfo>};
 
 }  // namespace kvl

@@ -1,11 +1,14 @@
 #include "cli/kvl_command.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 
 #include "cli/command.h"
+#include "cli/help_topics.h"
 #include "engine/text/font_lookup.h"
 #include "files/texture_file.h"
 #include "generated/version.h"
@@ -49,7 +52,7 @@ int runParsed(const std::vector<std::string>& args, std::ostream& out, std::ostr
     const std::string first = args.size() > 1 ? args[1] : "";
     if (first == "--version") return versionCommand(c);
     if (!first.empty() && first[0] != '-' && !named(first)) {
-        c.err << "kvl: unknown command \"" << printable(first) << "\"; the commands are "
+        c.err << "kvl: unknown command " << quotedBytes(first) << "; the commands are "
               << commandListText() << '\n'
               << usageText(*line);
         return ExitUsage;
@@ -73,7 +76,7 @@ int runParsed(const std::vector<std::string>& args, std::ostream& out, std::ostr
         c.out << app.help("", CLI::AppFormatMode::All);
         return ExitOk;
     } catch (const CLI::ParseError& e) {
-        c.err << "kvl: " << printable(e.what()) << '\n' << usageText(*line);
+        c.err << "kvl: " << escapedBytes(e.what()) << '\n' << usageText(*line);
         return ExitUsage;
     }
     for (auto& [parser, run] : line->commands) {
@@ -94,6 +97,7 @@ std::unique_ptr<CommandLine> makeCommandLine() {
         "texture libraries (KVL), and turns them into JSON text and back.");
     app.name("kvl");
     app.require_subcommand(1);
+    app.set_help_flag("-h,--help", "Describe every command, or after a command that command.");
     app.set_help_all_flag("--help-all", "Describe every command and option.");
     // Listed in the help; answered before the parser runs.
     app.add_flag("--version")->description("Print the version of kvl and of its file format.");
@@ -101,6 +105,7 @@ std::unique_ptr<CommandLine> makeCommandLine() {
         CLI::App* parser = app.add_subcommand(command->name, command->summary);
         line->commands.emplace_back(parser, command->attach(*parser));
     }
+    app.footer(helpTopicsText());  // after the commands, which would inherit it
     return line;
 }
 
@@ -137,6 +142,16 @@ std::string synopsis(const CLI::App& command) {
         text += ' ' + (option->get_required() ? word : '[' + word + ']');
     }
     return text;
+}
+
+bool namesATerminal(const std::string& path) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool terminal = isatty(fd) == 1;
+    close(fd);
+    return terminal;
 }
 
 KvlSystem realSystem() {

@@ -17,9 +17,11 @@ void addPack(CLI::App& pack, PackOptions& o) {
     pack.add_option("OUTPUT", o.output,
                     "The KVL file to write, or - for standard output. Missing folders are "
                     "created; a texture description is not replaced without --force.")
+        ->type_name("KVL")
         ->required();
     pack.add_option("INPUT", o.inputs,
                     "KVT files, in library order (at most 255); - reads standard input.")
+        ->type_name("KVT")
         ->required();
     pack.add_flag("--force", o.force, "Replace OUTPUT even when it is a texture description.");
 }
@@ -28,7 +30,9 @@ int runPack(Context& c, PackOptions& o) {
     // Refused before any input is opened: a library cannot hold more, and reading thousands
     // of inputs only to refuse them costs time and memory.
     if (o.inputs.size() > static_cast<std::size_t>(MaxLibraryTextures)) {
-        return fail(c, o.output, MessageTooManyTextures);
+        return fail(c, o.output,
+                    std::to_string(o.inputs.size()) + " KVT files given; a library holds at most " +
+                        std::to_string(MaxLibraryTextures) + " textures");
     }
     TextureLibrary library;
     for (const std::string& input : o.inputs) {
@@ -42,7 +46,8 @@ int runPack(Context& c, PackOptions& o) {
     if (file.encode() != EncodeStatus::Ok) {
         return fail(c, o.output, encodeStatusMessage(file.encodeStatus()));
     }
-    if (!outputAllowed(c, {o.output, o.inputs, true, o.force, "a library"})) return ExitFailed;
+    if (!outputAllowed(c, {o.output, o.inputs, Guard::Textures, o.force, "a library"}))
+        return ExitFailed;
     return writeOutput(c, o.output, file.buffer());
 }
 

@@ -1,9 +1,12 @@
 // kvl render: the images of a texture description, or of every texture of a library.
 
 #include <sys/stat.h>
+#include <tbb/info.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -26,10 +29,38 @@ bool endsWithPng(const std::string& name) {
     return tail == ".png";
 }
 
+// The most threads -j takes: far more than any machine has cores, and few enough that the
+// thread pool can always be set up.
+constexpr int MaxJobs = 1024;
+
+// -j N: a whole number of threads from 1 to MaxJobs, in decimal digits.
+const CLI::Validator JobCount(
+    [](std::string& text) -> std::string {
+        const bool digits = !text.empty() && text.size() <= 4 &&
+                            std::all_of(text.begin(), text.end(),
+                                        [](unsigned char ch) { return std::isdigit(ch) != 0; });
+        if (digits && std::stoi(text) >= 1 && std::stoi(text) <= MaxJobs) return "";
+        return "the number of threads is a whole number from 1 to " + std::to_string(MaxJobs) +
+               ", not \"" + escapedBytes(text) + "\" (leave -j out to use every core)";
+    },
+    "1.." + std::to_string(MaxJobs));
+
+// --timeout SECONDS: a finite number of seconds, at least one.
+const CLI::Validator TimeLimit(
+    [](std::string& text) -> std::string {
+        char* end = nullptr;
+        const double seconds = std::strtod(text.c_str(), &end);
+        if (!text.empty() && *end == 0 && std::isfinite(seconds) && seconds >= 1) return "";
+        return "the time limit is a number of seconds, 1 or more, not \"" + escapedBytes(text) +
+               "\"";
+    },
+    "1 or more");
+
 struct RenderOptions {
     std::string input;
     std::string output;
     bool raw = false;
+    bool force = false;
     RenderWatch watch;
 };
 
@@ -37,6 +68,7 @@ void addRender(CLI::App& render, RenderOptions& o) {
     render
         .add_option("INPUT", o.input,
                     "A KVT file (first byte 'K') or a KVL library ('L'); - reads standard input.")
+        ->type_name("KVT|KVL")
         ->required();
     render
         .add_option("-o,--output", o.output,
@@ -44,20 +76,25 @@ void addRender(CLI::App& render, RenderOptions& o) {
                     "that receives texture-000.png, texture-001.png, ... (its other pictures "
                     "of that name removed). With --raw: a file, or - for standard output. "
                     "Missing folders are created.")
+        ->type_name("PNG|FOLDER")
         ->required();
     render.add_flag("--raw", o.raw,
                     "Write every texture's image bytes in storage order (3*W*H bytes each, "
                     "textures in library order) instead of PNG pictures.");
+    render.add_flag("--force", o.force,
+                    "Replace OUTPUT, or a picture of the folder, even when it reads as a KVT, "
+                    "KVL or JSON description.");
     render
         .add_option("--timeout", o.watch.timeoutSeconds,
                     "Stop, writing nothing, if the render has not ended after SECONDS seconds.")
         ->option_text("SECONDS")
-        ->check(CLI::PositiveNumber);
+        ->check(TimeLimit);
     render
         .add_option("-j,--jobs", o.watch.threads,
-                    "Generate on N threads (default: every core); the images are the same.")
+                    "Generate on N threads, 1 to " + std::to_string(MaxJobs) +
+                        " (default: every core); the images are the same.")
         ->option_text("N")
-        ->check(CLI::NonNegativeNumber);
+        ->check(JobCount);
 }
 
 // Whether the output is a node written in place (a device, a FIFO, or a link to one): its
@@ -182,12 +219,22 @@ int runRender(Context& c, RenderOptions& o) {
     if (folder) {
         for (int i = 0; i < library.textureCount; ++i) {
             const std::string picture = (fs::path(o.output) / pictureFileName(i)).string();
-            if (!outputAllowed(c, {picture, {o.input}})) return ExitFailed;
+            if (!outputAllowed(c,
+                               {picture, {o.input}, Guard::Descriptions, o.force, "a picture"})) {
+                return ExitFailed;
+            }
         }
-    } else if (!outputAllowed(c, {o.output, {o.input}})) {
+    } else if (!outputAllowed(c, {o.output,
+                                  {o.input},
+                                  Guard::Descriptions,
+                                  o.force,
+                                  o.raw ? "image bytes" : "a picture"})) {
         return ExitFailed;
     }
 
+    // More threads than the process has cores to run them on change nothing but the thread
+    // pool's complaint on standard error.
+    o.watch.threads = std::min(o.watch.threads, tbb::info::default_concurrency());
     warnMissingFonts(c, o.input, library);
     o.watch.errIsTerminal = c.system.errorIsTerminal;
     return renderWatched(c, o, library, folder);

@@ -146,11 +146,14 @@ TEST(RenderTimeout, StopsCleanlyAndWritesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string& input = c.input != nullptr ? *c.input : library;
-        std::vector<std::string> args = {"render", input, "--timeout", "0.3"};
+        // Two threads keep the work far longer than the limit on any machine (the pictures of
+        // cheap textures take one).
+        std::vector<std::string> args = {"render", input, "--timeout", "1"};
+        if (c.input == nullptr) args.insert(args.end(), {"-j", "2"});
         args.insert(args.end(), c.args.begin(), c.args.end());
         const KvlRun r = kvlRun(args);
         EXPECT_EQ(r.status, ExitFailed);
-        EXPECT_EQ(r.err, "kvl: \"" + input + "\": Stopped after 0.3 seconds.\n");
+        EXPECT_EQ(r.err, "kvl: " + input + ": Stopped after 1 second.\n");
         EXPECT_TRUE(r.out.empty());
         EXPECT_EQ(folder.entries(),
                   (std::vector<std::string>{"blurs.kvl", "existing.raw", "solid.kvl"}));

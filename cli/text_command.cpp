@@ -9,16 +9,7 @@ namespace kvl {
 
 namespace {
 
-struct TextOptions {
-    std::string input;
-};
-
-void addText(CLI::App& text, TextOptions& o) {
-    text.add_option("INPUT", o.input, "A KVT file or a KVL library; - reads standard input.")
-        ->required();
-}
-
-int runText(Context& c, TextOptions& o) {
+int runText(Context& c, OneInput& o) {
     TextureLibrary library;
     InputKind kind = InputKind::Texture;
     Bytes bytes;
@@ -47,6 +38,6 @@ int runText(Context& c, TextOptions& o) {
 
 extern const Command TextCommand{
     "text", "Print a KVT file (one texture) or a KVL library (a list) as JSON text.",
-    attach<TextOptions, addText, runText>};
+    attach<OneInput, addOneInput, runText>};
 
 }  // namespace kvl
