@@ -149,6 +149,7 @@ int renderWatched(Context& c, RenderOptions& o, TextureLibrary& library, bool fo
     WorkControl control;
     BatchOutput output;
     if (pictures) {
+        output.deliverReadsImage = false;
         output.finish = [&](int i) {
             return encodePreviewPng(textures[static_cast<std::size_t>(i)]->image,
                                     encoded[static_cast<std::size_t>(i)]);

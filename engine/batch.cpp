@@ -108,23 +108,22 @@ bool generateTexturesInOrder(std::span<Texture* const> textures, const BatchOutp
     const int concurrency = threads == 1  ? 1
                             : threads > 1 ? threads
                                           : tbb::this_task_arena::max_concurrency();
-    const int inFlight = 2 * concurrency;
+    const int inFlight = (output.deliverReadsImage ? 2 : 8) * concurrency;
     PixelStorage storage(static_cast<std::size_t>(inFlight) + 1);
     const auto make = [&](int i, bool parallel) {
         Texture& texture = *textures[static_cast<std::size_t>(i)];
         storage.lend(texture);
         if (!generate(texture, LineRun{parallel, control})) return false;
         if (control != nullptr) control->finishedOne();
-        if (output.finish && !output.finish(i)) {
-            failed = true;
-            return false;
-        }
-        return true;
+        const bool finished = !output.finish || output.finish(i);
+        if (!output.deliverReadsImage) storage.takeBack(texture);
+        if (!finished) failed = true;
+        return finished;
     };
     const auto deliver = [&](int i) {
         if (stopped()) return;
         if (output.deliver && !output.deliver(i)) failed = true;
-        storage.takeBack(*textures[static_cast<std::size_t>(i)]);
+        if (output.deliverReadsImage) storage.takeBack(*textures[static_cast<std::size_t>(i)]);
     };
     if (threads == 1) {
         // One core: plain loops on the calling thread, each texture written before the next.

@@ -31,6 +31,11 @@ struct BatchOutput {
     // Called in library order, one texture at a time, as soon as the texture and every one
     // before it are finished (to write its bytes out). False stops the batch.
     std::function<bool(int index)> deliver;
+    // Whether deliver() reads the texture's image. When not (finish() made what is delivered,
+    // a picture say), the image's storage is handed on as soon as finish() returns, and many
+    // more textures may wait for their turn, so that one slow texture does not hold up the
+    // threads behind it.
+    bool deliverReadsImage = true;
 };
 
 // Generates the textures as generateTextures does, and hands each to `output`: finish() on
@@ -38,9 +43,9 @@ struct BatchOutput {
 // a few per thread are between their start and their delivery, so the output is written while
 // later textures are still generating and only a few images exist at once. With a control,
 // done() counts the textures generated (a delivery counts itself with wroteOne()). Once
-// deliver() has returned, the texture's image storage is handed on to a later texture: the
-// image then reads as not generated. False when the control was cancelled or a step of
-// `output` failed; textures after that are neither finished nor delivered.
+// deliver() has returned (or finish(), see deliverReadsImage), the texture's image storage is
+// handed on to a later texture: the image then reads as not generated. False when the control was
+// cancelled or a step of `output` failed; textures after that are neither finished nor delivered.
 bool generateTexturesInOrder(std::span<Texture* const> textures, const BatchOutput& output,
                              WorkControl* control = nullptr, int threads = 0);
 

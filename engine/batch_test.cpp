@@ -105,34 +105,39 @@ TEST(GenerateTexturesInOrder, DeliversThePlainBytesInLibraryOrder) {
     const auto [descriptions, expected] = plainBatch(13, 40, 4, 3);
     for (int threads : {1, 0, 3}) {
         for (int failAt : {-1, 17}) {
-            SCOPED_TRACE(std::to_string(threads) + " threads, failing at " +
-                         std::to_string(failAt));
-            std::vector<Texture> textures = descriptions;
-            std::vector<Texture*> batch;
-            for (Texture& t : textures) batch.push_back(&t);
-            std::vector<int> finished, delivered;
-            std::mutex mutex;
-            BatchOutput output;
-            output.finish = [&](int i) {
-                const std::lock_guard<std::mutex> lock(mutex);
-                finished.push_back(i);
-                return textures[i].image.pixels == expected[i].image.pixels;
-            };
-            output.deliver = [&](int i) {
-                EXPECT_EQ(textures[i].image.pixels, expected[i].image.pixels) << i;
-                delivered.push_back(i);
-                return i != failAt;
-            };
-            WorkControl control;
-            EXPECT_EQ(generateTexturesInOrder(batch, output, &control, threads), failAt < 0);
-            const int count = failAt < 0 ? 40 : failAt + 1;
-            std::vector<int> inOrder(static_cast<std::size_t>(count));
-            for (int i = 0; i < count; ++i) inOrder[static_cast<std::size_t>(i)] = i;
-            EXPECT_EQ(delivered, inOrder);
-            if (failAt < 0) EXPECT_EQ(control.done(), 40);
-            EXPECT_GE(static_cast<int>(finished.size()), count);
-            // Delivered images give their storage to later textures.
-            if (failAt < 0) EXPECT_TRUE(textures[5].image.pixels.empty());
+            for (bool readsImage : {true, false}) {
+                SCOPED_TRACE(std::to_string(threads) + " threads, failing at " +
+                             std::to_string(failAt) + (readsImage ? "" : ", delivering no image"));
+                std::vector<Texture> textures = descriptions;
+                std::vector<Texture*> batch;
+                for (Texture& t : textures) batch.push_back(&t);
+                std::vector<int> finished, delivered;
+                std::mutex mutex;
+                BatchOutput output;
+                output.finish = [&](int i) {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    finished.push_back(i);
+                    return textures[i].image.pixels == expected[i].image.pixels;
+                };
+                output.deliver = [&](int i) {
+                    // Without the image, its storage has already gone to a later texture.
+                    if (readsImage)
+                        EXPECT_EQ(textures[i].image.pixels, expected[i].image.pixels) << i;
+                    delivered.push_back(i);
+                    return i != failAt;
+                };
+                output.deliverReadsImage = readsImage;
+                WorkControl control;
+                EXPECT_EQ(generateTexturesInOrder(batch, output, &control, threads), failAt < 0);
+                const int count = failAt < 0 ? 40 : failAt + 1;
+                std::vector<int> inOrder(static_cast<std::size_t>(count));
+                for (int i = 0; i < count; ++i) inOrder[static_cast<std::size_t>(i)] = i;
+                EXPECT_EQ(delivered, inOrder);
+                if (failAt < 0) EXPECT_EQ(control.done(), 40);
+                EXPECT_GE(static_cast<int>(finished.size()), count);
+                // Delivered images give their storage to later textures.
+                if (failAt < 0) EXPECT_TRUE(textures[5].image.pixels.empty());
+            }
         }
     }
 }
