@@ -319,6 +319,11 @@ double layerCost(const Layer& layer, double pixels) {
 
 }  // namespace
 
+// The per-kind costs were measured with fresh memory for every layer's work buffers; with the
+// buffers reused (scratch_memory.h) whole libraries take about three quarters of that on one
+// core, as bench/estimate_bench's renders of testdata/public.kvl and large.kvl measure.
+constexpr double ReusedBuffersShare = 0.75;
+
 double estimateSeconds(std::span<const Texture* const> textures) {
     double nanoseconds = 0;
     for (const Texture* texture : textures) {
@@ -327,7 +332,7 @@ double estimateSeconds(std::span<const Texture* const> textures) {
         for (const Layer& layer : texture->layers) perPixel += layerCost(layer, pixels);
         nanoseconds += cost::kTexture + perPixel * pixels;
     }
-    return nanoseconds * 1e-9;
+    return nanoseconds * ReusedBuffersShare * 1e-9;
 }
 
 }  // namespace kvl
