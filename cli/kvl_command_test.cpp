@@ -91,6 +91,49 @@ TEST_F(KvlCommand, RenderTexturePngShowsTheFirstStoredRowAtTheBottom) {
     }
 }
 
+// --sheet writes one PNG of every texture, in cells of the largest size, each drawn as its
+// picture is; alone it writes nothing else, beside -o the same sheet.
+TEST_F(KvlCommand, RenderSheetPicturesEveryTextureInOneGrid) {
+    const std::string a = file("a.kvt", kSolid), b = file("b.kvt", kXor);
+    ASSERT_EQ(kvlRun({"pack", path("lib.kvl"), a, b, a}).status, ExitOk);
+    int pw = 0, ph = 0;
+    Bytes xorPicture;
+    ASSERT_EQ(kvlRun({"render", b, "-o", path("b.png")}).status, ExitOk);
+    ASSERT_TRUE(readPng(path("b.png"), pw, ph, xorPicture));
+    const auto before = folderContents(dir_);
+
+    const KvlRun r = kvlRun({"render", path("lib.kvl"), "--sheet", path("s.png")});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    auto after = folderContents(dir_);
+    EXPECT_EQ(after.erase("s.png"), 1u);
+    EXPECT_EQ(after, before);
+    int w = 0, h = 0;
+    Bytes rgb;
+    ASSERT_TRUE(readPng(path("s.png"), w, h, rgb));
+    // Cells of 64 x 64 with gaps of 4 and labels 2 + 7 high, two columns of two rows.
+    EXPECT_EQ(w, 4 + 2 * (64 + 4));
+    EXPECT_EQ(h, 4 + 2 * (64 + 2 + 7 + 4));
+    const auto pixel = [&](int x, int y) {
+        return &rgb[3 * (static_cast<std::size_t>(y) * w + x)];
+    };
+    EXPECT_EQ(Bytes(pixel(36, 36), pixel(36, 36) + 3), Bytes({10, 20, 30}));
+    // The 32-wide texture centred in the second cell, as its own picture shows it.
+    for (int y = 0; y < 64; ++y) {
+        ASSERT_EQ(0, std::memcmp(pixel(4 + 68 + 16, 4 + y), &xorPicture[3 * 32 * y], 3 * 32)) << y;
+    }
+
+    const KvlRun both =
+        kvlRun({"render", path("lib.kvl"), "-o", path("pics"), "--sheet", path("pics/sheet.png")});
+    ASSERT_EQ(both.status, ExitOk) << both.err;
+    EXPECT_EQ(read(path("pics/sheet.png")), read(path("s.png")));
+    EXPECT_TRUE(fs::is_regular_file(path("pics/texture-002.png")));
+
+    ASSERT_EQ(kvlRun({"render", b, "--sheet", path("b-sheet.png")}).status, ExitOk);
+    ASSERT_TRUE(readPng(path("b-sheet.png"), w, h, rgb));
+    EXPECT_EQ(w, 4 + 32 + 4);
+    EXPECT_EQ(h, 4 + 64 + 2 + 7 + 4);
+}
+
 TEST_F(KvlCommand, RenderLibraryToAFolderAndRawToStandardOutput) {
     const std::string a = file("a.kvt", kSolid), b = file("b.kvt", kXor);
     ASSERT_EQ(kvlRun({"pack", path("lib.kvl"), a, b, a}).status, ExitOk);
@@ -491,6 +534,34 @@ TEST(KvlOutputRules, Table) {
         {{"render", "--force", "lib.kvl", "-o", "a.json", "--raw"}, ExitOk, "", {"a.json"}},
         {{"render", "lib.kvl", "-o", "kept", "--force"}, ExitOk, "", {"kept/texture-001.png"}},
         {{"render", "a.kvt", "-o", "blocker"}, ExitOk, "", {"blocker"}},
+        // --sheet follows the same rules, and may not be where the other output goes.
+        {{"render", "lib.kvl", "--sheet", "new/deep/s.png"}, ExitOk, "", {"new/deep/s.png"}},
+        {{"render", "lib.kvl", "--sheet", "-"}, ExitOk, "", {}, "png"},
+        {{"render", "lib.kvl", "-o", "kept", "--sheet", "kept/sheet.png", "--force"},
+         ExitOk,
+         "",
+         {"kept/texture-001.png", "kept/sheet.png"}},
+        {{"render", "lib.kvl", "--sheet", "existing.kvt"},
+         ExitFailed,
+         "kvl: existing.kvt: is a texture description; a contact sheet would replace it (use "
+         "--force to allow that)\n"},
+        {{"render", "lib.kvl", "--sheet", "link-lib"},
+         ExitFailed,
+         "kvl: link-lib: " + input + "\n"},
+        {{"render", "lib.kvl", "--sheet", "blocker/s.png"},
+         ExitFailed,
+         "kvl: blocker/s.png: Could not create the folder.\n"},
+        {{"render", "a.kvt", "-o", "a.png", "--sheet", "./a.png"},
+         ExitFailed,
+         "kvl: ./a.png: is also the output; give the contact sheet another name\n"},
+        {{"render", "lib.kvl", "-o", "pics", "--sheet", "pics/../pics/texture-007.png"},
+         ExitFailed,
+         "kvl: pics/../pics/texture-007.png: is the output folder or a picture's name in it; "
+         "give the contact sheet another name\n"},
+        {{"render", "lib.kvl", "-o", "-", "--raw", "--sheet", "-"},
+         ExitFailed,
+         "kvl: standard output: receives the output of -o already; write the contact sheet to "
+         "a file\n"},
     };
     for (const Row& row : rows) {
         std::string command;
@@ -538,6 +609,7 @@ TEST(KvlOutputRules, BinaryOutputRefusesATerminal) {
          {std::vector<std::string>{"render", "a.kvt", "-o", "-", "--raw"},
           {"render", "lib.kvl", "-o", "-", "--raw"},
           {"render", "a.kvt", "-o", "-"},
+          {"render", "lib.kvl", "--sheet", "-"},
           {"pack", "-", "a.kvt"},
           {"build", "a.json", "-o", "-"}}) {
         const KvlRun r = kvlRun(args, terminal);

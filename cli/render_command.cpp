@@ -12,6 +12,7 @@
 
 #include "cli/command.h"
 #include "cli/output_files.h"
+#include "cli/render_sheet.h"
 #include "cli/render_watch.h"
 #include "files/png_file.h"
 #include "files/whole_file.h"
@@ -59,6 +60,8 @@ const CLI::Validator TimeLimit(
 struct RenderOptions {
     std::string input;
     std::string output;
+    std::string sheet;
+    Bytes sheetPng;  // made while the images are held, written last
     bool raw = false;
     bool force = false;
     RenderWatch watch;
@@ -76,8 +79,7 @@ void addRender(CLI::App& render, RenderOptions& o) {
                     "that receives texture-000.png, texture-001.png, ... (its other pictures "
                     "of that name removed). With --raw: a file, or - for standard output. "
                     "Missing folders are created.")
-        ->type_name("PNG|FOLDER")
-        ->required();
+        ->type_name("PNG|FOLDER");
     render.add_flag("--raw", o.raw,
                     "Write every texture's image bytes in storage order (3*W*H bytes each, "
                     "textures in library order) instead of PNG pictures.");
@@ -95,6 +97,17 @@ void addRender(CLI::App& render, RenderOptions& o) {
                         " (default: every core); the images are the same.")
         ->option_text("N")
         ->check(JobCount);
+    render
+        .add_option("--sheet", o.sheet,
+                    "Also write a contact sheet: one PNG of every texture as the editor shows "
+                    "it, unscaled, in a grid about square of cells of the largest size, each "
+                    "over its index (000 is texture-000.png). Without -o only the sheet is "
+                    "written; with it, the sheet is written once OUTPUT is in place. - writes "
+                    "it to standard output.")
+        ->type_name("PNG");
+    render.final_callback([&o] {
+        if (o.output.empty() && o.sheet.empty()) throw CLI::RequiredError("-o or --sheet");
+    });
 }
 
 // Whether the output is a node written in place (a device, a FIFO, or a link to one): its
@@ -217,7 +230,9 @@ int runRender(Context& c, RenderOptions& o) {
                     "a library renders to a folder of pictures (texture-000.png, ...); give a "
                     "folder name that does not end in .png");
     }
-    if (folder) {
+    if (o.output.empty()) {
+        // --sheet alone: the sheet is the only output.
+    } else if (folder) {
         for (int i = 0; i < library.textureCount; ++i) {
             const std::string picture = (fs::path(o.output) / pictureFileName(i)).string();
             if (!outputAllowed(c,
@@ -232,19 +247,39 @@ int runRender(Context& c, RenderOptions& o) {
                                   o.raw ? "image bytes" : "a picture"})) {
         return ExitFailed;
     }
+    if (!o.sheet.empty() && !sheetAllowed(c, {o.sheet, o.input, o.output, folder, o.force})) {
+        return ExitFailed;
+    }
 
     // More threads than the process has cores to run them on change nothing but the thread
     // pool's complaint on standard error.
     o.watch.threads = std::min(o.watch.threads, tbb::info::default_concurrency());
     warnMissingFonts(c, o.input, library);
     o.watch.errIsTerminal = c.system.errorIsTerminal;
+    if (!o.sheet.empty()) {
+        // The sheet needs every image at once: they are made and held for it first, and the
+        // render's own output then makes each again as it writes it, holding a few at a time.
+        if (!generateWatched(library, o.watch, c.err)) {
+            return fail(c, o.input, stoppedMessage(o.watch.timeoutSeconds));
+        }
+        if (!makeSheetPng(c, o.input, library, o.watch, o.sheetPng)) return ExitFailed;
+    }
+    if (o.output.empty()) return ExitOk;
     return renderWatched(c, o, library, folder);
+}
+
+// The sheet is written last, once OUTPUT is in place, so that a render that fails on its way
+// writes neither (a sheet that cannot be written still fails the command, OUTPUT written).
+int runRenderAndSheet(Context& c, RenderOptions& o) {
+    const int status = runRender(c, o);
+    if (status != ExitOk || o.sheet.empty()) return status;
+    return writeOutput(c, o.sheet, o.sheetPng);
 }
 
 }  // namespace
 
 extern const Command RenderCommand{
     "render", "Generate the images of a KVT file or of every texture of a KVL library.",
-    attach<RenderOptions, addRender, runRender>};
+    attach<RenderOptions, addRender, runRenderAndSheet>};
 
 }  // namespace kvl

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/layer_fields.h"
+#include "engine/windows1252.h"
 #include "files/status.h"
 #include "files/terminal_text.h"
 #include "files/texture_file.h"
-#include "files/windows1252.h"
 
 namespace kvl {
 
@@ -696,10 +696,13 @@ class Reader {
         }
         Members members(*this, node);
         if (!members.unique()) return false;
-        Layer layer;
+        LayerKind kindOfLayer = LayerKind::SolidColor;
         if (const Node* k = members.take("kind")) {
-            if (!kind(*k, layer.kind)) return false;
+            if (!kind(*k, kindOfLayer)) return false;
         }
+        // What the layer does not give is as a new layer of its kind has it, so that a
+        // description written by hand starts where the texture editor's Add does.
+        Layer layer = newLayer(kindOfLayer);
         const std::string kindName = layerKindName(layer.kind)
                                          ? std::string(layerKindName(layer.kind))
                                          : "kind " + std::to_string(kindCode(layer.kind));
@@ -742,8 +745,9 @@ class Reader {
     // textString, and textLength checked against it where it was given (by `length`).
     bool text(Members& members, const Node* length, TextParams& text) {
         const Node* string = members.take("textString");
-        std::string bytes;
+        std::string bytes(text.textString, strnlen(text.textString, sizeof text.textString));
         if (string != nullptr) {
+            bytes.clear();
             if (string->type != Node::Type::String) {
                 return fail(string->begin, "textString", "expects a string, not " + what(*string));
             }

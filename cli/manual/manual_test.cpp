@@ -163,6 +163,7 @@ TEST_F(Completion, OffersCommandsOptionsAndFilesByKind) {
         {{"kvl", "render", "lib.kvl", "--output", "p"}, {"pic.png", "pics"}},
         {{"kvl", "render", "lib.kvl", "--j"}, {"--jobs"}},
         {{"kvl", "render", "lib.kvl", "-j", ""}, {}},
+        {{"kvl", "render", "lib.kvl", "--sheet", ""}, with({"pic.png"})},
         {{"kvl", "render", "--timeout", "5", "pics/"}, {"pics/c.kvt"}},
         {{"kvl", "pack", ""}, with({"lib.kvl"})},
         {{"kvl", "pack", "out.kvl", ""}, with({"B.KVT", "a.kvt"})},
