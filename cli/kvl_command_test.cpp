@@ -167,16 +167,22 @@ TEST_F(KvlCommand, RawRenderOfTheReferenceLibraryMatchesItsDigest) {
         if (name == "all") expected = digest;
         std::getline(digests, name);
     }
-    for (const std::vector<std::string>& jobs :
-         {std::vector<std::string>{}, {"-j", "1"}, {"-j", "3"}, {"--jobs", "1024"}}) {
-        std::vector<std::string> args = {"render", KVL_TESTDATA_DIR "/public.kvl", "-o", "-",
-                                         "--raw"};
-        args.insert(args.end(), jobs.begin(), jobs.end());
-        const KvlRun r = kvlRun(args);
-        ASSERT_EQ(r.status, ExitOk) << r.err;
-        testing::Sha256 sha;
-        sha.update(reinterpret_cast<const std::uint8_t*>(r.out.data()), r.out.size());
-        EXPECT_EQ(sha.hex(), expected) << (jobs.empty() ? "every core" : jobs[1] + " threads");
+    // To standard output, and streamed into a file as the textures are made.
+    for (const std::string& output : {std::string("-"), path("all.raw")}) {
+        for (const std::vector<std::string>& jobs :
+             {std::vector<std::string>{}, {"-j", "1"}, {"-j", "3"}, {"--jobs", "1024"}}) {
+            std::vector<std::string> args = {"render", KVL_TESTDATA_DIR "/public.kvl", "-o", output,
+                                             "--raw"};
+            args.insert(args.end(), jobs.begin(), jobs.end());
+            const KvlRun r = kvlRun(args);
+            ASSERT_EQ(r.status, ExitOk) << r.err;
+            const Bytes bytes =
+                output == "-" ? Bytes(r.out.begin(), r.out.end()) : readBytes(output);
+            testing::Sha256 sha;
+            sha.update(bytes.data(), bytes.size());
+            EXPECT_EQ(sha.hex(), expected)
+                << output << ", " << (jobs.empty() ? "every core" : jobs[1] + " threads");
+        }
     }
 }
 
@@ -685,8 +691,13 @@ TEST_F(KvlCommand, LibraryRenderReplacesTheFolderPicturesAsAWhole) {
     // A longer render before: its pictures beyond the new count go, other files stay.
     const fs::path pics = dir_ / "pics";
     fs::create_directories(pics / "texture-009.png");  // a folder of that name is not a picture
-    for (const char* name : {"texture-000.png", "texture-001.png", "texture-002.png",
-                             "texture-004.png", "notes.txt", "texture-01.png"}) {
+    Bytes oldPicture = kPngSignature;
+    oldPicture.push_back('o');
+    for (const char* name :
+         {"texture-000.png", "texture-001.png", "texture-002.png", "texture-004.png"}) {
+        writeBytes((pics / name).string(), oldPicture);
+    }
+    for (const char* name : {"notes.txt", "texture-01.png"}) {
         writeBytes((pics / name).string(), {'o', 'l', 'd'});
     }
     const KvlRun r = kvlRun({"render", path("two.kvl"), "-o", pics.string()});
@@ -714,6 +725,20 @@ TEST_F(KvlCommand, LibraryRenderReplacesTheFolderPicturesAsAWhole) {
                               ": is not a regular file; a library render replaces only the "
                               "pictures it made\n");
     EXPECT_EQ(folderContents(pics), before);
+}
+
+// The input of a render may sit in its own picture folder under a picture's name: the sweep
+// of older pictures removes only PNG pictures, and never an input of the command.
+TEST_F(KvlCommand, ALibraryRenderNeverRemovesItsOwnInput) {
+    const fs::path pics = dir_ / "pics";
+    fs::create_directories(pics);
+    const std::string input = (pics / "texture-020.png").string();
+    fs::copy_file(KVL_SOURCE_DIR "/examples/examples.kvl", input);
+    const Bytes library = readBytes(input);
+    const KvlRun r = kvlRun({"render", input, "-o", pics.string()});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(readBytes(input), library);
+    EXPECT_TRUE(fs::exists(pics / "texture-009.png"));
 }
 
 TEST(KvlTextAndBuild, EveryExampleHasItsTextAndBuildsToItsBytes) {

@@ -1,12 +1,14 @@
 #include "cli/output_files.h"
 
-#include <sys/resource.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <system_error>
 
@@ -52,28 +54,32 @@ int pictureIndex(const std::string& name) {
 // render's sweep of stale temporary files removes it by the same rules.
 constexpr const char BackupPrefix[] = ".kvl-old-";
 
-// A name for a second link to a picture about to be replaced, unused in `folder`.
-fs::path backupName(const fs::path& folder) {
+// A name for a second link to a picture about to be replaced, unused in the folder.
+std::string backupName(int folder) {
     static unsigned counter = 0;
     const std::string stem = BackupPrefix + std::to_string(static_cast<long>(getpid())) + "-";
-    std::error_code ec;
     for (;;) {
-        fs::path candidate = folder / (stem + std::to_string(counter++));
-        if (!fs::exists(fs::symlink_status(candidate, ec))) return candidate;
+        std::string candidate = stem + std::to_string(counter++);
+        struct stat info {};
+        if (fstatat(folder, candidate.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 &&
+            errno == ENOENT) {
+            return candidate;
+        }
     }
 }
 
-// Every staged picture keeps its temporary file open until it is renamed into place: makes
-// room for `count` more open files where the system's hard limit allows.
-void allowOpenFiles(std::size_t count) {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
-    const rlim_t wanted = static_cast<rlim_t>(count) + 64;  // what the program holds besides
-    if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
-        limit.rlim_cur =
-            limit.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, limit.rlim_max);
-        setrlimit(RLIMIT_NOFILE, &limit);
-    }
+// Whether the file of that name in the folder starts as a PNG picture does.
+bool startsAsPng(int folder, const char* name) {
+    static constexpr std::uint8_t Signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    const int fd = openat(folder, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    std::uint8_t head[sizeof Signature] = {};
+    struct stat info {};
+    const bool png = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                     read(fd, head, sizeof head) == static_cast<ssize_t>(sizeof head) &&
+                     std::memcmp(head, Signature, sizeof head) == 0;
+    close(fd);
+    return png;
 }
 
 }  // namespace
@@ -148,86 +154,164 @@ bool PictureSteps::place(TemporaryFile& file, const fs::path& target) {
     return file.commitAs(target);
 }
 
-FolderResult writePictureFolder(const fs::path& folder,
-                                const std::vector<std::vector<std::uint8_t>>& pictures,
-                                PictureSteps& steps) {
-    const std::size_t count = pictures.size();
-    std::vector<fs::path> targets(count);
+PictureFolder::PictureFolder() : steps_(defaultSteps_) {}
+
+PictureFolder::PictureFolder(PictureSteps& steps) : steps_(steps) {}
+
+PictureFolder::~PictureFolder() { abandon(); }
+
+FolderResult PictureFolder::fail(const fs::path& failed, const char* message) {
+    abandon();
+    return {false, failed, message};
+}
+
+void PictureFolder::abandon() {
+    for (TemporaryFile& file : staged_) file.discard();
+    staged_.clear();
+    opened_.reset();
+    if (open_) made_.removeAll();
+    open_ = false;
+}
+
+FolderResult PictureFolder::open(const fs::path& folder, std::size_t count,
+                                 const std::vector<std::string>& inputs) {
+    abandon();
+    folder_ = folder;
+    inputs_.clear();
+    for (const std::string& input : inputs) {
+        struct stat info {};
+        if (input != "-" && stat(input.c_str(), &info) == 0) {
+            inputs_.emplace_back(info.st_dev, info.st_ino);
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const fs::path target = folder / pictureFileName(static_cast<int>(i));
+        struct stat info {};
+        if (lstat(target.c_str(), &info) == 0) {
+            if (!S_ISREG(info.st_mode)) return {false, target, MessageNotAPicture};
+        } else if (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG) {
+            return {false, target, MessageCannotCreate};  // the folder may be made below
+        }
+    }
+    made_ = CreatedFolders();
+    open_ = true;
+    if (!made_.create(folder)) return fail(folder, MessageCannotCreateFolder);
+    opened_ = Folder::open(folder);
+    if (opened_ == nullptr) return fail(folder, MessageCannotCreateFolder);
+    removeStaleTemporaryFiles(folder, {BackupPrefix});
+    staged_ = std::vector<TemporaryFile>(count);
+    return {};
+}
+
+FolderResult PictureFolder::stage(std::size_t index, const std::vector<std::uint8_t>& bytes) {
+    const fs::path target = folder_ / pictureFileName(static_cast<int>(index));
+    if (!open_ || index >= staged_.size()) return fail(target, MessageCannotCreate);
+    TemporaryFile& file = staged_[index];
+    if (!file.create(opened_) || !steps_.stage(file, bytes) || !file.close()) {
+        return fail(target, MessageCannotCreate);
+    }
+    return {};
+}
+
+FolderResult PictureFolder::commit() {
+    if (!open_) return fail(folder_, MessageCannotCreate);
+    const std::size_t count = staged_.size();
+    const int dir = opened_->descriptor();
+    std::vector<std::string> names(count);
     std::vector<bool> existed(count, false);
     for (std::size_t i = 0; i < count; ++i) {
-        targets[i] = folder / pictureFileName(static_cast<int>(i));
+        names[i] = pictureFileName(static_cast<int>(i));
+        const fs::path target = folder_ / names[i];
+        if (staged_[i].name().empty()) return fail(target, MessageCannotCreate);
+        // Looked at again: the folder may have changed while the pictures were made.
         struct stat info {};
-        if (lstat(targets[i].c_str(), &info) == 0) {
-            if (!S_ISREG(info.st_mode)) return {false, targets[i], MessageNotAPicture};
+        if (fstatat(dir, names[i].c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (!S_ISREG(info.st_mode)) return fail(target, MessageNotAPicture);
             existed[i] = true;
-        } else if (errno != ENOENT && errno != ENOTDIR) {  // the folder may be made below
-            return {false, targets[i], MessageCannotCreate};
+        } else if (errno != ENOENT) {
+            return fail(target, MessageCannotCreate);
         }
     }
 
-    CreatedFolders made;
-    if (!made.create(folder)) return {false, folder, MessageCannotCreateFolder};
-    removeStaleTemporaryFiles(folder, {BackupPrefix});
-
-    // Every picture in a temporary file of its own, registered for removal on a stop.
-    allowOpenFiles(count);
-    std::vector<TemporaryFile> staged(count);
-    const auto abandon = [&](const fs::path& failed) {
-        for (TemporaryFile& file : staged) file.discard();
-        made.removeAll();
-        return FolderResult{false, failed, MessageCannotCreate};
-    };
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!staged[i].create(folder) || !steps.stage(staged[i], pictures[i])) {
-            return abandon(targets[i]);
-        }
-    }
-
-    std::error_code ec;
+    // From here to the end, a stop waits: the folder is never left half old, half new.
+    const StopSignalsHeld held;
     // The renames, with a second name kept for each picture they replace until all are done.
-    std::vector<fs::path> backups(count);
+    std::vector<std::string> backups(count);
     const auto dropBackups = [&] {
-        for (const fs::path& backup : backups) {
-            if (!backup.empty()) fs::remove(backup, ec);
+        for (std::string& backup : backups) {
+            if (!backup.empty()) unlinkat(dir, backup.c_str(), 0);
+            backup.clear();
         }
     };
     for (std::size_t i = 0; i < count; ++i) {
         if (!existed[i]) continue;
-        backups[i] = backupName(folder);
-        if (link(targets[i].c_str(), backups[i].c_str()) != 0 &&
-            !fs::copy_file(targets[i], backups[i], ec)) {
+        backups[i] = backupName(dir);
+        std::error_code ec;
+        // A file system without hard links keeps a copy instead.
+        if (linkat(dir, names[i].c_str(), dir, backups[i].c_str(), 0) != 0 &&
+            !fs::copy_file(folder_ / names[i], folder_ / backups[i], ec)) {
             backups[i].clear();
             dropBackups();
-            return abandon(targets[i]);
+            return fail(folder_ / names[i], MessageCannotCreate);
         }
     }
     for (std::size_t i = 0; i < count; ++i) {
-        if (steps.place(staged[i], targets[i])) continue;
+        if (steps_.place(staged_[i], folder_ / names[i])) continue;
         for (std::size_t j = 0; j < i; ++j) {
             if (existed[j]) {
                 // A picture that cannot be put back keeps its second name, not to be lost.
-                if (std::rename(backups[j].c_str(), targets[j].c_str()) == 0) backups[j].clear();
+                if (renameat(dir, backups[j].c_str(), dir, names[j].c_str()) == 0) {
+                    backups[j].clear();
+                }
             } else {
-                unlink(targets[j].c_str());
+                unlinkat(dir, names[j].c_str(), 0);
             }
         }
         for (std::size_t j = i; j < count; ++j) {
-            if (existed[j]) fs::remove(backups[j], ec), backups[j].clear();
+            if (existed[j]) unlinkat(dir, backups[j].c_str(), 0), backups[j].clear();
         }
-        return abandon(targets[i]);
+        return fail(folder_ / names[i], MessageCannotCreate);
     }
     dropBackups();
 
-    // Pictures of an older, longer render would pass for part of this one.
-    std::vector<fs::path> stale;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
-        const int index = pictureIndex(entry.path().filename().string());
-        if (index >= static_cast<int>(count) && fs::is_regular_file(entry.symlink_status(ec))) {
-            stale.push_back(entry.path());
+    // Pictures of an older, longer render would pass for part of this one; only pictures go,
+    // never an input of the command.
+    std::vector<std::string> stale;
+    const int listed = dup(dir);
+    if (DIR* entries = listed < 0 ? nullptr : fdopendir(listed)) {
+        while (const dirent* entry = readdir(entries)) {
+            if (pictureIndex(entry->d_name) < static_cast<int>(count)) continue;
+            struct stat info {};
+            if (fstatat(dir, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+                !S_ISREG(info.st_mode) ||
+                std::find(inputs_.begin(), inputs_.end(), std::pair{info.st_dev, info.st_ino}) !=
+                    inputs_.end() ||
+                !startsAsPng(dir, entry->d_name)) {
+                continue;
+            }
+            stale.emplace_back(entry->d_name);
         }
+        closedir(entries);
+    } else if (listed >= 0) {
+        close(listed);
     }
-    for (const fs::path& file : stale) fs::remove(file, ec);
+    for (const std::string& name : stale) unlinkat(dir, name.c_str(), 0);
+    opened_->sync();
+    staged_.clear();
+    opened_.reset();
+    open_ = false;  // nothing to take back any more
     return {};
+}
+
+FolderResult writePictureFolder(const fs::path& folder,
+                                const std::vector<std::vector<std::uint8_t>>& pictures,
+                                PictureSteps& steps, const std::vector<std::string>& inputs) {
+    PictureFolder pictureFolder(steps);
+    FolderResult result = pictureFolder.open(folder, pictures.size(), inputs);
+    for (std::size_t i = 0; result.ok && i < pictures.size(); ++i) {
+        result = pictureFolder.stage(i, pictures[i]);
+    }
+    return result.ok ? pictureFolder.commit() : result;
 }
 
 FolderResult writePictureFolder(const fs::path& folder,

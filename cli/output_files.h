@@ -3,9 +3,13 @@
 // creates and removes again on failure, the checks made before an output is written, and a
 // folder of pictures replaced as a whole.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "files/whole_file.h"
@@ -38,7 +42,8 @@ bool readsAsTextureDescription(const std::string& path);
 // The name of the picture of the library's texture `index`: "texture-000.png" and so on.
 std::string pictureFileName(int index);
 
-// The two steps of a picture's way into its folder, apart so that a test can make either fail.
+// The two steps of a picture's way into its folder, apart so that a test can make either fail
+// (or stop the program in the middle).
 class PictureSteps {
   public:
     virtual ~PictureSteps() = default;
@@ -58,18 +63,57 @@ struct FolderResult {
 inline constexpr const char* MessageNotAPicture =
     "is not a regular file; a library render replaces only the pictures it made";
 
-// Puts pictures[i] into `folder` as pictureFileName(i), all of them or none: the folder (and
-// any missing folders above it) is made, every picture is first written to a temporary file
-// beside its name, and only when all are written are they renamed into place. A failure at
-// any step removes what this call wrote and made, and puts back every picture it had already
-// replaced, so the folder is exactly as before. The temporary files are those of
-// whole_file.h, which a stop signal removes while they are written. A name that holds
-// anything but a regular file (a folder, a link, a device) is left alone and fails the render
-// before anything is written. After success the folder holds the new pictures and no picture
-// of an older render beyond their count.
+// The pictures of a library render put into their folder as pictureFileName(0), (1), ...,
+// all of them or none. open() checks every name and makes the folder (and any missing folders
+// above it); stage() writes one picture to a temporary file beside its name, synced and
+// closed, so any number of pictures wait with only a few files open; commit() renames them
+// all into place. A name that holds anything but a regular file (a folder, a link, a device)
+// is left alone and fails the render before anything is written. A failure at any step, or
+// abandon() (or the end of an object that was not committed), removes what was written and
+// made, and puts back every picture already replaced: the folder is exactly as before.
+//
+// The commit (the renames, the removal of the second names kept for the pictures it
+// replaces, and the sweep of older pictures) runs with the stop signals held, so SIGINT,
+// SIGTERM or SIGHUP takes effect before it or after it: the folder is all old or all new, and
+// no temporary file or second name is left. Before the commit a stop removes the temporary
+// files (whole_file.h). After success the folder holds the new pictures and no picture of an
+// older render beyond their count: a file of that name is removed only when it is a PNG
+// picture (by its signature) and none of the command's inputs.
+class PictureFolder {
+  public:
+    PictureFolder();
+    explicit PictureFolder(PictureSteps& steps);
+    PictureFolder(const PictureFolder&) = delete;
+    PictureFolder& operator=(const PictureFolder&) = delete;
+    ~PictureFolder();
+
+    // For `count` pictures; `inputs` are the files the command reads (standard input "-"
+    // aside), which the sweep of older pictures never removes.
+    FolderResult open(const std::filesystem::path& folder, std::size_t count,
+                      const std::vector<std::string>& inputs = {});
+    // Picture `index`, once; in any order.
+    FolderResult stage(std::size_t index, const std::vector<std::uint8_t>& bytes);
+    // Every picture must have been staged.
+    FolderResult commit();
+    void abandon();
+
+  private:
+    FolderResult fail(const std::filesystem::path& failed, const char* message);
+
+    PictureSteps defaultSteps_;
+    PictureSteps& steps_;
+    std::filesystem::path folder_;
+    std::shared_ptr<const Folder> opened_;
+    CreatedFolders made_;
+    std::vector<TemporaryFile> staged_;
+    std::vector<std::pair<dev_t, ino_t>> inputs_;
+    bool open_ = false;
+};
+
+// All of PictureFolder at once: pictures[i] as pictureFileName(i).
 FolderResult writePictureFolder(const std::filesystem::path& folder,
                                 const std::vector<std::vector<std::uint8_t>>& pictures,
-                                PictureSteps& steps);
+                                PictureSteps& steps, const std::vector<std::string>& inputs = {});
 FolderResult writePictureFolder(const std::filesystem::path& folder,
                                 const std::vector<std::vector<std::uint8_t>>& pictures);
 

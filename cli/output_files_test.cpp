@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -118,6 +120,70 @@ TEST(PictureFolder, AStopWhileWritingLeavesTheFolderAsItWas) {
     }
 }
 
+// Sends itself a stop signal in the middle of the renames, after the first picture is in place.
+class StoppedWhilePlacing : public PictureSteps {
+  public:
+    explicit StoppedWhilePlacing(int signalNumber) : signal_(signalNumber) {}
+    bool place(TemporaryFile& file, const fs::path& target) override {
+        const bool placed = PictureSteps::place(file, target);
+        if (++placed_ == 1) raise(signal_);
+        return placed;
+    }
+
+  private:
+    int signal_;
+    int placed_ = 0;
+};
+
+// A stop that comes while the pictures are renamed into place waits for the renames and the
+// removal of the second names: the program then ends by it with the folder all new, older
+// pictures beyond the new ones removed, and no temporary file or second name left.
+TEST(PictureFolder, AStopDuringTheRenamesWaitsUntilTheFolderIsAllNew) {
+    const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        TempFolder temp;
+        const fs::path pics = temp.path() / "pics";
+        fs::create_directories(pics);
+        for (int i : {0, 1, 2, 5}) writeBytes((pics / pictureFileName(i)).string(), png);
+        const pid_t child = fork();
+        if (child == 0) {
+            defaultStopSignals();
+            removeTemporaryFilesWhenStopped();
+            StoppedWhilePlacing steps(signalNumber);
+            writePictureFolder(pics, kPictures, steps);
+            _exit(0);  // not reached: the stop ends the program once the commit is done
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+        const std::map<std::string, std::string> allNew = {
+            {"texture-000.png", "n0"}, {"texture-001.png", "n1"}, {"texture-002.png", "n2"}};
+        EXPECT_EQ(folderContents(pics), allNew);
+    }
+}
+
+// At most a few files are open at once, whatever the number of pictures: a full library
+// stages and commits with room for a dozen descriptors.
+TEST(PictureFolder, AFullLibraryNeedsOnlyAFewOpenFiles) {
+    TempFolder temp;
+    const fs::path pics = temp.path() / "pics";
+    const std::vector<Bytes> fullLibrary(MaxLibraryTextures, Bytes{'n'});
+    const pid_t child = fork();
+    if (child == 0) {
+        // What is open now, and a few more.
+        int open = 0;
+        for (const auto& entry : fs::directory_iterator("/proc/self/fd")) open += entry.exists();
+        const rlimit few{static_cast<rlim_t>(open + 4), static_cast<rlim_t>(open + 4)};
+        if (setrlimit(RLIMIT_NOFILE, &few) != 0) _exit(3);
+        _exit(writePictureFolder(pics, fullLibrary).ok ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(folderContents(pics).size(), fullLibrary.size());
+}
+
 TEST(PictureFolder, AFailedRenderIntoNewFoldersRemovesTheFoldersItMade) {
     TempFolder temp;
     const fs::path pics = temp.path() / "a" / "b" / "c";
@@ -164,10 +230,18 @@ TEST(PictureFolder, SuccessLeavesTheNewPicturesAndNoOlderOnesBeyondThem) {
     TempFolder temp;
     const fs::path pics = temp.path() / "pics";
     fs::create_directories(pics / "texture-005.png");  // a folder: not a picture of ours
-    for (const char* name : {"texture-000.png", "texture-003.png", "texture-254.png",
-                             "texture-3.png", "texture-0003.png", "keep.txt"}) {
+    for (const char* name : {"texture-000.png", "texture-3.png", "texture-0003.png", "keep.txt"}) {
         writeBytes((pics / name).string(), {'o'});
     }
+    // Older pictures beyond the new ones go; a file of such a name that is no PNG picture,
+    // or that is an input of the command (by any name), stays.
+    const Bytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 'o'};
+    for (const char* name : {"texture-003.png", "texture-254.png", "texture-020.png"}) {
+        writeBytes((pics / name).string(), png);
+    }
+    writeBytes((pics / "texture-100.png").string(), {'L', 0x0F, 0x00});
+    writeBytes(temp.file("input.kvl"), png);
+    fs::create_hard_link(temp.file("input.kvl"), pics / "texture-021.png");
     fs::create_symlink("keep.txt", pics / "texture-004.png");  // a link: not ours either
     // Left by a render whose process is gone (a child that has already ended): a temporary
     // file and a second name of a picture being replaced.
@@ -180,8 +254,11 @@ TEST(PictureFolder, SuccessLeavesTheNewPicturesAndNoOlderOnesBeyondThem) {
     fs::create_symlink("keep.txt", pics / (".kvl-old-" + dead + "-1"));
     writeBytes((pics / (".kvl-old-" + dead + "-2x")).string(), {'p'});
 
-    ASSERT_TRUE(writePictureFolder(pics, kPictures).ok);
+    PictureSteps steps;
+    ASSERT_TRUE(writePictureFolder(pics, kPictures, steps, {temp.file("input.kvl"), "-"}).ok);
     const std::map<std::string, std::string> expected = {
+        {"texture-100.png", std::string{'L', 0x0F, 0x00}},
+        {"texture-021.png", std::string(png.begin(), png.end())},
         {"keep.txt", "o"},
         {"texture-000.png", "n0"},
         {"texture-001.png", "n1"},

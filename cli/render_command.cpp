@@ -1,21 +1,21 @@
 // kvl render: the images of a texture description, or of every texture of a library.
 
+#include <sys/stat.h>
 #include <tbb/info.h>
-#include <tbb/parallel_for.h>
-#include <tbb/task_arena.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 #include "cli/command.h"
 #include "cli/output_files.h"
 #include "cli/render_sheet.h"
 #include "cli/render_watch.h"
 #include "files/png_file.h"
+#include "files/whole_file.h"
 
 namespace kvl {
 
@@ -110,6 +110,111 @@ void addRender(CLI::App& render, RenderOptions& o) {
     });
 }
 
+// Whether the output is a node written in place (a device, a FIFO, or a link to one): its
+// bytes are held until the render has ended, so that a render stopped by its time limit
+// writes nothing there either.
+bool writesInPlace(const std::string& output) {
+    struct stat info {};
+    return stat(output.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+}
+
+// The bytes of a raw render: every image's.
+std::size_t rawBytes(const std::vector<Texture*>& textures) {
+    std::size_t total = 0;
+    for (const Texture* texture : textures) total += texture->image.byteCount();
+    return total;
+}
+
+// Generates, encodes and writes under one watch: each texture's picture or bytes go out in
+// library order while later textures are being made, each image is given back as soon as it
+// is out, and the time limit bounds all of it. Nothing is in place before the end: a folder's
+// pictures wait under temporary names, a file's bytes in its temporary file, and bytes for
+// standard output or a device in memory.
+int renderWatched(Context& c, RenderOptions& o, TextureLibrary& library, bool folder) {
+    const int count = std::min(library.textureCount, library.size());
+    std::vector<Texture*> textures;
+    for (int i = 0; i < count; ++i) textures.push_back(&library.at(i));
+    const bool pictures = !o.raw;
+    const std::vector<const Texture*> estimated(textures.begin(), textures.end());
+    const double expected = expectedRenderSeconds(renderCost(estimated, pictures), o.watch.threads);
+
+    PictureFolder pictureFolder;
+    FileReplacement file;
+    const bool held = o.output == "-" || writesInPlace(o.output);
+    Bytes kept;  // what standard output or a node receives at the end
+    if (held && !pictures) kept.reserve(rawBytes(textures));
+    CreatedFolders folders;
+    if (folder) {
+        const FolderResult opened = pictureFolder.open(o.output, textures.size(), {o.input});
+        if (!opened.ok) return fail(c, opened.failed.string(), opened.message);
+    } else if (!held) {
+        if (!folders.createParentOf(o.output)) return fail(c, o.output, MessageCannotCreateFolder);
+        const WriteStatus begun = file.begin(o.output);
+        if (begun != WriteStatus::Ok) {
+            folders.removeAll();
+            return fail(c, o.output, writeStatusMessage(begun));
+        }
+    }
+
+    std::vector<Bytes> encoded(textures.size());
+    std::string failedFile;  // and why
+    const char* failedMessage = nullptr;
+    WorkControl control;
+    BatchOutput output;
+    if (pictures) {
+        output.deliverReadsImage = false;
+        output.finish = [&](int i) {
+            return encodePreviewPng(textures[static_cast<std::size_t>(i)]->image,
+                                    encoded[static_cast<std::size_t>(i)]);
+        };
+    }
+    output.deliver = [&](int i) {
+        const auto index = static_cast<std::size_t>(i);
+        const std::vector<std::uint8_t>& bytes =
+            pictures ? encoded[index] : textures[index]->image.pixels;
+        bool ok = true;
+        if (folder) {
+            const FolderResult staged = pictureFolder.stage(index, bytes);
+            ok = staged.ok;
+            if (!ok) failedFile = staged.failed.string(), failedMessage = staged.message;
+        } else if (held) {
+            kept.insert(kept.end(), bytes.begin(), bytes.end());
+        } else if (!file.write(bytes)) {
+            failedFile = o.output, failedMessage = MessageCannotCreate;
+            ok = false;
+        }
+        Bytes().swap(encoded[index]);
+        if (ok) control.wroteOne();
+        return ok;
+    };
+    const bool completed = runWatched(
+        count, expected, true, o.watch, c.err,
+        [&](WorkControl& watched) {
+            return generateTexturesInOrder(textures, output, &watched, o.watch.threads);
+        },
+        control);
+    if (!completed) {
+        pictureFolder.abandon();
+        file.abandon();
+        folders.removeAll();
+        if (control.cancelled()) return fail(c, o.input, stoppedMessage(o.watch.timeoutSeconds));
+        if (failedMessage != nullptr) return fail(c, failedFile, failedMessage);
+        return fail(c, o.input,
+                    "Could not encode texture " + std::to_string(control.written()) + " as PNG.");
+    }
+    if (folder) {
+        const FolderResult result = pictureFolder.commit();
+        if (!result.ok) return fail(c, result.failed.string(), result.message);
+        return ExitOk;
+    }
+    if (held) return writeOutput(c, o.output, kept);
+    if (const WriteResult written = file.finish(); !written) {
+        folders.removeAll();
+        return fail(c, o.output, writeStatusMessage(written.status));
+    }
+    return ExitOk;
+}
+
 int runRender(Context& c, RenderOptions& o) {
     TextureLibrary library;
     InputKind kind = InputKind::Texture;
@@ -151,55 +256,16 @@ int runRender(Context& c, RenderOptions& o) {
     o.watch.threads = std::min(o.watch.threads, tbb::info::default_concurrency());
     warnMissingFonts(c, o.input, library);
     o.watch.errIsTerminal = c.system.errorIsTerminal;
-    if (!generateWatched(library, o.watch, c.err)) {
-        return fail(c, o.input, stoppedMessage(o.watch.timeoutSeconds));
-    }
-    if (!o.sheet.empty() && !makeSheetPng(c, o.input, library, o.watch, o.sheetPng)) {
-        return ExitFailed;
+    if (!o.sheet.empty()) {
+        // The sheet needs every image at once: they are made and held for it first, and the
+        // render's own output then makes each again as it writes it, holding a few at a time.
+        if (!generateWatched(library, o.watch, c.err)) {
+            return fail(c, o.input, stoppedMessage(o.watch.timeoutSeconds));
+        }
+        if (!makeSheetPng(c, o.input, library, o.watch, o.sheetPng)) return ExitFailed;
     }
     if (o.output.empty()) return ExitOk;
-
-    if (o.raw) {
-        // Each image is released as soon as its bytes are in the output, which is reserved
-        // whole: growing it by doubling would hold an old and a new copy at once.
-        std::size_t total = 0;
-        for (int i = 0; i < library.textureCount; ++i) total += library.at(i).image.pixels.size();
-        Bytes bytes;
-        bytes.reserve(total);
-        for (int i = 0; i < library.textureCount; ++i) {
-            ImageBuffer& image = library.at(i).image;
-            bytes.insert(bytes.end(), image.pixels.begin(), image.pixels.end());
-            image.releasePixels();
-        }
-        return writeOutput(c, o.output, bytes);
-    }
-
-    // Every picture is encoded before anything is written, on as many threads as generation
-    // used (PNG compression costs more than generating); each image is released once its
-    // picture is made.
-    std::vector<Bytes> pictures(static_cast<std::size_t>(library.textureCount));
-    std::atomic<int> firstFailed{library.textureCount};
-    tbb::task_arena arena(o.watch.threads > 0 ? o.watch.threads : tbb::task_arena::automatic);
-    arena.execute([&] {
-        tbb::parallel_for(0, library.textureCount, [&](int i) {
-            ImageBuffer& image = library.at(i).image;
-            if (!encodePreviewPng(image, pictures[static_cast<std::size_t>(i)])) {
-                int seen = firstFailed.load();
-                while (i < seen && !firstFailed.compare_exchange_weak(seen, i)) {
-                }
-            }
-            image.releasePixels();
-        });
-    });
-    if (firstFailed < library.textureCount) {
-        return fail(c, o.input,
-                    "Could not encode texture " + std::to_string(firstFailed) + " as PNG.");
-    }
-    if (pastTimeLimit(o.watch)) return fail(c, o.input, stoppedMessage(o.watch.timeoutSeconds));
-    if (!folder) return writeOutput(c, o.output, pictures.front());
-    const FolderResult result = writePictureFolder(o.output, pictures);
-    if (!result.ok) return fail(c, result.failed.string(), result.message);
-    return ExitOk;
+    return renderWatched(c, o, library, folder);
 }
 
 // The sheet is written last, once OUTPUT is in place, so that a render that fails on its way

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "engine/work_time.h"
+#include "files/duration_text.h"
+#include "files/png_file.h"
+#include "files/whole_file.h"
 
 namespace kvl {
 
@@ -30,9 +33,10 @@ bool showsProgressLine(bool errIsTerminal, double elapsedSeconds) {
     return errIsTerminal && elapsedSeconds >= ProgressLineAfterSeconds;
 }
 
-std::string progressLine(int done, int total, double expectedSeconds) {
+std::string progressLine(int done, int total, double expectedSeconds, int written) {
     std::string line = "kvl: " + std::to_string(done) + " of " + std::to_string(total) +
                        (total == 1 ? " texture done" : " textures done");
+    if (written >= 0) line += ", " + std::to_string(written) + " written";
     if (expectedSeconds > TellExpectedTimeFrom) {
         line += ", ";
         line += aboutDuration(expectedSeconds);
@@ -51,15 +55,35 @@ std::string stoppedMessage(double timeoutSeconds) {
     return text.str();
 }
 
-bool generateWatched(TextureLibrary& library, const RenderWatch& watch, std::ostream& err,
-                     GenerateBatch generate) {
-    const int count = std::min(library.textureCount, library.size());
-    std::vector<Texture*> textures;
-    for (int i = 0; i < count; ++i) textures.push_back(&library.at(i));
-    const std::vector<const Texture*> estimated(textures.begin(), textures.end());
-    const double expected = expectedWallSeconds(estimateSeconds(estimated), watch.threads);
+RenderCost renderCost(std::span<const Texture* const> textures, bool pictures) {
+    RenderCost cost;
+    cost.generate = estimateSeconds(textures);
+    double bytes = 0;
+    for (const Texture* texture : textures) {
+        const int width = texture->image.width;
+        const int height = texture->image.height;
+        const double pixels = static_cast<double>(width) * height;
+        if (pictures) {
+            const double encode = estimatePngSeconds(width, height);
+            cost.encode += encode;
+            cost.longestEncode = std::max(cost.longestEncode, encode);
+        }
+        bytes += pictures ? PngBytesPerPixel * pixels : 3 * pixels;
+    }
+    // A picture per texture, or one file of image bytes.
+    cost.write = estimateWriteSeconds(pictures ? textures.size() : 1, bytes);
+    return cost;
+}
 
-    WorkControl control;
+double expectedRenderSeconds(const RenderCost& cost, int threads) {
+    const double made = cost.generate + cost.encode;
+    if (threads == 1) return made + cost.write;
+    return std::max(expectedWallSeconds(made, threads), cost.longestEncode) + cost.write;
+}
+
+bool runWatched(int total, double expected, bool countsWritten, const RenderWatch& watch,
+                std::ostream& err, const std::function<bool(WorkControl& control)>& work,
+                WorkControl& control) {
     if (pastTimeLimit(watch)) control.cancel();
     std::mutex mutex;
     std::condition_variable wake;
@@ -81,13 +105,14 @@ bool generateWatched(TextureLibrary& library, const RenderWatch& watch, std::ost
             if (ended) break;
             if (pastTimeLimit(watch)) control.cancel();
             if (!showsProgressLine(watch.errIsTerminal, secondsSince(watch.start))) continue;
-            std::string line = progressLine(control.done(), count, expected);
+            std::string line = progressLine(control.done(), total, expected,
+                                            countsWritten ? control.written() : -1);
             if (line == shownLine) continue;
             err << ReturnAndClear << line << std::flush;
             shownLine = std::move(line);
         }
     });
-    const bool completed = generate(textures, &control, watch.threads);
+    const bool completed = work(control);
     {
         std::lock_guard<std::mutex> lock(mutex);
         ended = true;
@@ -95,7 +120,21 @@ bool generateWatched(TextureLibrary& library, const RenderWatch& watch, std::ost
     wake.notify_all();
     watcher.join();
     if (!shownLine.empty()) err << ReturnAndClear << std::flush;
+    if (pastTimeLimit(watch)) control.cancel();
     return completed && !control.cancelled();
+}
+
+bool generateWatched(TextureLibrary& library, const RenderWatch& watch, std::ostream& err,
+                     GenerateBatch generate) {
+    const int count = std::min(library.textureCount, library.size());
+    std::vector<Texture*> textures;
+    for (int i = 0; i < count; ++i) textures.push_back(&library.at(i));
+    const std::vector<const Texture*> estimated(textures.begin(), textures.end());
+    const double expected = expectedWallSeconds(estimateSeconds(estimated), watch.threads);
+    WorkControl control;
+    return runWatched(
+        count, expected, false, watch, err,
+        [&](WorkControl& c) { return generate(textures, &c, watch.threads); }, control);
 }
 
 }  // namespace kvl

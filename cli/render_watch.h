@@ -1,8 +1,10 @@
 #pragma once
-// kvl render's generation under watch: a progress line on a terminal while long work runs,
-// and a time limit after which the work stops and nothing is written.
+// kvl render under watch: a progress line on a terminal while long work runs, the time it is
+// expected to take, and a time limit after which the work stops and nothing is written. The
+// watch covers the whole render: generation, PNG encoding and writing.
 
 #include <chrono>
+#include <functional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -16,7 +18,7 @@ struct RenderWatch {
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     double timeoutSeconds = 0;  // 0: no limit
     bool errIsTerminal = false;
-    int threads = 0;  // 0: every core
+    int threads = 0;  // 0: every CPU the process may use
 };
 
 // The progress line is shown only on a terminal, and only once the work has run a second:
@@ -24,9 +26,9 @@ struct RenderWatch {
 inline constexpr double ProgressLineAfterSeconds = 1.0;
 bool showsProgressLine(bool errIsTerminal, double elapsedSeconds);
 
-// "kvl: 12 of 128 textures done", with ", about 2 minutes in all" when the work is expected
-// to be long.
-std::string progressLine(int done, int total, double expectedSeconds);
+// "kvl: 12 of 128 textures done", with ", 10 written" for work that writes (written 0 or
+// more) and ", about 2 minutes in all" when the work is expected to be long.
+std::string progressLine(int done, int total, double expectedSeconds, int written = -1);
 
 // True when the time limit has passed.
 bool pastTimeLimit(const RenderWatch& watch);
@@ -34,13 +36,39 @@ bool pastTimeLimit(const RenderWatch& watch);
 // "Stopped after 5 seconds.": the message of a render that ran out of time.
 std::string stoppedMessage(double timeoutSeconds);
 
+// The parts of a render's time on one core, in seconds: generating the images (the engine's
+// cost model), encoding them as PNG pictures (none for raw bytes; files/png_file.h), and
+// writing the output (files/whole_file.h); and the longest encoding of one picture, which no
+// number of threads shortens.
+struct RenderCost {
+    double generate = 0;
+    double encode = 0;
+    double write = 0;
+    double longestEncode = 0;
+};
+RenderCost renderCost(std::span<const Texture* const> textures, bool pictures);
+
+// The wall time of a render of that cost on `threads` threads (0: every CPU the process may
+// use). Generating and encoding are shared among the threads as far as they scale on this
+// machine kind (engine/work_time.h), but never end before the longest picture is encoded on
+// its one thread; writing is done in order, one texture at a time.
+double expectedRenderSeconds(const RenderCost& cost, int threads);
+
+// Runs `work` on this thread, `total` textures whose progress it reports through the control
+// (done(), and written() when `counts` says so), with the progress line drawn on `err` where it
+// should be and the control cancelled once the time limit has passed. The line stays until
+// the work returns and is then cleared. False when the work failed or the time limit stopped
+// it (control.cancelled() tells which).
+bool runWatched(int total, double expectedSeconds, bool countsWritten, const RenderWatch& watch,
+                std::ostream& err, const std::function<bool(WorkControl& control)>& work,
+                WorkControl& control);
+
 // How a batch of textures is generated: generateTextures, or a stand-in of known pace in tests.
 using GenerateBatch = bool (*)(std::span<Texture* const> textures, WorkControl* control,
                                int threads);
 
-// Generates the textures at positions 0 .. textureCount - 1 as regenerateAll does, showing
-// progress on `err` where it should. False when the time limit stopped the work; the images
-// are then unspecified.
+// Generates the textures at positions 0 .. textureCount - 1 as regenerateAll does, under
+// runWatched. False when the time limit stopped the work; the images are then unspecified.
 bool generateWatched(TextureLibrary& library, const RenderWatch& watch, std::ostream& err,
                      GenerateBatch generate = generateTextures);
 

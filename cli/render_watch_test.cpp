@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <thread>
 
 #include "cli/kvl_command.h"
 #include "cli/kvl_run.h"
+#include "engine/work_time.h"
 #include "files/library_file.h"
+#include "files/png_file.h"
+#include "files/whole_file.h"
 #include "testsupport/temp_folder.h"
 
 namespace kvl {
@@ -43,6 +47,46 @@ TEST(ProgressLine, CountsTexturesAndTellsTheExpectedTimeOfLongWorkOnly) {
         {40, 255, 64 * 60, "kvl: 40 of 255 textures done, about 64 minutes in all"},
     };
     for (const auto& c : cases) EXPECT_EQ(progressLine(c.done, c.total, c.expected), c.line);
+    // Work that writes counts what is written as well.
+    EXPECT_EQ(progressLine(12, 128, 2, 0), "kvl: 12 of 128 textures done, 0 written");
+    EXPECT_EQ(progressLine(40, 255, 30, 38),
+              "kvl: 40 of 255 textures done, 38 written, about 30 seconds in all");
+}
+
+// The estimate of a render is made of the cost models of its parts: the engine's for
+// generation, the encoder's for PNG pictures (none for raw bytes), the writer's for the files
+// and bytes written; one thread does all in turn, more share generation and encoding as far as
+// this machine kind scales (not by their number), and never finish before the longest picture.
+TEST(RenderEstimate, AddsTheCostModelsOfItsParts) {
+    std::vector<Texture> textures(3);
+    textures[0].setSize(512, 512);
+    textures[1].setSize(64, 128);
+    textures[2].setSize(256, 256);
+    for (Texture& t : textures) t.appendLayer().kind = LayerKind::ValueNoise;
+    const std::vector<const Texture*> batch = {&textures[0], &textures[1], &textures[2]};
+    const double pixels = 512.0 * 512 + 64.0 * 128 + 256.0 * 256;
+
+    const RenderCost raw = renderCost(batch, false);
+    const RenderCost png = renderCost(batch, true);
+    EXPECT_DOUBLE_EQ(raw.generate, estimateSeconds(batch));
+    EXPECT_DOUBLE_EQ(png.generate, estimateSeconds(batch));
+    EXPECT_EQ(raw.encode, 0.0);
+    EXPECT_DOUBLE_EQ(png.encode, estimatePngSeconds(512, 512) + estimatePngSeconds(64, 128) +
+                                     estimatePngSeconds(256, 256));
+    EXPECT_DOUBLE_EQ(png.longestEncode, estimatePngSeconds(512, 512));
+    EXPECT_DOUBLE_EQ(raw.write, estimateWriteSeconds(1, 3 * pixels));
+    EXPECT_DOUBLE_EQ(png.write, estimateWriteSeconds(3, PngBytesPerPixel * pixels));
+    // Encoding a picture costs far more than generating a layer of value noise.
+    EXPECT_GT(png.encode, 10 * png.generate);
+
+    for (const RenderCost& cost : {raw, png}) {
+        const double made = cost.generate + cost.encode;
+        EXPECT_DOUBLE_EQ(expectedRenderSeconds(cost, 1), made + cost.write);
+        const int cpus = usableCpus();
+        const double every = std::max(made / threadSpeedup(cpus), cost.longestEncode) + cost.write;
+        EXPECT_DOUBLE_EQ(expectedRenderSeconds(cost, 0), every);
+        EXPECT_DOUBLE_EQ(expectedRenderSeconds(cost, cpus + 5), every);
+    }
 }
 
 TEST(StoppedMessage, NamesTheLimitAsGiven) {
@@ -74,10 +118,26 @@ TEST(RenderTimeout, StopsCleanlyAndWritesNothing) {
     const std::string library = folder.file("blurs.kvl");
     writeExpensiveLibrary(library);
     const std::string existing = folder.write("existing.raw", {1, 2, 3});
+    // Cheap to generate, slow to encode: the limit holds for the encoding and writing too.
+    const std::string pictures = folder.file("solid.kvl");
+    {
+        TextureLibrary solid;
+        for (int i = 0; i < 255; ++i) {
+            Texture& texture = solid.append();
+            texture.setSize(512, 512);
+            texture.appendLayer().solidColor = {static_cast<std::uint8_t>(i), 7, 9};
+        }
+        solid.publishCount();
+        ASSERT_TRUE(LibraryFile(pictures, solid).save());
+    }
     const struct {
         const char* name;
         std::vector<std::string> args;
+        const std::string* input = nullptr;
     } cases[] = {
+        {"pictures of cheap textures on one thread",
+         {"-j", "1", "-o", folder.file("pictures")},
+         &pictures},
         {"raw to a file", {"--raw", "-o", folder.file("out.raw")}},
         {"raw over a file", {"--raw", "-o", existing}},
         {"raw to standard output", {"--raw", "-o", "-"}},
@@ -85,14 +145,18 @@ TEST(RenderTimeout, StopsCleanlyAndWritesNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        // Two threads keep the work far longer than the limit on any machine.
-        std::vector<std::string> args = {"render", library, "--timeout", "1", "-j", "2"};
+        const std::string& input = c.input != nullptr ? *c.input : library;
+        // Two threads keep the work far longer than the limit on any machine (the pictures of
+        // cheap textures take one).
+        std::vector<std::string> args = {"render", input, "--timeout", "1"};
+        if (c.input == nullptr) args.insert(args.end(), {"-j", "2"});
         args.insert(args.end(), c.args.begin(), c.args.end());
         const KvlRun r = kvlRun(args);
         EXPECT_EQ(r.status, ExitFailed);
-        EXPECT_EQ(r.err, "kvl: " + library + ": Stopped after 1 second.\n");
+        EXPECT_EQ(r.err, "kvl: " + input + ": Stopped after 1 second.\n");
         EXPECT_TRUE(r.out.empty());
-        EXPECT_EQ(folder.entries(), (std::vector<std::string>{"blurs.kvl", "existing.raw"}));
+        EXPECT_EQ(folder.entries(),
+                  (std::vector<std::string>{"blurs.kvl", "existing.raw", "solid.kvl"}));
         EXPECT_EQ(readBytes(existing), (std::vector<std::uint8_t>{1, 2, 3}));
     }
 }

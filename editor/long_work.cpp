@@ -1,7 +1,7 @@
 #include "editor/long_work.h"
 
 #include "editor/format_text.h"
-#include "engine/work_time.h"
+#include "files/duration_text.h"
 
 namespace kvl {
 

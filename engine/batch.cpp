@@ -2,9 +2,12 @@
 
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
+#include <tbb/parallel_pipeline.h>
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 #include "engine/filters/kernel_filters.h"
 #include "engine/generators/channels.h"
@@ -39,6 +42,116 @@ bool generateTextures(std::span<Texture* const> textures, WorkControl* control, 
                                   one(*textures[i], true);
                               }
                           });
+    });
+    return !stopped();
+}
+
+namespace {
+
+// The pixel storage of delivered textures, handed on to the textures that start after them:
+// after the first few textures no image takes fresh pages from the system.
+class PixelStorage {
+  public:
+    explicit PixelStorage(std::size_t most) : most_(most) {}
+
+    // Gives the texture's image storage for its size, unless it already has some.
+    void lend(Texture& texture) {
+        if (texture.image.pixels.capacity() >= texture.image.byteCount()) return;
+        std::lock_guard<std::mutex> lock(mutex_);
+        auto best = kept_.end();
+        for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+            if (it->capacity() >= texture.image.byteCount() &&
+                (best == kept_.end() || it->capacity() < best->capacity())) {
+                best = it;
+            }
+        }
+        if (best == kept_.end()) return;
+        texture.image.pixels.swap(*best);
+        texture.image.pixels.clear();
+        kept_.erase(best);
+    }
+
+    // Takes the texture's image back: it then reads as not generated.
+    void takeBack(Texture& texture) {
+        std::vector<std::uint8_t> pixels;
+        pixels.swap(texture.image.pixels);
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (kept_.size() < most_) {
+            kept_.push_back(std::move(pixels));
+            return;
+        }
+        auto smallest = std::min_element(
+            kept_.begin(), kept_.end(),
+            [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+        if (smallest->capacity() < pixels.capacity()) smallest->swap(pixels);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::vector<std::uint8_t>> kept_;
+    std::size_t most_;
+};
+
+}  // namespace
+
+bool generateTexturesInOrder(std::span<Texture* const> textures, const BatchOutput& output,
+                             WorkControl* control, int threads) {
+    const int count = static_cast<int>(textures.size());
+    std::atomic<bool> failed{false};
+    const auto stopped = [&] {
+        return failed.load(std::memory_order_relaxed) ||
+               (control != nullptr && control->cancelled());
+    };
+    // Textures between their start and their delivery: enough for every thread to have one at
+    // work while another waits for an earlier, larger one; few enough to bound the memory. One
+    // thread starts no thread pool at all.
+    const int concurrency = threads == 1  ? 1
+                            : threads > 1 ? threads
+                                          : tbb::this_task_arena::max_concurrency();
+    const int inFlight = (output.deliverReadsImage ? 2 : 8) * concurrency;
+    PixelStorage storage(static_cast<std::size_t>(inFlight) + 1);
+    const auto make = [&](int i, bool parallel) {
+        Texture& texture = *textures[static_cast<std::size_t>(i)];
+        storage.lend(texture);
+        if (!generate(texture, LineRun{parallel, control})) return false;
+        if (control != nullptr) control->finishedOne();
+        const bool finished = !output.finish || output.finish(i);
+        if (!output.deliverReadsImage) storage.takeBack(texture);
+        if (!finished) failed = true;
+        return finished;
+    };
+    const auto deliver = [&](int i) {
+        if (stopped()) return;
+        if (output.deliver && !output.deliver(i)) failed = true;
+        if (output.deliverReadsImage) storage.takeBack(*textures[static_cast<std::size_t>(i)]);
+    };
+    if (threads == 1) {
+        // One core: plain loops on the calling thread, each texture written before the next.
+        for (int i = 0; i < count && !stopped(); ++i) {
+            if (make(i, false)) deliver(i);
+        }
+        return !stopped();
+    }
+    tbb::task_arena arena(concurrency);
+    // Started in library order, generated side by side (each split by lines as well, so that a
+    // large texture holding up the ones after it gets every idle core), delivered in order.
+    arena.execute([&] {
+        int next = 0;
+        tbb::parallel_pipeline(
+            static_cast<std::size_t>(inFlight),
+            tbb::make_filter<void, int>(tbb::filter_mode::serial_in_order,
+                                        [&](tbb::flow_control& flow) {
+                                            if (next >= count || stopped()) {
+                                                flow.stop();
+                                                return -1;
+                                            }
+                                            return next++;
+                                        }) &
+                tbb::make_filter<int, int>(tbb::filter_mode::parallel,
+                                           [&](int i) { return make(i, true) ? i : -1; }) &
+                tbb::make_filter<int, void>(tbb::filter_mode::serial_in_order, [&](int i) {
+                    if (i >= 0) deliver(i);
+                }));
     });
     return !stopped();
 }
@@ -192,6 +305,11 @@ double layerCost(const Layer& layer, double pixels) {
 
 }  // namespace
 
+// The per-kind costs were measured with fresh memory for every layer's work buffers; with the
+// buffers reused (scratch_memory.h) whole libraries take about three quarters of that on one
+// core, as bench/estimate_bench's renders of testdata/public.kvl and large.kvl measure.
+constexpr double ReusedBuffersShare = 0.75;
+
 double estimateSeconds(std::span<const Texture* const> textures) {
     double nanoseconds = 0;
     for (const Texture* texture : textures) {
@@ -200,7 +318,7 @@ double estimateSeconds(std::span<const Texture* const> textures) {
         for (const Layer& layer : texture->layers) perPixel += layerCost(layer, pixels);
         nanoseconds += cost::kTexture + perPixel * pixels;
     }
-    return nanoseconds * 1e-9;
+    return nanoseconds * ReusedBuffersShare * 1e-9;
 }
 
 }  // namespace kvl

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -32,12 +34,25 @@ TEST(GenerateTextures, GivesWhatGenerateGivesAndCountsEachTexture) {
 }
 
 // One thread, every core or a few: the same bytes as the plain engine, every texture counted.
+// Random descriptions and their images by the plain engine.
+struct PlainBatch {
+    std::vector<Texture> descriptions, expected;
+};
+
+PlainBatch plainBatch(std::uint32_t seed, int count, int maxLayers, int textEvery) {
+    Rng rng(seed);
+    PlainBatch batch;
+    for (int i = 0; i < count; ++i) {
+        batch.descriptions.push_back(
+            randomTexture(rng, maxLayers, 4, i % textEvery == textEvery - 1));
+    }
+    batch.expected = batch.descriptions;
+    for (Texture& t : batch.expected) reference::generate(t);
+    return batch;
+}
+
 TEST(GenerateTextures, EveryNumberOfThreadsGivesThePlainBytes) {
-    Rng rng(8);
-    std::vector<Texture> expected;
-    for (int i = 0; i < 24; ++i) expected.push_back(randomTexture(rng, 5, 4, i % 2 == 1));
-    const std::vector<Texture> descriptions = expected;
-    for (Texture& t : expected) reference::generate(t);
+    const auto [descriptions, expected] = plainBatch(8, 24, 5, 2);
     for (int threads : {1, 0, 3, 64}) {
         std::vector<Texture> textures = descriptions;
         std::vector<Texture*> batch;
@@ -82,6 +97,49 @@ TEST(GenerateTextures, ACancelledBatchReportsIt) {
     control.cancel();
     EXPECT_FALSE(generateTextures(batch, &control));
     EXPECT_LT(control.done(), 2);
+}
+
+// Each texture is finished with its plain bytes and delivered in library order, on every
+// number of threads; a failed step stops the batch, and nothing after it is delivered.
+TEST(GenerateTexturesInOrder, DeliversThePlainBytesInLibraryOrder) {
+    const auto [descriptions, expected] = plainBatch(13, 40, 4, 3);
+    for (int threads : {1, 0, 3}) {
+        for (int failAt : {-1, 17}) {
+            for (bool readsImage : {true, false}) {
+                SCOPED_TRACE(std::to_string(threads) + " threads, failing at " +
+                             std::to_string(failAt) + (readsImage ? "" : ", delivering no image"));
+                std::vector<Texture> textures = descriptions;
+                std::vector<Texture*> batch;
+                for (Texture& t : textures) batch.push_back(&t);
+                std::vector<int> finished, delivered;
+                std::mutex mutex;
+                BatchOutput output;
+                output.finish = [&](int i) {
+                    const std::lock_guard<std::mutex> lock(mutex);
+                    finished.push_back(i);
+                    return textures[i].image.pixels == expected[i].image.pixels;
+                };
+                output.deliver = [&](int i) {
+                    // Without the image, its storage has already gone to a later texture.
+                    if (readsImage)
+                        EXPECT_EQ(textures[i].image.pixels, expected[i].image.pixels) << i;
+                    delivered.push_back(i);
+                    return i != failAt;
+                };
+                output.deliverReadsImage = readsImage;
+                WorkControl control;
+                EXPECT_EQ(generateTexturesInOrder(batch, output, &control, threads), failAt < 0);
+                const int count = failAt < 0 ? 40 : failAt + 1;
+                std::vector<int> inOrder(static_cast<std::size_t>(count));
+                for (int i = 0; i < count; ++i) inOrder[static_cast<std::size_t>(i)] = i;
+                EXPECT_EQ(delivered, inOrder);
+                if (failAt < 0) EXPECT_EQ(control.done(), 40);
+                EXPECT_GE(static_cast<int>(finished.size()), count);
+                // Delivered images give their storage to later textures.
+                if (failAt < 0) EXPECT_TRUE(textures[5].image.pixels.empty());
+            }
+        }
+    }
 }
 
 TEST(EstimateSeconds, GrowsWithSizeAndLayers) {

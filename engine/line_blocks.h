@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "engine/batch.h"
+#include "engine/work_control.h"
 
 namespace kvl {
 

@@ -14,6 +14,7 @@
 #include "engine/generators/text.h"
 #include "engine/generators/value_noise.h"
 #include "engine/line_blocks.h"
+#include "engine/scratch_memory.h"
 #include "engine/vector_units.h"
 
 #if KVL_HAS_WIDE_VECTORS
@@ -299,9 +300,9 @@ bool generateLayers(Texture& texture, std::size_t first, std::size_t end, const 
         std::uint8_t* pixels = image.pixels.data();
         const bool complete = forEachLineBlock(width, grain, run, [&](int first, int end) {
             const std::size_t count = line * static_cast<std::size_t>(end - first);
-            const std::unique_ptr<std::uint8_t[]> block(new std::uint8_t[count]);
-            generator->lines(first, end, block.get());
-            scaleAndBlend(layer.blendMode, layer.intensity, block.get(), pixels + line * first,
+            const ScratchBuffer block(count);
+            generator->lines(first, end, block.data());
+            scaleAndBlend(layer.blendMode, layer.intensity, block.data(), pixels + line * first,
                           count);
         });
         if (!complete) return false;

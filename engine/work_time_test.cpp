@@ -1,42 +1,50 @@
 #include "engine/work_time.h"
 
 #include <gtest/gtest.h>
-
-#include <limits>
-#include <thread>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace kvl {
 namespace {
 
-TEST(AboutDuration, RoundsToTheNearestUnitAndNamesItInTheRightNumber) {
-    const struct {
-        double seconds;
-        const char* text;
-    } cases[] = {
-        {0, "about 1 second"},
-        {-3, "about 1 second"},
-        {std::numeric_limits<double>::quiet_NaN(), "about 1 second"},
-        {1.4, "about 1 second"},
-        {10.6, "about 11 seconds"},
-        {59.4, "about 59 seconds"},
-        {59.6, "about 1 minute"},
-        {89, "about 1 minute"},
-        {91, "about 2 minutes"},
-        {64 * 60, "about 64 minutes"},
-        {119.4 * 60, "about 119 minutes"},
-        {119.6 * 60, "about 2 hours"},
-        {5.4 * 3600, "about 5 hours"},
-        {std::numeric_limits<double>::infinity(), "about 1000000 hours"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(aboutDuration(c.seconds), c.text) << c.seconds;
+TEST(ThreadSpeedup, GrowsWithTheThreadsButSlowerThanThem) {
+    EXPECT_DOUBLE_EQ(threadSpeedup(1), 1.0);
+    EXPECT_DOUBLE_EQ(threadSpeedup(0), 1.0);
+    for (int n = 2; n <= 1024; n *= 2) {
+        EXPECT_GT(threadSpeedup(n), threadSpeedup(n / 2)) << n;
+        EXPECT_LT(threadSpeedup(n), n) << n;
+    }
+    // The scaling measured on the machine the costs come from: fifteen threads, 9 to 10 times.
+    EXPECT_GT(threadSpeedup(15), 9.0);
+    EXPECT_LT(threadSpeedup(15), 10.0);
 }
 
-TEST(ExpectedWallSeconds, SharesTheWorkAmongTheThreads) {
+// The CPUs counted are those the process may use: a process narrowed to two CPUs expects
+// the speed of two threads whatever the machine has, and more threads than that are no faster.
+TEST(ExpectedWallSeconds, SharesTheWorkAmongTheCpusTheProcessMayUse) {
     EXPECT_DOUBLE_EQ(expectedWallSeconds(30, 1), 30);
-    EXPECT_DOUBLE_EQ(expectedWallSeconds(30, 4), 7.5);
-    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-    EXPECT_DOUBLE_EQ(expectedWallSeconds(30, 0), 30.0 / cores);
-    EXPECT_DOUBLE_EQ(expectedWallSeconds(30, -2), 30.0 / cores);
+    const pid_t child = fork();
+    if (child == 0) {
+        cpu_set_t all;
+        CPU_ZERO(&all);
+        if (sched_getaffinity(0, sizeof all, &all) != 0 || CPU_COUNT(&all) < 2) _exit(0);
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (int cpu = 0, kept = 0; cpu < CPU_SETSIZE && kept < 2; ++cpu) {
+            if (CPU_ISSET(cpu, &all)) CPU_SET(cpu, &two), ++kept;
+        }
+        if (sched_setaffinity(0, sizeof two, &two) != 0) _exit(3);
+        const bool ok = usableCpus() == 2 && expectedWallSeconds(30, 0) == 30 / threadSpeedup(2) &&
+                        expectedWallSeconds(30, -2) == 30 / threadSpeedup(2) &&
+                        expectedWallSeconds(30, 8) == 30 / threadSpeedup(2) &&
+                        expectedWallSeconds(30, 2) == 30 / threadSpeedup(2);
+        _exit(ok ? 0 : 4);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_DOUBLE_EQ(expectedWallSeconds(30, 0), 30 / threadSpeedup(usableCpus()));
 }
 
 }  // namespace

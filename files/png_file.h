@@ -13,4 +13,16 @@ namespace kvl {
 // the first stored row (bytes 3 * (y * width + x), y = 0). False when encoding failed.
 bool encodePreviewPng(const ImageBuffer& image, std::vector<std::uint8_t>& png);
 
+// The cost model of encoding, on one core of the machine kind the generation costs were
+// calibrated on (bench/estimate_bench measures both beside each other): compression does
+// about the same work per pixel whatever the picture shows, and the pictures of the
+// benchmark libraries take about 1.2 bytes per pixel.
+inline constexpr double PngNanosecondsPerPixel = 220;
+inline constexpr double PngBytesPerPixel = 1.2;
+
+// The seconds encodePreviewPng is expected to take for a picture of that size, on one core.
+inline double estimatePngSeconds(int width, int height) {
+    return PngNanosecondsPerPixel * 1e-9 * width * height;
+}
+
 }  // namespace kvl

@@ -1,9 +1,14 @@
 #include "files/png_file.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
 
 #include "engine/pipeline.h"
+#include "engine/preview.h"
 #include "testsupport/fixtures.h"
+#include "testsupport/random_texture.h"
 
 namespace kvl {
 namespace {
@@ -24,6 +29,28 @@ TEST(PreviewPng, OnlyAGeneratedImageIsEncoded) {
 
     texture.image.releasePixels();
     EXPECT_FALSE(encodePreviewPng(texture.image, png));
+}
+
+// The picture decodes to the preview's rows, top row first, for sides that differ.
+TEST(PreviewPng, DecodesToThePreviewRows) {
+    Rng rng(3);
+    for (const auto& [width, height] : {std::pair{64, 32}, std::pair{32, 128}}) {
+        Texture texture = randomTexture(rng, 3);
+        texture.setSize(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
+        generate(texture);
+        Bytes png;
+        ASSERT_TRUE(encodePreviewPng(texture.image, png));
+        png_image info;
+        std::memset(&info, 0, sizeof info);
+        info.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&info, png.data(), png.size()));
+        info.format = PNG_FORMAT_RGB;
+        EXPECT_EQ(info.width, static_cast<png_uint_32>(width));
+        EXPECT_EQ(info.height, static_cast<png_uint_32>(height));
+        Bytes rows(PNG_IMAGE_SIZE(info));
+        ASSERT_TRUE(png_image_finish_read(&info, nullptr, rows.data(), 0, nullptr));
+        EXPECT_EQ(rows, previewRows(texture.image));
+    }
 }
 
 }  // namespace

@@ -112,25 +112,28 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t length) {
 
 // The registry of temporary files being written, read by the stop handler. A slot is free (0),
 // being filled (1), holding a name (2) or taken by the handler (3); only lock-free atomics and
-// plain bytes are touched from the handler.
+// plain bytes are touched from the handler. A name is relative to its folder's descriptor,
+// which stays open while any file of the folder is registered.
 // Enough for a library render, which stages one picture per texture at once.
 constexpr int RegistrySlots = MaxLibraryTextures + 1;
-constexpr std::size_t RegistryNameBytes = PATH_MAX;
+constexpr std::size_t RegistryNameBytes = 48;  // ".kvl-tmp-<process>-<n>" is at most 41
 constexpr int SlotFree = 0, SlotFilling = 1, SlotHeld = 2, SlotRemoving = 3;
 static_assert(std::atomic<int>::is_always_lock_free);
 
 struct RegistrySlot {
     std::atomic<int> state{SlotFree};
+    int folder = -1;
     char name[RegistryNameBytes];
 };
 RegistrySlot registry[RegistrySlots];
 
-// Registers an absolute name; -1 when it cannot be (too long, every slot taken).
-int registerTemporary(const std::string& name) {
+// Registers a name in a folder; -1 when it cannot be (too long, every slot taken).
+int registerTemporary(int folder, const std::string& name) {
     if (name.empty() || name.size() >= RegistryNameBytes) return -1;
     for (int i = 0; i < RegistrySlots; ++i) {
         int expected = SlotFree;
         if (!registry[i].state.compare_exchange_strong(expected, SlotFilling)) continue;
+        registry[i].folder = folder;
         std::memcpy(registry[i].name, name.c_str(), name.size() + 1);
         registry[i].state.store(SlotHeld, std::memory_order_release);
         return i;
@@ -145,18 +148,42 @@ void unregisterTemporary(int slot) {
     registry[slot].state.compare_exchange_strong(expected, SlotFree);
 }
 
-extern "C" void removeTemporariesAndStop(int signalNumber) {
+const int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// How many StopSignalsHeld exist, and a stop signal that came while one did.
+std::atomic<int> stopsHeld{0};
+std::atomic<int> heldSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free);
+
+// Removes every registered file and ends the program as the signal would have ended it: its
+// default action, raised again. It is blocked while the handler runs and is delivered as soon
+// as the handler returns.
+void removeTemporariesAndEnd(int signalNumber) {
     for (RegistrySlot& slot : registry) {
         int expected = SlotHeld;
-        if (slot.state.compare_exchange_strong(expected, SlotRemoving)) unlink(slot.name);
+        if (slot.state.compare_exchange_strong(expected, SlotRemoving)) {
+            unlinkat(slot.folder, slot.name, 0);
+        }
     }
-    // End as the signal would have ended the program: its default action, raised again. It
-    // is blocked while the handler runs and is delivered as soon as the handler returns.
     struct sigaction fallback {};
     fallback.sa_handler = SIG_DFL;
     sigemptyset(&fallback.sa_mask);
     sigaction(signalNumber, &fallback, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signalNumber);
     raise(signalNumber);
+    // Where the signal is blocked in this thread (a handler of another stop signal, or a
+    // held section ending), let it through now.
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+extern "C" void removeTemporariesAndStop(int signalNumber) {
+    // Noted first and looked at after: a held section that ends in between sees it.
+    heldSignal.store(signalNumber);
+    if (stopsHeld.load() > 0) return;
+    const int noted = heldSignal.exchange(0);
+    if (noted != 0) removeTemporariesAndEnd(noted);
 }
 
 constexpr std::string_view TemporaryPrefix = ".kvl-tmp-";
@@ -181,28 +208,16 @@ bool processRuns(pid_t pid) {
     return kill(pid, 0) == 0 || errno != ESRCH;
 }
 
-// Opens `path` for writing without creating or truncating anything, and writes the bytes in
-// place. A reader that goes away makes the write fail with EPIPE; the SIGPIPE that comes with
-// it is held off for this thread and taken back, so it ends nothing.
-WriteResult writeInPlace(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+// Writes into a node that is not a regular file (a device, a FIFO). A reader that goes away
+// makes the write fail with EPIPE; the SIGPIPE that comes with it is held off for this thread
+// and taken back, so it ends nothing.
+bool writeIntoNode(int fd, const std::uint8_t* data, std::size_t length) {
     sigset_t pipeOnly, previous, pendingBefore;
     sigemptyset(&pipeOnly);
     sigaddset(&pipeOnly, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
     sigpending(&pendingBefore);
-
-    bool ok = false;
-    const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0) {
-        struct stat info {};
-        // The name may have become a regular file since it was looked at; writing into one
-        // without truncating it would leave a mixture of old and new bytes.
-        ok = fstat(fd, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode) &&
-             writeAll(fd, bytes.data(), bytes.size());
-        if (ok && S_ISBLK(info.st_mode)) ok = fsync(fd) == 0;
-        ok = close(fd) == 0 && ok;
-    }
-
+    const bool ok = writeAll(fd, data, length);
     if (!sigismember(&pendingBefore, SIGPIPE)) {
         sigset_t pendingNow;
         sigpending(&pendingNow);
@@ -212,33 +227,26 @@ WriteResult writeInPlace(const std::string& path, const std::vector<std::uint8_t
         }
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return {ok ? WriteStatus::Ok : WriteStatus::Failed};
-}
-
-WriteResult replaceRegularFile(const fs::path& target, const std::vector<std::uint8_t>& bytes,
-                               const struct stat* existing) {
-    const fs::path folder = target.parent_path();
-    removeStaleTemporaryFiles(folder);
-    TemporaryFile temporary;
-    if (!temporary.create(folder)) return {WriteStatus::Failed};
-    // A file that is replaced keeps its permissions; a new one gets the usual ones.
-    if (existing != nullptr) fchmod(temporary.descriptor(), existing->st_mode & 07777);
-    if (!temporary.write(bytes) || !temporary.commitAs(target)) return {WriteStatus::Failed};
-
-    // Make the new name itself durable; a failure here no longer endangers any data.
-    const int dirFd =
-        open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        fsync(dirFd);
-        close(dirFd);
-    }
-    return {WriteStatus::Ok};
+    return ok;
 }
 
 }  // namespace
 
+// ---- Folders and temporary files ----------------------------------------------------------
+
+std::shared_ptr<const Folder> Folder::open(const fs::path& path) {
+    const int fd =
+        ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return nullptr;
+    return std::shared_ptr<const Folder>(new Folder(fd, path));
+}
+
+Folder::~Folder() { ::close(fd_); }
+
+void Folder::sync() const { fsync(fd_); }
+
 void removeTemporaryFilesWhenStopped() {
-    for (int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int signalNumber : StopSignals) {
         struct sigaction current {};
         if (sigaction(signalNumber, nullptr, &current) != 0) continue;
         // Ignored on purpose by whoever started us, or already ours: leave it.
@@ -247,16 +255,41 @@ void removeTemporaryFilesWhenStopped() {
         handler.sa_handler = removeTemporariesAndStop;
         sigemptyset(&handler.sa_mask);
         // The other stop signals wait while one is being handled.
-        for (int other : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&handler.sa_mask, other);
+        for (int other : StopSignals) sigaddset(&handler.sa_mask, other);
         handler.sa_flags = SA_RESTART;
         sigaction(signalNumber, &handler, nullptr);
     }
 }
 
+StopSignalsHeld::StopSignalsHeld() {
+    // Blocked on this thread, so that none interrupts the steps here; held for the others by
+    // the count, which the handler reads wherever it runs.
+    stopsHeld.fetch_add(1);
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int signalNumber : StopSignals) sigaddset(&stops, signalNumber);
+    pthread_sigmask(SIG_BLOCK, &stops, &previous_);
+}
+
+StopSignalsHeld::~StopSignalsHeld() {
+    stopsHeld.fetch_sub(1);
+    // A signal sent to this thread meanwhile is delivered here, and the handler sees no hold.
+    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    if (stopsHeld.load() > 0) return;
+    const int noted = heldSignal.exchange(0);
+    if (noted != 0) removeTemporariesAndEnd(noted);
+}
+
 void removeStaleTemporaryFiles(const fs::path& folder,
                                std::initializer_list<std::string_view> otherPrefixes) {
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (dir == nullptr) return;
+    const int folderFd =
+        open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0) return;
+    DIR* dir = fdopendir(folderFd);
+    if (dir == nullptr) {
+        close(folderFd);
+        return;
+    }
     const int dirFd = dirfd(dir);
     const uid_t me = geteuid();
     const pid_t self = getpid();
@@ -289,22 +322,27 @@ TemporaryFile::~TemporaryFile() { discard(); }
 
 bool TemporaryFile::create(const fs::path& folder) {
     discard();
+    std::shared_ptr<const Folder> opened = Folder::open(folder);
+    return opened != nullptr && create(std::move(opened));
+}
+
+bool TemporaryFile::create(std::shared_ptr<const Folder> folder) {
+    discard();
+    if (folder == nullptr) return false;
     static std::atomic<unsigned> counter{0};
-    std::error_code error;
-    const fs::path base = folder.empty() ? fs::current_path(error) : fs::absolute(folder, error);
-    if (error) return false;
     // Short, so that a target name as long as the file system allows still leaves room.
     const std::string stem = std::string(TemporaryPrefix) + std::to_string(getpid()) + '-';
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = (base / (stem + std::to_string(counter++))).string();
+        const std::string name = stem + std::to_string(counter++);
         // Registered before it exists, so that no moment leaves it behind on a stop.
-        const int slot = registerTemporary(name);
-        const int fd =
-            open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        const int slot = registerTemporary(folder->descriptor(), name);
+        const int fd = openat(folder->descriptor(), name.c_str(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0) {
             fd_ = fd;
             slot_ = slot;
-            path_ = name;
+            name_ = name;
+            folder_ = std::move(folder);
             flock(fd_, LOCK_EX | LOCK_NB);
             return true;
         }
@@ -313,6 +351,11 @@ bool TemporaryFile::create(const fs::path& folder) {
         if (reason != EEXIST) return false;
     }
     return false;
+}
+
+fs::path TemporaryFile::path() const {
+    if (name_.empty() || folder_ == nullptr) return {};
+    return folder_->path() / name_;
 }
 
 bool TemporaryFile::write(std::span<const std::uint8_t> bytes) {
@@ -325,61 +368,160 @@ bool TemporaryFile::sync() {
     return synced_;
 }
 
-bool TemporaryFile::commitAs(const fs::path& target) {
-    if (fd_ < 0) return false;
+bool TemporaryFile::close() {
+    if (fd_ < 0) return !name_.empty();
     bool ok = synced_ || fsync(fd_) == 0;
-    ok = close(fd_) == 0 && ok;
+    ok = ::close(fd_) == 0 && ok;
     fd_ = -1;
-    ok = ok && std::rename(path_.c_str(), target.c_str()) == 0;
+    synced_ = ok;
+    return ok;
+}
+
+bool TemporaryFile::commitAs(const fs::path& target) {
+    if (name_.empty()) return false;
+    bool ok = close();
+    const std::string targetName = target.filename().string();
+    ok = ok && !targetName.empty() &&
+         renameat(folder_->descriptor(), name_.c_str(), folder_->descriptor(),
+                  targetName.c_str()) == 0;
     if (!ok) {
         discard();
         return false;
     }
     unregisterTemporary(slot_);
     slot_ = -1;
-    path_.clear();
+    name_.clear();
+    folder_.reset();
     return true;
 }
 
 void TemporaryFile::discard() {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     synced_ = false;
-    if (!path_.empty()) unlink(path_.c_str());
+    if (!name_.empty() && folder_ != nullptr) unlinkat(folder_->descriptor(), name_.c_str(), 0);
     unregisterTemporary(slot_);
     slot_ = -1;
-    path_.clear();
+    name_.clear();
+    folder_.reset();
+}
+
+// ---- Replacing a file -----------------------------------------------------------------------
+
+struct FileReplacement::State {
+    // A regular file (or none): through a temporary file in the target's folder.
+    TemporaryFile temporary;
+    std::shared_ptr<const Folder> folder;
+    fs::path target;
+    // A node written in place.
+    int node = -1;
+    bool block = false;  // a block device, synced at the end
+};
+
+FileReplacement::FileReplacement() = default;
+
+FileReplacement::~FileReplacement() { abandon(); }
+
+WriteStatus FileReplacement::begin(const std::string& fileName) {
+    abandon();
+    if (fileName.empty()) return WriteStatus::Failed;
+    struct stat named {};
+    struct stat reached {};
+    bool exists = true;
+    fs::path target(fileName);
+    if (lstat(fileName.c_str(), &named) != 0) {
+        if (errno == ELOOP) return WriteStatus::LinkLoop;
+        if (errno != ENOENT) return WriteStatus::Failed;
+        exists = false;  // a new file
+    } else {
+        reached = named;
+        if (S_ISLNK(named.st_mode)) {
+            if (stat(fileName.c_str(), &reached) != 0) {
+                if (errno == ELOOP) return WriteStatus::LinkLoop;
+                if (errno == ENOENT || errno == ENOTDIR) return WriteStatus::DanglingLink;
+                return WriteStatus::Failed;
+            }
+            if (S_ISREG(reached.st_mode)) {
+                // Saving through a symbolic link replaces the file it points to and keeps the
+                // link.
+                char* resolved = realpath(fileName.c_str(), nullptr);
+                if (resolved == nullptr) return WriteStatus::Failed;
+                target = resolved;
+                std::free(resolved);
+            }
+        }
+        if (S_ISDIR(reached.st_mode)) return WriteStatus::IsFolder;
+    }
+
+    auto state = std::make_unique<State>();
+    if (exists && !S_ISREG(reached.st_mode)) {
+        // A device or a FIFO (or a link to one): opened for writing without creating or
+        // truncating anything, and written in place. The name may have become a regular file
+        // since it was looked at; writing into one without truncating it would leave a mixture
+        // of old and new bytes.
+        const int fd = open(fileName.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return WriteStatus::Failed;
+        struct stat info {};
+        if (fstat(fd, &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
+            close(fd);
+            return WriteStatus::Failed;
+        }
+        state->node = fd;
+        state->block = S_ISBLK(info.st_mode);
+        state_ = std::move(state);
+        return WriteStatus::Ok;
+    }
+    const fs::path folder = target.parent_path();
+    removeStaleTemporaryFiles(folder);
+    state->folder = Folder::open(folder);
+    if (state->folder == nullptr || !state->temporary.create(state->folder)) {
+        return WriteStatus::Failed;
+    }
+    // A file that is replaced keeps its permissions; a new one gets the usual ones.
+    if (exists) fchmod(state->temporary.descriptor(), reached.st_mode & 07777);
+    state->target = target;
+    state_ = std::move(state);
+    return WriteStatus::Ok;
+}
+
+bool FileReplacement::write(std::span<const std::uint8_t> bytes) {
+    if (state_ == nullptr) return false;
+    const bool ok = state_->node >= 0 ? writeIntoNode(state_->node, bytes.data(), bytes.size())
+                                      : state_->temporary.write(bytes);
+    if (!ok) abandon();
+    return ok;
+}
+
+WriteResult FileReplacement::finish() {
+    if (state_ == nullptr) return {WriteStatus::Failed};
+    bool ok = true;
+    if (state_->node >= 0) {
+        if (state_->block) ok = fsync(state_->node) == 0;
+        ok = close(state_->node) == 0 && ok;
+        state_->node = -1;
+    } else {
+        ok = state_->temporary.commitAs(state_->target);
+        // Make the new name itself durable; a failure here no longer endangers any data.
+        if (ok) state_->folder->sync();
+    }
+    state_.reset();
+    return {ok ? WriteStatus::Ok : WriteStatus::Failed};
+}
+
+void FileReplacement::abandon() {
+    if (state_ == nullptr) return;
+    if (state_->node >= 0) close(state_->node);
+    state_->temporary.discard();
+    state_.reset();
 }
 
 WriteResult replaceFileContents(const std::string& fileName,
                                 const std::vector<std::uint8_t>& bytes) {
-    if (fileName.empty()) return {WriteStatus::Failed};
-    struct stat named {};
-    if (lstat(fileName.c_str(), &named) != 0) {
-        if (errno == ELOOP) return {WriteStatus::LinkLoop};
-        if (errno != ENOENT) return {WriteStatus::Failed};
-        return replaceRegularFile(fileName, bytes, nullptr);  // a new file
-    }
-
-    struct stat reached = named;
-    fs::path target(fileName);
-    if (S_ISLNK(named.st_mode)) {
-        if (stat(fileName.c_str(), &reached) != 0) {
-            if (errno == ELOOP) return {WriteStatus::LinkLoop};
-            if (errno == ENOENT || errno == ENOTDIR) return {WriteStatus::DanglingLink};
-            return {WriteStatus::Failed};
-        }
-        if (S_ISREG(reached.st_mode)) {
-            // Saving through a symbolic link replaces the file it points to and keeps the link.
-            char* resolved = realpath(fileName.c_str(), nullptr);
-            if (resolved == nullptr) return {WriteStatus::Failed};
-            target = resolved;
-            std::free(resolved);
-        }
-    }
-    if (S_ISDIR(reached.st_mode)) return {WriteStatus::IsFolder};
-    if (!S_ISREG(reached.st_mode)) return writeInPlace(fileName, bytes);
-    return replaceRegularFile(target, bytes, &reached);
+    FileReplacement replacement;
+    const WriteStatus begun = replacement.begin(fileName);
+    if (begun != WriteStatus::Ok) return {begun};
+    if (!replacement.write(bytes)) return {WriteStatus::Failed};
+    return replacement.finish();
 }
 
 }  // namespace kvl

@@ -1,5 +1,6 @@
 #include "files/whole_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -9,11 +10,13 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -378,6 +381,41 @@ TEST_F(StopTest, AStopDuringReplaceLeavesNoTemporaryFile) {
     }
 }
 
+// A stop that comes while the stop signals are held, sent to the holding thread or to the
+// process from another one, waits: what the held section does is done whole, and then the
+// program ends by that signal with its temporary files removed.
+TEST_F(StopTest, AStopWhileHeldTakesEffectWhenTheHoldEnds) {
+    const std::string marker = folder.file("done");
+    for (int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        for (bool fromAnotherThread : {false, true}) {
+            SCOPED_TRACE(std::string(strsignal(signalNumber)) +
+                         (fromAnotherThread ? ", from another thread" : ""));
+            EXPECT_EXIT(
+                {
+                    defaultStopSignals();
+                    removeTemporaryFilesWhenStopped();
+                    TemporaryFile file;
+                    if (!file.create(folder.path()) || !file.write(patterned(100))) _exit(3);
+                    {
+                        const StopSignalsHeld held;
+                        if (fromAnotherThread) {
+                            std::thread([signalNumber] { kill(getpid(), signalNumber); }).join();
+                        } else {
+                            raise(signalNumber);
+                        }
+                        // Given time to arrive: it must still wait.
+                        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                        if (!replaceFileContents(marker, {1})) _exit(5);
+                    }
+                    _exit(4);
+                },
+                testing::KilledBySignal(signalNumber), "");
+            EXPECT_EQ(folder.entries(), std::vector<std::string>{"done"});
+            std::filesystem::remove(marker);
+        }
+    }
+}
+
 // A signal ignored by whoever started the program stays ignored (nohup, background jobs).
 TEST_F(StopTest, AnIgnoredSignalStaysIgnored) {
     EXPECT_EXIT(
@@ -463,6 +501,42 @@ TEST_F(WholeFileTest, StaleTemporaryFilesOfEndedProcessesAloneAreRemoved) {
     }
     EXPECT_EQ(readBytes(precious), Bytes{9});
     for (int fd : held) close(fd);
+}
+
+// Temporary names are relative to the target's folder: a working folder deeper than any path
+// the system takes in one name still gets its files written, and nothing else left in it.
+TEST_F(WholeFileTest, AWorkingFolderDeeperThanAnyPathStillGetsItsFiles) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder.path().c_str()) != 0) _exit(2);
+        const std::string step(200, 'd');
+        int depth = 0;
+        for (; depth * (step.size() + 1) <= PATH_MAX + step.size(); ++depth) {
+            if (mkdir(step.c_str(), 0700) != 0 || chdir(step.c_str()) != 0) _exit(3);
+        }
+        const Bytes bytes = {4, 5, 6};
+        int result = replaceFileContents("out.kvl", bytes) ? 0 : 4;
+        if (result == 0 && !replaceFileContents("out.kvl", {7})) result = 5;
+        Bytes back;
+        if (result == 0 && (readWholeFile("out.kvl", back) != 1 || back != Bytes{7})) result = 6;
+        DIR* here = opendir(".");
+        int entries = 0;
+        while (const dirent* entry = here == nullptr ? nullptr : readdir(here)) {
+            entries += entry->d_name[0] != '.' || std::strlen(entry->d_name) > 2;
+        }
+        if (here != nullptr) closedir(here);
+        if (result == 0 && entries != 1) result = 7;  // out.kvl alone
+        // Removed step by step: no path reaches this deep.
+        unlink("out.kvl");
+        for (; depth > 0; --depth) {
+            if (chdir("..") != 0 || rmdir(step.c_str()) != 0) _exit(8);
+        }
+        _exit(result);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(folder.entries().empty());
 }
 
 // ---- Inputs that are not regular files, and the size limit -----------------------------------

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/line_blocks.h"
+#include "engine/scratch_memory.h"
 #include "engine/vector_units.h"
 
 namespace kvl {
@@ -27,8 +28,7 @@ class Padded {
     Padded(const ImageBuffer& image, int half, const LineRun& run)
         : height_(image.height),
           positions_(image.height + 2 * half),
-          bytes_(
-              new std::uint8_t[3 * static_cast<std::size_t>(image.width + 2 * half) * positions_]) {
+          bytes_(3 * static_cast<std::size_t>(image.width + 2 * half) * positions_) {
         const int width = image.width;
         const std::uint8_t* source = image.pixels.data();
         const std::size_t lineBytes = 3 * static_cast<std::size_t>(height_);
@@ -51,17 +51,17 @@ class Padded {
     bool complete() const { return complete_; }
     int positions() const { return positions_; }
     const std::uint8_t* line(int p) const {
-        return bytes_.get() + 3 * static_cast<std::size_t>(p) * positions_;
+        return bytes_.data() + 3 * static_cast<std::size_t>(p) * positions_;
     }
 
   private:
     std::uint8_t* line(int p) {
-        return bytes_.get() + 3 * static_cast<std::size_t>(p) * positions_;
+        return bytes_.data() + 3 * static_cast<std::size_t>(p) * positions_;
     }
 
     int height_;
     int positions_;
-    std::unique_ptr<std::uint8_t[]> bytes_;  // every byte is written before it is read
+    ScratchBuffer bytes_;  // every byte is written before it is read
     bool complete_ = false;
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/line_blocks.h"
+#include "engine/scratch_memory.h"
 
 namespace kvl {
 
@@ -83,15 +84,16 @@ bool applyPolar(ImageBuffer& image, const LineRun& run) {
     if (bytes == 0 || image.pixels.size() < bytes) return !run.cancelled();
     const std::shared_ptr<const SourceMap> map = sourceMap(width, height, run);
     if (map == nullptr) return false;
-    const std::vector<std::uint8_t> source(
-        image.pixels.begin(), image.pixels.begin() + static_cast<std::ptrdiff_t>(bytes));
+    const ScratchBuffer copy(bytes);
+    std::memcpy(copy.data(), image.pixels.data(), bytes);
+    const std::uint8_t* source = copy.data();
     std::uint8_t* pixels = image.pixels.data();
     const std::uint32_t* from = map->data();
     return forEachLineBlock(width, linesPerBlock(height), run, [&](int first, int end) {
         const std::size_t begin = static_cast<std::size_t>(first) * height;
         const std::size_t stop = static_cast<std::size_t>(end) * height;
         for (std::size_t k = begin; k < stop; ++k) {
-            std::memcpy(pixels + 3 * k, source.data() + from[k], 3);
+            std::memcpy(pixels + 3 * k, source + from[k], 3);
         }
     });
 }
