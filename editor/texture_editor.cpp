@@ -240,9 +240,21 @@ std::size_t TextureEditor::descriptionBytes() const {
     return file.cursor;
 }
 
+// A description of one layer is the header, the size codes and the count before the record.
+std::size_t TextureEditor::selectedLayerBytes() const {
+    if (selected_ < 0) return 0;
+    Texture one;
+    one.layers.push_back(texture_.layer(selected_));
+    one.layerCount = 1;
+    TextureFile file("", one);
+    file.encode();
+    return file.cursor - 5;
+}
+
 std::string TextureEditor::statusText() const {
     std::string status = formatText("%d x %d", texture_.image.width, texture_.image.height);
     status += " | " + std::to_string(descriptionBytes()) + " bytes";
+    if (selected_ >= 0) status += ", layer " + std::to_string(selectedLayerBytes());
     if (lastMilliseconds_ >= 0) {
         char time[32];
         std::snprintf(time, sizeof time, " | %.1f ms", lastMilliseconds_);
@@ -252,8 +264,9 @@ std::string TextureEditor::statusText() const {
     if (libraryTooLarge_) {
         status += "over 255 textures";
     } else if (librarySize_) {
-        status += std::to_string(librarySize_->rawBytes) + " bytes, xz ";
-        status += librarySize_->xzBytes ? std::to_string(librarySize_->xzBytes) : std::string("?");
+        status += std::to_string(librarySize_->rawBytes) + " bytes, LZMA ";
+        status +=
+            librarySize_->lzmaBytes ? std::to_string(librarySize_->lzmaBytes) : std::string("?");
     } else {
         status += "...";
     }

@@ -99,7 +99,7 @@ struct PreviewResult {
 struct LibrarySizeResult {
     std::uint64_t id = 0;
     std::size_t rawBytes = 0;
-    std::size_t xzBytes = 0;  // 0: compression failed
+    std::size_t lzmaBytes = 0;  // as raw LZMA data (lzmaRawSize); 0: compression failed
 };
 
 class TextureEditor {
@@ -117,6 +117,7 @@ class TextureEditor {
     bool canAddToLibrary() const;  // a library that is not busy with long work
     const Texture& texture() const { return texture_; }  // its image is not kept up to date
     std::size_t descriptionBytes() const;                // the KVT file's length
+    std::size_t selectedLayerBytes() const;  // the selected layer's record; 0: none selected
     std::string statusText() const;
 
     // The layer stack, shown with the first layer at the bottom: row r is layer count-1-r.

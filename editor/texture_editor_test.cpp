@@ -811,13 +811,34 @@ TEST_F(LibraryTextureEditorTest, TheLibrarySizeCountsTheEditedTextureInItsPlace)
 
     e.acceptLibrarySize({request->id, request->libraryBytes.size(), 21});
     const std::string shown =
-        "library " + std::to_string(request->libraryBytes.size()) + " bytes, xz 21";
+        "library " + std::to_string(request->libraryBytes.size()) + " bytes, LZMA 21";
     EXPECT_NE(e.statusText().find(shown), std::string::npos) << e.statusText();
     e.acceptLibrarySize({request->id - 1, 1, 1});  // an older one is dropped
-    EXPECT_NE(e.statusText().find("xz 21"), std::string::npos);
+    EXPECT_NE(e.statusText().find("LZMA 21"), std::string::npos);
 
     e.libraryChanged();
     EXPECT_TRUE(e.takePreviewRequest());
+}
+
+// The selected layer's own bytes are its record in the file: what it adds to a description.
+TEST_F(LibraryTextureEditorTest, TheStatusLineShowsTheSelectedLayersOwnBytes) {
+    TextureEditor& e = open(Texture{}, 0);
+    EXPECT_EQ(e.selectedLayerBytes(), 0u);
+    const struct {
+        LayerKind kind;
+        std::size_t bytes;
+    } cases[] = {{LayerKind::SolidColor, 6}, {LayerKind::CellNoise, 10},
+                 {LayerKind::Plasma, 24},    {LayerKind::Text, 15},
+                 {LayerKind::Blur, 1},       {LayerKind::Convolution, 12}};
+    for (const auto& c : cases) {
+        const std::size_t before = e.descriptionBytes();
+        e.addLayer(c.kind);
+        EXPECT_EQ(e.selectedLayerBytes(), c.bytes) << kindTitle(c.kind);
+        EXPECT_EQ(e.descriptionBytes() - before, c.bytes) << kindTitle(c.kind);
+        EXPECT_NE(e.statusText().find(" bytes, layer " + std::to_string(c.bytes) + " |"),
+                  std::string::npos)
+            << e.statusText();
+    }
 }
 
 }  // namespace
