@@ -69,6 +69,15 @@ class EditorHost {
     virtual void runWork(LongWork work, std::function<void(bool completed)> finished) = 0;
     // Cancels the work that runs, if any, and never calls its `finished`: its editor is going.
     virtual void abandonWork() = 0;
+    // Cancels the work that runs, if any, as the progress dialog's Cancel does: its `finished`
+    // (false) follows, at once or once the work has stopped.
+    virtual void cancelWork() = 0;
+    // Runs the work off the window's thread, as runWork does, and returns once it has ended:
+    // true when it completed, false when it was cancelled (a work that does not stop is left to
+    // end on its own, and what it does later is unused). The window keeps painting meanwhile;
+    // no command of any window runs before it returns. For file input and output inside a
+    // command that goes on with the outcome (Save in answer to a close).
+    virtual bool runWorkAndWait(LongWork work) = 0;
 };
 
 // Asks `question` before work that is not saved would be lost: true to go on, once `save` has

@@ -144,6 +144,31 @@ class FakeHost : public EditorHost {
         heldFinished = nullptr;
     }
 
+    // A held work is answered as one cancelled before it started; work that runs at once has
+    // already ended.
+    void cancelWork() override {
+        ++cancelledWorks;
+        if (heldFinished) finishHeldWork(WorkAnswer::CancelAtStart);
+    }
+
+    // Runs at once with the next scripted answer (Hold cannot be waited for).
+    bool runWorkAndWait(LongWork work) override {
+        works.push_back({work.title, work.textures, work.expectedSeconds});
+        WorkAnswer answer = WorkAnswer::Complete;
+        if (!workAnswers.empty()) {
+            answer = workAnswers.front();
+            workAnswers.pop_front();
+        }
+        if (answer == WorkAnswer::Hold) {
+            ADD_FAILURE() << "work waited for cannot be held: " << work.title;
+            answer = WorkAnswer::CancelAtStart;
+        }
+        bool completed = false;
+        answerWork(
+            work, [&completed](bool c) { completed = c; }, answer);
+        return completed;
+    }
+
     // Answers the held work (Complete, Cancel or CancelAtStart).
     void finishHeldWork(WorkAnswer answer) {
         if (!heldFinished) {
@@ -177,6 +202,7 @@ class FakeHost : public EditorHost {
     int codeViews = 0;
     int abouts = 0;
     int abandonedWorks = 0;
+    int cancelledWorks = 0;
 
   private:
     static void answerWork(const LongWork& work, const std::function<void(bool)>& finished,

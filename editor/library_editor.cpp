@@ -263,6 +263,12 @@ bool LibraryEditor::confirmDiscard() {
 
 bool LibraryEditor::confirmClose() { return confirmDiscard(); }
 
+void LibraryEditor::cancelWork() {
+    if (!busy_) return;
+    pendingFiles_.clear();
+    host_.cancelWork();
+}
+
 int LibraryEditor::selectedForCommand(const char* caption) {
     const int p = selectionMark_;
     if (p >= 0 && p < library_.size()) return p;

@@ -97,6 +97,10 @@ class LibraryEditor {
     // EXIT and closing the window: true when the window may close; with unsaved changes the
     // user chooses to save them (the save must succeed), to discard them, or to stay.
     bool confirmClose();
+    // A close request while long work runs: the work is cancelled, so that its command changes
+    // nothing, and the files named at start-up that still wait are dropped. The editor is busy
+    // until the work has stopped (the state listener tells).
+    void cancelWork();
 
     // What the texture editors do to the library. A key names a texture for as long as it is
     // in the library, wherever it moves; positionOf gives -1 for a key that names none.

@@ -23,6 +23,10 @@ constexpr const char* Caption = "Texture Editor";
 constexpr const char* OpenTitle = "Texture Editor: Open KVT";
 constexpr const char* SaveAsTitle = "Texture Editor: Save KVT As";
 constexpr const char* ExportTitle = "Texture Editor: Export PNG";
+// The titles of the file work's progress dialog, as the menu names the commands.
+constexpr const char* OpenWorkTitle = "Open KVT";
+constexpr const char* SaveWorkTitle = "Save KVT";
+constexpr const char* ExportWorkTitle = "Export PNG";
 constexpr const char* TooManyLayers = "A texture holds at most 255 layers.";
 constexpr const char* OriginGone =
     "The texture this editor was opened from is no longer in the library.";
@@ -226,7 +230,17 @@ std::string TextureEditor::name() const {
 
 std::string TextureEditor::title() const { return "Texture Editor - " + name(); }
 
-bool TextureEditor::modified() const { return history_.changedSinceSaved(); }
+bool TextureEditor::modified() const {
+    if (history_.changedSinceSaved()) return true;
+    if (!keptInLibrary_ || library_ == nullptr) return false;
+    // Kept by Add or Apply: only as long as the library still holds it (an undo in the main
+    // window, or a delete, takes it out of every file).
+    const int position = library_->positionOf(origin_);
+    if (position < 0) return true;
+    const Texture& held = library_->library().at(position);
+    return held.image.width != texture_.image.width || held.image.height != texture_.image.height ||
+           held.layers != texture_.layers;
+}
 
 bool TextureEditor::canApply() const {
     return canAddToLibrary() && origin_ != 0 && library_->positionOf(origin_) >= 0;
@@ -659,23 +673,62 @@ void TextureEditor::openKvt() {
     if (!host_.chooseFilesToOpen({OpenTitle, KvtFileFilter, false}, paths) || paths.empty()) {
         return;
     }
-    Texture scratch;
-    TextureFile file(paths.front(), scratch);
-    const DecodeStatus status = file.load();
-    if (status != StatusOk) {
-        host_.showMessage(decodeStatusMessage(status), CaptionLoadKvt, MessageIcon::Error, true);
+    // Read off the window's thread: the file may be slow or a FIFO that never delivers. The
+    // work owns what it fills, since a read that does not stop is left to end on its own.
+    struct Read {
+        std::string path;
+        Texture scratch;
+        DecodeStatus status = StatusNotOpened;
+    };
+    auto read = std::make_shared<Read>();
+    read->path = paths.front();
+    LongWork work;
+    work.title = OpenWorkTitle;
+    work.run = [read](WorkControl& control) {
+        if (control.cancelled()) return false;
+        read->status = TextureFile(read->path, read->scratch).load();
+        return true;
+    };
+    if (!host_.runWorkAndWait(std::move(work))) return;
+    if (read->status != StatusOk) {
+        host_.showMessage(decodeStatusMessage(read->status), CaptionLoadKvt, MessageIcon::Error,
+                          true);
         return;
     }
-    fileName_ = paths.front();
+    const Texture& scratch = read->scratch;
+    fileName_ = read->path;
     origin_ = 0;
+    keptInLibrary_ = false;
     history_.reset();
     mergeOpen_ = false;
     restore({scratch.image.width, scratch.image.height, scratch.layers}, scratch.layerCount - 1);
 }
 
+// Written off the window's thread, as a FIFO without a reader would hold the write forever.
+std::optional<WriteStatus> TextureEditor::writeAsWork(const char* title,
+                                                      std::shared_ptr<Texture> texture,
+                                                      bool generateFirst, const std::string& path,
+                                                      bool png) {
+    auto status = std::make_shared<WriteStatus>(WriteStatus::Ok);
+    LongWork work;
+    work.title = title;
+    work.writes = true;
+    work.run = [texture, generateFirst, path, png, status](WorkControl& control) {
+        if (control.cancelled()) return false;
+        if (generateFirst) generate(*texture);
+        *status = png ? writePngFile(texture->image, path) : writeKvtFile(*texture, path);
+        return true;
+    };
+    if (!host_.runWorkAndWait(std::move(work))) return std::nullopt;
+    return *status;
+}
+
 bool TextureEditor::writeKvt(const std::string& path) {
-    if (!reportWrite(host_, writeKvtFile(texture_, path), CaptionWriteKvt, true)) return false;
+    auto copy = std::make_shared<Texture>(stackCopy(texture_.layerCount));
+    const std::optional<WriteStatus> status = writeAsWork(SaveWorkTitle, copy, false, path, false);
+    if (!status || !reportWrite(host_, *status, CaptionWriteKvt, true)) return false;
     fileName_ = path;
+    keptInLibrary_ = false;
     markKept();
     return true;
 }
@@ -694,8 +747,14 @@ bool TextureEditor::saveKvtAs() {
 void TextureEditor::exportPng() {
     std::string path;
     if (!host_.chooseFileToSave({ExportTitle, PngFileFilter, false}, path)) return;
-    reportWrite(host_, writePngFile(generatedCopy().image, withDefaultExtension(path, ".png")),
-                CaptionWritePng, true);
+    // The picture shown when it is that of the description as it stands; else made with the
+    // write, off the window's thread too.
+    auto copy = std::make_shared<Texture>(stackCopy(texture_.layerCount));
+    const bool shown = shownId_ != 0 && shownFull_ && shownRevision_ == revision_;
+    if (shown) copy->image = shownImage_;
+    const std::optional<WriteStatus> status =
+        writeAsWork(ExportWorkTitle, copy, !shown, withDefaultExtension(path, ".png"), true);
+    if (status) reportWrite(host_, *status, CaptionWritePng, true);
 }
 
 void TextureEditor::addToLibrary() {
@@ -707,6 +766,7 @@ void TextureEditor::addToLibrary() {
     // From now on the editor's texture is that one: Apply updates it, a further Add adds
     // another copy.
     origin_ = library_->addEditedTexture(generatedCopy());
+    keptInLibrary_ = true;
     markKept();
 }
 
@@ -720,6 +780,7 @@ void TextureEditor::applyToLibrary() {
         return;
     }
     library_->applyEditedTexture(origin_, generatedCopy());
+    keptInLibrary_ = true;
     markKept();
 }
 

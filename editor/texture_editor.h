@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -217,6 +218,11 @@ class TextureEditor {
     void markKept();  // the work is in a file or the library: nothing unsaved
     bool confirmDiscard();
     bool writeKvt(const std::string& path);
+    // Writes the texture's description (or, `png`, its picture, generated first when
+    // `generateFirst`) as long work the host waits for; WriteStatus::Cancelled when it was
+    // cancelled: nullopt.
+    std::optional<WriteStatus> writeAsWork(const char* title, std::shared_ptr<Texture> texture,
+                                           bool generateFirst, const std::string& path, bool png);
     std::string name() const;
     int effectiveLayerCount() const;
     // The size and the first `layers` layers of the description, not generated.
@@ -232,7 +238,8 @@ class TextureEditor {
     Texture texture_;
     int selected_ = -1;
 
-    UndoHistory<Step> history_;  // its saved mark: the work is in a file or the library
+    UndoHistory<Step> history_;   // its saved mark: the work is in a file or the library
+    bool keptInLibrary_ = false;  // the saved mark is an Add or Apply, not a file
     bool mergeOpen_ = false;
     std::string textMessage_;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -730,6 +731,71 @@ TEST_F(LibraryTextureEditorTest, ApplyReplacesTheTextureItCameFromWhereverItMove
               "The texture this editor was opened from is no longer in the library.");
     EXPECT_EQ(library.size(), 2);
     libraryEditor.unsubscribe(subscription);
+}
+
+// Apply keeps the work only while the library holds it: undone in the main window (or the
+// texture deleted there), the edit is in no file and the editor counts as unsaved again.
+TEST_F(LibraryTextureEditorTest, AnApplyUndoneInTheLibraryLeavesTheEditorUnsaved) {
+    TextureEditor& e = open(library.at(1), libraryEditor.keyAt(1));
+    e.addLayer(LayerKind::XorPattern);
+    e.applyToLibrary();
+    EXPECT_FALSE(e.modified());
+    libraryEditor.undo();
+    EXPECT_TRUE(e.modified());
+    libraryEditor.redo();
+    EXPECT_FALSE(e.modified());
+    libraryEditor.listItemSelected(1);
+    libraryEditor.deleteTexture();
+    EXPECT_TRUE(e.modified());
+    host.scriptSaveChoice(SaveChoice::Cancel);
+    EXPECT_FALSE(e.confirmClose());
+    EXPECT_EQ(host.saveQuestions.size(), 1u);
+
+    // Saved to a file, it stays saved whatever the library does.
+    libraryEditor.undo();
+    host.scriptSave(folder.file("kept.kvt"));
+    ASSERT_TRUE(e.saveKvtAs());
+    libraryEditor.undo();
+    EXPECT_FALSE(e.modified());
+}
+
+// The file work runs as work the host waits for, reading or writing; a cancelled one changes
+// nothing and says nothing.
+TEST_F(TextureEditorTest, FileCommandsRunAsWorkAndACancelChangesNothing) {
+    const std::string path = folder.write("cells.kvt", kvtBytes(stoneTexture()));
+    Texture t;
+    t.appendLayer();
+    TextureEditor& e = open(t);
+    e.setField("solidRed", 5);
+
+    host.scriptSaveChoice(SaveChoice::Discard);
+    host.scriptOpen(std::vector<std::string>{path});
+    host.scriptWork(WorkAnswer::CancelAtStart);
+    e.openKvt();
+    EXPECT_EQ(e.texture().layer(0).solidColor.solidRed, 5);
+    EXPECT_TRUE(e.modified());
+
+    host.scriptSave(folder.file("saved.kvt"));
+    host.scriptWork(WorkAnswer::CancelAtStart);
+    EXPECT_FALSE(e.saveKvtAs());
+    EXPECT_TRUE(e.modified());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("saved.kvt")));
+
+    host.scriptSave(folder.file("picture.png"));
+    host.scriptWork(WorkAnswer::CancelAtStart);
+    e.exportPng();
+    EXPECT_FALSE(std::filesystem::exists(folder.file("picture.png")));
+    EXPECT_TRUE(host.messages.empty());
+
+    host.scriptSave(folder.file("saved.kvt"));
+    ASSERT_TRUE(e.saveKvtAs());
+    EXPECT_EQ(readBytes(folder.file("saved.kvt")), kvtBytes(e.texture()));
+    const std::vector<std::string> titles = {"Open KVT", "Save KVT", "Export PNG", "Save KVT"};
+    ASSERT_EQ(host.works.size(), titles.size());
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        EXPECT_EQ(host.works[i].title, titles[i]);
+        EXPECT_EQ(host.works[i].textures, 0);
+    }
 }
 
 TEST_F(LibraryTextureEditorTest, AddAppendsAGeneratedCopy) {

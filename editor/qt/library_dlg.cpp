@@ -21,6 +21,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
@@ -118,6 +119,7 @@ CLibraryDlg::CLibraryDlg(TextureLibrary& library, EditorHost& host, QWidget* par
     setAcceptDrops(true);
 
     systemMenu_ = new QMenu(this);
+    systemMenu_->setFont(font());
     const QString aboutText = QString::fromUtf8(AboutEntryText);
     if (!aboutText.isEmpty()) {
         aboutEntry_ = systemMenu_->addAction(aboutText);
@@ -134,7 +136,13 @@ CLibraryDlg::CLibraryDlg(TextureLibrary& library, EditorHost& host, QWidget* par
     setWindowIcon(icon);
 
     // A command's long work ends outside any event of the window.
-    editor_.setStateListener([this] { syncFromEditor(); });
+    editor_.setStateListener([this] {
+        syncFromEditor();
+        if (closeAfterWork_ && !editor_.busy()) {
+            closeAfterWork_ = false;
+            QTimer::singleShot(0, this, [this] { done(closeResult_); });
+        }
+    });
     // Changes made from a texture editor window show here too.
     subscription_ = editor_.subscribe([this] {
         syncFromEditor();
@@ -320,6 +328,7 @@ void CLibraryDlg::buildKeysAndMenus() {
                                  &LibraryEditor::exportTexturePng);
 
     listMenu_ = new QMenu(this);
+    listMenu_->setFont(font());  // a menu is a window of its own and inherits no font
     listMenu_->setObjectName(QString::fromLatin1(names::TextureListMenu));
     listMenu_->addAction(newTexture);
     listMenu_->addAction(editTexture);
@@ -338,20 +347,41 @@ void CLibraryDlg::openFiles(const std::vector<std::string>& paths) {
     forward([this, &paths] { editor_.openFiles(paths); });
 }
 
-bool CLibraryDlg::closeTextureEditors() {
+std::vector<TextureEditorWindow*> CLibraryDlg::openTextureEditors() const {
+    std::vector<TextureEditorWindow*> open;
     for (TextureEditorWindow* window :
          findChildren<TextureEditorWindow*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (window->isVisible() && !window->close()) return false;
+        if (window->isVisible()) open.push_back(window);
     }
-    return true;
+    return open;
 }
 
-void CLibraryDlg::done(int result) {
-    if (!closeTextureEditors()) return;
+bool CLibraryDlg::confirmCloseAll() {
+    for (TextureEditorWindow* window : openTextureEditors()) {
+        const bool closes = window->editor().confirmClose();
+        window->afterChange();  // a save on the way names the window anew
+        if (!closes) return false;
+    }
     const bool closes = editor_.confirmClose();
     syncFromEditor();  // a save on the way may have been cancelled or failed
     undoStack_->follow(editor_);
-    if (closes) QDialog::done(result);
+    return closes;
+}
+
+void CLibraryDlg::done(int result) {
+    if (editor_.busy()) {
+        closeAfterWork_ = true;
+        closeResult_ = result;
+        editor_.cancelWork();
+        return;
+    }
+    if (!confirmCloseAll()) return;
+    // Every question is answered: the editors go without asking again.
+    for (TextureEditorWindow* window : openTextureEditors()) {
+        window->hide();
+        window->deleteLater();
+    }
+    QDialog::done(result);
 }
 
 void CLibraryDlg::connectControls() {

@@ -25,6 +25,7 @@ class QTreeWidget;
 namespace kvl {
 
 class ModelUndoStack;
+class TextureEditorWindow;
 
 // The text of the About entry of the window's menu. An empty text leaves the entry out.
 inline constexpr const char* AboutEntryText = "&Acerca de orvalin...";
@@ -40,9 +41,13 @@ class CLibraryDlg : public QDialog {
     void syncFromEditor();
     // Opens or adds the files named at start-up.
     void openFiles(const std::vector<std::string>& paths);
-    // EXIT, Escape and the close box end here: the texture editors are closed first, then
-    // unsaved changes of the library are asked about; either may keep the window open.
+    // EXIT, Escape and the close box end here. Every open texture editor and then the library
+    // ask about their unsaved changes, and only when every answer is Save or Discard do they
+    // all close; a Cancel anywhere keeps every window as it was. During long work the request
+    // cancels the work first and goes on once it has stopped.
     void done(int result) override;
+    // The questions of done() without the closing: true when everything may close.
+    bool confirmCloseAll();
 
     LibraryEditor& editor() { return editor_; }
     // The window's own menu, standing in for the system menu (the window manager's cannot be
@@ -63,8 +68,7 @@ class CLibraryDlg : public QDialog {
     void buildControls();
     void connectControls();
     void buildKeysAndMenus();
-    // False when one of them chose to stay open.
-    bool closeTextureEditors();
+    std::vector<TextureEditorWindow*> openTextureEditors() const;
     // Runs one editor command, then shows its outcome.
     template <typename Command>
     void forward(Command command);
@@ -98,6 +102,8 @@ class CLibraryDlg : public QDialog {
     std::vector<std::string> shownSets_;
     std::array<PanePicture, 4> shownPictures_;
     bool syncing_ = false;
+    bool closeAfterWork_ = false;  // a close request waits for the work it cancelled
+    int closeResult_ = 0;
 };
 
 }  // namespace kvl

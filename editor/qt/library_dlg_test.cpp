@@ -525,6 +525,65 @@ TEST(LibraryDlg, EveryWayOutAsksAboutUnsavedChanges) {
     }
 }
 
+// Closing asks every open texture editor and then the library, and nothing closes until every
+// answer is Save or Discard: a Cancel at any question keeps every window and every history.
+TEST(LibraryDlg, ACancelAtAnyQuestionKeepsEveryWindowAndItsHistory) {
+    TempFolder folder;
+    Texture texture;
+    texture.setSize(32, 32);
+    TextureFile file(folder.file("one.kvt"), texture);
+    file.encode();
+    writeBytes(folder.file("one.kvt"), file.buffer());
+    TextureLibrary library;
+    FakeHost host;
+    CLibraryDlg window(library, host);
+    window.editor().dropFiles({folder.file("one.kvt")});
+    window.syncFromEditor();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::vector<TextureEditorWindow*> editors;
+    for (int i = 0; i < 2; ++i) {
+        auto* editor = new TextureEditorWindow(window.editor(), Texture{}, 0, &host, &window);
+        editor->editor().addLayer(LayerKind::SolidColor);
+        editor->afterChange();
+        editor->show();
+        editors.push_back(editor);
+    }
+    const auto everyWindowStays = [&] {
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(library.size(), 1);
+        EXPECT_TRUE(window.editor().canUndo());
+        for (TextureEditorWindow* editor : editors) {
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_TRUE(editor->editor().canUndo());
+        }
+    };
+    const struct {
+        std::vector<SaveChoice> answers;
+        bool closes;
+    } rounds[] = {
+        {{SaveChoice::Cancel}, false},
+        {{SaveChoice::Discard, SaveChoice::Cancel}, false},
+        {{SaveChoice::Discard, SaveChoice::Discard, SaveChoice::Cancel}, false},
+        {{SaveChoice::Discard, SaveChoice::Discard, SaveChoice::Discard}, true},
+    };
+    for (const auto& round : rounds) {
+        host.saveQuestions.clear();
+        for (SaveChoice answer : round.answers) host.scriptSaveChoice(answer);
+        closeBy(window, Way::ExitButton);
+        EXPECT_EQ(host.saveQuestions.size(), round.answers.size());
+        if (!round.closes) {
+            everyWindowStays();
+            continue;
+        }
+        EXPECT_FALSE(window.isVisible());
+        for (TextureEditorWindow* editor : editors) EXPECT_FALSE(editor->isVisible());
+    }
+    ASSERT_EQ(host.saveQuestions.size(), 3u);
+    EXPECT_NE(host.saveQuestions[0].text.find("The texture"), std::string::npos);
+    EXPECT_EQ(host.saveQuestions[2].text, "The library has changes that are not saved. Save them?");
+}
+
 TEST(LibraryDlg, EnterPressesTheFocusedButtonRatherThanExit) {
     TextureLibrary library;
     FakeHost host;

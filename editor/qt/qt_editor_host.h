@@ -46,6 +46,9 @@ class QtEditorHost : public EditorHost {
                            TextureKey origin) override;
     void runWork(LongWork work, std::function<void(bool)> finished) override;
     void abandonWork() override;
+    void cancelWork() override;
+    // Its progress dialog is modal to the whole program; before it shows, input waits.
+    bool runWorkAndWait(LongWork work) override;
 
     WorkRunner& workRunner() { return runner_; }
 
@@ -59,6 +62,7 @@ class QtEditorHost : public EditorHost {
     QWidget* window_ = nullptr;
     std::function<void()> beforeModal_;
     WorkRunner runner_;
+    WorkRunner waitingRunner_;  // runWorkAndWait's, beside long work that runs on its own
 };
 
 }  // namespace kvl
