@@ -59,6 +59,13 @@ class EditorHost {
     // Library and Apply to Library go to `library`.
     virtual void openTextureEditor(LibraryEditor& library, const Texture& texture,
                                    TextureKey origin) = 0;
+    // Opens a texture editor as openTextureEditor does, on a description recovered after a
+    // stop: it names `fileName` (empty: none) and counts as unsaved until it is saved.
+    virtual void openRecoveredTextureEditor(LibraryEditor& library, const Texture& texture,
+                                            TextureKey origin, const std::string& fileName) = 0;
+    // A question with Restore and Discard; true for Restore (also when closed any other way:
+    // Discard loses the work for good).
+    virtual bool askRestore(const std::string& text, const std::string& caption) = 0;
 
     // Runs the work off the window's thread while the window keeps painting, and calls
     // `finished` once, on the window's thread: true when the work returned complete, false

@@ -33,6 +33,8 @@ struct RecordedEditorWindow {
     LibraryEditor* library;
     Texture texture;
     TextureKey origin;
+    bool recovered = false;
+    std::string fileName;  // a recovered editor's
 };
 
 struct RecordedWork {
@@ -121,6 +123,20 @@ class FakeHost : public EditorHost {
                            TextureKey origin) override {
         editorWindows.push_back({&library, texture, origin});
     }
+    void openRecoveredTextureEditor(LibraryEditor& library, const Texture& texture,
+                                    TextureKey origin, const std::string& fileName) override {
+        editorWindows.push_back({&library, texture, origin, true, fileName});
+    }
+    bool askRestore(const std::string& text, const std::string& caption) override {
+        restoreQuestions.push_back({text, caption});
+        if (restoreAnswers.empty()) {
+            ADD_FAILURE() << "unscripted restore question: " << text;
+            return false;
+        }
+        const bool restore = restoreAnswers.front();
+        restoreAnswers.pop_front();
+        return restore;
+    }
 
     void runWork(LongWork work, std::function<void(bool)> finished) override {
         works.push_back({work.title, work.textures, work.expectedSeconds});
@@ -187,6 +203,7 @@ class FakeHost : public EditorHost {
     std::deque<std::optional<std::vector<std::string>>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
     std::deque<bool> yesNoAnswers;
+    std::deque<bool> restoreAnswers;  // true: Restore
     std::deque<SaveChoice> saveChoices;
     std::deque<WorkAnswer> workAnswers;
 
@@ -195,6 +212,7 @@ class FakeHost : public EditorHost {
     std::vector<RecordedMessage> messages;
     std::vector<RecordedQuestion> questions;
     std::vector<RecordedQuestion> saveQuestions;
+    std::vector<RecordedQuestion> restoreQuestions;
     std::vector<RecordedEditorWindow> editorWindows;
     std::vector<RecordedWork> works;
     // Runs as each message is shown, to look at the editor behind it.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "editor/format_text.h"
+#include "editor/recovery.h"
 #include "editor/texture_files.h"
 #include "engine/batch.h"
 #include "engine/preview.h"
@@ -45,6 +46,7 @@ constexpr const char* ExportPngTitle = "Export PNG";
 constexpr const char* AddWorkTitle = "Add Texture";
 constexpr const char* RegenerateWorkTitle = "Regenerate All Textures";
 constexpr const char* OpenWorkTitle = "Open Library";
+constexpr const char* RestoreWorkTitle = "Restore";
 
 // A library by its name: the ".kvl" extension in any letter case.
 bool isLibraryName(const std::string& path) {
@@ -176,6 +178,7 @@ bool LibraryEditor::saveLibraryTo(const std::string& path) {
     LibraryFile file(path, library_);
     if (file.save()) {
         history_.markSaved();
+        ++revision_;
         return true;
     }
     // The library is refused before any file is touched when its count does not fit the
@@ -507,6 +510,7 @@ void LibraryEditor::commitOpenedLibrary(TextureLibrary& opened) {
     }
     change("Open Library", 0, library_.size(), std::move(textures), std::move(keys));
     history_.markSaved();
+    ++revision_;
     initialize();  // publishes the count read
     endLongCommand();
 }
@@ -603,7 +607,61 @@ int LibraryEditor::subscribe(std::function<void()> listener) {
 
 void LibraryEditor::unsubscribe(int subscription) { listeners_.erase(subscription); }
 
+void LibraryEditor::attachTextureEditor(TextureEditor* editor) {
+    textureEditors_.push_back(editor);
+}
+
+void LibraryEditor::detachTextureEditor(TextureEditor* editor) {
+    std::erase(textureEditors_, editor);
+}
+
+// A recovery copy between its steps: the library it held, decoded and then generated.
+struct LibraryEditor::Restored {
+    RecoveryCopy copy;
+    TextureLibrary library;
+};
+
+void LibraryEditor::restoreRecovered(const RecoveryCopy& copy) {
+    if (busy_) return;
+    auto restored = std::make_shared<Restored>();
+    restored->copy = copy;
+    // A library that does not decode leaves the one read empty (the editors still come back).
+    if (!copy.library.empty()) LibraryFile("", restored->library).decode(copy.library);
+    std::vector<Texture*> textures;
+    TextureLibrary& read = restored->library;
+    const int count = std::min(read.textureCount, read.size());
+    for (int i = 0; i < count; ++i) textures.push_back(&read.at(i));
+    generateThen(RestoreWorkTitle, std::move(textures), restored,
+                 [this, restored] { commitRestored(*restored); });
+}
+
+void LibraryEditor::commitRestored(Restored& restored) {
+    std::vector<Texture> textures;
+    std::vector<TextureKey> keys;
+    for (int i = 0; i < restored.library.size(); ++i) {
+        textures.push_back(std::move(restored.library.at(i)));
+        keys.push_back(nextKey_++);
+    }
+    change(RestoreWorkTitle, 0, library_.size(), std::move(textures), std::move(keys));
+    if (restored.copy.libraryChanged) {
+        history_.forgetSaved();
+    } else {
+        history_.markSaved();
+    }
+    ++revision_;
+    initialize();
+    endLongCommand();
+    for (const RecoveredEditor& editor : restored.copy.editors) {
+        Texture texture;
+        TextureFile file("", texture);
+        if (file.decode(editor.description) != StatusOk) continue;
+        const TextureKey origin = editor.libraryPosition >= 0 ? keyAt(editor.libraryPosition) : 0;
+        host_.openRecoveredTextureEditor(*this, texture, origin, editor.fileName);
+    }
+}
+
 void LibraryEditor::notifyListeners() {
+    ++revision_;
     // A listener may unsubscribe while it runs: walk a copy.
     const std::map<int, std::function<void()>> listeners = listeners_;
     for (const auto& [subscription, listener] : listeners) {

@@ -217,6 +217,16 @@ TextureEditor::TextureEditor(EditorHost& host, LibraryEditor* library, const Tex
     texture_.layers = texture.layers;
     texture_.layerCount = static_cast<std::int32_t>(texture_.layers.size());
     selected_ = texture_.layerCount - 1;
+    if (library_ != nullptr) library_->attachTextureEditor(this);
+}
+
+TextureEditor::~TextureEditor() {
+    if (library_ != nullptr) library_->detachTextureEditor(this);
+}
+
+void TextureEditor::recover(const std::string& fileName) {
+    fileName_ = fileName;
+    history_.forgetSaved();
 }
 
 std::string TextureEditor::name() const {

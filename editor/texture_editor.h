@@ -111,6 +111,18 @@ class TextureEditor {
     TextureEditor(EditorHost& host, LibraryEditor* library, const Texture& texture,
                   TextureKey origin = 0, std::string fileName = {});
 
+    // Leaves the library's list of its editors.
+    ~TextureEditor();
+    TextureEditor(const TextureEditor&) = delete;
+    TextureEditor& operator=(const TextureEditor&) = delete;
+
+    // A description recovered after a stop: it names `fileName` and stays unsaved until saved.
+    void recover(const std::string& fileName);
+    const std::string& fileName() const { return fileName_; }
+    TextureKey origin() const { return origin_; }
+    // Grows with every change of the description.
+    std::uint64_t revision() const { return revision_; }
+
     // The window.
     std::string title() const;     // "Texture Editor - NAME"
     bool modified() const;         // changed since it was opened, saved, added or applied

@@ -375,8 +375,10 @@ void CLibraryDlg::done(int result) {
         editor_.cancelWork();
         return;
     }
-    if (!confirmCloseAll()) return;
-    // Every question is answered: the editors go without asking again.
+    if (confirmCloseAll()) closeAnswered(result);
+}
+
+void CLibraryDlg::closeAnswered(int result) {
     for (TextureEditorWindow* window : openTextureEditors()) {
         window->hide();
         window->deleteLater();

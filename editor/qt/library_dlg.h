@@ -48,6 +48,8 @@ class CLibraryDlg : public QDialog {
     void done(int result) override;
     // The questions of done() without the closing: true when everything may close.
     bool confirmCloseAll();
+    // Closes the texture editors and the window without asking: every question was answered.
+    void closeAnswered(int result);
 
     LibraryEditor& editor() { return editor_; }
     // The window's own menu, standing in for the system menu (the window manager's cannot be

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 #include <QStyle>
 #include <QTime>
@@ -243,6 +244,29 @@ void QtEditorHost::openTextureEditor(LibraryEditor& library, const Texture& text
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+void QtEditorHost::openRecoveredTextureEditor(LibraryEditor& library, const Texture& texture,
+                                              TextureKey origin, const std::string& fileName) {
+    auto* window = new TextureEditorWindow(library, texture, origin, nullptr, window_);
+    window->editor().recover(fileName);
+    window->afterChange();
+    window->show();
+}
+
+bool QtEditorHost::askRestore(const std::string& text, const std::string& caption) {
+    prepareModal();
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(caption), QString::fromUtf8(text),
+                    QMessageBox::NoButton, window_);
+    box.setFont(dialogsFont());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* restore = box.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(restore);
+    box.exec();
+    // A box closed by its frame keeps the work: the restored changes are asked about again at
+    // the next close.
+    return box.clickedButton() != nullptr ? box.clickedButton() == restore : true;
 }
 
 void QtEditorHost::runWork(LongWork work, std::function<void(bool)> finished) {

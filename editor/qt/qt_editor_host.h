@@ -44,6 +44,9 @@ class QtEditorHost : public EditorHost {
     // A texture editor window owned by the main window, which closes it before itself.
     void openTextureEditor(LibraryEditor& library, const Texture& texture,
                            TextureKey origin) override;
+    void openRecoveredTextureEditor(LibraryEditor& library, const Texture& texture,
+                                    TextureKey origin, const std::string& fileName) override;
+    bool askRestore(const std::string& text, const std::string& caption) override;
     void runWork(LongWork work, std::function<void(bool)> finished) override;
     void abandonWork() override;
     void cancelWork() override;
