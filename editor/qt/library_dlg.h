@@ -12,6 +12,7 @@
 
 #include "editor/editor_host.h"
 #include "editor/library_editor.h"
+#include "editor/qt/dialog_units.h"
 #include "engine/texture_library.h"
 
 class QAction;
@@ -58,6 +59,9 @@ class CLibraryDlg : public QDialog {
     // The texture list's context menu.
     QMenu* listMenu() const { return listMenu_; }
     ModelUndoStack* undoStack() const { return undoStack_; }
+    // The scale the window is laid out at (library_layout.h): the screen's, or smaller so that
+    // the window fits the screen.
+    DialogScale layoutScale() const { return scale_; }
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -76,6 +80,7 @@ class CLibraryDlg : public QDialog {
     void forward(Command command);
 
     LibraryEditor editor_;
+    DialogScale scale_;
 
     QPushButton* exit_ = nullptr;
     std::array<QLabel*, 4> panes_{};

@@ -26,6 +26,7 @@
 #include "editor/fake_host.h"
 #include "editor/qt/control_names.h"
 #include "editor/qt/dialog_units.h"
+#include "editor/qt/library_layout.h"
 #include "editor/qt/model_undo_stack.h"
 #include "editor/qt/qt_editor_host.h"
 #include "editor/qt/test_widgets.h"
@@ -48,42 +49,6 @@ void clickListItem(QTreeWidget* list, int row) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
-struct Control {
-    const char* name;
-    const char* kind;  // the widget class
-    const char* text;  // nullptr: the control shows no text of its own
-    int x, y, width, height;
-};
-
-// The main window's controls with their texts and rectangles in dialog units.
-const Control Controls[] = {
-    {names::ExitButton, "QPushButton", "EXIT", 7, 381, 495, 14},
-    {names::Panes[0], "QLabel", nullptr, 12, 42, 175, 160},
-    {names::Panes[1], "QLabel", nullptr, 193, 42, 175, 160},
-    {names::Panes[2], "QLabel", nullptr, 12, 217, 175, 160},
-    {names::Panes[3], "QLabel", nullptr, 193, 217, 175, 160},
-    {names::LibraryStackGroup, "QGroupBox", "Library Stack", 374, 30, 128, 226},
-    {names::CountCaption, "QLabel", "Number of textures:", 378, 44, 65, 8},
-    {names::CountBox, "QLineEdit", "0", 448, 44, 29, 12},
-    {names::TextureList, "QTreeWidget", nullptr, 379, 60, 96, 136},
-    {names::AddButton, "QPushButton", "Add Texture", 381, 201, 55, 15},
-    {names::DeleteButton, "QPushButton", "Delete Texture", 438, 201, 55, 15},
-    {names::DeleteAllButton, "QPushButton", "Delete All Textures", 381, 217, 112, 15},
-    {names::RegenerateButton, "QPushButton", "Regenerate All Textures", 381, 233, 112, 15},
-    {names::UpButton, "QPushButton", "UP", 476, 61, 18, 67},
-    {names::DownButton, "QPushButton", "DW", 476, 129, 18, 67},
-    {names::SetsCaption, "QLabel", "TEXTURE SETS:", 80, 12, 60, 9},
-    {names::PaneLabels[0], "QLineEdit", "No Texture", 58, 28, 65, 12},
-    {names::PaneLabels[1], "QLineEdit", "No Texture", 242, 28, 65, 12},
-    {names::PaneLabels[2], "QLineEdit", "No Texture", 53, 205, 65, 12},
-    {names::PaneLabels[3], "QLineEdit", "No Texture", 243, 205, 65, 12},
-    {names::LibraryFileGroup, "QGroupBox", ":: KVL == Library File ::", 374, 267, 128, 77},
-    {names::OpenButton, "QPushButton", "Open Library", 381, 283, 112, 15},
-    {names::SaveButton, "QPushButton", "Save Library", 381, 299, 112, 15},
-    {names::CodeButton, "QPushButton", "View Library (CODE)", 381, 315, 112, 15},
-    {names::AboutButton, "QPushButton", "ABOUT", 382, 354, 112, 15},
-};
-
 QString shownText(const QWidget* widget) {
     if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
     if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
@@ -96,16 +61,17 @@ TEST(LibraryDlg, OpensWithEveryControlInPlaceAndAnEmptyLibrary) {
     TextureLibrary library;
     FakeHost host;
     CLibraryDlg window(library, host);
-    const DialogScale scale = DialogScale::forWidget(&window);
+    const DialogScale scale = window.layoutScale();
 
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Texture Generator Library (KVL)"));
-    EXPECT_EQ(window.size(), dialogSize(509, 403, scale));
+    EXPECT_EQ(window.size(), dialogSize(LibraryWidthUnits, LibraryHeightUnits, scale));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
-    for (const Control& control : Controls) {
+    for (const LibraryControl& control : library_layout::Controls) {
         SCOPED_TRACE(control.name);
         auto* widget = child<QWidget>(window, control.name);
         ASSERT_NE(widget, nullptr);
         EXPECT_STREQ(widget->metaObject()->className(), control.kind);
+        if (widget->objectName() == QLatin1String(names::SetCombo)) continue;  // below
         EXPECT_EQ(shownText(widget), control.text ? QString::fromLatin1(control.text) : QString());
         EXPECT_EQ(widget->geometry(),
                   dialogRect(control.x, control.y, control.width, control.height, scale));
@@ -294,7 +260,7 @@ TEST(LibraryDlg, OpenSetListKeepsToItsRectangleAndScrollsTheRest) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         auto* sets = child<QComboBox>(window, names::SetCombo);
         ASSERT_EQ(sets->count(), (c.textures + 3) / 4);
-        const int limit = dialogRect(142, 10, 128, 118, DialogScale::forWidget(&window)).height();
+        const int limit = dialogRect(142, 10, 128, 118, window.layoutScale()).height();
 
         sets->showPopup();
         QAbstractItemView* view = sets->view();

@@ -29,6 +29,7 @@
 #include <utility>
 
 #include "editor/qt/control_names.h"
+#include "editor/qt/dialog_units.h"
 #include "editor/qt/model_undo_stack.h"
 #include "editor/qt/preview_view.h"
 #include "editor/qt/qt_editor_host.h"
@@ -107,7 +108,7 @@ TextureEditorWindow::TextureEditorWindow(LibraryEditor& library, const Texture& 
         this);
     buildMenus();
     buildWidgets();
-    resize(1100, 640);
+    fitOnScreen(this, QSize(1100, 640));
 
     worker_ = std::make_unique<PreviewWorker>(
         [this](PreviewResult result) {
