@@ -31,8 +31,10 @@
 #include "editor/qt/qt_editor_host.h"
 #include "editor/qt/test_widgets.h"
 #include "editor/qt/texture_editor_window.h"
+#include "editor/recovery.h"
 #include "editor/texture_editor.h"
 #include "engine/pipeline.h"
+#include "files/library_file.h"
 #include "files/texture_file.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/temp_folder.h"
@@ -638,6 +640,9 @@ TEST(LibraryDlg, CtrlNCtrlEAndEnterOpenTextureEditorsEachOnItsOwnCopy) {
     for (QAction* action : window.listMenu()->actions()) {
         if (!action->isSeparator()) entries.append(action->text());
     }
+    // Menus are windows of their own: they take the window's font explicitly.
+    EXPECT_EQ(window.listMenu()->font(), window.font());
+    EXPECT_EQ(window.systemMenu()->font(), window.font());
     EXPECT_EQ(
         entries,
         (QStringList{QStringLiteral("New Texture..."), QStringLiteral("Edit Texture..."),
@@ -774,6 +779,44 @@ TEST(LibraryDlg, ClosingAsksTheTextureEditorsFirst) {
     closeBy(window, Way::ExitButton);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(host.saveQuestions.size(), 2u);  // the library itself had no changes
+}
+
+// A recovered copy comes back through the program's own host: the library, generated, and a
+// texture editor window for each description, naming its file and unsaved.
+TEST(LibraryDlg, ARestoredCopyOpensItsTextureEditorsUnsaved) {
+    TextureLibrary library;
+    QtEditorHost host(library);
+    CLibraryDlg window(library, host);
+    host.setWindow(&window, [&window] { window.syncFromEditor(); });
+    RecoveryCopy copy;
+    {
+        TextureLibrary held;
+        held.append().setSize(32, 32);
+        std::vector<const Texture*> textures = {&held.at(0)};
+        ASSERT_EQ(encodeLibraryBytes(textures, copy.library), EncodeStatus::Ok);
+    }
+    copy.libraryChanged = true;
+    Texture described;
+    described.setSize(64, 64);
+    described.appendLayer().kind = LayerKind::CellNoise;
+    TextureFile file("", described);
+    file.encode();
+    copy.editors.push_back({"/somewhere/cells.kvt", 0, file.buffer()});
+
+    window.editor().restoreRecovered(copy);
+    for (int i = 0; i < 1000 && window.editor().busy(); ++i) QTest::qWait(10);
+    ASSERT_FALSE(window.editor().busy());
+    EXPECT_EQ(library.size(), 1);
+    EXPECT_TRUE(window.editor().changedSinceSaved());
+    const std::vector<TextureEditorWindow*> opened = editorWindows(window);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0]->isVisible());
+    EXPECT_TRUE(opened[0]->editor().modified());
+    EXPECT_EQ(opened[0]->editor().fileName(), "/somewhere/cells.kvt");
+    EXPECT_TRUE(opened[0]->editor().canApply());
+    EXPECT_EQ(opened[0]->editor().texture().layers, described.layers);
+    for (TextureEditorWindow* editor : opened) editor->hide();
+    host.setWindow(nullptr, nullptr);
 }
 
 }  // namespace

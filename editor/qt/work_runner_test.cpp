@@ -444,7 +444,9 @@ TEST(TextureEditorWork, FifosNeverHoldTheWindowsThread) {
         QString title;
         QString label;
         int ticksAtDialog = -1;
+        QFont font;
         whenProgressShows([&](QProgressDialog* dialog) {
+            font = dialog->font();
             title = dialog->windowTitle();
             label = dialog->labelText();
             ticksAtDialog = ticks;
@@ -465,6 +467,7 @@ TEST(TextureEditorWork, FifosNeverHoldTheWindowsThread) {
         ticker.stop();
         EXPECT_EQ(title, QString::fromLatin1(c.title));
         EXPECT_EQ(label, QString::fromLatin1(c.label));
+        EXPECT_EQ(font, window->font());
         EXPECT_GT(ticksAtDialog, 0);  // timers ran while the file waited
         EXPECT_TRUE(host.messages.empty());
         EXPECT_TRUE(window->editor().modified());
