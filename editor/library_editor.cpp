@@ -13,6 +13,7 @@
 #include "files/library_file.h"
 #include "files/status.h"
 #include "files/texture_file.h"
+#include "files/whole_file.h"
 
 namespace kvl {
 
@@ -47,6 +48,7 @@ constexpr const char* AddWorkTitle = "Add Texture";
 constexpr const char* RegenerateWorkTitle = "Regenerate All Textures";
 constexpr const char* OpenWorkTitle = "Open Library";
 constexpr const char* RestoreWorkTitle = "Restore";
+constexpr const char* SaveWorkTitle = "Save Library";
 
 // A library by its name: the ".kvl" extension in any letter case.
 bool isLibraryName(const std::string& path) {
@@ -174,16 +176,25 @@ bool LibraryEditor::saveLibraryChecked() {
     return saveLibraryTo(withLibraryExtension(path));
 }
 
+// Encoded here, written off the window's thread (the name may be a FIFO without a reader).
 bool LibraryEditor::saveLibraryTo(const std::string& path) {
     LibraryFile file(path, library_);
-    if (file.save()) {
-        history_.markSaved();
-        ++revision_;
-        return true;
-    }
     // The library is refused before any file is touched when its count does not fit the
     // format; otherwise the file could not be written.
-    const char* text = encodeStatusMessage(file.encodeStatus());
+    const char* text =
+        file.encode() == EncodeStatus::Ok ? nullptr : encodeStatusMessage(file.encodeStatus());
+    if (text == nullptr) {
+        auto bytes = std::make_shared<std::vector<std::uint8_t>>(file.buffer());
+        const std::optional<WriteStatus> written =
+            writeOffThread(host_, SaveWorkTitle,
+                           [path, bytes] { return replaceFileContents(path, *bytes).status; });
+        if (!written) return false;  // cancelled: nothing to say
+        if (*written == WriteStatus::Ok) {
+            history_.markSaved();
+            ++revision_;
+            return true;
+        }
+    }
     host_.showMessage(text ? text : MessageCannotCreate, CaptionWriteKvl, MessageIcon::Error,
                       false);
     return false;
@@ -296,8 +307,11 @@ void LibraryEditor::saveTextureAsKvt() {
     if (p < 0) return;
     std::string path;
     if (!host_.chooseFileToSave({SaveKvtTitle, KvtFileFilter, false}, path)) return;
-    reportWrite(host_, writeKvtFile(library_.at(p), withDefaultExtension(path, ".kvt")),
-                CaptionWriteKvt, false);
+    auto copy = std::make_shared<Texture>(library_.at(p));
+    const std::optional<WriteStatus> status = writeOffThread(
+        host_, SaveKvtTitle,
+        [copy, path = withDefaultExtension(path, ".kvt")] { return writeKvtFile(*copy, path); });
+    if (status) reportWrite(host_, *status, CaptionWriteKvt, false);
 }
 
 void LibraryEditor::exportTexturePng() {
@@ -306,8 +320,11 @@ void LibraryEditor::exportTexturePng() {
     if (p < 0) return;
     std::string path;
     if (!host_.chooseFileToSave({ExportPngTitle, PngFileFilter, false}, path)) return;
-    reportWrite(host_, writePngFile(library_.at(p).image, withDefaultExtension(path, ".png")),
-                CaptionWritePng, false);
+    auto image = std::make_shared<ImageBuffer>(library_.at(p).image);
+    const std::optional<WriteStatus> status = writeOffThread(
+        host_, ExportPngTitle,
+        [image, path = withDefaultExtension(path, ".png")] { return writePngFile(*image, path); });
+    if (status) reportWrite(host_, *status, CaptionWritePng, false);
 }
 
 // ---- undo

@@ -719,18 +719,10 @@ std::optional<WriteStatus> TextureEditor::writeAsWork(const char* title,
                                                       std::shared_ptr<Texture> texture,
                                                       bool generateFirst, const std::string& path,
                                                       bool png) {
-    auto status = std::make_shared<WriteStatus>(WriteStatus::Ok);
-    LongWork work;
-    work.title = title;
-    work.writes = true;
-    work.run = [texture, generateFirst, path, png, status](WorkControl& control) {
-        if (control.cancelled()) return false;
+    return writeOffThread(host_, title, [texture, generateFirst, path, png] {
         if (generateFirst) generate(*texture);
-        *status = png ? writePngFile(texture->image, path) : writeKvtFile(*texture, path);
-        return true;
-    };
-    if (!host_.runWorkAndWait(std::move(work))) return std::nullopt;
-    return *status;
+        return png ? writePngFile(texture->image, path) : writeKvtFile(*texture, path);
+    });
 }
 
 bool TextureEditor::writeKvt(const std::string& path) {

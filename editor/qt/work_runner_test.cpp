@@ -483,6 +483,30 @@ TEST(TextureEditorWork, FifosNeverHoldTheWindowsThread) {
     delete window;
 }
 
+// Save Library to a FIFO nobody reads: "Writing..." with a Cancel, and nothing to say after it.
+TEST(LibraryWindowWork, SaveLibraryToAFifoWithoutAReaderCanBeCancelled) {
+    TempFolder folder;
+    const std::string fifo = folder.file("pipe.kvl");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    TextureLibrary library;
+    WorkingWindow w(library);
+    w.host.path = fifo;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    QString title;
+    QString label;
+    whenProgressShows([&](QProgressDialog* dialog) {
+        title = dialog->windowTitle();
+        label = dialog->labelText();
+        QTest::mouseClick(cancelButton(dialog), Qt::LeftButton);
+    });
+    QTest::mouseClick(w.button(controls::library::SaveButton), Qt::LeftButton);
+    EXPECT_EQ(title, QStringLiteral("Save Library"));
+    EXPECT_EQ(label, QStringLiteral("Writing..."));
+    EXPECT_TRUE(w.host.messages.empty());
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (reader >= 0) close(reader);
+}
+
 // Enough wide blurs (51,000 passes over 256 x 256 pixels) that regenerating them takes far
 // longer than the moment before the progress dialog appears, also on every core of a fast
 // engine.
