@@ -139,13 +139,8 @@ class FakeHost : public EditorHost {
     }
 
     void runWork(LongWork work, std::function<void(bool)> finished) override {
-        works.push_back({work.title, work.textures, work.expectedSeconds});
         if (heldFinished) ADD_FAILURE() << "work started while other work is held: " << work.title;
-        WorkAnswer answer = WorkAnswer::Complete;
-        if (!workAnswers.empty()) {
-            answer = workAnswers.front();
-            workAnswers.pop_front();
-        }
+        const WorkAnswer answer = recordWork(work);
         if (answer == WorkAnswer::Hold) {
             heldWork = std::move(work);
             heldFinished = std::move(finished);
@@ -169,12 +164,7 @@ class FakeHost : public EditorHost {
 
     // Runs at once with the next scripted answer (Hold cannot be waited for).
     bool runWorkAndWait(LongWork work) override {
-        works.push_back({work.title, work.textures, work.expectedSeconds});
-        WorkAnswer answer = WorkAnswer::Complete;
-        if (!workAnswers.empty()) {
-            answer = workAnswers.front();
-            workAnswers.pop_front();
-        }
+        WorkAnswer answer = recordWork(work);
         if (answer == WorkAnswer::Hold) {
             ADD_FAILURE() << "work waited for cannot be held: " << work.title;
             answer = WorkAnswer::CancelAtStart;
@@ -223,6 +213,15 @@ class FakeHost : public EditorHost {
     int cancelledWorks = 0;
 
   private:
+    // Records the work and takes its scripted answer (Complete when none is scripted).
+    WorkAnswer recordWork(const LongWork& work) {
+        works.push_back({work.title, work.textures, work.expectedSeconds});
+        if (workAnswers.empty()) return WorkAnswer::Complete;
+        const WorkAnswer answer = workAnswers.front();
+        workAnswers.pop_front();
+        return answer;
+    }
+
     static void answerWork(const LongWork& work, const std::function<void(bool)>& finished,
                            WorkAnswer answer) {
         WorkControl control;

@@ -424,6 +424,24 @@ TEST(LibraryDlg, DroppedFilesAreAddedInOrder) {
     EXPECT_EQ(child<QLabel>(window, names::Panes[1])->pixmap().size(), QSize(32, 64));
 }
 
+// A 32 x 32 texture without layers as one.kvt in the folder; its full name.
+std::string writeSmallKvt(const TempFolder& folder) {
+    Texture texture;
+    texture.setSize(32, 32);
+    TextureFile file(folder.file("one.kvt"), texture);
+    file.encode();
+    writeBytes(folder.file("one.kvt"), file.buffer());
+    return folder.file("one.kvt");
+}
+
+// The window with the texture added (a change in no file), shown; false when it never showed.
+bool showWithTextureAdded(CLibraryDlg& window, const std::string& kvt) {
+    window.editor().dropFiles({kvt});
+    window.syncFromEditor();
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
 enum class Way { ExitButton, Escape, EnterOnList, CloseBox };
 
 void closeBy(CLibraryDlg& window, Way way) {
@@ -466,20 +484,13 @@ TEST(LibraryDlg, ExitEscapeAndEnterCloseAnUnchangedLibraryAtOnce) {
 // Closing over changes that are in no file asks first; Cancel keeps the window and the work.
 TEST(LibraryDlg, EveryWayOutAsksAboutUnsavedChanges) {
     TempFolder folder;
-    Texture texture;
-    texture.setSize(32, 32);
-    TextureFile file(folder.file("one.kvt"), texture);
-    file.encode();
-    writeBytes(folder.file("one.kvt"), file.buffer());
+    const std::string kvt = writeSmallKvt(folder);
     for (Way way : {Way::ExitButton, Way::Escape, Way::EnterOnList, Way::CloseBox}) {
         SCOPED_TRACE(static_cast<int>(way));
         TextureLibrary library;
         FakeHost host;
         CLibraryDlg window(library, host);
-        window.editor().dropFiles({folder.file("one.kvt")});
-        window.syncFromEditor();
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(showWithTextureAdded(window, kvt));
         host.scriptSaveChoice(SaveChoice::Cancel);
         closeBy(window, way);
         EXPECT_TRUE(window.isVisible());
@@ -497,18 +508,11 @@ TEST(LibraryDlg, EveryWayOutAsksAboutUnsavedChanges) {
 // answer is Save or Discard: a Cancel at any question keeps every window and every history.
 TEST(LibraryDlg, ACancelAtAnyQuestionKeepsEveryWindowAndItsHistory) {
     TempFolder folder;
-    Texture texture;
-    texture.setSize(32, 32);
-    TextureFile file(folder.file("one.kvt"), texture);
-    file.encode();
-    writeBytes(folder.file("one.kvt"), file.buffer());
+    const std::string kvt = writeSmallKvt(folder);
     TextureLibrary library;
     FakeHost host;
     CLibraryDlg window(library, host);
-    window.editor().dropFiles({folder.file("one.kvt")});
-    window.syncFromEditor();
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(showWithTextureAdded(window, kvt));
     std::vector<TextureEditorWindow*> editors;
     for (int i = 0; i < 2; ++i) {
         auto* editor = new TextureEditorWindow(window.editor(), Texture{}, 0, &host, &window);

@@ -40,21 +40,13 @@ pid_t startEditor(const std::vector<std::string>& arguments,
     argv.push_back(nullptr);
     std::vector<std::string> variables = {"QT_QPA_PLATFORM=offscreen"};
     variables.insert(variables.end(), extra.begin(), extra.end());
-    for (char** v = environ; *v != nullptr; ++v) {
-        const std::string variable(*v);
-        if (variable.rfind("QT_QPA_PLATFORM=", 0) == 0) continue;
-        if (variable.rfind("XDG_STATE_HOME=", 0) == 0) continue;
-        variables.push_back(variable);
-    }
-    std::vector<char*> environment;
-    for (std::string& v : variables) environment.push_back(v.data());
-    environment.push_back(nullptr);
+    const ChildEnvironment environment(variables);
     // A test run under nohup or in the background would hand its ignored stops to the editor,
     // which keeps a stop ignored that it was started to ignore.
     const DefaultStopSignalsAttributes attributes;
     pid_t pid = 0;
     if (posix_spawn(&pid, program.c_str(), nullptr, attributes.get(), argv.data(),
-                    environment.data()) != 0) {
+                    environment.get()) != 0) {
         return 0;
     }
     return pid;

@@ -24,6 +24,7 @@
 #include "editor/qt/library_layout.h"
 #include "editor/qt/test_widgets.h"
 #include "editor/qt/texture_editor_window.h"
+#include "testsupport/processes.h"
 #include "testsupport/temp_folder.h"
 
 namespace kvl {
@@ -103,23 +104,14 @@ TEST(WindowsFit, BothWindowsOpenOnA1600By1000ScreenAtScale1And2) {
         std::string self = "/proc/self/exe";
         std::string filter = "--gtest_filter=WindowsFit.*";
         std::vector<char*> argv = {self.data(), filter.data(), nullptr};
-        std::vector<std::string> variables = {
+        const ChildEnvironment environment({
             "QT_QPA_PLATFORM=offscreen:configfile=" + config,
             std::string("QT_SCALE_FACTOR=") + factor,
             std::string(ChildVariable) + "=1",
-        };
-        for (char** v = environ; *v != nullptr; ++v) {
-            const std::string variable(*v);
-            if (variable.rfind("QT_QPA_PLATFORM=", 0) == 0) continue;
-            if (variable.rfind("QT_SCALE_FACTOR=", 0) == 0) continue;
-            variables.push_back(variable);
-        }
-        std::vector<char*> environment;
-        for (std::string& v : variables) environment.push_back(v.data());
-        environment.push_back(nullptr);
+        });
         pid_t pid = 0;
-        ASSERT_EQ(
-            posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environment.data()), 0);
+        ASSERT_EQ(posix_spawn(&pid, self.c_str(), nullptr, nullptr, argv.data(), environment.get()),
+                  0);
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)

@@ -320,12 +320,18 @@ struct WorkingWindow {
     CLibraryDlg window;
 };
 
+// A folder holding one FIFO, pipe.kvl.
+struct FifoFolder {
+    FifoFolder() { EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0); }
+    TempFolder folder;
+    std::string fifo = folder.file("pipe.kvl");
+};
+
 // A FIFO that nobody writes to: reading it blocks until a writer comes, so Open Library of it
 // would freeze a window that read on its own thread.
 TEST(LibraryWindowWork, OpenLibraryOfAFifoKeepsTheWindowPaintingAndCanBeCancelled) {
-    TempFolder folder;
-    const std::string fifo = folder.file("pipe.kvl");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const FifoFolder folder;
+    const std::string& fifo = folder.fifo;
     TextureLibrary library;
     library.append().setSize(32, 64);
     library.append().setSize(64, 32);
@@ -368,9 +374,8 @@ TEST(LibraryWindowWork, OpenLibraryOfAFifoKeepsTheWindowPaintingAndCanBeCancelle
 // The close box during long work cancels the work and then closes as any close does; today's
 // library is unchanged, so nothing is asked.
 TEST(LibraryWindowWork, ACloseDuringLongWorkCancelsItAndCloses) {
-    TempFolder folder;
-    const std::string fifo = folder.file("pipe.kvl");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const FifoFolder folder;
+    const std::string& fifo = folder.fifo;
     TextureLibrary library;
     library.append().setSize(32, 32);
     library.publishCount();
@@ -485,9 +490,8 @@ TEST(TextureEditorWork, FifosNeverHoldTheWindowsThread) {
 
 // Save Library to a FIFO nobody reads: "Writing..." with a Cancel, and nothing to say after it.
 TEST(LibraryWindowWork, SaveLibraryToAFifoWithoutAReaderCanBeCancelled) {
-    TempFolder folder;
-    const std::string fifo = folder.file("pipe.kvl");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const FifoFolder folder;
+    const std::string& fifo = folder.fifo;
     TextureLibrary library;
     WorkingWindow w(library);
     w.host.path = fifo;
