@@ -278,6 +278,9 @@ void QtEditorHost::abandonWork() { runner_.abandon(); }
 void QtEditorHost::cancelWork() { runner_.cancel(); }
 
 bool QtEditorHost::runWorkAndWait(LongWork work) {
+    // One waits at a time: a second, from an event handled meanwhile, is refused rather than
+    // let it take the first one's place.
+    if (waitingRunner_.running()) return false;
     bool ended = false;
     bool completed = false;
     waitingRunner_.start(

@@ -53,14 +53,6 @@ class ScriptedHost : public kvl::EditorHost {
         finished(work.run(control));
     }
     void abandonWork() override {}
-    void cancelWork() override {}
-    bool runWorkAndWait(kvl::LongWork work) override {
-        kvl::WorkControl control;
-        return work.run(control);
-    }
-    void openRecoveredTextureEditor(kvl::LibraryEditor&, const kvl::Texture&, kvl::TextureKey,
-                                    const std::string&) override {}
-    bool askRestore(const std::string&, const std::string&) override { return false; }
 
     bool failed = false;
 
