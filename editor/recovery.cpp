@@ -352,6 +352,18 @@ bool RecoveryKeeper::changedSinceLastLook() {
     return true;
 }
 
+RecoveryLook RecoveryKeeper::look() {
+    RecoveryLook seen;
+    if (!changedSinceLastLook()) return seen;
+    if (const std::optional<RecoveryCopy> copy = snapshot()) {
+        seen.action = RecoveryLook::Write;
+        seen.bytes = encodeRecovery(*copy);
+    } else if (!library_.busy()) {
+        seen.action = RecoveryLook::Remove;
+    }
+    return seen;
+}
+
 bool offerLeftCopy(const RecoveryStore& store, LibraryEditor& library, EditorHost& host) {
     std::optional<LeftCopy> left = store.claimLeftCopy();
     if (!left) return false;

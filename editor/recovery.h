@@ -132,10 +132,23 @@ class RecoveryWriter {
     std::thread thread_;
 };
 
+// What a look finds to do with the copy on the disk.
+struct RecoveryLook {
+    enum Action { Keep, Write, Remove };
+    Action action = Keep;
+    std::vector<std::uint8_t> bytes;  // Write: the copy's new bytes
+};
+
 // What the library editor and its texture editors hold that is in no file.
 class RecoveryKeeper {
   public:
     explicit RecoveryKeeper(LibraryEditor& library) : library_(library) {}
+
+    // One look, as the program takes one every RecoveryLookIntervalMs: nothing changed, the
+    // copy to write, or nothing unsaved any more. While long work runs (a restore generating
+    // its library) the copy may hold what the work has not committed yet: it is then replaced
+    // but never removed; the end of the work is a change the next look sees.
+    RecoveryLook look();
 
     // The copy of everything unsaved now; nullopt when nothing is.
     std::optional<RecoveryCopy> snapshot() const;

@@ -128,6 +128,29 @@ TEST_F(RecoveryKeeperTest, TheCopyHoldsWhatIsUnsavedAndNothingElse) {
     EXPECT_FALSE(keeper.snapshot());
 }
 
+// A look writes the copy after a change, removes it once nothing is unsaved, and never removes
+// it while long work runs.
+TEST_F(RecoveryKeeperTest, ALookWritesRemovesOrKeepsTheCopy) {
+    RecoveryKeeper keeper(libraryEditor);
+    EXPECT_EQ(keeper.look().action, RecoveryLook::Remove);  // the first look: nothing unsaved
+    EXPECT_EQ(keeper.look().action, RecoveryLook::Keep);
+    TextureEditor opened(host, &libraryEditor, Texture{});
+    opened.addLayer(LayerKind::Plasma);
+    RecoveryLook seen = keeper.look();
+    ASSERT_EQ(seen.action, RecoveryLook::Write);
+    RecoveryCopy copy;
+    ASSERT_TRUE(decodeRecovery(seen.bytes, copy));
+    EXPECT_EQ(copy, *keeper.snapshot());
+    EXPECT_EQ(keeper.look().action, RecoveryLook::Keep);
+
+    host.scriptWork(WorkAnswer::Hold);
+    libraryEditor.regenerateAllTextures();
+    opened.undo();  // nothing unsaved, but the library is busy
+    EXPECT_EQ(keeper.look().action, RecoveryLook::Keep);
+    host.finishHeldWork(WorkAnswer::Complete);
+    EXPECT_EQ(keeper.look().action, RecoveryLook::Remove);
+}
+
 TEST_F(RecoveryKeeperTest, TheWriterWritesTheNewestCopyAndRemovesItWhenNothingIsUnsaved) {
     const std::filesystem::path path = folder.file("1.recovery");
     {

@@ -44,9 +44,9 @@ bool CLibraryApp::initInstance() {
         writer.emplace(store.copyPath());
         look.setInterval(RecoveryLookIntervalMs);
         connect(&look, &QTimer::timeout, &window, [&keeper, &writer] {
-            if (!keeper.changedSinceLastLook()) return;
-            const std::optional<RecoveryCopy> copy = keeper.snapshot();
-            writer->submit(copy ? std::optional(encodeRecovery(*copy)) : std::nullopt);
+            RecoveryLook seen = keeper.look();
+            if (seen.action == RecoveryLook::Write) writer->submit(std::move(seen.bytes));
+            if (seen.action == RecoveryLook::Remove) writer->submit(std::nullopt);
         });
         look.start();
     }
