@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -52,6 +53,15 @@ pid_t startEditor(const std::vector<std::string>& arguments,
     return pid;
 }
 
+// The stone texture as stone.kvt in the folder; its full name.
+std::string writeStone(const TempFolder& folder) {
+    Texture stone = stoneTexture();
+    TextureFile file(folder.file("stone.kvt"), stone);
+    file.encode();
+    writeBytes(folder.file("stone.kvt"), file.buffer());
+    return folder.file("stone.kvt");
+}
+
 TEST(EditorProgram, CatchesTheStopSignalsAndEndsByThem) {
     TempFolder state;  // no copy of the user's own is offered
     const pid_t pid = startEditor({}, {"XDG_STATE_HOME=" + state.file("")});
@@ -71,11 +81,8 @@ TEST(EditorProgram, AKilledEditorLeavesACopyThatRestoresTheSameBytes) {
     for (int signalNumber : {SIGTERM, SIGKILL}) {
         SCOPED_TRACE(signalNumber);
         TempFolder folder;
-        const std::string kvt = folder.file("stone.kvt");
-        Texture stone = stoneTexture();
-        TextureFile file(kvt, stone);
-        file.encode();
-        writeBytes(kvt, file.buffer());
+        const std::string kvt = writeStone(folder);
+        const Texture stone = stoneTexture();
         Bytes expected;
         {
             const Texture* only[] = {&stone};
@@ -116,6 +123,44 @@ TEST(EditorProgram, AKilledEditorLeavesACopyThatRestoresTheSameBytes) {
         EXPECT_EQ(restored, expected);
         EXPECT_TRUE(editor.changedSinceSaved());
     }
+}
+
+// Two editors running at once keep a copy each; while one runs its copy is never offered, and
+// once it is killed, its copy is.
+TEST(EditorProgram, TwoRunningEditorsKeepSeparateCopies) {
+    TempFolder folder;
+    const std::string kvt = writeStone(folder);
+    const std::filesystem::path state = folder.file("state");
+    const std::string variable = "XDG_STATE_HOME=" + state.string();
+    const pid_t first = startEditor({kvt}, {variable});
+    const pid_t second = startEditor({kvt}, {variable});
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    const auto copyOf = [&](pid_t pid) {
+        return state / "kvl" / (std::to_string(pid) + ".recovery");
+    };
+    RecoveryCopy copy;
+    while (waitpid(first, nullptr, WNOHANG) == 0 && waitpid(second, nullptr, WNOHANG) == 0 &&
+           !(decodeRecovery(readBytes(copyOf(first).string()), copy) &&
+             decodeRecovery(readBytes(copyOf(second).string()), copy))) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(std::filesystem::exists(copyOf(first)));
+    ASSERT_TRUE(std::filesystem::exists(copyOf(second)));
+    {
+        RecoveryStore store(state / "kvl");
+        EXPECT_FALSE(store.claimLeftCopy());  // both still run
+    }
+    kill(first, SIGKILL);
+    ASSERT_EQ(waitpid(first, nullptr, 0), first);
+    {
+        RecoveryStore store(state / "kvl");
+        std::optional<LeftCopy> left = store.claimLeftCopy();
+        ASSERT_TRUE(left);
+        EXPECT_EQ(left->path(), copyOf(first));
+    }
+    kill(second, SIGTERM);
+    ASSERT_EQ(waitpid(second, nullptr, 0), second);
 }
 
 }  // namespace
