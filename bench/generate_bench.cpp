@@ -15,6 +15,7 @@
 
 #include "bench/ratio_reporter.h"
 #include "engine/layer.h"
+#include "engine/layer_fields.h"
 #include "engine/line_blocks.h"
 #include "engine/pipeline.h"
 #include "engine/reference/pipeline.h"
@@ -30,13 +31,8 @@ struct Measured {
     Layer layer;
 };
 
-Layer kind(LayerKind k) {
-    Layer layer;
-    layer.kind = k;
-    return layer;
-}
-
-// Parameters a texture artist would pick, so that no generator takes a shortcut case.
+// Parameters a texture artist would pick from a new layer, so that no generator takes a shortcut
+// case (equal channels, for one, are computed once).
 void artistParameters(Layer& layer) {
     switch (layer.kind) {
         case LayerKind::SolidColor:
@@ -85,7 +81,7 @@ void artistParameters(Layer& layer) {
 std::vector<Measured> measuredLayers() {
     std::vector<Measured> layers;
     for (const LayerKindEntry& entry : LayerKinds) {
-        Layer layer = kind(entry.kind);
+        Layer layer = newLayer(entry.kind);
         artistParameters(layer);
         if (!isFilter(entry.kind)) {
             layer.blendMode = BlendMode::Multiply;

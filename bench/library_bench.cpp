@@ -82,11 +82,12 @@ Layer syntheticLayer(Rng& pick, bool first) {
     static constexpr int kWeights[] = {103, 75, 67, 58, 48, 44, 33, 26, 22, 21, 17, 16,
                                        16,  15, 14, 14, 14, 12, 11, 10, 10, 3,  3};
     static_assert(std::size(kKinds) == std::size(kWeights));
-    Layer layer;
     // The bottom layer is always a generator, as an artist starts from a picture.
+    LayerKind kind;
     do {
-        layer.kind = kKinds[pick.weighted(kWeights)];
-    } while (first && isFilter(layer.kind));
+        kind = kKinds[pick.weighted(kWeights)];
+    } while (first && isFilter(kind));
+    Layer layer = newLayer(kind);
     if (isFilter(layer.kind)) {
         if (layer.kind == LayerKind::Convolution) {
             for (std::int8_t& w : layer.convolution.convKernel) {

@@ -35,7 +35,7 @@ foreach(command render info)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env FONTCONFIG_FILE=${WORK}/fonts.conf
                           ${KVL} ${args}
                   RESULT_VARIABLE result OUTPUT_QUIET ERROR_VARIABLE err)
-  set(expected "kvl: \"${EXAMPLES}/examples.kvl\": no font found for the typeface \"Verdana\"; its text layers render black\n")
+  set(expected "kvl: ${EXAMPLES}/examples.kvl: no font found for the typeface \"Verdana\"; its text layers render black\n")
   if(NOT result EQUAL 0 OR NOT err STREQUAL expected)
     message(FATAL_ERROR "kvl ${command} without fonts: exit ${result}, stderr:\n${err}")
   endif()

@@ -20,10 +20,10 @@
 #include <thread>
 
 #include "cli/kvl_command.h"
+#include "cli/kvl_run.h"
 #include "engine/pipeline.h"
 #include "files/texture_file.h"
 #include "testsupport/fixtures.h"
-#include "testsupport/kvl_run.h"
 #include "testsupport/nodes.h"
 #include "testsupport/processes.h"
 #include "testsupport/temp_folder.h"
@@ -335,8 +335,8 @@ TEST_F(KvlCommandIo, PackRefusesTooManyInputsBeforeReadingAny) {
     for (int i = 0; i < 10000; ++i) args.push_back(path("missing-" + std::to_string(i) + ".kvt"));
     const KvlRun r = kvlRun(args);
     EXPECT_EQ(r.status, ExitFailed);
-    EXPECT_NE(r.err.find("A library holds at most 255 textures."), std::string::npos) << r.err;
-    EXPECT_EQ(r.err.find("Could not open"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "kvl: " + path("big.kvl") +
+                         ": 10000 KVT files given; a library holds at most 255 textures\n");
     EXPECT_FALSE(fs::exists(path("big.kvl")));
 }
 

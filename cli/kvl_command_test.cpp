@@ -1,7 +1,11 @@
 #include "cli/kvl_command.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -9,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/command.h"
+#include "cli/kvl_run.h"
 #include "engine/pipeline.h"
 #include "engine/texture.h"
 #include "files/code_text.h"
@@ -18,7 +24,6 @@
 #include "files/whole_file.h"
 #include "generated/version.h"
 #include "testsupport/fixtures.h"
-#include "testsupport/kvl_run.h"
 #include "testsupport/sha256.h"
 #include "testsupport/temp_folder.h"
 
@@ -86,6 +91,49 @@ TEST_F(KvlCommand, RenderTexturePngShowsTheFirstStoredRowAtTheBottom) {
     }
 }
 
+// --sheet writes one PNG of every texture, in cells of the largest size, each drawn as its
+// picture is; alone it writes nothing else, beside -o the same sheet.
+TEST_F(KvlCommand, RenderSheetPicturesEveryTextureInOneGrid) {
+    const std::string a = file("a.kvt", kSolid), b = file("b.kvt", kXor);
+    ASSERT_EQ(kvlRun({"pack", path("lib.kvl"), a, b, a}).status, ExitOk);
+    int pw = 0, ph = 0;
+    Bytes xorPicture;
+    ASSERT_EQ(kvlRun({"render", b, "-o", path("b.png")}).status, ExitOk);
+    ASSERT_TRUE(readPng(path("b.png"), pw, ph, xorPicture));
+    const auto before = folderContents(dir_);
+
+    const KvlRun r = kvlRun({"render", path("lib.kvl"), "--sheet", path("s.png")});
+    ASSERT_EQ(r.status, ExitOk) << r.err;
+    auto after = folderContents(dir_);
+    EXPECT_EQ(after.erase("s.png"), 1u);
+    EXPECT_EQ(after, before);
+    int w = 0, h = 0;
+    Bytes rgb;
+    ASSERT_TRUE(readPng(path("s.png"), w, h, rgb));
+    // Cells of 64 x 64 with gaps of 4 and labels 2 + 7 high, two columns of two rows.
+    EXPECT_EQ(w, 4 + 2 * (64 + 4));
+    EXPECT_EQ(h, 4 + 2 * (64 + 2 + 7 + 4));
+    const auto pixel = [&](int x, int y) {
+        return &rgb[3 * (static_cast<std::size_t>(y) * w + x)];
+    };
+    EXPECT_EQ(Bytes(pixel(36, 36), pixel(36, 36) + 3), Bytes({10, 20, 30}));
+    // The 32-wide texture centred in the second cell, as its own picture shows it.
+    for (int y = 0; y < 64; ++y) {
+        ASSERT_EQ(0, std::memcmp(pixel(4 + 68 + 16, 4 + y), &xorPicture[3 * 32 * y], 3 * 32)) << y;
+    }
+
+    const KvlRun both =
+        kvlRun({"render", path("lib.kvl"), "-o", path("pics"), "--sheet", path("pics/sheet.png")});
+    ASSERT_EQ(both.status, ExitOk) << both.err;
+    EXPECT_EQ(read(path("pics/sheet.png")), read(path("s.png")));
+    EXPECT_TRUE(fs::is_regular_file(path("pics/texture-002.png")));
+
+    ASSERT_EQ(kvlRun({"render", b, "--sheet", path("b-sheet.png")}).status, ExitOk);
+    ASSERT_TRUE(readPng(path("b-sheet.png"), w, h, rgb));
+    EXPECT_EQ(w, 4 + 32 + 4);
+    EXPECT_EQ(h, 4 + 64 + 2 + 7 + 4);
+}
+
 TEST_F(KvlCommand, RenderLibraryToAFolderAndRawToStandardOutput) {
     const std::string a = file("a.kvt", kSolid), b = file("b.kvt", kXor);
     ASSERT_EQ(kvlRun({"pack", path("lib.kvl"), a, b, a}).status, ExitOk);
@@ -120,7 +168,7 @@ TEST_F(KvlCommand, RawRenderOfTheReferenceLibraryMatchesItsDigest) {
         std::getline(digests, name);
     }
     for (const std::vector<std::string>& jobs :
-         {std::vector<std::string>{}, {"-j", "1"}, {"-j", "3"}, {"--jobs", "0"}}) {
+         {std::vector<std::string>{}, {"-j", "1"}, {"-j", "3"}, {"--jobs", "1024"}}) {
         std::vector<std::string> args = {"render", KVL_TESTDATA_DIR "/public.kvl", "-o", "-",
                                          "--raw"};
         args.insert(args.end(), jobs.begin(), jobs.end());
@@ -201,7 +249,7 @@ TEST_F(KvlCommand, BadInputsFailWithTheSystemTextAndWriteNothing) {
             // pack takes texture descriptions only: a library is not a valid one.
             const std::string message = args[0] == "pack" && isLibrary ? notValid : c.message;
             EXPECT_EQ(r.status, ExitFailed) << args[0] << " " << c.input;
-            EXPECT_EQ(r.err, "kvl: \"" + c.input + "\": " + message + "\n") << args[0];
+            EXPECT_EQ(r.err, "kvl: " + c.input + ": " + message + "\n") << args[0];
             EXPECT_TRUE(r.out.empty());
         }
         EXPECT_FALSE(fs::exists(path("out.png")));
@@ -246,7 +294,7 @@ TEST_F(KvlCommand, UnreadableInputAndUnwritableFolder) {
     fs::permissions(in, fs::perms::none);
     const KvlRun r = kvlRun({"info", in});
     EXPECT_EQ(r.status, ExitFailed);
-    EXPECT_EQ(r.err, "kvl: \"" + in + "\": Could not open the file.\n");
+    EXPECT_EQ(r.err, "kvl: " + in + ": Could not open the file.\n");
 
     const std::string ok = file("ok.kvt", kSolid);
     fs::create_directories(dir_ / "locked");
@@ -262,7 +310,8 @@ TEST_F(KvlCommand, PackRefusesMoreThan255Textures) {
     for (int i = 0; i < 256; ++i) args.push_back(a);
     const KvlRun r = kvlRun(args);
     EXPECT_EQ(r.status, ExitFailed);
-    EXPECT_NE(r.err.find("A library holds at most 255 textures."), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "kvl: " + path("big.kvl") +
+                         ": 256 KVT files given; a library holds at most 255 textures\n");
     EXPECT_FALSE(fs::exists(path("big.kvl")));
     args.pop_back();
     EXPECT_EQ(kvlRun(args).status, ExitOk);
@@ -282,15 +331,87 @@ TEST_F(KvlCommand, UsageErrorsAndHelp) {
         EXPECT_EQ(r.status, ExitUsage) << (args.empty() ? "" : args[0]);
         EXPECT_NE(r.err.find("usage: kvl"), std::string::npos);
     }
-    const KvlRun help = kvlRun({"--help"});
-    EXPECT_EQ(help.status, ExitOk);
-    for (const char* word : {"render", "pack", "code", "info", "--raw", "--header", "-o"}) {
-        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+}
+
+// Every way of asking for help describes what the table of commands holds: each command with
+// its summary and usage line, each of its arguments and options.
+TEST_F(KvlCommand, HelpAndUsageDescribeEveryCommandOfTheTable) {
+    const std::unique_ptr<CommandLine> line = makeCommandLine();
+    const KvlRun help = kvlRun({"--help"}), helpCommand = kvlRun({"help"}), none = kvlRun({});
+    ASSERT_EQ(help.status, ExitOk);
+    ASSERT_EQ(helpCommand.status, ExitOk);
+    ASSERT_EQ(line->commands.size(), commandTable().size());
+    for (std::size_t i = 0; i < commandTable().size(); ++i) {
+        const Command& command = *commandTable()[i];
+        const CLI::App& parser = *line->commands[i].first;
+        SCOPED_TRACE(command.name);
+        for (const std::string* text : {&help.out, &helpCommand.out}) {
+            EXPECT_NE(text->find(std::string(command.name) + "\n  " + command.summary),
+                      std::string::npos);
+        }
+        EXPECT_NE(none.err.find(synopsis(parser) + "\n"), std::string::npos) << none.err;
+        const KvlRun one = kvlRun({"help", command.name}), own = kvlRun({command.name, "--help"});
+        EXPECT_EQ(one.status, ExitOk);
+        EXPECT_EQ(own.status, ExitOk);
+        EXPECT_NE(one.out.find(std::string("Usage: kvl ") + command.name), std::string::npos);
+        for (const CLI::Option* option : parser.get_options()) {
+            const std::string names = option->get_name(false, true);  // "-o,--output" or "INPUT"
+            for (const std::string* text : {&help.out, &one.out, &own.out}) {
+                EXPECT_NE(text->find(names), std::string::npos) << names;
+            }
+            if (option != parser.get_help_ptr() && option != parser.get_help_all_ptr()) {
+                EXPECT_NE(one.out.find(option->get_description()), std::string::npos) << names;
+            }
+        }
     }
-    const KvlRun renderHelp = kvlRun({"render", "--help"});
-    EXPECT_EQ(renderHelp.status, ExitOk);
-    EXPECT_NE(renderHelp.out.find("--raw"), std::string::npos);
-    EXPECT_NE(renderHelp.out.find("--output"), std::string::npos);
+}
+
+// The number of threads and the time limit: what render takes, and a plain message, with
+// nothing written, for anything else.
+TEST_F(KvlCommand, RenderTakesThreadCountsAndTimeLimitsInRange) {
+    const std::string in = file("a.kvt", kSolid);
+    const std::string jobs =
+        "kvl: --jobs: the number of threads is a whole number from 1 to "
+        "1024, not \"VALUE\" (leave -j out to use every core)";
+    const std::string limit =
+        "kvl: --timeout: the time limit is a number of seconds, 1 or more, not \"VALUE\"";
+    struct Row {
+        std::string option;
+        std::string value;
+        std::string message;  // the first line of the error, "" when accepted
+    } rows[] = {
+        {"-j", "1", ""},
+        {"--jobs", "1024", ""},
+        {"-j", "0", jobs},
+        {"-j", "1025", jobs},
+        {"-j", "65537", jobs},
+        {"-j", "100000000", jobs},
+        {"-j", "2.5", jobs},
+        {"-j", "0x10", jobs},
+        {"--timeout", "1", ""},
+        {"--timeout", "2.5", ""},
+        {"--timeout", "nan", limit},
+        {"--timeout", "inf", limit},
+        {"--timeout", "-inf", limit},
+        {"--timeout", "0", limit},
+        {"--timeout", "0.999", limit},
+        {"--timeout", "1e400", limit},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.option + " " + row.value);
+        const KvlRun r = kvlRun({"render", in, "-o", path("a.png"), row.option, row.value});
+        if (row.message.empty()) {
+            EXPECT_EQ(r.status, ExitOk);
+            EXPECT_EQ(r.err, "");
+            EXPECT_TRUE(fs::remove(path("a.png")));
+            continue;
+        }
+        std::string message = row.message;
+        message.replace(message.find("VALUE"), 5, row.value);
+        EXPECT_EQ(r.status, ExitUsage);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')), message);
+        EXPECT_FALSE(fs::exists(path("a.png")));
+    }
 }
 
 // The files every -o row starts from, in the working directory.
@@ -306,6 +427,8 @@ void prepareOutputFixture() {
     writeBytes("blocker", {1, 2, 3});
     fs::create_hard_link("a.kvt", "hard-a.kvt");
     fs::create_symlink("lib.kvl", "link-lib");
+    fs::create_directory("kept");  // a picture's name that holds a description
+    fs::copy_file("existing.kvt", "kept/texture-001.png");
 }
 
 // The -o rules: "-" is standard output wherever one file is written; missing folders are
@@ -352,41 +475,87 @@ TEST(KvlOutputRules, Table) {
          "its image bytes to standard output\n"},
         {{"render", "lib.kvl", "-o", "pics.png"},
          ExitFailed,
-         "kvl: \"pics.png\": a library renders to a folder of pictures (texture-000.png, ...); "
+         "kvl: pics.png: a library renders to a folder of pictures (texture-000.png, ...); "
          "give a folder name that does not end in .png\n"},
         {{"render", "lib.kvl", "-o", "new/PICS.PNG"},
          ExitFailed,
-         "kvl: \"new/PICS.PNG\": a library renders to a folder of pictures (texture-000.png, "
+         "kvl: new/PICS.PNG: a library renders to a folder of pictures (texture-000.png, "
          "...); give a folder name that does not end in .png\n"},
         {{"render", "a.kvt", "-o", "blocker/a.png"},
          ExitFailed,
-         "kvl: \"blocker/a.png\": Could not create the folder.\n"},
+         "kvl: blocker/a.png: Could not create the folder.\n"},
         {{"render", "lib.kvl", "-o", "blocker/pics"},
          ExitFailed,
-         "kvl: \"blocker/pics\": Could not create the folder.\n"},
-        {{"render", "a.kvt", "-o", "a.kvt"}, ExitFailed, "kvl: \"a.kvt\": " + input + "\n"},
-        {{"render", "a.kvt", "-o", "hard-a.kvt"},
-         ExitFailed,
-         "kvl: \"hard-a.kvt\": " + input + "\n"},
+         "kvl: blocker/pics: Could not create the folder.\n"},
+        {{"render", "a.kvt", "-o", "a.kvt"}, ExitFailed, "kvl: a.kvt: " + input + "\n"},
+        {{"render", "a.kvt", "-o", "hard-a.kvt"}, ExitFailed, "kvl: hard-a.kvt: " + input + "\n"},
         {{"render", "lib.kvl", "-o", "lib.kvl", "--raw"},
          ExitFailed,
-         "kvl: \"lib.kvl\": " + input + "\n"},
+         "kvl: lib.kvl: " + input + "\n"},
         {{"render", "lib.kvl", "-o", "link-lib", "--raw"},
          ExitFailed,
-         "kvl: \"link-lib\": " + input + "\n"},
-        {{"pack", "a.kvt", "a.kvt"}, ExitFailed, "kvl: \"a.kvt\": " + input + "\n"},
-        {{"pack", "--force", "b.kvt", "a.kvt", "b.kvt"},
-         ExitFailed,
-         "kvl: \"b.kvt\": " + input + "\n"},
-        {{"build", "a.json", "-o", "a.json"}, ExitFailed, "kvl: \"a.json\": " + input + "\n"},
+         "kvl: link-lib: " + input + "\n"},
+        {{"pack", "a.kvt", "a.kvt"}, ExitFailed, "kvl: a.kvt: " + input + "\n"},
+        {{"pack", "--force", "b.kvt", "a.kvt", "b.kvt"}, ExitFailed, "kvl: b.kvt: " + input + "\n"},
+        {{"build", "a.json", "-o", "a.json"}, ExitFailed, "kvl: a.json: " + input + "\n"},
         {{"pack", "existing.kvt", "a.kvt"},
          ExitFailed,
-         "kvl: \"existing.kvt\": is a texture description; a library would replace it (use "
+         "kvl: existing.kvt: is a texture description; a library would replace it (use "
          "--force to allow that)\n"},
         {{"build", "a.json", "--library", "-o", "existing.kvt"},
          ExitFailed,
-         "kvl: \"existing.kvt\": is a texture description; a library would replace it (use "
+         "kvl: existing.kvt: is a texture description; a library would replace it (use "
          "--force to allow that)\n"},
+        // A render replaces no description of any form (a typo such as -o stone.kvt) unless
+        // forced; any other file it replaces.
+        {{"render", "a.kvt", "-o", "existing.kvt"},
+         ExitFailed,
+         "kvl: existing.kvt: is a texture description; a picture would replace it (use "
+         "--force to allow that)\n"},
+        {{"render", "a.kvt", "-o", "old.kvl", "--raw"},
+         ExitFailed,
+         "kvl: old.kvl: is a texture library; image bytes would replace it (use --force to "
+         "allow that)\n"},
+        {{"render", "lib.kvl", "-o", "a.json", "--raw"},
+         ExitFailed,
+         "kvl: a.json: is a JSON description of textures; image bytes would replace it (use "
+         "--force to allow that)\n"},
+        {{"render", "lib.kvl", "-o", "kept"},
+         ExitFailed,
+         "kvl: kept/texture-001.png: is a texture description; a picture would replace it (use "
+         "--force to allow that)\n"},
+        {{"render", "a.kvt", "-o", "existing.kvt", "--force"}, ExitOk, "", {"existing.kvt"}},
+        {{"render", "--force", "lib.kvl", "-o", "a.json", "--raw"}, ExitOk, "", {"a.json"}},
+        {{"render", "lib.kvl", "-o", "kept", "--force"}, ExitOk, "", {"kept/texture-001.png"}},
+        {{"render", "a.kvt", "-o", "blocker"}, ExitOk, "", {"blocker"}},
+        // --sheet follows the same rules, and may not be where the other output goes.
+        {{"render", "lib.kvl", "--sheet", "new/deep/s.png"}, ExitOk, "", {"new/deep/s.png"}},
+        {{"render", "lib.kvl", "--sheet", "-"}, ExitOk, "", {}, "png"},
+        {{"render", "lib.kvl", "-o", "kept", "--sheet", "kept/sheet.png", "--force"},
+         ExitOk,
+         "",
+         {"kept/texture-001.png", "kept/sheet.png"}},
+        {{"render", "lib.kvl", "--sheet", "existing.kvt"},
+         ExitFailed,
+         "kvl: existing.kvt: is a texture description; a contact sheet would replace it (use "
+         "--force to allow that)\n"},
+        {{"render", "lib.kvl", "--sheet", "link-lib"},
+         ExitFailed,
+         "kvl: link-lib: " + input + "\n"},
+        {{"render", "lib.kvl", "--sheet", "blocker/s.png"},
+         ExitFailed,
+         "kvl: blocker/s.png: Could not create the folder.\n"},
+        {{"render", "a.kvt", "-o", "a.png", "--sheet", "./a.png"},
+         ExitFailed,
+         "kvl: ./a.png: is also the output; give the contact sheet another name\n"},
+        {{"render", "lib.kvl", "-o", "pics", "--sheet", "pics/../pics/texture-007.png"},
+         ExitFailed,
+         "kvl: pics/../pics/texture-007.png: is the output folder or a picture's name in it; "
+         "give the contact sheet another name\n"},
+        {{"render", "lib.kvl", "-o", "-", "--raw", "--sheet", "-"},
+         ExitFailed,
+         "kvl: standard output: receives the output of -o already; write the contact sheet to "
+         "a file\n"},
     };
     for (const Row& row : rows) {
         std::string command;
@@ -434,6 +603,7 @@ TEST(KvlOutputRules, BinaryOutputRefusesATerminal) {
          {std::vector<std::string>{"render", "a.kvt", "-o", "-", "--raw"},
           {"render", "lib.kvl", "-o", "-", "--raw"},
           {"render", "a.kvt", "-o", "-"},
+          {"render", "lib.kvl", "--sheet", "-"},
           {"pack", "-", "a.kvt"},
           {"build", "a.json", "-o", "-"}}) {
         const KvlRun r = kvlRun(args, terminal);
@@ -447,6 +617,64 @@ TEST(KvlOutputRules, BinaryOutputRefusesATerminal) {
         EXPECT_EQ(r.status, ExitOk) << args[0] << r.err;
         EXPECT_FALSE(r.out.empty()) << args[0];
     }
+}
+
+// A terminal is known by its device, not its name: a named terminal, a link to one, and the
+// program's standard output named /dev/stdout are refused alike, and nothing reaches them.
+TEST(KvlOutputRules, BinaryOutputRefusesATerminalWhateverItsName) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const std::string terminal = ptsname(master);
+    TempFolder folder;
+    WorkingDirectory here(folder.path());
+    prepareOutputFixture();
+    fs::create_symlink(terminal, "screen");
+    for (const std::string& name : {terminal, std::string("screen")}) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"render", "a.kvt", "-o", name},
+              {"render", "lib.kvl", "-o", name, "--raw"},
+              {"pack", name, "a.kvt"},
+              {"build", "a.json", "-o", name}}) {
+            SCOPED_TRACE(args[0] + " " + name);
+            const KvlRun r = kvlRun(args);
+            EXPECT_EQ(r.status, ExitFailed);
+            EXPECT_EQ(r.err, "kvl: " + name +
+                                 ": is a terminal, and this output is binary; write it to a "
+                                 "file\n");
+        }
+    }
+    // The program itself, its standard output on the terminal, told to write to /dev/stdout.
+    const int slave = open(terminal.c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, slave, STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "err.txt",
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const std::string program = KVL_COMMAND_PATH;
+    std::vector<std::string> words = {program, "render", "a.kvt", "-o", "/dev/stdout"};
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    close(slave);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == ExitFailed) << status;
+    const Bytes err = readBytes("err.txt");
+    EXPECT_EQ(std::string(err.begin(), err.end()),
+              "kvl: /dev/stdout: is a terminal, and this output is binary; write it to a file\n");
+
+    char byte = 0;
+    EXPECT_EQ(read(master, &byte, 1), -1);  // nothing was written to the terminal
+    close(master);
+    EXPECT_TRUE(fs::is_symlink("screen"));
+    // A device that is not a terminal takes the bytes.
+    EXPECT_EQ(kvlRun({"render", "a.kvt", "-o", "/dev/null"}).status, ExitOk);
 }
 
 TEST_F(KvlCommand, LibraryRenderReplacesTheFolderPicturesAsAWhole) {
@@ -482,8 +710,8 @@ TEST_F(KvlCommand, LibraryRenderReplacesTheFolderPicturesAsAWhole) {
     const auto before = folderContents(pics);
     const KvlRun failed = kvlRun({"render", path("three.kvl"), "-o", pics.string()});
     EXPECT_EQ(failed.status, ExitFailed);
-    EXPECT_EQ(failed.err, "kvl: \"" + (pics / "texture-002.png").string() +
-                              "\": is not a regular file; a library render replaces only the "
+    EXPECT_EQ(failed.err, "kvl: " + (pics / "texture-002.png").string() +
+                              ": is not a regular file; a library render replaces only the "
                               "pictures it made\n");
     EXPECT_EQ(folderContents(pics), before);
 }
@@ -540,8 +768,8 @@ TEST_F(KvlCommand, BuildChoosesTheFormatByShapeOrFlag) {
     }
     const KvlRun many = kvlRun({"build", two, "--texture", "-o", path("5.kvt")});
     EXPECT_EQ(many.status, ExitFailed);
-    EXPECT_EQ(many.err, "kvl: \"" + two +
-                            "\": holds 2 textures; a texture description (--texture) holds one\n");
+    EXPECT_EQ(many.err,
+              "kvl: " + two + ": holds 2 textures; a texture description (--texture) holds one\n");
     EXPECT_FALSE(fs::exists(path("5.kvt")));
     EXPECT_EQ(kvlRun({"build", one, "--texture", "--library", "-o", path("6")}).status, ExitUsage);
 }
@@ -554,18 +782,18 @@ TEST_F(KvlCommand, BuildErrorsNameFileLineColumnAndFieldAndWriteNothing) {
     writeBytes(path("out.kvt"), {'o', 'l', 'd'});  // not a description: may be replaced
     const KvlRun r = kvlRun({"build", stone, "-o", path("out.kvt")});
     EXPECT_EQ(r.status, ExitFailed);
-    EXPECT_EQ(r.err, "kvl: \"" + stone + "\":5:26: noiseOctavesRed: 300 is out of range 0..255\n");
+    EXPECT_EQ(r.err, "kvl: " + stone + ":5:26: noiseOctavesRed: 300 is out of range 0..255\n");
     EXPECT_EQ(read(path("out.kvt")), Bytes({'o', 'l', 'd'}));
 
     const std::string broken = file("broken.json", {'{', '"', 'a', '"'});
     const KvlRun b = kvlRun({"build", broken, "-o", path("new/out.kvt")});
     EXPECT_EQ(b.status, ExitFailed);
-    EXPECT_EQ(b.err, "kvl: \"" + broken +
-                         "\":1:5: not valid JSON: unexpected end of input; expected ':'\n");
+    EXPECT_EQ(b.err,
+              "kvl: " + broken + ":1:5: not valid JSON: unexpected end of input; expected ':'\n");
     EXPECT_FALSE(fs::exists(path("new")));
 
     const KvlRun missing = kvlRun({"build", path("none.json"), "-o", path("x.kvt")});
-    EXPECT_EQ(missing.err, "kvl: \"" + path("none.json") + "\": Could not open the file.\n");
+    EXPECT_EQ(missing.err, "kvl: " + path("none.json") + ": Could not open the file.\n");
 }
 
 TEST_F(KvlCommand, TextNotesWhatTheDescriptionDoesNotKeep) {
@@ -575,8 +803,8 @@ TEST_F(KvlCommand, TextNotesWhatTheDescriptionDoesNotKeep) {
         const std::string in = file("odd.kvt", bytes);
         const KvlRun r = kvlRun({"text", in});
         EXPECT_EQ(r.status, ExitOk);
-        EXPECT_EQ(r.err, "kvl: \"" + in +
-                             "\": note: the file holds more than its description (bytes after "
+        EXPECT_EQ(r.err, "kvl: " + in +
+                             ": note: the file holds more than its description (bytes after "
                              "it, or a size code other than 5..9); kvl build of this text writes "
                              "the description alone\n");
         EXPECT_EQ(r.out.front(), '{');
@@ -586,14 +814,28 @@ TEST_F(KvlCommand, TextNotesWhatTheDescriptionDoesNotKeep) {
 }
 
 TEST_F(KvlCommand, CommandsNameWhatIsWrong) {
-    const KvlRun unknown = kvlRun({"foo"});
-    EXPECT_EQ(unknown.status, ExitUsage);
-    EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n') + 1),
-              "kvl: unknown command \"foo\"; the commands are render, pack, code, info, text, "
-              "build and help\n");
+    // The command list in the messages names every command of the table, in its order.
+    const auto namesTheCommands = [](const std::string& line, const std::string& start) {
+        if (!line.starts_with(start)) return false;
+        std::size_t at = start.size();
+        for (const Command* command : commandTable()) {
+            at = line.find(command->name, at);
+            if (at == std::string::npos) return false;
+        }
+        return true;
+    };
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"foo"}, {"help", "foo"}}) {
+        const KvlRun unknown = kvlRun(args);
+        EXPECT_EQ(unknown.status, ExitUsage);
+        EXPECT_TRUE(namesTheCommands(unknown.err.substr(0, unknown.err.find('\n')),
+                                     "kvl: unknown command \"foo\"; the commands are "))
+            << unknown.err;
+    }
     const KvlRun none = kvlRun({});
-    EXPECT_EQ(none.err.substr(0, none.err.find('\n') + 1),
-              "kvl: a command is required: render, pack, code, info, text, build and help\n");
+    EXPECT_TRUE(
+        namesTheCommands(none.err.substr(0, none.err.find('\n')), "kvl: a command is required: "))
+        << none.err;
 
     const KvlRun version = kvlRun({"--version"});
     EXPECT_EQ(version.status, ExitOk);
@@ -602,10 +844,7 @@ TEST_F(KvlCommand, CommandsNameWhatIsWrong) {
 
     const KvlRun help = kvlRun({"help"});
     EXPECT_EQ(help.status, ExitOk);
-    for (const char* word : {"render", "pack", "code", "info", "text", "build", "--force",
-                             "--texture", "--library", "--version"}) {
-        EXPECT_NE(help.out.find(word), std::string::npos) << word;
-    }
+    EXPECT_NE(help.out.find("--version"), std::string::npos);
     const KvlRun helpBuild = kvlRun({"help", "build"});
     EXPECT_EQ(helpBuild.status, ExitOk);
     EXPECT_NE(helpBuild.out.find("Usage: kvl build"), std::string::npos) << helpBuild.out;
@@ -615,20 +854,50 @@ TEST_F(KvlCommand, CommandsNameWhatIsWrong) {
     const KvlRun code = kvlRun({"code", kvt});
     EXPECT_EQ(code.status, ExitFailed);
     EXPECT_EQ(code.err,
-              "kvl: \"" + kvt + "\": is a texture description, not a library; use kvl pack\n");
+              "kvl: " + kvt + ": is a texture description, not a library; use kvl pack\n");
     ASSERT_EQ(kvlRun({"pack", path("lib.kvl"), kvt}).status, ExitOk);
     const KvlRun pack = kvlRun({"pack", path("out.kvl"), path("lib.kvl")});
-    EXPECT_EQ(pack.err, "kvl: \"" + path("lib.kvl") +
-                            "\": is a library, not a texture description; give KVT files\n");
+    EXPECT_EQ(pack.err, "kvl: " + path("lib.kvl") +
+                            ": is a library, not a texture description; give KVT files\n");
 }
 
-// A name with a line break or an escape sequence cannot forge a line or act on a terminal.
-TEST_F(KvlCommand, ErrorLinesQuoteFileNames) {
-    const std::string name = path("evil\n\x1B]0;title\x07.kvt");
-    const KvlRun r = kvlRun({"info", name});
-    EXPECT_EQ(r.status, ExitFailed);
-    EXPECT_EQ(r.err, "kvl: \"" + path("evil\\x0A\\x1B]0;title\\x07.kvt") +
-                         "\": Could not open the file.\n");
+// Error lines name a file as it is when every character of its name is printable, so that
+// editors and build tools find FILE:LINE:COLUMN; a name with a line break, an escape sequence,
+// an invisible character or bytes that are not UTF-8 is quoted and escaped, so that it can
+// neither forge a line nor act on a terminal.
+TEST_F(KvlCommand, ErrorLinesShowPrintableNamesAsTheyAreAndQuoteTheRest) {
+    struct Row {
+        std::string name;
+        std::string shown;  // "" for as it is
+    } rows[] = {
+        {"plain.json", ""},
+        {"with spaces.json", ""},
+        {"r\xC3\xA9sum\xC3\xA9 \xE2\x82\xAC \xE6\x96\x87 \xF0\x9F\x8E\xA8.json", ""},
+        {"quote \" and \\ backslash.json", ""},
+        {"evil\n\x1B]0;title\x07.json", "\"DIR/evil\\x0A\\x1B]0;title\\x07.json\""},
+        {"csi \xC2\x9B"
+         "2J.json",
+         "\"DIR/csi \\xC2\\x9B2J.json\""},
+        {"latin-1 \xE9.json", "\"DIR/latin-1 \\xE9.json\""},
+        {"right-to-left \xE2\x80\xAEnosj.txt", "\"DIR/right-to-left \\xE2\\x80\\xAEnosj.txt\""},
+        {"tab\t\"q\".json", "\"DIR/tab\\x09\\\"q\\\".json\""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string shown = row.shown.empty() ? path(row.name) : row.shown;
+        if (const std::size_t at = shown.find("DIR"); at != std::string::npos) {
+            shown.replace(at, 3, dir_.string());
+        }
+        const std::string broken = file(row.name, {'{', '"', 'a', '"'});
+        const KvlRun build = kvlRun({"build", broken, "-o", path("out.kvt")});
+        EXPECT_EQ(build.status, ExitFailed);
+        EXPECT_EQ(build.err, "kvl: " + shown +
+                                 ":1:5: not valid JSON: unexpected end of input; expected ':'\n");
+        fs::remove(broken);
+        const KvlRun info = kvlRun({"info", broken});
+        EXPECT_EQ(info.status, ExitFailed);
+        EXPECT_EQ(info.err, "kvl: " + shown + ": Could not open the file.\n");
+    }
     const KvlRun unknown = kvlRun({"\x1B[2J"});
     EXPECT_EQ(unknown.err.find('\x1B'), std::string::npos);
 }
@@ -676,12 +945,12 @@ TEST_F(KvlCommand, MissingFontsAreNamedOncePerTypeface) {
         asked.push_back(face);
         return face == "Arial" ? std::string("/fonts/arial.ttf") : std::string();
     };
-    const std::string expected = "kvl: \"" + path("lib.kvl") +
-                                 "\": no font found for the typeface \"Verdana\"; its text layers "
+    const std::string expected = "kvl: " + path("lib.kvl") +
+                                 ": no font found for the typeface \"Verdana\"; its text layers "
                                  "render black\n"
-                                 "kvl: \"" +
+                                 "kvl: " +
                                  path("lib.kvl") +
-                                 "\": no font found for the typeface \"Courier\"; its text layers "
+                                 ": no font found for the typeface \"Courier\"; its text layers "
                                  "render black\n";
     const KvlRun info = kvlRun({"info", path("lib.kvl")}, system);
     EXPECT_EQ(info.status, ExitOk);

@@ -7,6 +7,7 @@
 #include "engine/generators/text.h"
 #include "engine/layer_fields.h"
 #include "engine/text/font_lookup.h"
+#include "files/terminal_text.h"
 
 namespace kvl {
 
@@ -33,30 +34,12 @@ struct FieldPrinter {
 void describeText(const TextParams& p, std::ostringstream& out) {
     const std::string face = textTypeface(p.textFont);
     const std::string file = resolveFontFile(face);
-    out << " textString=" << quotedBytes(p.textString, strnlen(p.textString, TextStringSize))
-        << " typeface=" << quotedBytes(face.data(), face.size()) << " fontFile="
-        << (file.empty() ? std::string("(none found)") : quotedBytes(file.data(), file.size()));
+    out << " textString=" << quotedBytes({p.textString, strnlen(p.textString, TextStringSize)})
+        << " typeface=" << quotedBytes(face)
+        << " fontFile=" << (file.empty() ? std::string("(none found)") : quotedBytes(file));
 }
 
 }  // namespace
-
-std::string quotedBytes(const char* bytes, std::size_t count) {
-    std::string out = "\"";
-    for (std::size_t i = 0; i < count; ++i) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c >= 0x20 && c < 0x7F) {
-            out += static_cast<char>(c);
-        } else {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out + '"';
-}
 
 std::string describeLayer(const Layer& layer) {
     std::ostringstream out;

@@ -12,8 +12,4 @@ namespace kvl {
 // Codes outside the tables show as "kind 42" and "blend 12".
 std::string describeLayer(const Layer& layer);
 
-// Bytes as a quoted text safe for a terminal: printable ASCII as it is, '"' and '\' escaped,
-// every other byte as \xNN.
-std::string quotedBytes(const char* bytes, std::size_t count);
-
 }  // namespace kvl

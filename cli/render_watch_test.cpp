@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "cli/kvl_command.h"
+#include "cli/kvl_run.h"
 #include "files/library_file.h"
-#include "testsupport/kvl_run.h"
 #include "testsupport/temp_folder.h"
 
 namespace kvl {
@@ -85,11 +85,12 @@ TEST(RenderTimeout, StopsCleanlyAndWritesNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<std::string> args = {"render", library, "--timeout", "0.3"};
+        // Two threads keep the work far longer than the limit on any machine.
+        std::vector<std::string> args = {"render", library, "--timeout", "1", "-j", "2"};
         args.insert(args.end(), c.args.begin(), c.args.end());
         const KvlRun r = kvlRun(args);
         EXPECT_EQ(r.status, ExitFailed);
-        EXPECT_EQ(r.err, "kvl: \"" + library + "\": Stopped after 0.3 seconds.\n");
+        EXPECT_EQ(r.err, "kvl: " + library + ": Stopped after 1 second.\n");
         EXPECT_TRUE(r.out.empty());
         EXPECT_EQ(folder.entries(), (std::vector<std::string>{"blurs.kvl", "existing.raw"}));
         EXPECT_EQ(readBytes(existing), (std::vector<std::uint8_t>{1, 2, 3}));

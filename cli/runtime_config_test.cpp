@@ -6,8 +6,8 @@
 #include <sstream>
 
 #include "cli/kvl_command.h"
+#include "cli/kvl_run.h"
 #include "files/library_file.h"
-#include "testsupport/kvl_run.h"
 
 namespace kvl {
 namespace {

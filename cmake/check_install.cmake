@@ -9,10 +9,11 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${result}):\n${out}\n${err}")
 endif()
 
-set(expected bin/kvl include/kvl_runtime.h)
+set(expected bin/kvl include/kvl_runtime.h share/man/man1/kvl.1
+    share/bash-completion/completions/kvl)
 if(GUI)
   list(APPEND expected bin/kvl-editor share/applications/kvl-editor.desktop
-       share/icons/hicolor/32x32/apps/kvl-editor.png)
+       share/icons/hicolor/32x32/apps/kvl-editor.png share/man/man1/kvl-editor.1)
 endif()
 foreach(name IN LISTS expected)
   if(NOT EXISTS ${PREFIX}/${name})

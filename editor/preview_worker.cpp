@@ -3,7 +3,6 @@
 #include <chrono>
 #include <utility>
 
-#include "engine/pipeline.h"
 #include "files/xz_size.h"
 
 namespace kvl {
@@ -42,7 +41,7 @@ void PreviewWorker::run() {
             waiting_.reset();
         }
         const auto start = std::chrono::steady_clock::now();
-        generate(request.texture);
+        cache_.generate(request.texture);
         const std::chrono::duration<double, std::milli> took =
             std::chrono::steady_clock::now() - start;
         imageDone_({request.id, request.revision, request.fullStack,

@@ -4,6 +4,10 @@
 // so however fast the changes come, the thread only ever works on the latest and the one in
 // progress. The results come back through callbacks on the worker's thread; the window passes
 // them on to its own thread and the editor model, which drops any that arrive late.
+//
+// The thread keeps a layer cache of the stacks it made, so that a change to one layer costs the
+// layers from it up, and a stack cut short or with layers left out goes on from what it shares
+// with the stacks before.
 
 #include <condition_variable>
 #include <functional>
@@ -12,6 +16,7 @@
 #include <thread>
 
 #include "editor/texture_editor.h"
+#include "engine/layer_cache.h"
 
 namespace kvl {
 
@@ -39,6 +44,7 @@ class PreviewWorker {
     std::condition_variable wake_;
     std::optional<PreviewRequest> waiting_;
     bool stopping_ = false;
+    LayerCache cache_;    // the thread's own
     std::thread thread_;  // last: it starts once everything it uses exists
 };
 

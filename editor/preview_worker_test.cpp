@@ -79,6 +79,36 @@ TEST(PreviewWorker, GeneratesWithTheEngineAndMeasuresTheLibrary) {
     EXPECT_EQ(recorder.sizes[0].lzmaBytes, lzmaRawSize(std::vector<std::uint8_t>{0x4C, 0x0F, 0}));
 }
 
+// One change after another, each to a layer of its own, the stack cut short and whole again:
+// every image is the engine's on the request.
+TEST(PreviewWorker, ImagesOfAChangingStackAreTheEngines) {
+    Recorder recorder;
+    PreviewWorker worker([&](PreviewResult r) { recorder.image(std::move(r)); },
+                         [&](LibrarySizeResult s) { recorder.size(s); });
+    Texture stack = requestFor(1, 10).texture;
+    stack.appendLayer().kind = LayerKind::HashNoise;
+    stack.layer(1).hashNoise = {3, 5, 7};
+    stack.layer(1).blendMode = BlendMode::Xor;
+    stack.appendLayer().kind = LayerKind::Blur;
+    std::vector<Texture> asked;
+    for (int change = 0; change < 8; ++change) {
+        Texture texture = stack;
+        if (change % 4 == 3) texture.layers.resize(2);
+        texture.layerCount = static_cast<std::int32_t>(texture.layers.size());
+        PreviewRequest request;
+        request.id = static_cast<std::uint64_t>(change + 1);
+        request.texture = texture;
+        asked.push_back(texture);
+        worker.submit(std::move(request));
+        recorder.waitFor([&] { return recorder.images.size() == asked.size(); });
+        stack.layer(change % 2).intensity = static_cast<std::uint8_t>(40 * change);
+    }
+    for (std::size_t i = 0; i < asked.size(); ++i) {
+        generate(asked[i]);
+        EXPECT_EQ(recorder.images[i].image.pixels, asked[i].image.pixels) << "request " << i + 1;
+    }
+}
+
 // While the worker is busy, each new request replaces the one waiting: only the first and the
 // last are ever generated, and only the last is measured.
 TEST(PreviewWorker, TheNewestWaitingRequestWins) {

@@ -10,10 +10,10 @@
 #include "engine/filters/kernel_filters.h"
 #include "engine/layer_fields.h"
 #include "engine/pipeline.h"
+#include "engine/windows1252.h"
 #include "files/library_file.h"
 #include "files/status.h"
 #include "files/texture_file.h"
-#include "files/windows1252.h"
 
 namespace kvl {
 
@@ -166,48 +166,6 @@ const std::vector<KindGroup>& kindGroups() {
         return made;
     }();
     return groups;
-}
-
-Layer newLayer(LayerKind kind) {
-    Layer layer;
-    layer.kind = kind;
-    switch (kind) {
-        case LayerKind::SolidColor:
-            layer.solidColor = {128, 128, 128};
-            break;
-        case LayerKind::ValueNoise:
-            layer.valueNoise.noiseOctavesRed = 5;
-            layer.valueNoise.noiseOctavesGreen = 5;
-            layer.valueNoise.noiseOctavesBlue = 5;
-            break;
-        case LayerKind::CellNoise:
-            layer.cellNoise.cellSizeRed = 32;
-            layer.cellNoise.cellSizeGreen = 32;
-            layer.cellNoise.cellSizeBlue = 32;
-            break;
-        case LayerKind::Plasma:
-            layer.plasma.plasmaEndRed = 255;
-            layer.plasma.plasmaEndGreen = 255;
-            layer.plasma.plasmaEndBlue = 255;
-            break;
-        case LayerKind::RadialGlow:
-            layer.radialGlow.glowRed = 255;
-            layer.radialGlow.glowGreen = 255;
-            layer.radialGlow.glowBlue = 255;
-            break;
-        case LayerKind::CosineBands:
-            layer.cosineBands.bandsRedA = 255;
-            layer.cosineBands.bandsGreenA = 255;
-            layer.cosineBands.bandsBlueA = 255;
-            break;
-        case LayerKind::Text:
-            std::memcpy(layer.text.textString, "Text", 4);
-            layer.text.textLength = 5;
-            break;
-        default:
-            break;
-    }
-    return layer;
 }
 
 TextureEditor::TextureEditor(EditorHost& host, LibraryEditor* library, const Texture& texture,

@@ -19,6 +19,7 @@
 #include "editor/editor_host.h"
 #include "editor/library_editor.h"
 #include "editor/undo_history.h"
+#include "engine/layer_fields.h"
 #include "engine/texture.h"
 
 namespace kvl {
@@ -39,10 +40,6 @@ struct KindGroup {
     std::vector<LayerKind> kinds;
 };
 const std::vector<KindGroup>& kindGroups();
-
-// A layer of the kind as the Add menu makes it: the record's defaults, with a start that shows
-// something where the defaults draw black (noise octaves, cell sizes, colours, a text).
-Layer newLayer(LayerKind kind);
 
 enum class FormControl {
     Number,  // a spin box and a slider

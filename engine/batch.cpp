@@ -47,38 +47,36 @@ namespace {
 
 // The cost model of estimateSeconds, in nanoseconds per pixel on one core of the machine it was
 // calibrated on (a 15-core AMD EPYC with AVX2), from bench/estimate_bench, which prints these
-// costs measured beside what this model estimates. Every generator cost includes the Add blend
-// of its layer image. On libraries stacked like testdata/large.kvl the estimate comes within
-// 20 % of the time measured by bench/library_bench.
+// costs measured beside what this model estimates. Each kind's fixed cost is the cost column of
+// the list of kinds (engine/layer.h), so a kind cannot be added without one; what depends on
+// the parameters is added here. Every generator cost includes the Add blend of its layer image. On
+// libraries stacked like testdata/large.kvl the estimate comes within 20 % of the time measured by
+// bench/library_bench.
 namespace cost {
 constexpr double kTexture = 2000;  // ns per texture, whatever its size
 constexpr double kClear = 0.06;
-// Generators
-constexpr double kSolid = 0.30;
-constexpr double kXor = 0.43;
-constexpr double kHash = 0.35, kHashChannel = 0.30;
+// Generators, beyond their kinds' fixed costs
+constexpr double kHashChannel = 0.30;
 constexpr double kValueChannel = 0.45, kValueOctave = 0.43;
 // Cell noise per distinct channel: a + b / d; cells shorter than four positions take the
 // whole-line path.
 constexpr double kCellEuclidean = 3.9, kCellTruncating = 2.9, kCellPerSide = 13.0;
 constexpr double kShortCell = 6.4, kShortCellPerSide = 14.0;
-constexpr double kPlasma = 1.7;
-constexpr double kGlow = 3.2;
-constexpr double kBands = 1.0;
-constexpr double kText = 3.4, kTextLayer = 40000;  // and ns per layer for the rasteriser
+constexpr double kTextLayer = 40000;  // ns per layer for the rasteriser
 // Blends beyond Add, and the intensity step
 constexpr double kMultiply = 1.2, kQuadraticMean = 2.9, kIntensity = 0.2;
 // A layer whose image is all zero: nothing, one fill, or one table pass over the bytes
 constexpr double kZeroFill = 0.03, kZeroTable = 1.9;
-// Filters
-constexpr double kGrayscale = 1.2;
-constexpr double kPolar = 1.9;
-constexpr double kKernelCopy = 0.49, kKernelTap = 0.125, kKernelBoxSide = 0.13;
+// Kernel filters, beyond the copy back that is their kinds' fixed cost
+constexpr double kKernelTap = 0.125, kKernelBoxSide = 0.13;
 constexpr double kKernelScaledStore = 0.83;
 }  // namespace cost
 
-// Nanoseconds per pixel of a kernel of side n with these weights and divisor.
-double kernelCost(const std::int8_t* weights, int n, int divisor) {
+// The fixed cost of a kind of the list.
+double kindCost(LayerKind kind) { return layerKindEntry(kind)->cost; }
+
+// Nanoseconds per pixel of a kernel filter of side n with these weights and divisor.
+double kernelCost(LayerKind kind, const std::int8_t* weights, int n, int divisor) {
     if (divisor == 0) return cost::kZeroFill;
     int taps = 0;
     bool box = n > 0;
@@ -88,23 +86,19 @@ double kernelCost(const std::int8_t* weights, int n, int divisor) {
     }
     const double store = divisor == 1 ? 0.0 : cost::kKernelScaledStore;
     const double sums = box ? cost::kKernelBoxSide * n : cost::kKernelTap * taps;
-    return cost::kKernelCopy + sums + store;
+    return kindCost(kind) + sums + store;
 }
 
 double filterCost(const Layer& layer) {
-    switch (layer.kind) {
-        case LayerKind::Grayscale:
-            return cost::kGrayscale;
-        case LayerKind::Polar:
-            return cost::kPolar;
-        case LayerKind::Convolution:
-            return kernelCost(layer.convolution.convKernel, 3, layer.convolution.convDivisor);
-        default:
-            if (const KernelFilter* kernel = builtInKernel(layer.kind)) {
-                return kernelCost(kernel->weights.data(), kernel->side, kernel->divisor);
-            }
-            return 0;
+    if (!isNamedKind(layer.kind)) return 0;  // a filter without an effect
+    if (layer.kind == LayerKind::Convolution) {
+        const ConvolutionParams& b = layer.convolution;
+        return kernelCost(layer.kind, b.convKernel, 3, b.convDivisor);
     }
+    if (const KernelFilter* kernel = builtInKernel(layer.kind)) {
+        return kernelCost(layer.kind, kernel->weights.data(), kernel->side, kernel->divisor);
+    }
+    return kindCost(layer.kind);
 }
 
 // The number of channels with a setting no earlier channel has: the generators compute each
@@ -120,14 +114,14 @@ double cellChannelCost(int side, bool euclidean) {
     return (euclidean ? cost::kCellEuclidean : cost::kCellTruncating) + cost::kCellPerSide / side;
 }
 
+// A generator of the list.
 double generatorCost(const Layer& layer, double pixels) {
+    const double fixed = kindCost(layer.kind);
     switch (layer.kind) {
-        case LayerKind::SolidColor:
-            return cost::kSolid;
         case LayerKind::HashNoise: {
             const HashNoiseParams& b = layer.hashNoise;
             const int steps[3] = {b.hashStepRed, b.hashStepGreen, b.hashStepBlue};
-            return cost::kHash + cost::kHashChannel * distinctChannels(steps);
+            return fixed + cost::kHashChannel * distinctChannels(steps);
         }
         case LayerKind::ValueNoise: {
             const ValueNoiseParams& b = layer.valueNoise;
@@ -138,7 +132,7 @@ double generatorCost(const Layer& layer, double pixels) {
             const int settings[3] = {octaves[0] << 8 | b.noiseSeedRed,
                                      octaves[1] << 8 | b.noiseSeedGreen,
                                      octaves[2] << 8 | b.noiseSeedBlue};
-            double ns = cost::kSolid;
+            double ns = fixed;
             for (int c = 0; c < 3; ++c) {
                 if (firstWithSetting(settings, c) == c && octaves[c] > 0) {
                     ns += cost::kValueChannel + cost::kValueOctave * octaves[c];
@@ -153,7 +147,7 @@ double generatorCost(const Layer& layer, double pixels) {
                                      sides[2] << 8 | b.cellSeedBlue};
             const bool euclidean = b.cellMetric != 1 && b.cellMetric != 2;
             // Channels with the settings of an earlier one are copies; cell size 0 is black.
-            double ns = cost::kSolid;
+            double ns = fixed;
             for (int c = 0; c < 3; ++c) {
                 if (firstWithSetting(settings, c) == c && sides[c] > 0) {
                     ns += cellChannelCost(sides[c], euclidean);
@@ -161,18 +155,10 @@ double generatorCost(const Layer& layer, double pixels) {
             }
             return ns;
         }
-        case LayerKind::Plasma:
-            return cost::kPlasma;
-        case LayerKind::RadialGlow:
-            return cost::kGlow;
-        case LayerKind::CosineBands:
-            return cost::kBands;
         case LayerKind::Text:
-            return cost::kText + cost::kTextLayer / pixels;
-        case LayerKind::XorPattern:
-            return cost::kXor;
+            return fixed + cost::kTextLayer / pixels;
         default:
-            return 0;  // no generator: see zeroLayerCost
+            return fixed;  // the same work whatever the parameters
     }
 }
 

@@ -6,35 +6,19 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/kind_list.h"
+
 namespace kvl {
 
 // The kind byte. Any value 0..255 may occur: 0..99 are generators (9..99 produce an
-// all-zero layer image), 100 and above are filters (those outside the table do nothing).
+// all-zero layer image), 100 and above are filters (those outside the list do nothing).
+#define KVL_KIND_ENUM_B(name, code, ...) name = code,
+#define KVL_KIND_ENUM_N(name, code, ...) name = code,
 enum class LayerKind : std::uint8_t {
-    SolidColor = 0,
-    HashNoise = 1,
-    ValueNoise = 2,
-    CellNoise = 3,
-    Plasma = 4,
-    RadialGlow = 5,
-    CosineBands = 6,
-    Text = 7,
-    XorPattern = 8,
-    Grayscale = 100,       // 'd'
-    Polar = 101,           // 'e'
-    BlurDiamond = 102,     // 'f'
-    MotionBlur = 103,      // 'g'
-    DiagonalEdges = 104,   // 'h'
-    EdgeDetect = 105,      // 'i'
-    Sharpen = 106,         // 'j'
-    SharpenWide = 107,     // 'k'
-    ReverseSharpen = 108,  // 'l'
-    Emboss = 109,          // 'm'
-    EmbossWide = 110,      // 'n'
-    Blur = 111,            // 'o'
-    BlurWide = 112,        // 'p'
-    Convolution = 150,
+    KVL_LAYER_KINDS(KVL_KIND_ENUM_B, KVL_KIND_ENUM_N, KVL_KIND_ENUM_B)
 };
+#undef KVL_KIND_ENUM_B
+#undef KVL_KIND_ENUM_N
 
 // The blend byte of a generator layer. Codes 10..255 blend to 0.
 enum class BlendMode : std::uint8_t {
@@ -54,38 +38,23 @@ constexpr int kindCode(LayerKind kind) { return static_cast<int>(kind); }
 inline constexpr int FirstFilterCode = 100;
 constexpr bool isFilter(LayerKind kind) { return kindCode(kind) >= FirstFilterCode; }
 
-// Every named kind in code order, with its name: the one list that the generator, filter and
-// name tables, the text form and the tests are built from. Codes not listed are valid too
-// (see LayerKind).
+// The list as a table, in code order. Codes not listed are valid too (see LayerKind).
 struct LayerKindEntry {
     LayerKind kind;
     const char* name;
+    const char* label;
+    const char* description;
+    double cost;
+    bool hasBlock;
 };
+#define KVL_KIND_ENTRY_B(name, code, block, fast, cost, label, description) \
+    {LayerKind::name, #name, label, description, cost, true},
+#define KVL_KIND_ENTRY_N(name, code, fast, cost, label, description) \
+    {LayerKind::name, #name, label, description, cost, false},
 inline constexpr LayerKindEntry LayerKinds[] = {
-    {LayerKind::SolidColor, "SolidColor"},
-    {LayerKind::HashNoise, "HashNoise"},
-    {LayerKind::ValueNoise, "ValueNoise"},
-    {LayerKind::CellNoise, "CellNoise"},
-    {LayerKind::Plasma, "Plasma"},
-    {LayerKind::RadialGlow, "RadialGlow"},
-    {LayerKind::CosineBands, "CosineBands"},
-    {LayerKind::Text, "Text"},
-    {LayerKind::XorPattern, "XorPattern"},
-    {LayerKind::Grayscale, "Grayscale"},
-    {LayerKind::Polar, "Polar"},
-    {LayerKind::BlurDiamond, "BlurDiamond"},
-    {LayerKind::MotionBlur, "MotionBlur"},
-    {LayerKind::DiagonalEdges, "DiagonalEdges"},
-    {LayerKind::EdgeDetect, "EdgeDetect"},
-    {LayerKind::Sharpen, "Sharpen"},
-    {LayerKind::SharpenWide, "SharpenWide"},
-    {LayerKind::ReverseSharpen, "ReverseSharpen"},
-    {LayerKind::Emboss, "Emboss"},
-    {LayerKind::EmbossWide, "EmbossWide"},
-    {LayerKind::Blur, "Blur"},
-    {LayerKind::BlurWide, "BlurWide"},
-    {LayerKind::Convolution, "Convolution"},
-};
+    KVL_LAYER_KINDS(KVL_KIND_ENTRY_B, KVL_KIND_ENTRY_N, KVL_KIND_ENTRY_B)};
+#undef KVL_KIND_ENTRY_B
+#undef KVL_KIND_ENTRY_N
 
 // The blend modes in code order, with their names. Codes from the list's length on blend to 0.
 struct BlendModeEntry {
@@ -105,21 +74,34 @@ inline constexpr BlendModeEntry BlendModes[] = {
     {BlendMode::Xor, "Xor"},
 };
 
-// True for a kind of the list (one with an operation, or a filter with an effect).
-constexpr bool isNamedKind(LayerKind kind) {
+// The list's row of a kind, or nullptr for a code outside the list.
+constexpr const LayerKindEntry* layerKindEntry(LayerKind kind) {
     for (const LayerKindEntry& entry : LayerKinds) {
-        if (entry.kind == kind) return true;
-    }
-    return false;
-}
-
-// The names of the kinds and blend modes of the lists, or nullptr for a code outside them.
-constexpr const char* layerKindName(LayerKind kind) {
-    for (const LayerKindEntry& entry : LayerKinds) {
-        if (entry.kind == kind) return entry.name;
+        if (entry.kind == kind) return &entry;
     }
     return nullptr;
 }
+
+// True for a kind of the list (one with an operation, or a filter with an effect).
+constexpr bool isNamedKind(LayerKind kind) { return layerKindEntry(kind) != nullptr; }
+
+// The names of the kinds and blend modes of the lists, or nullptr for a code outside them.
+constexpr const char* layerKindName(LayerKind kind) {
+    const LayerKindEntry* entry = layerKindEntry(kind);
+    return entry != nullptr ? entry->name : nullptr;
+}
+
+// A kind's label ("Solid colour", for menus and titles) and its one-line description, or
+// nullptr for a code outside the list.
+constexpr const char* layerKindLabel(LayerKind kind) {
+    const LayerKindEntry* entry = layerKindEntry(kind);
+    return entry != nullptr ? entry->label : nullptr;
+}
+constexpr const char* layerKindDescription(LayerKind kind) {
+    const LayerKindEntry* entry = layerKindEntry(kind);
+    return entry != nullptr ? entry->description : nullptr;
+}
+
 constexpr const char* blendModeName(BlendMode mode) {
     for (const BlendModeEntry& entry : BlendModes) {
         if (entry.mode == mode) return entry.name;
@@ -129,7 +111,8 @@ constexpr const char* blendModeName(BlendMode mode) {
 
 // The checks behind the engines' operation tables (entries with a `kind`), as static_asserts:
 // a generator table indexed by kind code holds exactly the generators of the list, entry i
-// being the one of code i; a filter table has an entry for every filter of the list.
+// being the one of code i; a filter table has one entry for every filter of the list and no
+// other.
 template <typename Entry, std::size_t N>
 constexpr bool generatorTableIsComplete(const Entry (&table)[N]) {
     std::size_t generators = 0;
@@ -143,131 +126,40 @@ constexpr bool generatorTableIsComplete(const Entry (&table)[N]) {
 }
 template <typename Entry, std::size_t N>
 constexpr bool filterTableIsComplete(const Entry (&table)[N]) {
+    std::size_t filters = 0;
     for (const LayerKindEntry& entry : LayerKinds) {
         if (!isFilter(entry.kind)) continue;
         bool found = false;
         for (const Entry& filter : table) found = found || filter.kind == entry.kind;
         if (!found) return false;
+        ++filters;
     }
-    return true;
+    return filters == N;
 }
 
-struct RadialGlowParams {
-    std::uint8_t glowRed = 0;
-    std::uint8_t glowGreen = 0;
-    std::uint8_t glowBlue = 0;
-    std::uint8_t glowInvert = 0;
-    std::uint8_t glowReciprocal = 0;
-    std::uint8_t glowFalloff = 128;
-    std::uint8_t glowNumerator = 1;
-
-    bool operator==(const RadialGlowParams&) const = default;
-};
-
-struct SolidColorParams {
-    std::uint8_t solidRed = 0;
-    std::uint8_t solidGreen = 0;
-    std::uint8_t solidBlue = 0;
-
-    bool operator==(const SolidColorParams&) const = default;
-};
-
-struct HashNoiseParams {
-    std::uint8_t hashStepRed = 0;
-    std::uint8_t hashStepGreen = 0;
-    std::uint8_t hashStepBlue = 0;
-
-    bool operator==(const HashNoiseParams&) const = default;
-};
-
-struct ValueNoiseParams {
-    std::uint8_t noiseOctavesRed = 0;
-    std::uint8_t noiseOctavesGreen = 0;
-    std::uint8_t noiseOctavesBlue = 0;
-    std::uint8_t noiseSeedRed = 0;
-    std::uint8_t noiseSeedGreen = 0;
-    std::uint8_t noiseSeedBlue = 0;
-
-    bool operator==(const ValueNoiseParams&) const = default;
-};
-
-struct CellNoiseParams {
-    std::uint8_t cellMetric = 0;
-    std::uint8_t cellSizeRed = 1;
-    std::uint8_t cellSizeGreen = 1;
-    std::uint8_t cellSizeBlue = 1;
-    std::uint8_t cellSeedRed = 0;
-    std::uint8_t cellSeedGreen = 0;
-    std::uint8_t cellSeedBlue = 0;
-
-    bool operator==(const CellNoiseParams&) const = default;
-};
-
-struct PlasmaParams {
-    std::uint16_t plasmaPhaseA = 0;
-    std::uint16_t plasmaPhaseB = 0;
-    std::uint16_t plasmaSineA = 16;
-    std::uint16_t plasmaSineB = 16;
-    std::uint16_t plasmaCosineA = 16;
-    std::uint16_t plasmaCosineB = 16;
-    std::uint16_t plasmaOffset = 1;
-    std::uint8_t plasmaPeriods = 1;
-    std::uint8_t plasmaStartRed = 0;
-    std::uint8_t plasmaStartGreen = 0;
-    std::uint8_t plasmaStartBlue = 0;
-    std::uint8_t plasmaEndRed = 0;
-    std::uint8_t plasmaEndGreen = 0;
-    std::uint8_t plasmaEndBlue = 0;
-
-    bool operator==(const PlasmaParams&) const = default;
-};
-
-struct CosineBandsParams {
-    std::uint8_t bandsRedA = 0;
-    std::uint8_t bandsGreenA = 0;
-    std::uint8_t bandsBlueA = 0;
-    std::uint8_t bandsRedB = 0;
-    std::uint8_t bandsGreenB = 0;
-    std::uint8_t bandsBlueB = 0;
-    std::uint8_t bandsAlongB = 0;
-    std::uint8_t bandsAlongA = 0;
-    std::uint8_t bandsFrequencyA = 1;
-    std::uint8_t bandsFrequencyB = 1;
-
-    bool operator==(const CosineBandsParams&) const = default;
-};
+// The parameter blocks, their members from the field rows of engine/kind_list.h in record order,
+// each at its initial value.
+#define KVL_MEMBER(access, name, initial, ...) KVL_MEMBER_##access(name, initial)
+#define KVL_MEMBER_field(name, initial) std::uint8_t name = initial;
+#define KVL_MEMBER_word(name, initial) std::uint16_t name = initial;
+#define KVL_MEMBER_weights(name, w) std::int8_t name[9] = {w, w, w, w, w, w, w, w, w};
+#define KVL_MEMBER_chars(name, initial) char name[TextStringSize] = {};
 
 inline constexpr int TextStringSize = 256;
 
-struct TextParams {
-    std::uint8_t textRed = 255;
-    std::uint8_t textGreen = 255;
-    std::uint8_t textBlue = 255;
-    std::uint8_t textX = 0;
-    std::uint8_t textY = 0;
-    std::uint8_t textFont = 0;
-    std::uint8_t textHeight = 50;
-    std::uint8_t textLength = 0;           // text length + 1, as the description stores it
-    char textString[TextStringSize] = {};  // Windows-1252, NUL-terminated
-
-    bool operator==(const TextParams&) const = default;
-};
-
-struct XorPatternParams {
-    std::uint8_t xorRed = 0;
-    std::uint8_t xorGreen = 0;
-    std::uint8_t xorBlue = 0;
-
-    bool operator==(const XorPatternParams&) const = default;
-};
-
-struct ConvolutionParams {
-    std::int8_t convKernel[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};  // row-major 3x3
-    std::uint8_t convDivisor = 9;
-    std::uint8_t convBias = 0;
-
-    bool operator==(const ConvolutionParams&) const = default;
-};
+#define KVL_BLOCK_STRUCT(kind, ...)                                                         \
+    struct kind##Params {                                                                   \
+        KVL_FIELDS_##kind(KVL_MEMBER) bool operator==(const kind##Params&) const = default; \
+    };
+#define KVL_NO_BLOCK(...)
+KVL_LAYER_KINDS(KVL_BLOCK_STRUCT, KVL_NO_BLOCK, KVL_BLOCK_STRUCT)
+#undef KVL_BLOCK_STRUCT
+#undef KVL_NO_BLOCK
+#undef KVL_MEMBER
+#undef KVL_MEMBER_field
+#undef KVL_MEMBER_word
+#undef KVL_MEMBER_weights
+#undef KVL_MEMBER_chars
 
 inline constexpr int LayerNameSize = 32;
 

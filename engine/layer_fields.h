@@ -1,15 +1,51 @@
 #pragma once
-// The fixed fields of each kind's parameter block, in record order and by name: the one list
-// that the description codec reads and writes by, that `kvl info` prints by and that the
-// texture editor builds its forms from; and, beside it, what the values of some fields mean.
+// The fixed fields of each kind's parameter block, in record order and by name, with what each
+// means: the one list that the description codec reads and writes by, that `kvl info` and the
+// JSON text form print by, and that the texture editor builds its forms, labels and starting
+// values from.
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 #include <string_view>
 
 #include "engine/layer.h"
 
 namespace kvl {
+
+// What the values of a field mean, for the forms that edit them. Every field takes any value of
+// its width (a description read from a file may hold any), but many have a narrower range in
+// which a value means something of its own, and some are enumerations or colours.
+enum class FieldRole : std::uint8_t {
+    Number,      // a plain number
+    Choice,      // an enumeration: the values minimum..maximum are named, in order
+    ColourRed,   // the red of a colour; the next two fields of the list are its green and blue
+    Derived,     // follows from other data (the text's stored length): never edited by itself
+    Characters,  // a text layer's characters (no fixed field): minimum..maximum of them
+};
+
+struct FieldMeaning {
+    const char* name;  // the field's identifier, as files and the text form spell it
+    FieldRole role;
+    int minimum;
+    int maximum;
+    std::span<const char* const> valueNames;  // Choice: the names of minimum..maximum
+    int start;            // its value in a new layer of its kind (newLayer); all nine weights
+    bool seed;            // a seed: any value of minimum..maximum draws another variation
+    bool tripleFirst;     // the red of a red/green/blue triple: the next two fields are its
+                          // green and blue (colours, and per-channel sizes, seeds, steps...)
+    const char* label;    // a word a person reads; the three fields of a triple share it
+    const char* tooltip;  // one line: what the field does, and its range or unit
+};
+
+inline constexpr const char* CellMetricNames[] = {"Euclidean", "Manhattan", "Chebyshev"};
+inline constexpr const char* SwitchNames[] = {"Off", "On"};
+inline constexpr const char* WaveDirectionNames[] = {"Across the lines", "Along the lines"};
+inline constexpr const char* TextFontNames[] = {"Arial", "Verdana", "Courier"};
+inline constexpr std::span<const char* const> NoNames = {};
+
+#define KVL_IGNORE_KIND(...)
 
 // Hands each fixed field of the layer's own block to the visitor, in record order:
 //   v.field(name, std::uint8_t&)            a byte
@@ -18,149 +54,113 @@ namespace kvl {
 // (const references when the layer is const). Text layers end with textLength; their
 // characters are not a fixed field. Kinds without a block visit nothing. Returns false as soon
 // as the visitor does.
+#define KVL_VISIT_FIELD(access, name, ...) KVL_VISIT_##access(name)
+#define KVL_VISIT_field(name) &&v.field(#name, b.name)
+#define KVL_VISIT_word(name) &&v.word(#name, b.name)
+#define KVL_VISIT_weights(name) &&v.weights(#name, b.name)
+#define KVL_VISIT_chars(name)
+#define KVL_VISIT_BLOCK(kind, code, block, ...)         \
+    case LayerKind::kind: {                             \
+        auto& b = layer.block;                          \
+        return true KVL_FIELDS_##kind(KVL_VISIT_FIELD); \
+    }
 template <typename LayerT, typename Visitor>
 bool visitBlockFields(LayerT& layer, Visitor& v) {
     switch (layer.kind) {
-        case LayerKind::SolidColor: {
-            auto& b = layer.solidColor;
-            return v.field("solidRed", b.solidRed) && v.field("solidGreen", b.solidGreen) &&
-                   v.field("solidBlue", b.solidBlue);
-        }
-        case LayerKind::HashNoise: {
-            auto& b = layer.hashNoise;
-            return v.field("hashStepRed", b.hashStepRed) &&
-                   v.field("hashStepGreen", b.hashStepGreen) &&
-                   v.field("hashStepBlue", b.hashStepBlue);
-        }
-        case LayerKind::ValueNoise: {
-            auto& b = layer.valueNoise;
-            return v.field("noiseOctavesRed", b.noiseOctavesRed) &&
-                   v.field("noiseOctavesGreen", b.noiseOctavesGreen) &&
-                   v.field("noiseOctavesBlue", b.noiseOctavesBlue) &&
-                   v.field("noiseSeedRed", b.noiseSeedRed) &&
-                   v.field("noiseSeedGreen", b.noiseSeedGreen) &&
-                   v.field("noiseSeedBlue", b.noiseSeedBlue);
-        }
-        case LayerKind::CellNoise: {
-            auto& b = layer.cellNoise;
-            return v.field("cellMetric", b.cellMetric) && v.field("cellSizeRed", b.cellSizeRed) &&
-                   v.field("cellSizeGreen", b.cellSizeGreen) &&
-                   v.field("cellSizeBlue", b.cellSizeBlue) &&
-                   v.field("cellSeedRed", b.cellSeedRed) &&
-                   v.field("cellSeedGreen", b.cellSeedGreen) &&
-                   v.field("cellSeedBlue", b.cellSeedBlue);
-        }
-        case LayerKind::Plasma: {
-            auto& b = layer.plasma;
-            return v.word("plasmaPhaseA", b.plasmaPhaseA) &&
-                   v.word("plasmaPhaseB", b.plasmaPhaseB) && v.word("plasmaSineA", b.plasmaSineA) &&
-                   v.word("plasmaSineB", b.plasmaSineB) &&
-                   v.word("plasmaCosineA", b.plasmaCosineA) &&
-                   v.word("plasmaCosineB", b.plasmaCosineB) &&
-                   v.word("plasmaOffset", b.plasmaOffset) &&
-                   v.field("plasmaPeriods", b.plasmaPeriods) &&
-                   v.field("plasmaStartRed", b.plasmaStartRed) &&
-                   v.field("plasmaStartGreen", b.plasmaStartGreen) &&
-                   v.field("plasmaStartBlue", b.plasmaStartBlue) &&
-                   v.field("plasmaEndRed", b.plasmaEndRed) &&
-                   v.field("plasmaEndGreen", b.plasmaEndGreen) &&
-                   v.field("plasmaEndBlue", b.plasmaEndBlue);
-        }
-        case LayerKind::RadialGlow: {
-            auto& b = layer.radialGlow;
-            return v.field("glowRed", b.glowRed) && v.field("glowGreen", b.glowGreen) &&
-                   v.field("glowBlue", b.glowBlue) && v.field("glowInvert", b.glowInvert) &&
-                   v.field("glowReciprocal", b.glowReciprocal) &&
-                   v.field("glowFalloff", b.glowFalloff) &&
-                   v.field("glowNumerator", b.glowNumerator);
-        }
-        case LayerKind::CosineBands: {
-            auto& b = layer.cosineBands;
-            return v.field("bandsRedA", b.bandsRedA) && v.field("bandsGreenA", b.bandsGreenA) &&
-                   v.field("bandsBlueA", b.bandsBlueA) && v.field("bandsRedB", b.bandsRedB) &&
-                   v.field("bandsGreenB", b.bandsGreenB) && v.field("bandsBlueB", b.bandsBlueB) &&
-                   v.field("bandsAlongB", b.bandsAlongB) && v.field("bandsAlongA", b.bandsAlongA) &&
-                   v.field("bandsFrequencyA", b.bandsFrequencyA) &&
-                   v.field("bandsFrequencyB", b.bandsFrequencyB);
-        }
-        case LayerKind::Text: {
-            auto& b = layer.text;
-            return v.field("textRed", b.textRed) && v.field("textGreen", b.textGreen) &&
-                   v.field("textBlue", b.textBlue) && v.field("textX", b.textX) &&
-                   v.field("textY", b.textY) && v.field("textFont", b.textFont) &&
-                   v.field("textHeight", b.textHeight) && v.field("textLength", b.textLength);
-        }
-        case LayerKind::XorPattern: {
-            auto& b = layer.xorPattern;
-            return v.field("xorRed", b.xorRed) && v.field("xorGreen", b.xorGreen) &&
-                   v.field("xorBlue", b.xorBlue);
-        }
-        case LayerKind::Convolution: {
-            auto& b = layer.convolution;
-            return v.weights("convKernel", b.convKernel) && v.field("convDivisor", b.convDivisor) &&
-                   v.field("convBias", b.convBias);
-        }
+        KVL_LAYER_KINDS(KVL_VISIT_BLOCK, KVL_IGNORE_KIND, KVL_VISIT_BLOCK)
         default:
             return true;  // kinds 9..99 and the other filters carry no block
     }
 }
+#undef KVL_VISIT_FIELD
+#undef KVL_VISIT_field
+#undef KVL_VISIT_word
+#undef KVL_VISIT_weights
+#undef KVL_VISIT_chars
+#undef KVL_VISIT_BLOCK
 
-// What the values of a field mean, for the forms that edit them. Every field takes any value of
-// its width (a description read from a file may hold any), but many have a narrower range in
-// which a value means something of its own, and some are enumerations or colours.
-enum class FieldRole : std::uint8_t {
-    Number,     // a plain number
-    Choice,     // an enumeration: the values minimum..maximum are named, in order
-    ColourRed,  // the red of a colour; the next two fields of the list are its green and blue
-    Derived,    // follows from other data (the text's stored length): never edited by itself
-};
-
-struct FieldMeaning {
-    const char* name;  // a name of the field list above
-    FieldRole role;
-    int minimum;
-    int maximum;
-    std::span<const char* const> valueNames = {};  // Choice: the names of minimum..maximum
-};
-
-inline constexpr const char* CellMetricNames[] = {"Euclidean", "Manhattan", "Chebyshev"};
-inline constexpr const char* SwitchNames[] = {"Off", "On"};
-inline constexpr const char* WaveDirectionNames[] = {"Across the lines", "Along the lines"};
-inline constexpr const char* TextFontNames[] = {"Arial", "Verdana", "Courier"};
-
-// The fields whose meaning differs from a plain number over their whole width. Values outside
-// a range are not errors: octave counts above 5 act as 5, metrics 3..255 as Euclidean, switch
-// values other than 1 as Off, fonts 3..255 as Arial; a cell size of 0 draws a black channel.
+// Every field of every block, block by block in the list's order of kinds.
+#define KVL_FIELD_MEANING(access, ...) KVL_MEANING_##access(__VA_ARGS__)
+#define KVL_MEANING_field(name, initial, role, minimum, maximum, names, start, seed, first, label, \
+                          tooltip)                                                                 \
+    {#name, FieldRole::role, minimum, maximum, names, start, seed, first, label, tooltip},
+#define KVL_MEANING_word KVL_MEANING_field
+#define KVL_MEANING_weights KVL_MEANING_field
+#define KVL_MEANING_chars(...)
+#define KVL_BLOCK_MEANINGS(kind, ...) KVL_FIELDS_##kind(KVL_FIELD_MEANING)
 inline constexpr FieldMeaning FieldMeanings[] = {
-    {"solidRed", FieldRole::ColourRed, 0, 255},
-    {"noiseOctavesRed", FieldRole::Number, 0, 5},
-    {"noiseOctavesGreen", FieldRole::Number, 0, 5},
-    {"noiseOctavesBlue", FieldRole::Number, 0, 5},
-    {"cellMetric", FieldRole::Choice, 0, 2, CellMetricNames},
-    {"cellSizeRed", FieldRole::Number, 1, 255},
-    {"cellSizeGreen", FieldRole::Number, 1, 255},
-    {"cellSizeBlue", FieldRole::Number, 1, 255},
-    {"plasmaStartRed", FieldRole::ColourRed, 0, 255},
-    {"plasmaEndRed", FieldRole::ColourRed, 0, 255},
-    {"glowRed", FieldRole::ColourRed, 0, 255},
-    {"glowInvert", FieldRole::Choice, 0, 1, SwitchNames},
-    {"glowReciprocal", FieldRole::Choice, 0, 1, SwitchNames},
-    {"bandsRedA", FieldRole::ColourRed, 0, 255},
-    {"bandsRedB", FieldRole::ColourRed, 0, 255},
-    {"bandsAlongB", FieldRole::Choice, 0, 1, WaveDirectionNames},
-    {"bandsAlongA", FieldRole::Choice, 0, 1, WaveDirectionNames},
-    {"textRed", FieldRole::ColourRed, 0, 255},
-    {"textFont", FieldRole::Choice, 0, 2, TextFontNames},
-    {"textLength", FieldRole::Derived, 0, 255},
-    {"xorRed", FieldRole::ColourRed, 0, 255},
-};
+    KVL_LAYER_KINDS(KVL_BLOCK_MEANINGS, KVL_IGNORE_KIND, KVL_BLOCK_MEANINGS)};
+#undef KVL_FIELD_MEANING
+#undef KVL_BLOCK_MEANINGS
 
-// The meaning of a field of the list, or nullptr for a plain number over its whole width.
+// The character fields (the text's string), which the visitor passes over.
+#define KVL_FIELD_MEANING(access, ...) KVL_CHARS_##access(__VA_ARGS__)
+#define KVL_CHARS_field(...)
+#define KVL_CHARS_word(...)
+#define KVL_CHARS_weights(...)
+#define KVL_CHARS_chars KVL_MEANING_field
+#define KVL_BLOCK_MEANINGS(kind, ...) KVL_FIELDS_##kind(KVL_FIELD_MEANING)
+inline constexpr FieldMeaning CharacterFieldMeanings[] = {
+    KVL_LAYER_KINDS(KVL_BLOCK_MEANINGS, KVL_IGNORE_KIND, KVL_BLOCK_MEANINGS)};
+#undef KVL_CHARS_field
+#undef KVL_CHARS_word
+#undef KVL_CHARS_weights
+#undef KVL_CHARS_chars
+#undef KVL_FIELD_MEANING
+#undef KVL_MEANING_field
+#undef KVL_MEANING_word
+#undef KVL_MEANING_weights
+#undef KVL_MEANING_chars
+#undef KVL_BLOCK_MEANINGS
+
+// How many fields each kind's block has, in the list's order (0 for a kind without a block).
+#define KVL_COUNT_FIELD(access, ...) KVL_COUNT_##access
+#define KVL_COUNT_field +1
+#define KVL_COUNT_word +1
+#define KVL_COUNT_weights +1
+#define KVL_COUNT_chars
+#define KVL_BLOCK_SIZE_B(kind, ...) 0 KVL_FIELDS_##kind(KVL_COUNT_FIELD),
+#define KVL_BLOCK_SIZE_N(...) 0,
+inline constexpr std::size_t BlockSizes[] = {
+    KVL_LAYER_KINDS(KVL_BLOCK_SIZE_B, KVL_BLOCK_SIZE_N, KVL_BLOCK_SIZE_B)};
+#undef KVL_COUNT_FIELD
+#undef KVL_COUNT_field
+#undef KVL_COUNT_word
+#undef KVL_COUNT_weights
+#undef KVL_COUNT_chars
+#undef KVL_BLOCK_SIZE_B
+#undef KVL_BLOCK_SIZE_N
+
+// The meanings of the fields of a kind's block, in record order: empty for a kind without one.
+constexpr std::span<const FieldMeaning> blockFields(LayerKind kind) {
+    std::size_t first = 0;
+    for (std::size_t i = 0; i < std::size(LayerKinds); ++i) {
+        if (LayerKinds[i].kind == kind)
+            return std::span(FieldMeanings).subspan(first, BlockSizes[i]);
+        first += BlockSizes[i];
+    }
+    return {};
+}
+
+// The meaning of a field of the list (whole names only; textString too), or nullptr for a name
+// not in it.
 constexpr const FieldMeaning* fieldMeaning(std::string_view name) {
     for (const FieldMeaning& meaning : FieldMeanings) {
         if (name == meaning.name) return &meaning;
     }
+    for (const FieldMeaning& meaning : CharacterFieldMeanings) {
+        if (name == meaning.name) return &meaning;
+    }
     return nullptr;
 }
+
+// The text a new text layer draws.
+inline constexpr char NewTextString[] = "Text";
+
+// A layer of the kind as the texture editor's Add makes it and as the JSON text form fills
+// the fields it is not given: the record's defaults, with every field of the kind's block at
+// its start value (a start that shows something where the defaults draw black: noise octaves,
+// cell sizes, colours, a text).
+Layer newLayer(LayerKind kind);
 
 }  // namespace kvl

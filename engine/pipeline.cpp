@@ -37,18 +37,14 @@ struct GeneratorEntry {
     PrepareFn prepare;
 };
 
-// Indexed by kind code: entry i is the generator of code i.
+// Indexed by kind code: entry i is the generator of code i, the list's fast engine entry.
+#define KVL_GENERATOR_ENTRY(kind, code, block, prepare, ...) \
+    {LayerKind::kind, prepareOnBlock<prepare, &Layer::block>},
+#define KVL_NO_GENERATOR(...)
 constexpr GeneratorEntry kGenerators[] = {
-    {LayerKind::SolidColor, prepareOnBlock<prepareSolidColor, &Layer::solidColor>},
-    {LayerKind::HashNoise, prepareOnBlock<prepareHashNoise, &Layer::hashNoise>},
-    {LayerKind::ValueNoise, prepareOnBlock<prepareValueNoise, &Layer::valueNoise>},
-    {LayerKind::CellNoise, prepareOnBlock<prepareCellNoise, &Layer::cellNoise>},
-    {LayerKind::Plasma, prepareOnBlock<preparePlasma, &Layer::plasma>},
-    {LayerKind::RadialGlow, prepareOnBlock<prepareRadialGlow, &Layer::radialGlow>},
-    {LayerKind::CosineBands, prepareOnBlock<prepareCosineBands, &Layer::cosineBands>},
-    {LayerKind::Text, prepareOnBlock<prepareText, &Layer::text>},
-    {LayerKind::XorPattern, prepareOnBlock<prepareXorPattern, &Layer::xorPattern>},
-};
+    KVL_LAYER_KINDS(KVL_GENERATOR_ENTRY, KVL_NO_GENERATOR, KVL_NO_GENERATOR)};
+#undef KVL_GENERATOR_ENTRY
+#undef KVL_NO_GENERATOR
 
 static_assert(generatorTableIsComplete(kGenerators));
 
@@ -279,16 +275,15 @@ void blendLayer(BlendMode mode, std::uint8_t intensity, const std::uint8_t* laye
     scaleAndBlend(mode, intensity, scaled.data(), image, count);
 }
 
-bool generate(Texture& texture, const LineRun& run) {
+bool generateLayers(Texture& texture, std::size_t first, std::size_t end, const LineRun& run) {
     ImageBuffer& image = texture.image;
     const int width = image.width;
     const int height = image.height;
     const std::size_t line = 3 * static_cast<std::size_t>(height);
-    // The image is made here, black, whatever the texture held before; every generator and
-    // filter works on 3 bytes per pixel.
-    image.pixels.assign(line * static_cast<std::size_t>(width), 0);
     const int grain = linesPerBlock(height);
-    for (const Layer& layer : texture.layers) {
+    end = std::min(end, texture.layers.size());
+    for (std::size_t i = first; i < end; ++i) {
+        const Layer& layer = texture.layers[i];
         if (run.cancelled()) return false;
         if (isFilter(layer.kind)) {
             if (!applyFilter(layer, image, run)) return false;
@@ -312,6 +307,14 @@ bool generate(Texture& texture, const LineRun& run) {
         if (!complete) return false;
     }
     return true;
+}
+
+bool generate(Texture& texture, const LineRun& run) {
+    // The image is made here, black, whatever the texture held before; every generator and
+    // filter works on 3 bytes per pixel.
+    ImageBuffer& image = texture.image;
+    image.pixels.assign(3 * static_cast<std::size_t>(image.height) * image.width, 0);
+    return generateLayers(texture, 0, texture.layers.size(), run);
 }
 
 void generate(Texture& texture) { generate(texture, LineRun{}); }

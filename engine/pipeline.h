@@ -29,6 +29,12 @@ void generate(Texture& texture);
 // The same, split by lines as the run allows, with a look at the run's stop between layers and
 // between blocks of lines. False when it was stopped; the image is then unspecified.
 bool generate(Texture& texture, const LineRun& run);
+// Goes on with a generation part way through: the texture's pixels hold the image after its
+// layers 0 .. first-1 (black for first = 0), exactly as generate() leaves it after them, and
+// layers first .. end-1 are applied to it. The bytes are then those generate() has after layer
+// end-1, so a generation may stop after any layer, keep the image, and later go on from there.
+// False when it was stopped; the image is then unspecified.
+bool generateLayers(Texture& texture, std::size_t first, std::size_t end, const LineRun& run);
 
 // buffer[k] = buffer[k] * intensity div 255 for the first 3*W*H bytes.
 void applyIntensity(int width, int height, std::uint8_t intensity, std::uint8_t* buffer);

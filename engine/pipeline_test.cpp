@@ -172,10 +172,11 @@ TEST(Generate, KindWithoutOperationBlendsZeros) {
         int expected;
     } cases[] = {{0, 255}, {1, 255}, {2, 127}, {3, 0},   {4, 0},  {5, 255},
                  {6, 180}, {7, 0},   {8, 255}, {9, 255}, {10, 0}, {200, 0}};
+    const std::vector<LayerKind> unnamed = unnamedKinds(0, FirstFilterCode - 1);
     for (const Case& c : cases) {
         Texture t = filledTexture(255);
         Layer& empty = t.appendLayer();
-        empty.kind = static_cast<LayerKind>(9 + c.mode % 91);  // any kind 9..99
+        empty.kind = unnamed[static_cast<std::size_t>(c.mode) % unnamed.size()];
         empty.blendMode = static_cast<BlendMode>(c.mode);
         generate(t);
         EXPECT_EQ(t.image.pixels.front(), c.expected) << "blend " << c.mode;

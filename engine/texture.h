@@ -57,4 +57,10 @@ class Texture {
     ImageBuffer image;
 };
 
+// The same size and layer stack: what a description holds, whatever the images.
+inline bool sameDescription(const Texture& a, const Texture& b) {
+    return a.image.width == b.image.width && a.image.height == b.image.height &&
+           a.layerCount == b.layerCount && a.layers == b.layers;
+}
+
 }  // namespace kvl

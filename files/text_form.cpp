@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "engine/layer_fields.h"
+#include "engine/windows1252.h"
 #include "files/status.h"
+#include "files/terminal_text.h"
 #include "files/texture_file.h"
-#include "files/windows1252.h"
 
 namespace kvl {
 
@@ -321,23 +322,6 @@ class TreeBuilder {
 
 // ---- Reading the tree ------------------------------------------------------------------
 
-// Bytes as printable ASCII, every other byte as \xNN: a message never carries a control
-// character from the document to a terminal.
-std::string printable(std::string_view bytes) {
-    std::string out;
-    char hex[5];
-    for (char ch : bytes) {
-        const auto c = static_cast<std::uint8_t>(ch);
-        if (c >= 0x20 && c < 0x7F) {
-            out += ch;
-        } else {
-            std::snprintf(hex, sizeof hex, "\\x%02X", c);
-            out += hex;
-        }
-    }
-    return out;
-}
-
 std::string range(long low, long high) { return std::to_string(low) + ".." + std::to_string(high); }
 
 std::string kindList() {
@@ -503,8 +487,8 @@ class Reader {
         if (node.type == Node::Type::Object) return "an object";
         if (node.type == Node::Type::Array) return "a list";
         std::string_view token = text_.substr(node.begin, node.end - node.begin);
-        if (token.size() > 40) return printable(token.substr(0, 36)) + "...";
-        return printable(token);
+        if (token.size() > 40) return escapedBytes(token.substr(0, 36)) + "...";
+        return escapedBytes(token);
     }
 
   private:
@@ -519,7 +503,7 @@ class Reader {
             std::map<std::string_view, std::size_t> seen;
             for (std::size_t i = 0; i < object_.keys.size(); ++i) {
                 if (!seen.emplace(object_.keys[i], i).second) {
-                    return reader_.fail(object_.keyBegins[i], printable(object_.keys[i]),
+                    return reader_.fail(object_.keyBegins[i], escapedBytes(object_.keys[i]),
                                         "given twice");
                 }
             }
@@ -541,7 +525,7 @@ class Reader {
         bool allTaken(const std::string& owner) {
             for (std::size_t i = 0; i < object_.keys.size(); ++i) {
                 if (!taken_[i]) {
-                    return reader_.fail(object_.keyBegins[i], printable(object_.keys[i]),
+                    return reader_.fail(object_.keyBegins[i], escapedBytes(object_.keys[i]),
                                         "not a field of " + owner);
                 }
             }
@@ -712,10 +696,13 @@ class Reader {
         }
         Members members(*this, node);
         if (!members.unique()) return false;
-        Layer layer;
+        LayerKind kindOfLayer = LayerKind::SolidColor;
         if (const Node* k = members.take("kind")) {
-            if (!kind(*k, layer.kind)) return false;
+            if (!kind(*k, kindOfLayer)) return false;
         }
+        // What the layer does not give is as a new layer of its kind has it, so that a
+        // description written by hand starts where the texture editor's Add does.
+        Layer layer = newLayer(kindOfLayer);
         const std::string kindName = layerKindName(layer.kind)
                                          ? std::string(layerKindName(layer.kind))
                                          : "kind " + std::to_string(kindCode(layer.kind));
@@ -758,8 +745,9 @@ class Reader {
     // textString, and textLength checked against it where it was given (by `length`).
     bool text(Members& members, const Node* length, TextParams& text) {
         const Node* string = members.take("textString");
-        std::string bytes;
+        std::string bytes(text.textString, strnlen(text.textString, sizeof text.textString));
         if (string != nullptr) {
+            bytes.clear();
             if (string->type != Node::Type::String) {
                 return fail(string->begin, "textString", "expects a string, not " + what(*string));
             }
@@ -822,7 +810,7 @@ bool readText(std::string_view text, TextureLibrary& library, TextShape& shape, 
             return reader.fail(builder.errorOffset(), "", builder.failure());
         }
         return reader.fail(builder.errorOffset(), "",
-                           "not valid JSON: " + printable(builder.errorText()));
+                           "not valid JSON: " + escapedBytes(builder.errorText()));
     }
     std::vector<Texture> textures;
     TextShape found = TextShape::Texture;

@@ -28,16 +28,17 @@
 //   "xor", "plasmaStart", "plasmaEnd", "bandsA", "bandsB"). The writer always writes the
 //   three numbers.
 // - A text layer's characters are "textString", its Windows-1252 bytes as Unicode
-//   (files/windows1252.h): every byte is one character, the five bytes the code page leaves
+//   (engine/windows1252.h): every byte is one character, the five bytes the code page leaves
 //   unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) the control characters U+0081 ... U+009D,
 //   written as the escapes "\u0081" ...; the 0 byte is "\u0000".
 //   textLength follows from the string (its length + 1, or 0 for an empty string); it is
 //   written, and needs to be given, only for the one value it cannot be told from: 1 with an
 //   empty string.
-// - On reading, a field left out takes the value of a new layer (engine/layer.h), a missing
-//   kind is SolidColor, a missing size 256. Anything else is an error with the line and column
-//   of the value at fault: an unknown field, a field given twice, a value out of range or of
-//   the wrong type, a document that is not JSON.
+// - On reading, a field left out (textString too) takes the value that the texture editor's Add
+//   gives a new layer of its kind (engine/layer_fields.h newLayer: a Cell Noise's cells are 32
+//   pixels, a text says "Text"), a missing kind is SolidColor, a missing size 256. Anything else is
+//   an error with the line and column of the value at fault: an unknown field, a field given twice,
+//   a value out of range or of the wrong type, a document that is not JSON.
 //
 // Every description the byte codecs read and write back unchanged (sizes of the table, no
 // bytes after the last record) gives a text that builds to the same bytes, and the text of

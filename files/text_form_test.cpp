@@ -268,8 +268,10 @@ TEST(TextForm, TextLengthIsWrittenOnlyWhereTheStringCannotTellIt) {
     EXPECT_EQ(built.at(0).layer(0).text.textLength, 6);
     EXPECT_STREQ(built.at(0).layer(0).text.textString, "Hello");
     readOk(R"({"layers": [{"kind": "Text", "textLength": 6, "textString": "Hello"}]})", built);
-    readOk(R"({"layers": [{"kind": "Text"}]})", built);
+    readOk(R"({"layers": [{"kind": "Text", "textString": ""}]})", built);
     EXPECT_EQ(built.at(0).layer(0).text.textLength, 0);
+    readOk(R"({"layers": [{"kind": "Text"}]})", built);  // a new layer's text
+    EXPECT_EQ(built.at(0).layer(0).text.textLength, sizeof NewTextString);
 }
 
 TEST(TextForm, ColourTriplesAsHexStrings) {
@@ -288,7 +290,7 @@ TEST(TextForm, ColourTriplesAsHexStrings) {
     const PlasmaParams& p = t.layer(2).plasma;
     EXPECT_EQ((std::vector<int>{p.plasmaStartRed, p.plasmaStartGreen, p.plasmaStartBlue,
                                 p.plasmaEndRed, p.plasmaEndGreen, p.plasmaEndBlue}),
-              (std::vector<int>{16, 32, 48, 7, 0, 0}));
+              (std::vector<int>{16, 32, 48, 7, 255, 255}));  // the rest as a new layer's
     EXPECT_EQ(t.layer(3).text.textRed, 255);
     EXPECT_EQ(t.layer(3).text.textGreen, 128);
     EXPECT_EQ(t.layer(3).text.textBlue, 0);
@@ -304,28 +306,42 @@ TEST(TextForm, MissingFieldsTakeTheValuesOfANewLayer) {
     EXPECT_EQ(built.at(0).layerCount, 0);
 
     readOk(R"({"width": 32, "layers": [{}, {"kind": "CellNoise", "cellSizeGreen": 9},
-                                       {"kind": "Plasma"}]})",
+                                       {"kind": "Plasma"}, {"kind": "Text", "textRed": 7}]})",
            built);
     const Texture& t = built.at(0);
     EXPECT_EQ(t.image.width, 32);
     EXPECT_EQ(t.image.height, 256);
-    ASSERT_EQ(t.layerCount, 3);
-    EXPECT_TRUE(t.layer(0) == Layer{});
-    Layer cells;
-    cells.kind = LayerKind::CellNoise;
+    ASSERT_EQ(t.layerCount, 4);
+    EXPECT_TRUE(t.layer(0) == newLayer(LayerKind::SolidColor));
+    Layer cells = newLayer(LayerKind::CellNoise);
+    EXPECT_EQ(cells.cellNoise.cellSizeRed, 32);  // the editor's cells, not the record's 1
     cells.cellNoise.cellSizeGreen = 9;
     EXPECT_TRUE(t.layer(1) == cells);
-    Layer plasma;
-    plasma.kind = LayerKind::Plasma;
-    EXPECT_TRUE(t.layer(2) == plasma);
+    EXPECT_TRUE(t.layer(2) == newLayer(LayerKind::Plasma));
+    Layer text = newLayer(LayerKind::Text);
+    text.text.textRed = 7;
+    EXPECT_TRUE(t.layer(3) == text);
+    EXPECT_STREQ(t.layer(3).text.textString, "Text");
+
+    // Every field written out: the same layers again, whatever a new layer holds.
+    Layer zeroed;
+    zeroed.kind = LayerKind::CellNoise;
+    zeroed.cellNoise.cellSizeRed = 0;
+    Texture source;
+    source.appendLayer() = zeroed;
+    TextureLibrary again;
+    readOk(textureText(source), again);
+    EXPECT_TRUE(again.at(0).layer(0) == zeroed);
 }
 
 TEST(TextForm, ErrorsNameLineColumnAndFieldAndChangeNothing) {
+    std::string kindNames;  // every name of the list, in its order
+    for (const LayerKindEntry& entry : LayerKinds) kindNames += std::string(entry.name) + ", ";
     struct Case {
         const char* text;
         int line, column;
         const char* field;
-        const char* message;
+        std::string message;
     } cases[] = {
         {"{\"layers\": [\n  {\"kind\": \"ValueNoise\",\n   \"noiseOctavesRed\": 300}]}", 3, 23,
          "noiseOctavesRed", "300 is out of range 0..255"},
@@ -346,10 +362,7 @@ TEST(TextForm, ErrorsNameLineColumnAndFieldAndChangeNothing) {
         {R"({"layers": [{"kind": 130, "blend": "Add"}]})", 1, 27, "blend",
          "not a field of a kind 130 layer"},
         {R"({"layers": [{"kind": "Valuenoise"}]})", 1, 22, "kind",
-         "\"Valuenoise\" is not a layer kind: SolidColor, HashNoise, ValueNoise, CellNoise, "
-         "Plasma, RadialGlow, CosineBands, Text, XorPattern, Grayscale, Polar, BlurDiamond, "
-         "MotionBlur, DiagonalEdges, EdgeDetect, Sharpen, SharpenWide, ReverseSharpen, Emboss, "
-         "EmbossWide, Blur, BlurWide, Convolution, or a code 0..255"},
+         "\"Valuenoise\" is not a layer kind: " + kindNames + "or a code 0..255"},
         {R"({"layers": [{"kind": 256}]})", 1, 22, "kind", "256 is out of range 0..255"},
         {R"({"layers": [{"blend": "add"}]})", 1, 23, "blend",
          "\"add\" is not a blend mode: Add, Subtract, Average, Multiply, Minimum, Maximum, "
@@ -389,8 +402,10 @@ TEST(TextForm, ErrorsNameLineColumnAndFieldAndChangeNothing) {
          "{\"textures\": [...]}"},
         {R"({"layers": [{"kind": "Text", "textString": "ab", "textLength": 5}]})", 1, 64,
          "textLength", "5 does not match textString, which stores 2 characters (textLength 3)"},
-        {R"({"layers": [{"kind": "Text", "textLength": 5}]})", 1, 44, "textLength",
-         "5 does not match textString, which is empty (textLength 0 or 1)"},
+        {R"({"layers": [{"kind": "Text", "textString": "", "textLength": 5}]})", 1, 62,
+         "textLength", "5 does not match textString, which is empty (textLength 0 or 1)"},
+        {R"({"layers": [{"kind": "Text", "textLength": 3}]})", 1, 44, "textLength",
+         "3 does not match textString, which stores 4 characters (textLength 5)"},
         {"{\"layers\": [{\"kind\": \"Text\", \"textString\": \"\xE2\x82\xAC\xE6\xBC\xA2\"}]}", 1,
          44, "textString",
          "the character U+6F22 has no Windows-1252 byte; a text holds only those"},

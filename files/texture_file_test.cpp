@@ -7,12 +7,17 @@
 #include <functional>
 
 #include "testsupport/fixtures.h"
+#include "testsupport/random_texture.h"
 #include "testsupport/temp_folder.h"
 
 namespace kvl {
 namespace {
 
 const Bytes Header = {0x4B, 0x0F};
+
+// A generator code the list of kinds does not hold: a kind without an operation or a block.
+const std::uint8_t UnnamedGenerator =
+    static_cast<std::uint8_t>(kindCode(unnamedKinds(0, FirstFilterCode - 1).front()));
 // A 64 x 64 texture with one solid colour layer: intensity 255, Add, colour (10, 20, 30).
 const Bytes SolidExample = {0x4B, 0x0F, 0x06, 0x06, 0x01, 0x00, 0xFF, 0x00, 0x0A, 0x14, 0x1E};
 
@@ -159,7 +164,7 @@ TEST(TextureFile, LayerRecordOfEveryKind) {
          [](Layer& l) {
              l.xorPattern = {0xF0, 0x0F, 0x3C};
          }},
-        {9, {}, [](Layer&) {}},
+        {UnnamedGenerator, {}, [](Layer&) {}},
         {99, {}, [](Layer&) {}},
         {150,
          {0xFF, 0x80, 0x7F, 0, 1, 2, 3, 4, 5, 200, 17},
@@ -201,8 +206,10 @@ TEST(TextureFile, RecordLengthsOfNamedKinds) {
     const struct {
         int kind;
         std::size_t recordLength;
-    } cases[] = {{0, 6},  {2, 9}, {3, 10}, {4, 24},  {5, 10},   {6, 13},
-                 {7, 11}, {8, 6}, {9, 3},  {100, 1}, {150, 12}, {200, 1}};
+    } cases[] = {{0, 6},   {2, 9},    {3, 10},
+                 {4, 24},  {5, 10},   {6, 13},
+                 {7, 11},  {8, 6},    {UnnamedGenerator, 3},
+                 {100, 1}, {150, 12}, {200, 1}};
     for (const auto& c : cases) {
         Texture t;
         t.appendLayer().kind = static_cast<LayerKind>(c.kind);
@@ -302,7 +309,7 @@ TEST(TextureFile, TwoHundredFiftyFiveLayersRoundTrip) {
     // Records of every length, 255 of them.
     const Bytes records[] = {{0x00, 0x10, 0x01, 1, 2, 3},
                              {0x70},
-                             {0x09, 0x01, 0x0A},
+                             {UnnamedGenerator, 0x01, 0x0A},
                              {0x07, 0x20, 0x05, 1, 2, 3, 4, 5, 6, 7, 3, 'x', 'y'},
                              {0x04, 0x30, 0x08, 1,  2,  3,  4,  5,  6,  7,  8,  9,
                               10,   11,   12,   13, 14, 15, 16, 17, 18, 19, 20, 21}};

@@ -15,12 +15,6 @@ inline void check(bool condition, const char* what) {
     std::abort();
 }
 
-// Size and layer stack: what a description holds.
-inline bool sameDescription(const Texture& a, const Texture& b) {
-    return a.image.width == b.image.width && a.image.height == b.image.height &&
-           a.layerCount == b.layerCount && a.layers == b.layers;
-}
-
 // Everything, the image and its id included.
 inline bool sameTexture(const Texture& a, const Texture& b) {
     return sameDescription(a, b) && a.image.id == b.image.id && a.image.pixels == b.image.pixels &&

@@ -27,7 +27,7 @@ bool sameLibrary(const TextureLibrary& a, const TextureLibrary& b, bool wholeTex
     if (a.textureCount != b.textureCount || a.size() != b.size()) return false;
     for (int i = 0; i < a.size(); ++i) {
         const bool same = wholeTextures ? kvl::fuzz::sameTexture(a.at(i), b.at(i))
-                                        : kvl::fuzz::sameDescription(a.at(i), b.at(i));
+                                        : kvl::sameDescription(a.at(i), b.at(i));
         if (!same) return false;
     }
     return true;

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TextureFile rereader("", again);
         check(rereader.decode(writer.buffer()) == StatusOk, "encoded bytes read");
         check(rereader.cursor == writer.buffer().size(), "encoded bytes read whole");
-        check(kvl::fuzz::sameDescription(again, texture), "round trip keeps the texture");
+        check(kvl::sameDescription(again, texture), "round trip keeps the texture");
     }
     return 0;
 }

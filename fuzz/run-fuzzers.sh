@@ -35,7 +35,11 @@ CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DKVL_BUILD_FUZZ=ON -DKVL_BUIL
     tail -n 100 "$buildlog"
     exit 1
 }
+echo "run-fuzzers: building ${#targets[@]} targets with clang in $build (log: $buildlog)"
+built=0
 for t in "${targets[@]}"; do
+    built=$((built + 1))
+    echo "run-fuzzers: building ${t}_fuzzer ($built of ${#targets[@]})"
     cmake --build "$build" -j"$(nproc)" --target "${t}_fuzzer" >>"$buildlog" 2>&1 || {
         echo "run-fuzzers: building ${t}_fuzzer failed"
         tail -n 100 "$buildlog"
@@ -44,6 +48,7 @@ for t in "${targets[@]}"; do
 done
 
 failed=0
+echo "run-fuzzers: running each target for ${seconds} s, $((${#targets[@]} * seconds)) s in all"
 for t in "${targets[@]}"; do
     work="$build/fuzz-run/$t"
     rm -rf "$work"

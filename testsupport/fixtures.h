@@ -19,12 +19,6 @@ inline Bytes operator+(Bytes a, const Bytes& b) {
     return a;
 }
 
-// The same size and layer stack.
-inline bool sameDescription(const Texture& a, const Texture& b) {
-    return a.image.width == b.image.width && a.image.height == b.image.height &&
-           a.layerCount == b.layerCount && a.layers == b.layers;
-}
-
 // The same size and layers, each named on failure.
 inline void expectSameDescription(const Texture& actual, const Texture& expected) {
     EXPECT_EQ(actual.image.width, expected.image.width);

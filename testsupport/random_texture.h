@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <iterator>
 #include <random>
+#include <vector>
 
 #include "engine/layer.h"
 #include "engine/layer_fields.h"
@@ -42,6 +43,17 @@ class Rng {
   private:
     std::mt19937 engine_;
 };
+
+// The codes first..last that the list of kinds does not hold: generators without an operation
+// and filters without an effect.
+inline std::vector<LayerKind> unnamedKinds(int first, int last) {
+    std::vector<LayerKind> kinds;
+    for (int code = first; code <= last; ++code) {
+        if (!isNamedKind(static_cast<LayerKind>(code)))
+            kinds.push_back(static_cast<LayerKind>(code));
+    }
+    return kinds;
+}
 
 // Mostly the kinds of the list; now and then a generator without an operation or a filter
 // without an effect.

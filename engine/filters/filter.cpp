@@ -30,23 +30,16 @@ bool convolution(const Layer& layer, ImageBuffer& image, const LineRun& run) {
     return applyConvolution(layer.convolution, image, run);
 }
 
-// The complete table. Only Convolution reads the layer's parameters; the others its kind.
+// The complete table, from the list's fast engine entries. Only Convolution reads the layer's
+// parameters; the others its kind.
+#define KVL_NOT_A_FILTER(...)
+#define KVL_FILTER_ENTRY(kind, code, apply, ...) {LayerKind::kind, apply},
+#define KVL_FILTER_WITH_BLOCK(kind, code, block, apply, ...) {LayerKind::kind, apply},
 constexpr FilterEntry kFilters[] = {
-    {LayerKind::Grayscale, grayscale},
-    {LayerKind::Polar, polar},
-    {LayerKind::BlurDiamond, builtInKernelFilter},
-    {LayerKind::MotionBlur, builtInKernelFilter},
-    {LayerKind::DiagonalEdges, builtInKernelFilter},
-    {LayerKind::EdgeDetect, builtInKernelFilter},
-    {LayerKind::Sharpen, builtInKernelFilter},
-    {LayerKind::SharpenWide, builtInKernelFilter},
-    {LayerKind::ReverseSharpen, builtInKernelFilter},
-    {LayerKind::Emboss, builtInKernelFilter},
-    {LayerKind::EmbossWide, builtInKernelFilter},
-    {LayerKind::Blur, builtInKernelFilter},
-    {LayerKind::BlurWide, builtInKernelFilter},
-    {LayerKind::Convolution, convolution},
-};
+    KVL_LAYER_KINDS(KVL_NOT_A_FILTER, KVL_FILTER_ENTRY, KVL_FILTER_WITH_BLOCK)};
+#undef KVL_NOT_A_FILTER
+#undef KVL_FILTER_ENTRY
+#undef KVL_FILTER_WITH_BLOCK
 
 static_assert(filterTableIsComplete(kFilters));
 

@@ -11,6 +11,7 @@
 #include "engine/pipeline.h"
 #include "engine/reference/filter.h"
 #include "testsupport/engines.h"
+#include "testsupport/random_texture.h"
 namespace kvl {
 namespace {
 
@@ -64,10 +65,12 @@ TEST(ApplyFilter, EachKindReachesItsFilter) {
 }
 
 TEST(ApplyFilter, KindsOutsideTheTableChangeNothing) {
-    for (int k : {113, 120, 149, 151, 200, 255}) {
+    const std::vector<LayerKind> unnamed = unnamedKinds(FirstFilterCode, 255);
+    ASSERT_FALSE(unnamed.empty());
+    for (LayerKind kind : unnamed) {
         ImageBuffer image = patterned();
-        applyFilter(filterLayer(static_cast<LayerKind>(k)), image);
-        EXPECT_EQ(image.pixels, patterned().pixels) << "kind " << k;
+        applyFilter(filterLayer(kind), image);
+        EXPECT_EQ(image.pixels, patterned().pixels) << "kind " << kindCode(kind);
     }
 }
 

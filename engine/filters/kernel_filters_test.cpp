@@ -67,6 +67,8 @@ TEST(BuiltInKernels, OnlyTheElevenKindsHaveOne) {
     int count = 0;
     for (int k = 0; k < 256; ++k) {
         const KernelFilter* filter = builtInKernel(static_cast<LayerKind>(k));
+        // The plain engine's kernels, kept apart, are those of the same kinds.
+        EXPECT_EQ(reference::hasBuiltInKernel(static_cast<LayerKind>(k)), filter != nullptr) << k;
         if (filter == nullptr) continue;
         ++count;
         EXPECT_TRUE(k >= 102 && k <= 112) << k;

@@ -411,8 +411,4 @@ std::unique_ptr<LineGenerator> prepareCellNoise(int width, int height,
     return std::make_unique<CellNoiseLines>(width, height, block);
 }
 
-void generateCellNoise(int width, int height, const CellNoiseParams& block, std::uint8_t* out) {
-    CellNoiseLines(width, height, block).lines(0, width, out);
-}
-
 }  // namespace kvl

@@ -22,8 +22,8 @@ enum class CellMetric : std::uint8_t {
 // Channel c of pixel (u, v) is trunc(510 * F1 / (F2 + F3)) for cells of side size_c, the hash
 // of cell (i, j) taken at seed_c + j * (W div size_c + 1) + i, or 0 where F2 + F3 is 0 or the
 // cell size is 0.
-void generateCellNoise(int width, int height, const CellNoiseParams& block, std::uint8_t* out);
 std::unique_ptr<LineGenerator> prepareCellNoise(int width, int height,
                                                 const CellNoiseParams& block);
+inline constexpr auto generateCellNoise = generateWholeLayer<CellNoiseParams, prepareCellNoise>;
 
 }  // namespace kvl

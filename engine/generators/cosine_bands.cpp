@@ -95,8 +95,4 @@ std::unique_ptr<LineGenerator> prepareCosineBands(int width, int height,
     return std::make_unique<CosineBandsLines>(width, height, block);
 }
 
-void generateCosineBands(int width, int height, const CosineBandsParams& block, std::uint8_t* out) {
-    CosineBandsLines(width, height, block).lines(0, width, out);
-}
-
 }  // namespace kvl

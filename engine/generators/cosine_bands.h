@@ -16,8 +16,9 @@ double cosineBandsWeightA(int c, int height, std::uint8_t frequency);
 double cosineBandsWeightB(int c, int height, std::uint8_t frequency);  // rounded to single
 
 // Channel k is trunc(colourA_k * wA) + trunc(colourB_k * wB), cut to 255.
-void generateCosineBands(int width, int height, const CosineBandsParams& block, std::uint8_t* out);
 std::unique_ptr<LineGenerator> prepareCosineBands(int width, int height,
                                                   const CosineBandsParams& block);
+inline constexpr auto generateCosineBands =
+    generateWholeLayer<CosineBandsParams, prepareCosineBands>;
 
 }  // namespace kvl

@@ -17,4 +17,12 @@ class LineGenerator {
     virtual void lines(int first, int end, std::uint8_t* out) const = 0;
 };
 
+// A generator's whole W x H layer image at once, through its prepare function: the form the
+// tests hold against the plain engine's generators.
+template <typename Block, std::unique_ptr<LineGenerator> (*Prepare)(int, int, const Block&)>
+void generateWholeLayer(int width, int height, const Block& block, std::uint8_t* out) {
+    if (width <= 0 || height <= 0) return;
+    Prepare(width, height, block)->lines(0, width, out);
+}
+
 }  // namespace kvl

@@ -104,9 +104,4 @@ std::unique_ptr<LineGenerator> preparePlasma(int width, int height, const Plasma
     return std::make_unique<PlasmaLines>(width, height, block);
 }
 
-void generatePlasma(int width, int height, const PlasmaParams& block, std::uint8_t* out) {
-    if (width <= 0 || height <= 0) return;
-    PlasmaLines(width, height, block).lines(0, width, out);
-}
-
 }  // namespace kvl

@@ -24,7 +24,7 @@ PlasmaTables buildPlasmaTables(int width, const PlasmaParams& block);
 // Pixel k = u*H + v reads the sine table at (plasmaPhaseA + 2k) mod W and (plasmaPhaseB + k)
 // mod W, and the cosine table at the line walks: plasmaPhaseA and plasmaPhaseB on line 0,
 // then (plasmaPhaseA + u) mod H and (plasmaPhaseB + 2u) mod H, each taken modulo W.
-void generatePlasma(int width, int height, const PlasmaParams& block, std::uint8_t* out);
 std::unique_ptr<LineGenerator> preparePlasma(int width, int height, const PlasmaParams& block);
+inline constexpr auto generatePlasma = generateWholeLayer<PlasmaParams, preparePlasma>;
 
 }  // namespace kvl

@@ -123,8 +123,4 @@ std::unique_ptr<LineGenerator> prepareRadialGlow(int width, int height,
     return std::make_unique<RadialGlowLines>(width, height, block);
 }
 
-void generateRadialGlow(int width, int height, const RadialGlowParams& block, std::uint8_t* out) {
-    RadialGlowLines(width, height, block).lines(0, width, out);
-}
-
 }  // namespace kvl

@@ -23,8 +23,8 @@ std::uint8_t radialGlowByte(std::uint8_t colour, double strength);
 
 // Channel c of pixel (u, v) is radialGlowByte(colour_c, radialGlowStrength(W, block,
 // W div 2 - u, H div 2 - v)).
-void generateRadialGlow(int width, int height, const RadialGlowParams& block, std::uint8_t* out);
 std::unique_ptr<LineGenerator> prepareRadialGlow(int width, int height,
                                                  const RadialGlowParams& block);
+inline constexpr auto generateRadialGlow = generateWholeLayer<RadialGlowParams, prepareRadialGlow>;
 
 }  // namespace kvl

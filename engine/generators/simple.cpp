@@ -114,16 +114,4 @@ std::unique_ptr<LineGenerator> prepareXorPattern(int, int height, const XorPatte
     return std::make_unique<XorPatternLines>(height, block);
 }
 
-void generateSolidColor(int width, int height, const SolidColorParams& block, std::uint8_t* out) {
-    SolidColorLines(height, block).lines(0, width, out);
-}
-
-void generateHashNoise(int width, int height, const HashNoiseParams& block, std::uint8_t* out) {
-    HashNoiseLines(height, block).lines(0, width, out);
-}
-
-void generateXorPattern(int width, int height, const XorPatternParams& block, std::uint8_t* out) {
-    XorPatternLines(height, block).lines(0, width, out);
-}
-
 }  // namespace kvl

@@ -12,14 +12,14 @@
 namespace kvl {
 
 // Every pixel is (solidRed, solidGreen, solidBlue).
-void generateSolidColor(int width, int height, const SolidColorParams& block, std::uint8_t* out);
 std::unique_ptr<LineGenerator> prepareSolidColor(int width, int height,
                                                  const SolidColorParams& block);
+inline constexpr auto generateSolidColor = generateWholeLayer<SolidColorParams, prepareSolidColor>;
 
 // Channel c of pixel (u, v) is trunc(hashUnit(u + v * step_c) * 255): 0 .. 254.
-void generateHashNoise(int width, int height, const HashNoiseParams& block, std::uint8_t* out);
 std::unique_ptr<LineGenerator> prepareHashNoise(int width, int height,
                                                 const HashNoiseParams& block);
+inline constexpr auto generateHashNoise = generateWholeLayer<HashNoiseParams, prepareHashNoise>;
 
 // trunc(hashUnit(n) * 255) in 32-bit integer arithmetic. hashUnit(n) is k / 2^31 for the 31-bit
 // k = hashBits(n), and k * 255 / 2^31 needs at most 39 significant bits, so the double product
@@ -34,8 +34,8 @@ inline std::uint8_t hashNoiseByte(std::int32_t n) {
 }
 
 // Pixel (u, v) is the colour XOR ((u XOR v) AND 0xFF) in every channel.
-void generateXorPattern(int width, int height, const XorPatternParams& block, std::uint8_t* out);
 std::unique_ptr<LineGenerator> prepareXorPattern(int width, int height,
                                                  const XorPatternParams& block);
+inline constexpr auto generateXorPattern = generateWholeLayer<XorPatternParams, prepareXorPattern>;
 
 }  // namespace kvl

@@ -190,8 +190,4 @@ std::unique_ptr<LineGenerator> prepareValueNoise(int width, int height,
     return std::make_unique<ValueNoiseLines>(width, height, block);
 }
 
-void generateValueNoise(int width, int height, const ValueNoiseParams& block, std::uint8_t* out) {
-    ValueNoiseLines(width, height, block).lines(0, width, out);
-}
-
 }  // namespace kvl

@@ -12,8 +12,8 @@
 namespace kvl {
 
 // Each channel is octaveNoise(u, v, W, octaves_c, seed_c), truncated, low 8 bits.
-void generateValueNoise(int width, int height, const ValueNoiseParams& block, std::uint8_t* out);
 std::unique_ptr<LineGenerator> prepareValueNoise(int width, int height,
                                                  const ValueNoiseParams& block);
+inline constexpr auto generateValueNoise = generateWholeLayer<ValueNoiseParams, prepareValueNoise>;
 
 }  // namespace kvl

@@ -1,4 +1,4 @@
-#include "files/windows1252.h"
+#include "engine/windows1252.h"
 
 namespace kvl {
 

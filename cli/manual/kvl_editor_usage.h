@@ -1,0 +1,41 @@
+#pragma once
+// What the kvl-editor command line takes (editor/qt/main.cpp hands its arguments to
+// CLibraryApp, which opens them once the window shows), in plain C++ so that the manual page
+// is made without linking Qt. Keep it in step with editor/qt/library_app.cpp and
+// LibraryEditor::openFiles.
+
+namespace kvl {
+
+struct EditorArgument {
+    const char* name;         // "FILE..." or an option as typed
+    const char* description;  // one paragraph
+};
+
+inline constexpr const char* EditorSummary = "the texture library editor";
+
+inline constexpr const char* EditorSynopsis = "kvl-editor [QT-OPTION...] [FILE...]";
+
+inline constexpr const char* EditorDescription =
+    "kvl-editor keeps procedurally described textures in an ordered library, edits each "
+    "texture's stack of layers with a live preview, saves the library as one KVL file and shows "
+    "it as the C array a program embeds. The window opens at once; every file named on the "
+    "command line is opened once it shows, so that its messages appear over it.";
+
+inline constexpr EditorArgument EditorArguments[] = {
+    {"FILE...",
+     "Opened in order, as the window opens: a name ending in .kvl (in any letter case) is "
+     "opened as the library, as Open Library does; any other file is added as a texture "
+     "description (KVT), as Add Texture does, with the same messages."},
+    {"-platform NAME",
+     "The Qt platform plugin to draw with (xcb, wayland, offscreen, ...), as the "
+     "QT_QPA_PLATFORM variable chooses it."},
+    {"-style NAME", "The Qt widget style (Fusion, Windows, ...)."},
+    {"-reverse", "Lays the window out from right to left."},
+};
+
+inline constexpr EditorArgument EditorEnvironment[] = {
+    {"QT_QPA_PLATFORM", "The platform plugin, as -platform chooses it."},
+    {"QT_SCALE_FACTOR", "Scales the window and its text."},
+};
+
+}  // namespace kvl

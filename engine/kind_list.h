@@ -1,0 +1,133 @@
+#pragma once
+// The one list of layer kinds and of the fields of their parameter blocks, as X-macros: each
+// kind a row, each field a row. Everything that is per kind or per field is built from here: the
+// kind enum, names, labels and descriptions and the parameter blocks (engine/layer.h), the field
+// visitor, field meanings and starting values (engine/layer_fields.h), the cost model
+// (engine/batch.cpp) and both engines' dispatch (checked against the list at compile time).
+// Adding a kind is a row here, its block's field rows, the Layer member, and its own files.
+
+// Every named kind in code order, one row each; a kind with a block has its field rows below, as
+// KVL_FIELDS_<name>. G rows are generators, with a
+// parameter block (the Layer member named); F rows filters without one, P filters with one:
+//   G(name, code, block, fast engine entry, cost, label, description)
+//   F(name, code, fast engine entry, cost, label, description)
+//   P(name, code, block, fast engine entry, cost, label, description)
+// The fast engine's entry is a generator's prepare function (engine/generators/) or a filter's
+// apply function (engine/filters/filter.cpp). The cost is the nanoseconds per pixel of the
+// kind's fixed work, measured as engine/batch.cpp says; the cost model adds there what depends
+// on the parameters. The label is what a person reads in a menu, where it differs from the
+// name by its spaces and case.
+// clang-format off
+#define KVL_LAYER_KINDS(G, F, P) \
+    G(SolidColor, 0, solidColor, prepareSolidColor, 0.30, "Solid colour", "One colour over the whole layer: a tint, a brightness offset or a mask") \
+    G(HashNoise, 1, hashNoise, prepareHashNoise, 0.35, "Hash noise", "A hashed value per pixel: small steps draw diagonal streaks, large steps noise") \
+    G(ValueNoise, 2, valueNoise, prepareValueNoise, 0.30, "Value noise", "Smooth clouds of up to five octaves, each channel with its own octaves and seed") \
+    G(CellNoise, 3, cellNoise, prepareCellNoise, 0.30, "Cell noise", "Cells around random points: dark at the points, bright at the borders between cells") \
+    G(Plasma, 4, plasma, preparePlasma, 1.7, "Plasma", "Sine and cosine waves summed and folded into a ramp from a start to an end colour") \
+    G(RadialGlow, 5, radialGlow, prepareRadialGlow, 3.2, "Radial glow", "A spot of colour in the centre that fades towards the edges, or rings of colour") \
+    G(CosineBands, 6, cosineBands, prepareCosineBands, 1.0, "Cosine bands", "Two cosine waves of two colours, each across or along the lines") \
+    G(Text, 7, text, prepareText, 3.4, "Text", "One line of text in one colour and typeface") \
+    G(XorPattern, 8, xorPattern, prepareXorPattern, 0.43, "XOR pattern", "The XOR of the two pixel coordinates, XORed with a colour") \
+    F(Grayscale, 100, grayscale, 1.2, "Greyscale", "Turns the picture so far grey: each pixel the mean of its three channels") \
+    F(Polar, 101, polar, 1.9, "Polar", "Wraps the picture so far around its centre: lines become rays") \
+    F(BlurDiamond, 102, builtInKernelFilter, 0.49, "Diamond blur", "Blurs the picture so far over a 5x5 diamond") \
+    F(MotionBlur, 103, builtInKernelFilter, 0.49, "Motion blur", "Blurs the picture so far along the diagonal, over 9 pixels") \
+    F(DiagonalEdges, 104, builtInKernelFilter, 0.49, "Diagonal edges", "Keeps the edges across the diagonal; flat areas turn black") \
+    F(EdgeDetect, 105, builtInKernelFilter, 0.49, "Edge detect", "Keeps the edges of the picture so far; flat areas turn black") \
+    F(Sharpen, 106, builtInKernelFilter, 0.49, "Sharpen", "Sharpens the picture so far over 3x3 pixels") \
+    F(SharpenWide, 107, builtInKernelFilter, 0.49, "Wide sharpen", "Sharpens the picture so far over 5x5 pixels") \
+    F(ReverseSharpen, 108, builtInKernelFilter, 0.49, "Reverse sharpen", "The neighbours minus seven times the pixel: flat areas stay, details invert") \
+    F(Emboss, 109, builtInKernelFilter, 0.49, "Emboss", "Raises the picture so far in relief over 3x3 pixels, around grey 128") \
+    F(EmbossWide, 110, builtInKernelFilter, 0.49, "Wide emboss", "Raises the picture so far in relief over 5x5 pixels, around grey 128") \
+    F(Blur, 111, builtInKernelFilter, 0.49, "Blur", "Blurs the picture so far over 3x3 pixels") \
+    F(BlurWide, 112, builtInKernelFilter, 0.49, "Wide blur", "Blurs the picture so far over 9x9 pixels") \
+    P(Convolution, 150, convolution, convolution, 0.49, "Convolution", "Filters the picture so far with a 3x3 kernel, divisor and bias of your own")
+// clang-format on
+
+// The fields of each block, one row each, in record order:
+//   F(access, name, initial, role, minimum, maximum, value names, start, seed, tripleFirst,
+//     label, tooltip)
+// where access is the field's width and how the visitor hands it over (field: a byte, word:
+// 16 bits, weights: the nine signed kernel weights; chars: a text's 256 bytes, NUL-ended, which
+// are no fixed field and which the visitor passes over), initial its value in a default record
+// (all nine weights), start its value in a new layer (engine/layer_fields.h newLayer). Values
+// outside a range are not errors: octave counts above 5 act as 5, metrics 3..255 as Euclidean,
+// switch values other than 1 as Off, fonts 3..255 as Arial; a cell size of 0 draws a black channel.
+// Each block's list is KVL_FIELDS_<kind>.
+// clang-format off
+#define KVL_FIELDS_SolidColor(F) \
+    F(field, solidRed, 0, ColourRed, 0, 255, NoNames, 128, false, true, "Colour", "Red of the colour that fills the layer: 0..255") \
+    F(field, solidGreen, 0, Number, 0, 255, NoNames, 128, false, false, "Colour", "Green of the colour that fills the layer: 0..255") \
+    F(field, solidBlue, 0, Number, 0, 255, NoNames, 128, false, false, "Colour", "Blue of the colour that fills the layer: 0..255")
+#define KVL_FIELDS_HashNoise(F) \
+    F(field, hashStepRed, 0, Number, 0, 255, NoNames, 0, false, true, "Step", "How far the red channel's hash moves from one pixel to the next along a line: 0 gives flat lines, small steps diagonal streaks, large ones noise") \
+    F(field, hashStepGreen, 0, Number, 0, 255, NoNames, 0, false, false, "Step", "How far the green channel's hash moves from one pixel to the next along a line: 0..255") \
+    F(field, hashStepBlue, 0, Number, 0, 255, NoNames, 0, false, false, "Step", "How far the blue channel's hash moves from one pixel to the next along a line: 0..255")
+#define KVL_FIELDS_ValueNoise(F) \
+    F(field, noiseOctavesRed, 0, Number, 0, 5, NoNames, 5, false, true, "Octaves", "Number of ever finer layers of detail in the red channel: 0 (black) to 5") \
+    F(field, noiseOctavesGreen, 0, Number, 0, 5, NoNames, 5, false, false, "Octaves", "Number of ever finer layers of detail in the green channel: 0 (black) to 5") \
+    F(field, noiseOctavesBlue, 0, Number, 0, 5, NoNames, 5, false, false, "Octaves", "Number of ever finer layers of detail in the blue channel: 0 (black) to 5") \
+    F(field, noiseSeedRed, 0, Number, 0, 255, NoNames, 0, true, true, "Seed", "Picks another pattern of clouds for the red channel: 0..255") \
+    F(field, noiseSeedGreen, 0, Number, 0, 255, NoNames, 0, true, false, "Seed", "Picks another pattern of clouds for the green channel: 0..255") \
+    F(field, noiseSeedBlue, 0, Number, 0, 255, NoNames, 0, true, false, "Seed", "Picks another pattern of clouds for the blue channel: 0..255")
+#define KVL_FIELDS_CellNoise(F) \
+    F(field, cellMetric, 0, Choice, 0, 2, CellMetricNames, 0, false, false, "Distance", "How distance to the cells' points is measured, for all three channels: round, diamond or square cells") \
+    F(field, cellSizeRed, 1, Number, 1, 255, NoNames, 32, false, true, "Cell size", "Side of the red channel's cells, in pixels: 1..255") \
+    F(field, cellSizeGreen, 1, Number, 1, 255, NoNames, 32, false, false, "Cell size", "Side of the green channel's cells, in pixels: 1..255") \
+    F(field, cellSizeBlue, 1, Number, 1, 255, NoNames, 32, false, false, "Cell size", "Side of the blue channel's cells, in pixels: 1..255") \
+    F(field, cellSeedRed, 0, Number, 0, 255, NoNames, 0, true, true, "Seed", "Picks other places for the red channel's points: 0..255") \
+    F(field, cellSeedGreen, 0, Number, 0, 255, NoNames, 0, true, false, "Seed", "Picks other places for the green channel's points: 0..255") \
+    F(field, cellSeedBlue, 0, Number, 0, 255, NoNames, 0, true, false, "Seed", "Picks other places for the blue channel's points: 0..255")
+#define KVL_FIELDS_Plasma(F) \
+    F(word, plasmaPhaseA, 0, Number, 0, 65535, NoNames, 0, false, false, "Phase A", "Where the fast wave and the slow line wave start, in table steps (taken modulo the size): 0..65535") \
+    F(word, plasmaPhaseB, 0, Number, 0, 65535, NoNames, 0, false, false, "Phase B", "Where the slow wave and the fast line wave start, in table steps (taken modulo the size): 0..65535") \
+    F(word, plasmaSineA, 16, Number, 0, 65535, NoNames, 16, false, false, "Sine amplitude A", "Added to Sine amplitude B to give the height of the waves along the lines: 0..65535") \
+    F(word, plasmaSineB, 16, Number, 0, 65535, NoNames, 16, false, false, "Sine amplitude B", "Added to Sine amplitude A to give the height of the waves along the lines: 0..65535") \
+    F(word, plasmaCosineA, 16, Number, 0, 65535, NoNames, 16, false, false, "Cosine amplitude A", "Added to Cosine amplitude B to give the height of the waves across the lines: 0..65535") \
+    F(word, plasmaCosineB, 16, Number, 0, 65535, NoNames, 16, false, false, "Cosine amplitude B", "Added to Cosine amplitude A to give the height of the waves across the lines: 0..65535") \
+    F(word, plasmaOffset, 1, Number, 0, 65535, NoNames, 1, false, false, "Offset", "Added to every pixel's wave sum: shifts the bands of colour, 0..65535") \
+    F(field, plasmaPeriods, 1, Number, 0, 255, NoNames, 1, false, false, "Periods", "Number of wave periods across the width; 0 gives one flat colour: 0..255") \
+    F(field, plasmaStartRed, 0, ColourRed, 0, 255, NoNames, 0, false, true, "Start colour", "Red of the colour where the folded waves are lowest: 0..255") \
+    F(field, plasmaStartGreen, 0, Number, 0, 255, NoNames, 0, false, false, "Start colour", "Green of the colour where the folded waves are lowest: 0..255") \
+    F(field, plasmaStartBlue, 0, Number, 0, 255, NoNames, 0, false, false, "Start colour", "Blue of the colour where the folded waves are lowest: 0..255") \
+    F(field, plasmaEndRed, 0, ColourRed, 0, 255, NoNames, 255, false, true, "End colour", "Red of the colour where the folded waves are highest: 0..255") \
+    F(field, plasmaEndGreen, 0, Number, 0, 255, NoNames, 255, false, false, "End colour", "Green of the colour where the folded waves are highest: 0..255") \
+    F(field, plasmaEndBlue, 0, Number, 0, 255, NoNames, 255, false, false, "End colour", "Blue of the colour where the folded waves are highest: 0..255")
+#define KVL_FIELDS_RadialGlow(F) \
+    F(field, glowRed, 0, ColourRed, 0, 255, NoNames, 255, false, true, "Colour", "Red of the glow at full strength, in the centre: 0..255") \
+    F(field, glowGreen, 0, Number, 0, 255, NoNames, 255, false, false, "Colour", "Green of the glow at full strength, in the centre: 0..255") \
+    F(field, glowBlue, 0, Number, 0, 255, NoNames, 255, false, false, "Colour", "Blue of the glow at full strength, in the centre: 0..255") \
+    F(field, glowInvert, 0, Choice, 0, 1, SwitchNames, 0, false, false, "Invert", "On: dark in the centre, bright towards the edges") \
+    F(field, glowReciprocal, 0, Choice, 0, 1, SwitchNames, 0, false, false, "Rings", "On: the strength becomes Numerator divided by it, which wraps into rings of colour") \
+    F(field, glowFalloff, 128, Number, 0, 255, NoNames, 128, false, false, "Falloff", "How fast the glow fades with distance; larger values make the spot smaller, 0 fills the layer: 0..255") \
+    F(field, glowNumerator, 1, Number, 0, 255, NoNames, 1, false, false, "Numerator", "With Rings on, divided by the strength: larger values give more rings, 0..255")
+#define KVL_FIELDS_CosineBands(F) \
+    F(field, bandsRedA, 0, ColourRed, 0, 255, NoNames, 255, false, true, "Colour A", "Red of wave A's colour: 0..255") \
+    F(field, bandsGreenA, 0, Number, 0, 255, NoNames, 255, false, false, "Colour A", "Green of wave A's colour: 0..255") \
+    F(field, bandsBlueA, 0, Number, 0, 255, NoNames, 255, false, false, "Colour A", "Blue of wave A's colour: 0..255") \
+    F(field, bandsRedB, 0, ColourRed, 0, 255, NoNames, 0, false, true, "Colour B", "Red of wave B's colour: 0..255") \
+    F(field, bandsGreenB, 0, Number, 0, 255, NoNames, 0, false, false, "Colour B", "Green of wave B's colour: 0..255") \
+    F(field, bandsBlueB, 0, Number, 0, 255, NoNames, 0, false, false, "Colour B", "Blue of wave B's colour: 0..255") \
+    F(field, bandsAlongB, 0, Choice, 0, 1, WaveDirectionNames, 0, false, false, "Bands B", "Across the lines: wave B changes from line to line; along them: within each line") \
+    F(field, bandsAlongA, 0, Choice, 0, 1, WaveDirectionNames, 0, false, false, "Bands A", "Across the lines: wave A changes from line to line; along them: within each line") \
+    F(field, bandsFrequencyA, 1, Number, 0, 255, NoNames, 1, false, false, "Frequency A", "Periods of wave A per texture height; 0 hides colour A: 0..255") \
+    F(field, bandsFrequencyB, 1, Number, 0, 255, NoNames, 1, false, false, "Frequency B", "Periods of wave B per texture height; 0 shows colour B everywhere: 0..255")
+#define KVL_FIELDS_Text(F) \
+    F(field, textRed, 255, ColourRed, 0, 255, NoNames, 255, false, true, "Colour", "Red of the text: 0..255") \
+    F(field, textGreen, 255, Number, 0, 255, NoNames, 255, false, false, "Colour", "Green of the text: 0..255") \
+    F(field, textBlue, 255, Number, 0, 255, NoNames, 255, false, false, "Colour", "Blue of the text: 0..255") \
+    F(field, textX, 0, Number, 0, 255, NoNames, 0, false, false, "Left", "Left edge of the text, in pixels from the picture's left edge: 0..255") \
+    F(field, textY, 0, Number, 0, 255, NoNames, 0, false, false, "Top", "Top of the text's character cells, in pixels from the picture's top edge: 0..255") \
+    F(field, textFont, 0, Choice, 0, 2, TextFontNames, 0, false, false, "Typeface", "The typeface the text is drawn in") \
+    F(field, textHeight, 50, Number, 0, 255, NoNames, 50, false, false, "Height", "Height of the character cells, in pixels; 0 gives the typeface's own height: 0..255") \
+    F(field, textLength, 0, Derived, 0, 255, NoNames, 0, false, false, "Length", "The text's length plus one, as a description stores it; follows the text") \
+    F(chars, textString, 0, Characters, 0, 254, NoNames, 0, false, false, "Text", "The characters drawn, in the Western (Windows-1252) character set: at most 254")
+#define KVL_FIELDS_XorPattern(F) \
+    F(field, xorRed, 0, ColourRed, 0, 255, NoNames, 0, false, true, "Colour", "Red XORed into the pattern: 0 keeps it grey, 0..255") \
+    F(field, xorGreen, 0, Number, 0, 255, NoNames, 0, false, false, "Colour", "Green XORed into the pattern: 0..255") \
+    F(field, xorBlue, 0, Number, 0, 255, NoNames, 0, false, false, "Colour", "Blue XORed into the pattern: 0..255")
+#define KVL_FIELDS_Convolution(F) \
+    F(weights, convKernel, 1, Number, -128, 127, NoNames, 1, false, false, "Kernel", "The 3x3 weights, row by row: each neighbour's channel times its weight is summed, -128..127") \
+    F(field, convDivisor, 9, Number, 0, 255, NoNames, 9, false, false, "Divisor", "The weighted sum is divided by it; 0 makes the picture black: 0..255") \
+    F(field, convBias, 0, Number, 0, 255, NoNames, 0, false, false, "Bias", "Added after the division (128 centres an edge filter on grey): 0..255")
+// clang-format on
