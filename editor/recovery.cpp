@@ -211,7 +211,20 @@ RecoveryStore::RecoveryStore(std::filesystem::path folder) : folder_(std::move(f
     chmod(folder_.c_str(), 0700);
     copy_ = folder_ / ownName(CopyExtension);
     lock_ = folder_ / ownName(LockExtension);
-    lockFd_ = takeLock(lock_);
+    // Another start may take a lock file nobody holds for a stray one and remove it between
+    // our open and our lock: the lock counts only while its name still leads to it.
+    for (int attempt = 0; attempt < 3 && lockFd_ < 0; ++attempt) {
+        const int fd = takeLock(lock_);
+        if (fd < 0) return;
+        struct stat held {};
+        struct stat named {};
+        if (fstat(fd, &held) == 0 && stat(lock_.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+            lockFd_ = fd;
+        } else {
+            close(fd);
+        }
+    }
 }
 
 RecoveryStore::~RecoveryStore() {
