@@ -59,6 +59,19 @@ class EditorHost {
     // Library and Apply to Library go to `library`.
     virtual void openTextureEditor(LibraryEditor& library, const Texture& texture,
                                    TextureKey origin) = 0;
+    // Opens a texture editor as openTextureEditor does, on a description recovered after a
+    // stop: it names `fileName` (empty: none) and counts as unsaved until it is saved. A host
+    // without windows of its own opens a plain one.
+    virtual void openRecoveredTextureEditor(LibraryEditor& library, const Texture& texture,
+                                            TextureKey origin, const std::string& fileName) {
+        (void)fileName;
+        openTextureEditor(library, texture, origin);
+    }
+    // A question with Restore and Discard; true for Restore (also when closed any other way:
+    // Discard loses the work for good). By default the Yes / No question.
+    virtual bool askRestore(const std::string& text, const std::string& caption) {
+        return askYesNo(text, caption);
+    }
 
     // Runs the work off the window's thread while the window keeps painting, and calls
     // `finished` once, on the window's thread: true when the work returned complete, false
@@ -69,6 +82,20 @@ class EditorHost {
     virtual void runWork(LongWork work, std::function<void(bool completed)> finished) = 0;
     // Cancels the work that runs, if any, and never calls its `finished`: its editor is going.
     virtual void abandonWork() = 0;
+    // Cancels the work that runs, if any, as the progress dialog's Cancel does: its `finished`
+    // (false) follows, at once or once the work has stopped. A host whose work has always
+    // ended by the time runWork returns has nothing to cancel.
+    virtual void cancelWork() {}
+    // Runs the work off the window's thread, as runWork does, and returns once it has ended:
+    // true when it completed, false when it was cancelled (a work that does not stop is left to
+    // end on its own, and what it does later is unused). The window keeps painting meanwhile;
+    // no command of any window runs before it returns. For file input and output inside a
+    // command that goes on with the outcome (Save in answer to a close). By default, for a host
+    // that runs its work at once (a script), it runs on the calling thread.
+    virtual bool runWorkAndWait(LongWork work) {
+        WorkControl control;
+        return work.run(control);
+    }
 };
 
 // Asks `question` before work that is not saved would be lost: true to go on, once `save` has

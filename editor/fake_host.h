@@ -33,6 +33,8 @@ struct RecordedEditorWindow {
     LibraryEditor* library;
     Texture texture;
     TextureKey origin;
+    bool recovered = false;
+    std::string fileName;  // a recovered editor's
 };
 
 struct RecordedWork {
@@ -121,15 +123,24 @@ class FakeHost : public EditorHost {
                            TextureKey origin) override {
         editorWindows.push_back({&library, texture, origin});
     }
+    void openRecoveredTextureEditor(LibraryEditor& library, const Texture& texture,
+                                    TextureKey origin, const std::string& fileName) override {
+        editorWindows.push_back({&library, texture, origin, true, fileName});
+    }
+    bool askRestore(const std::string& text, const std::string& caption) override {
+        restoreQuestions.push_back({text, caption});
+        if (restoreAnswers.empty()) {
+            ADD_FAILURE() << "unscripted restore question: " << text;
+            return false;
+        }
+        const bool restore = restoreAnswers.front();
+        restoreAnswers.pop_front();
+        return restore;
+    }
 
     void runWork(LongWork work, std::function<void(bool)> finished) override {
-        works.push_back({work.title, work.textures, work.expectedSeconds});
         if (heldFinished) ADD_FAILURE() << "work started while other work is held: " << work.title;
-        WorkAnswer answer = WorkAnswer::Complete;
-        if (!workAnswers.empty()) {
-            answer = workAnswers.front();
-            workAnswers.pop_front();
-        }
+        const WorkAnswer answer = recordWork(work);
         if (answer == WorkAnswer::Hold) {
             heldWork = std::move(work);
             heldFinished = std::move(finished);
@@ -142,6 +153,26 @@ class FakeHost : public EditorHost {
         ++abandonedWorks;
         heldWork = LongWork{};
         heldFinished = nullptr;
+    }
+
+    // A held work is answered as one cancelled before it started; work that runs at once has
+    // already ended.
+    void cancelWork() override {
+        ++cancelledWorks;
+        if (heldFinished) finishHeldWork(WorkAnswer::CancelAtStart);
+    }
+
+    // Runs at once with the next scripted answer (Hold cannot be waited for).
+    bool runWorkAndWait(LongWork work) override {
+        WorkAnswer answer = recordWork(work);
+        if (answer == WorkAnswer::Hold) {
+            ADD_FAILURE() << "work waited for cannot be held: " << work.title;
+            answer = WorkAnswer::CancelAtStart;
+        }
+        bool completed = false;
+        answerWork(
+            work, [&completed](bool c) { completed = c; }, answer);
+        return completed;
     }
 
     // Answers the held work (Complete, Cancel or CancelAtStart).
@@ -162,6 +193,7 @@ class FakeHost : public EditorHost {
     std::deque<std::optional<std::vector<std::string>>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
     std::deque<bool> yesNoAnswers;
+    std::deque<bool> restoreAnswers;  // true: Restore
     std::deque<SaveChoice> saveChoices;
     std::deque<WorkAnswer> workAnswers;
 
@@ -170,6 +202,7 @@ class FakeHost : public EditorHost {
     std::vector<RecordedMessage> messages;
     std::vector<RecordedQuestion> questions;
     std::vector<RecordedQuestion> saveQuestions;
+    std::vector<RecordedQuestion> restoreQuestions;
     std::vector<RecordedEditorWindow> editorWindows;
     std::vector<RecordedWork> works;
     // Runs as each message is shown, to look at the editor behind it.
@@ -177,8 +210,18 @@ class FakeHost : public EditorHost {
     int codeViews = 0;
     int abouts = 0;
     int abandonedWorks = 0;
+    int cancelledWorks = 0;
 
   private:
+    // Records the work and takes its scripted answer (Complete when none is scripted).
+    WorkAnswer recordWork(const LongWork& work) {
+        works.push_back({work.title, work.textures, work.expectedSeconds});
+        if (workAnswers.empty()) return WorkAnswer::Complete;
+        const WorkAnswer answer = workAnswers.front();
+        workAnswers.pop_front();
+        return answer;
+    }
+
     static void answerWork(const LongWork& work, const std::function<void(bool)>& finished,
                            WorkAnswer answer) {
         WorkControl control;

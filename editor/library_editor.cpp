@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "editor/format_text.h"
+#include "editor/recovery.h"
 #include "editor/texture_files.h"
 #include "engine/batch.h"
 #include "engine/preview.h"
@@ -12,6 +13,7 @@
 #include "files/library_file.h"
 #include "files/status.h"
 #include "files/texture_file.h"
+#include "files/whole_file.h"
 
 namespace kvl {
 
@@ -45,6 +47,8 @@ constexpr const char* ExportPngTitle = "Export PNG";
 constexpr const char* AddWorkTitle = "Add Texture";
 constexpr const char* RegenerateWorkTitle = "Regenerate All Textures";
 constexpr const char* OpenWorkTitle = "Open Library";
+constexpr const char* RestoreWorkTitle = "Restore";
+constexpr const char* SaveWorkTitle = "Save Library";
 
 // A library by its name: the ".kvl" extension in any letter case.
 bool isLibraryName(const std::string& path) {
@@ -172,15 +176,25 @@ bool LibraryEditor::saveLibraryChecked() {
     return saveLibraryTo(withLibraryExtension(path));
 }
 
+// Encoded here, written off the window's thread (the name may be a FIFO without a reader).
 bool LibraryEditor::saveLibraryTo(const std::string& path) {
     LibraryFile file(path, library_);
-    if (file.save()) {
-        history_.markSaved();
-        return true;
-    }
     // The library is refused before any file is touched when its count does not fit the
     // format; otherwise the file could not be written.
-    const char* text = encodeStatusMessage(file.encodeStatus());
+    const char* text =
+        file.encode() == EncodeStatus::Ok ? nullptr : encodeStatusMessage(file.encodeStatus());
+    if (text == nullptr) {
+        auto bytes = std::make_shared<std::vector<std::uint8_t>>(file.buffer());
+        const std::optional<WriteStatus> written =
+            writeOffThread(host_, SaveWorkTitle,
+                           [path, bytes] { return replaceFileContents(path, *bytes).status; });
+        if (!written) return false;  // cancelled: nothing to say
+        if (*written == WriteStatus::Ok) {
+            history_.markSaved();
+            ++revision_;
+            return true;
+        }
+    }
     host_.showMessage(text ? text : MessageCannotCreate, CaptionWriteKvl, MessageIcon::Error,
                       false);
     return false;
@@ -263,6 +277,12 @@ bool LibraryEditor::confirmDiscard() {
 
 bool LibraryEditor::confirmClose() { return confirmDiscard(); }
 
+void LibraryEditor::cancelWork() {
+    if (!busy_) return;
+    pendingFiles_.clear();
+    host_.cancelWork();
+}
+
 int LibraryEditor::selectedForCommand(const char* caption) {
     const int p = selectionMark_;
     if (p >= 0 && p < library_.size()) return p;
@@ -287,8 +307,11 @@ void LibraryEditor::saveTextureAsKvt() {
     if (p < 0) return;
     std::string path;
     if (!host_.chooseFileToSave({SaveKvtTitle, KvtFileFilter, false}, path)) return;
-    reportWrite(host_, writeKvtFile(library_.at(p), withDefaultExtension(path, ".kvt")),
-                CaptionWriteKvt, false);
+    auto copy = std::make_shared<Texture>(library_.at(p));
+    const std::optional<WriteStatus> status = writeOffThread(
+        host_, SaveKvtTitle,
+        [copy, path = withDefaultExtension(path, ".kvt")] { return writeKvtFile(*copy, path); });
+    if (status) reportWrite(host_, *status, CaptionWriteKvt, false);
 }
 
 void LibraryEditor::exportTexturePng() {
@@ -297,8 +320,11 @@ void LibraryEditor::exportTexturePng() {
     if (p < 0) return;
     std::string path;
     if (!host_.chooseFileToSave({ExportPngTitle, PngFileFilter, false}, path)) return;
-    reportWrite(host_, writePngFile(library_.at(p).image, withDefaultExtension(path, ".png")),
-                CaptionWritePng, false);
+    auto image = std::make_shared<ImageBuffer>(library_.at(p).image);
+    const std::optional<WriteStatus> status = writeOffThread(
+        host_, ExportPngTitle,
+        [image, path = withDefaultExtension(path, ".png")] { return writePngFile(*image, path); });
+    if (status) reportWrite(host_, *status, CaptionWritePng, false);
 }
 
 // ---- undo
@@ -493,6 +519,7 @@ void LibraryEditor::commitOpenedLibrary(TextureLibrary& opened) {
     }
     change("Open Library", 0, library_.size(), std::move(textures), std::move(keys));
     history_.markSaved();
+    ++revision_;
     initialize();  // publishes the count read
     endLongCommand();
 }
@@ -589,7 +616,61 @@ int LibraryEditor::subscribe(std::function<void()> listener) {
 
 void LibraryEditor::unsubscribe(int subscription) { listeners_.erase(subscription); }
 
+void LibraryEditor::attachTextureEditor(TextureEditor* editor) {
+    textureEditors_.push_back(editor);
+}
+
+void LibraryEditor::detachTextureEditor(TextureEditor* editor) {
+    std::erase(textureEditors_, editor);
+}
+
+// A recovery copy between its steps: the library it held, decoded and then generated.
+struct LibraryEditor::Restored {
+    RecoveryCopy copy;
+    TextureLibrary library;
+};
+
+void LibraryEditor::restoreRecovered(const RecoveryCopy& copy) {
+    if (busy_) return;
+    auto restored = std::make_shared<Restored>();
+    restored->copy = copy;
+    // A library that does not decode leaves the one read empty (the editors still come back).
+    if (!copy.library.empty()) LibraryFile("", restored->library).decode(copy.library);
+    std::vector<Texture*> textures;
+    TextureLibrary& read = restored->library;
+    const int count = std::min(read.textureCount, read.size());
+    for (int i = 0; i < count; ++i) textures.push_back(&read.at(i));
+    generateThen(RestoreWorkTitle, std::move(textures), restored,
+                 [this, restored] { commitRestored(*restored); });
+}
+
+void LibraryEditor::commitRestored(Restored& restored) {
+    std::vector<Texture> textures;
+    std::vector<TextureKey> keys;
+    for (int i = 0; i < restored.library.size(); ++i) {
+        textures.push_back(std::move(restored.library.at(i)));
+        keys.push_back(nextKey_++);
+    }
+    change(RestoreWorkTitle, 0, library_.size(), std::move(textures), std::move(keys));
+    if (restored.copy.libraryChanged) {
+        history_.forgetSaved();
+    } else {
+        history_.markSaved();
+    }
+    ++revision_;
+    initialize();
+    endLongCommand();
+    for (const RecoveredEditor& editor : restored.copy.editors) {
+        Texture texture;
+        TextureFile file("", texture);
+        if (file.decode(editor.description) != StatusOk) continue;
+        const TextureKey origin = editor.libraryPosition >= 0 ? keyAt(editor.libraryPosition) : 0;
+        host_.openRecoveredTextureEditor(*this, texture, origin, editor.fileName);
+    }
+}
+
 void LibraryEditor::notifyListeners() {
+    ++revision_;
     // A listener may unsubscribe while it runs: walk a copy.
     const std::map<int, std::function<void()>> listeners = listeners_;
     for (const auto& [subscription, listener] : listeners) {

@@ -29,6 +29,9 @@
 
 namespace kvl {
 
+struct RecoveryCopy;
+class TextureEditor;
+
 // A preview picture: width x height pixels 0x00RRGGBB, rows top first. Empty: no picture.
 struct PanePicture {
     int width = 0;
@@ -90,6 +93,10 @@ class LibraryEditor : public UndoCommands<LibraryEditor> {
     // EXIT and closing the window: true when the window may close; with unsaved changes the
     // user chooses to save them (the save must succeed), to discard them, or to stay.
     bool confirmClose();
+    // A close request while long work runs: the work is cancelled, so that its command changes
+    // nothing, and the files named at start-up that still wait are dropped. The editor is busy
+    // until the work has stopped (the state listener tells).
+    void cancelWork();
 
     // What the texture editors do to the library. A key names a texture for as long as it is
     // in the library, wherever it moves; positionOf gives -1 for a key that names none.
@@ -106,6 +113,17 @@ class LibraryEditor : public UndoCommands<LibraryEditor> {
     // appended when it names none.
     EncodeStatus libraryBytesWith(TextureKey key, const Texture& texture,
                                   std::vector<std::uint8_t>& bytes);
+    // Grows with every change of the textures and of what is saved: the recovery copy follows.
+    std::uint64_t revision() const { return revision_; }
+    // The texture editors on this library, as they come and go (each registers itself).
+    void attachTextureEditor(TextureEditor* editor);
+    void detachTextureEditor(TextureEditor* editor);
+    const std::vector<TextureEditor*>& textureEditors() const { return textureEditors_; }
+    // Puts a recovery copy back: its library, generated as long work, takes the place of the
+    // one held as an undo step ("Restore"), unsaved when it was unsaved; then a texture editor
+    // opens on each of its descriptions, unsaved.
+    void restoreRecovered(const RecoveryCopy& copy);
+
     // Calls `listener` after every change of the library's textures, and when long work starts
     // or ends, until unsubscribed.
     int subscribe(std::function<void()> listener);
@@ -154,6 +172,8 @@ class LibraryEditor : public UndoCommands<LibraryEditor> {
     };
     struct OpenedFile;
     struct AddedFiles;
+    struct Restored;
+    void commitRestored(Restored& restored);
 
     // UP (step -1) and DW (step +1).
     void exchangeWithNeighbour(int step);
@@ -217,6 +237,8 @@ class LibraryEditor : public UndoCommands<LibraryEditor> {
     std::vector<std::string> pendingFiles_;  // files named at start-up, not yet opened
     bool busy_ = false;
     std::function<void()> stateListener_;
+    std::uint64_t revision_ = 0;
+    std::vector<TextureEditor*> textureEditors_;
 };
 
 }  // namespace kvl

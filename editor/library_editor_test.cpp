@@ -1258,6 +1258,26 @@ TEST_F(LibraryEditorTest, FilesNamedAtStartUpTakeTurns) {
     EXPECT_EQ(library.size(), 0);
 }
 
+// A close request during long work cancels it: its command changes nothing, and the files
+// named at start-up that still wait are never opened.
+TEST_F(LibraryEditorTest, CancellingForACloseDropsTheWorkAndTheWaitingFiles) {
+    const std::vector<std::string> paths = {
+        writeFile("a.kvt", solidKvt(colour(0))),
+        writeFile("lib.kvl", kvl({colour(5)})),
+    };
+    host.scriptWork(WorkAnswer::Hold);
+    editor.openFiles(paths);
+    ASSERT_TRUE(editor.busy());
+    editor.cancelWork();
+    EXPECT_FALSE(editor.busy());
+    EXPECT_EQ(host.cancelledWorks, 1);
+    EXPECT_EQ(host.works.size(), 1u);
+    EXPECT_EQ(library.size(), 0);
+    EXPECT_FALSE(editor.changedSinceSaved());
+    editor.cancelWork();  // nothing runs: nothing to cancel
+    EXPECT_EQ(host.cancelledWorks, 1);
+}
+
 TEST_F(LibraryEditorTest, NewAndEditOpenTextureEditorsOnCopies) {
     addColours(2);
     editor.newTexture();

@@ -6,7 +6,7 @@
 namespace kvl {
 
 std::string progressText(const LongWork& work, int done) {
-    if (work.textures <= 0) return "Reading...";
+    if (work.textures <= 0) return work.writes ? "Writing..." : "Reading...";
     std::string text =
         formatText(work.textures == 1 ? "%d of %d texture done" : "%d of %d textures done", done,
                    work.textures);

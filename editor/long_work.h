@@ -9,8 +9,8 @@
 
 namespace kvl {
 
-// Generating textures, or reading a file that may be slow or never end (a FIFO). It runs on a
-// worker thread and touches only what its function owns, never the library or the editor.
+// Generating textures, or reading or writing a file that may be slow or never end (a FIFO). It runs
+// on a worker thread and touches only what its function owns, never the library or the editor.
 struct LongWork {
     // What the work is part of, as the progress dialog's title ("Open Library").
     std::string title;
@@ -22,6 +22,8 @@ struct LongWork {
     int textures = 0;
     // The expected wall time in seconds; 0 when unknown.
     double expectedSeconds = 0;
+    // Work that is not counted writes a file rather than reading one.
+    bool writes = false;
 };
 
 // The progress dialog's text once `done` textures are finished: how many of how many, and the

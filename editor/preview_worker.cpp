@@ -52,8 +52,7 @@ void PreviewWorker::run() {
             std::lock_guard<std::mutex> lock(mutex_);
             if (stopping_ || waiting_) continue;  // a newer request will measure the library
         }
-        sizeDone_(
-            {request.id, request.libraryBytes.size(), xzCompressedSize(request.libraryBytes)});
+        sizeDone_({request.id, request.libraryBytes.size(), lzmaRawSize(request.libraryBytes)});
     }
 }
 

@@ -76,8 +76,7 @@ TEST(PreviewWorker, GeneratesWithTheEngineAndMeasuresTheLibrary) {
     ASSERT_EQ(recorder.sizes.size(), 1u);
     EXPECT_EQ(recorder.sizes[0].id, 7u);
     EXPECT_EQ(recorder.sizes[0].rawBytes, 3u);
-    EXPECT_EQ(recorder.sizes[0].xzBytes,
-              xzCompressedSize(std::vector<std::uint8_t>{0x4C, 0x0F, 0}));
+    EXPECT_EQ(recorder.sizes[0].lzmaBytes, lzmaRawSize(std::vector<std::uint8_t>{0x4C, 0x0F, 0}));
 }
 
 // One change after another, each to a layer of its own, the stack cut short and whole again:

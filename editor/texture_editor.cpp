@@ -26,6 +26,10 @@ constexpr const char* Caption = "Texture Editor";
 constexpr const char* OpenTitle = "Texture Editor: Open KVT";
 constexpr const char* SaveAsTitle = "Texture Editor: Save KVT As";
 constexpr const char* ExportTitle = "Texture Editor: Export PNG";
+// The titles of the file work's progress dialog, as the menu names the commands.
+constexpr const char* OpenWorkTitle = "Open KVT";
+constexpr const char* SaveWorkTitle = "Save KVT";
+constexpr const char* ExportWorkTitle = "Export PNG";
 constexpr const char* TooManyLayers = "A texture holds at most 255 layers.";
 constexpr const char* OriginGone =
     "The texture this editor was opened from is no longer in the library.";
@@ -229,10 +233,17 @@ TextureEditor::TextureEditor(EditorHost& host, LibraryEditor* library, const Tex
     texture_.layerCount = static_cast<std::int32_t>(texture_.layers.size());
     off_.assign(texture_.layers.size(), 0);
     selected_ = texture_.layerCount - 1;
+    if (library_ != nullptr) library_->attachTextureEditor(this);
 }
 
 TextureEditor::~TextureEditor() {
     if (reading_) host_.abandonWork();
+    if (library_ != nullptr) library_->detachTextureEditor(this);
+}
+
+void TextureEditor::recover(const std::string& fileName) {
+    fileName_ = fileName;
+    history_.forgetSaved();
 }
 
 std::string TextureEditor::name() const {
@@ -248,7 +259,17 @@ std::string TextureEditor::title() const {
     return "Texture Editor - " + name() + (modified() ? "*" : "");
 }
 
-bool TextureEditor::modified() const { return history_.changedSinceSaved(); }
+bool TextureEditor::modified() const {
+    if (history_.changedSinceSaved()) return true;
+    if (!keptInLibrary_ || library_ == nullptr) return false;
+    // Kept by Add or Apply: only as long as the library still holds it (an undo in the main
+    // window, or a delete, takes it out of every file).
+    const int position = library_->positionOf(origin_);
+    if (position < 0) return true;
+    const Texture& held = library_->library().at(position);
+    return held.image.width != texture_.image.width || held.image.height != texture_.image.height ||
+           held.layers != keptLayers_;
+}
 
 bool TextureEditor::canApply() const {
     return canAddToLibrary() && origin_ != 0 && library_->positionOf(origin_) >= 0;
@@ -262,9 +283,21 @@ std::size_t TextureEditor::descriptionBytes() const {
     return file.cursor;
 }
 
+// A description of one layer is the header, the size codes and the count before the record.
+std::size_t TextureEditor::selectedLayerBytes() const {
+    if (selected_ < 0) return 0;
+    Texture one;
+    one.layers.push_back(texture_.layer(selected_));
+    one.layerCount = 1;
+    TextureFile file("", one);
+    file.encode();
+    return file.cursor - 5;
+}
+
 std::string TextureEditor::statusText() const {
     std::string status = formatText("%d x %d", texture_.image.width, texture_.image.height);
     status += " | " + std::to_string(descriptionBytes()) + " bytes";
+    if (selected_ >= 0) status += ", layer " + std::to_string(selectedLayerBytes());
     if (lastMilliseconds_ >= 0) {
         char time[32];
         std::snprintf(time, sizeof time, " | %.1f ms", lastMilliseconds_);
@@ -274,8 +307,9 @@ std::string TextureEditor::statusText() const {
     if (libraryTooLarge_) {
         status += "over 255 textures";
     } else if (librarySize_) {
-        status += std::to_string(librarySize_->rawBytes) + " bytes, xz ";
-        status += librarySize_->xzBytes ? std::to_string(librarySize_->xzBytes) : std::string("?");
+        status += std::to_string(librarySize_->rawBytes) + " bytes, LZMA ";
+        status +=
+            librarySize_->lzmaBytes ? std::to_string(librarySize_->lzmaBytes) : std::string("?");
     } else {
         status += "...";
     }
@@ -827,14 +861,29 @@ void TextureEditor::openKvt() {
     if (!host_.chooseFilesToOpen({OpenTitle, KvtFileFilter, false}, paths) || paths.empty()) {
         return;
     }
-    Texture scratch;
-    TextureFile file(paths.front(), scratch);
-    const DecodeStatus status = file.load();
-    if (status != StatusOk) {
-        host_.showMessage(decodeStatusMessage(status), CaptionLoadKvt, MessageIcon::Error, true);
+    // Read off the window's thread: the file may be slow or a FIFO that never delivers. The
+    // work owns what it fills, since a read that does not stop is left to end on its own.
+    struct Read {
+        std::string path;
+        Texture scratch;
+        DecodeStatus status = StatusNotOpened;
+    };
+    auto read = std::make_shared<Read>();
+    read->path = paths.front();
+    LongWork work;
+    work.title = OpenWorkTitle;
+    work.run = [read](WorkControl& control) {
+        if (control.cancelled()) return false;
+        read->status = TextureFile(read->path, read->scratch).load();
+        return true;
+    };
+    if (!host_.runWorkAndWait(std::move(work))) return;
+    if (read->status != StatusOk) {
+        host_.showMessage(decodeStatusMessage(read->status), CaptionLoadKvt, MessageIcon::Error,
+                          true);
         return;
     }
-    replaceTexture(scratch, paths.front());
+    replaceTexture(read->scratch, read->path);
 }
 
 bool TextureEditor::leaveOutSwitchedOff() {
@@ -851,6 +900,7 @@ bool TextureEditor::leaveOutSwitchedOff() {
 void TextureEditor::replaceTexture(const Texture& texture, std::string fileName) {
     fileName_ = std::move(fileName);
     origin_ = 0;
+    keptInLibrary_ = false;
     history_.reset();
     mergeOpen_ = false;
     restore({texture.image.width, texture.image.height, texture.layers, {}},
@@ -951,10 +1001,23 @@ std::vector<std::string> withRecentFile(std::vector<std::string> recent, const s
     return recent;
 }
 
+// Written off the window's thread, as a FIFO without a reader would hold the write forever.
+std::optional<WriteStatus> TextureEditor::writeAsWork(const char* title,
+                                                      std::shared_ptr<Texture> texture,
+                                                      bool generateFirst, const std::string& path,
+                                                      bool png) {
+    return writeOffThread(host_, title, [texture, generateFirst, path, png] {
+        if (generateFirst) generate(*texture);
+        return png ? writePngFile(texture->image, path) : writeKvtFile(*texture, path);
+    });
+}
+
 bool TextureEditor::writeKvt(const std::string& path) {
-    const Texture written = stackCopy(texture_.layerCount, leaveOutSwitchedOff());
-    if (!reportWrite(host_, writeKvtFile(written, path), CaptionWriteKvt, true)) return false;
+    auto copy = std::make_shared<Texture>(stackCopy(texture_.layerCount, leaveOutSwitchedOff()));
+    const std::optional<WriteStatus> status = writeAsWork(SaveWorkTitle, copy, false, path, false);
+    if (!status || !reportWrite(host_, *status, CaptionWriteKvt, true)) return false;
     fileName_ = path;
+    keptInLibrary_ = false;
     markKept();
     return true;
 }
@@ -973,10 +1036,17 @@ bool TextureEditor::saveKvtAs() {
 void TextureEditor::exportPng() {
     std::string path;
     if (!host_.chooseFileToSave({ExportTitle, PngFileFilter, false}, path)) return;
+    // The picture shown when it is that of the description as it stands; else made with the
+    // write, off the window's thread too.
     const bool leaveOut = leaveOutSwitchedOff();
-    reportWrite(host_,
-                writePngFile(generatedCopy(leaveOut).image, withDefaultExtension(path, ".png")),
-                CaptionWritePng, true);
+    auto copy = std::make_shared<Texture>(stackCopy(texture_.layerCount, leaveOut));
+    // The preview leaves switched-off layers out: it shows the picture only of such a copy.
+    const bool shown = shownId_ != 0 && shownFull_ && shownRevision_ == revision_ &&
+                       (leaveOut || layersOff() == 0);
+    if (shown) copy->image = shownImage_;
+    const std::optional<WriteStatus> status =
+        writeAsWork(ExportWorkTitle, copy, !shown, withDefaultExtension(path, ".png"), true);
+    if (status) reportWrite(host_, *status, CaptionWritePng, true);
 }
 
 void TextureEditor::addToLibrary() {
@@ -987,7 +1057,10 @@ void TextureEditor::addToLibrary() {
     }
     // From now on the editor's texture is that one: Apply updates it, a further Add adds
     // another copy.
-    origin_ = library_->addEditedTexture(generatedCopy(leaveOutSwitchedOff()));
+    Texture added = generatedCopy(leaveOutSwitchedOff());
+    keptLayers_ = added.layers;
+    origin_ = library_->addEditedTexture(std::move(added));
+    keptInLibrary_ = true;
     markKept();
 }
 
@@ -1000,7 +1073,10 @@ void TextureEditor::applyToLibrary() {
         host_.showMessage(OriginGone, "Apply to Library", MessageIcon::Warning, true);
         return;
     }
-    library_->applyEditedTexture(origin_, generatedCopy(leaveOutSwitchedOff()));
+    Texture applied = generatedCopy(leaveOutSwitchedOff());
+    keptLayers_ = applied.layers;
+    library_->applyEditedTexture(origin_, std::move(applied));
+    keptInLibrary_ = true;
     markKept();
 }
 

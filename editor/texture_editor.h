@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -112,7 +113,7 @@ struct PreviewResult {
 struct LibrarySizeResult {
     std::uint64_t id = 0;
     std::size_t rawBytes = 0;
-    std::size_t xzBytes = 0;  // 0: compression failed
+    std::size_t lzmaBytes = 0;  // as raw LZMA data (lzmaRawSize); 0: compression failed
 };
 
 // File > Recent Files: the newest first, each once, at most MaxRecentFiles.
@@ -126,18 +127,26 @@ class TextureEditor : public UndoCommands<TextureEditor> {
     // is the KVT file it was read from, if any.
     TextureEditor(EditorHost& host, LibraryEditor* library, const Texture& texture,
                   TextureKey origin = 0, std::string fileName = {});
+    // Leaves the library's list of its editors.
     ~TextureEditor();
     TextureEditor(const TextureEditor&) = delete;
     TextureEditor& operator=(const TextureEditor&) = delete;
+
+    // A description recovered after a stop: it names `fileName` and stays unsaved until saved.
+    void recover(const std::string& fileName);
+    const std::string& fileName() const { return fileName_; }
+    TextureKey origin() const { return origin_; }
+    // Grows with every change of the description.
+    std::uint64_t revision() const { return revision_; }
 
     // The window.
     std::string title() const;     // "Texture Editor - NAME", "NAME*" while modified
     bool modified() const;         // changed since it was opened, saved, added or applied
     bool canApply() const;         // opened from a texture that is still in the library
     bool canAddToLibrary() const;  // a library that is not busy with long work
-    const Texture& texture() const { return texture_; }        // its image is not kept up to date
-    const std::string& fileName() const { return fileName_; }  // the KVT file, or empty
-    std::size_t descriptionBytes() const;                      // the KVT file's length
+    const Texture& texture() const { return texture_; }  // its image is not kept up to date
+    std::size_t descriptionBytes() const;                // the KVT file's length
+    std::size_t selectedLayerBytes() const;  // the selected layer's record; 0: none selected
     std::string statusText() const;
 
     // The layer stack, shown with the first layer at the bottom: row r is layer count-1-r.
@@ -287,6 +296,11 @@ class TextureEditor : public UndoCommands<TextureEditor> {
     void markKept();  // the work is in a file or the library: nothing unsaved
     bool confirmDiscard();
     bool writeKvt(const std::string& path);
+    // Writes the texture's description (or, `png`, its picture, generated first when
+    // `generateFirst`) as long work the host waits for; WriteStatus::Cancelled when it was
+    // cancelled: nullopt.
+    std::optional<WriteStatus> writeAsWork(const char* title, std::shared_ptr<Texture> texture,
+                                           bool generateFirst, const std::string& path, bool png);
     std::string name() const;
     int effectiveLayerCount() const;
     // The size and the first `layers` layers of the description, not generated; `leaveOut`
@@ -308,7 +322,9 @@ class TextureEditor : public UndoCommands<TextureEditor> {
     int selected_ = -1;
     std::vector<int> selection_;  // ascending, with selected_; empty: only selected_
 
-    UndoHistory<Step> history_;  // its saved mark: the work is in a file or the library
+    UndoHistory<Step> history_;      // its saved mark: the work is in a file or the library
+    bool keptInLibrary_ = false;     // the saved mark is an Add or Apply, not a file
+    std::vector<Layer> keptLayers_;  // the layers that Add or Apply gave the library
     bool mergeOpen_ = false;
     std::string textMessage_;
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -1096,13 +1097,78 @@ TEST_F(LibraryTextureEditorTest, ApplyReplacesTheTextureItCameFromWhereverItMove
     libraryEditor.listItemSelected(0);
     libraryEditor.deleteTexture();
     EXPECT_FALSE(e.canApply());
-    EXPECT_EQ(e.title(), "Texture Editor - untitled");
+    EXPECT_EQ(e.title(), "Texture Editor - untitled*");
     e.applyToLibrary();
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text,
               "The texture this editor was opened from is no longer in the library.");
     EXPECT_EQ(library.size(), 2);
     libraryEditor.unsubscribe(subscription);
+}
+
+// Apply keeps the work only while the library holds it: undone in the main window (or the
+// texture deleted there), the edit is in no file and the editor counts as unsaved again.
+TEST_F(LibraryTextureEditorTest, AnApplyUndoneInTheLibraryLeavesTheEditorUnsaved) {
+    TextureEditor& e = open(library.at(1), libraryEditor.keyAt(1));
+    e.addLayer(LayerKind::XorPattern);
+    e.applyToLibrary();
+    EXPECT_FALSE(e.modified());
+    libraryEditor.undo();
+    EXPECT_TRUE(e.modified());
+    libraryEditor.redo();
+    EXPECT_FALSE(e.modified());
+    libraryEditor.listItemSelected(1);
+    libraryEditor.deleteTexture();
+    EXPECT_TRUE(e.modified());
+    host.scriptSaveChoice(SaveChoice::Cancel);
+    EXPECT_FALSE(e.confirmClose());
+    EXPECT_EQ(host.saveQuestions.size(), 1u);
+
+    // Saved to a file, it stays saved whatever the library does.
+    libraryEditor.undo();
+    host.scriptSave(folder.file("kept.kvt"));
+    ASSERT_TRUE(e.saveKvtAs());
+    libraryEditor.undo();
+    EXPECT_FALSE(e.modified());
+}
+
+// The file work runs as work the host waits for, reading or writing; a cancelled one changes
+// nothing and says nothing.
+TEST_F(TextureEditorTest, FileCommandsRunAsWorkAndACancelChangesNothing) {
+    const std::string path = folder.write("cells.kvt", kvtBytes(stoneTexture()));
+    Texture t;
+    t.appendLayer();
+    TextureEditor& e = open(t);
+    e.setField("solidRed", 5);
+
+    host.scriptSaveChoice(SaveChoice::Discard);
+    host.scriptOpen(std::vector<std::string>{path});
+    host.scriptWork(WorkAnswer::CancelAtStart);
+    e.openKvt();
+    EXPECT_EQ(e.texture().layer(0).solidColor.solidRed, 5);
+    EXPECT_TRUE(e.modified());
+
+    host.scriptSave(folder.file("saved.kvt"));
+    host.scriptWork(WorkAnswer::CancelAtStart);
+    EXPECT_FALSE(e.saveKvtAs());
+    EXPECT_TRUE(e.modified());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("saved.kvt")));
+
+    host.scriptSave(folder.file("picture.png"));
+    host.scriptWork(WorkAnswer::CancelAtStart);
+    e.exportPng();
+    EXPECT_FALSE(std::filesystem::exists(folder.file("picture.png")));
+    EXPECT_TRUE(host.messages.empty());
+
+    host.scriptSave(folder.file("saved.kvt"));
+    ASSERT_TRUE(e.saveKvtAs());
+    EXPECT_EQ(readBytes(folder.file("saved.kvt")), kvtBytes(e.texture()));
+    const std::vector<std::string> titles = {"Open KVT", "Save KVT", "Export PNG", "Save KVT"};
+    ASSERT_EQ(host.works.size(), titles.size());
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        EXPECT_EQ(host.works[i].title, titles[i]);
+        EXPECT_EQ(host.works[i].textures, 0);
+    }
 }
 
 TEST_F(LibraryTextureEditorTest, AddAppendsAGeneratedCopy) {
@@ -1151,6 +1217,8 @@ TEST_F(LibraryTextureEditorTest, AddAndApplyAskAboutSwitchedOffLayers) {
     e.applyToLibrary();
     EXPECT_EQ(host.questions.size(), 2u);
     expectSameTexture(library.at(3), generatedCopy(library.at(0)));  // the Grayscale left out
+    // What the library holds is what was applied: nothing unsaved, though it lacks a layer.
+    EXPECT_FALSE(e.modified());
 }
 
 TEST_F(LibraryTextureEditorTest, AddAndApplyWaitWhileTheLibraryIsBusy) {
@@ -1198,13 +1266,34 @@ TEST_F(LibraryTextureEditorTest, TheLibrarySizeCountsTheEditedTextureInItsPlace)
 
     e.acceptLibrarySize({request->id, request->libraryBytes.size(), 21});
     const std::string shown =
-        "library " + std::to_string(request->libraryBytes.size()) + " bytes, xz 21";
+        "library " + std::to_string(request->libraryBytes.size()) + " bytes, LZMA 21";
     EXPECT_NE(e.statusText().find(shown), std::string::npos) << e.statusText();
     e.acceptLibrarySize({request->id - 1, 1, 1});  // an older one is dropped
-    EXPECT_NE(e.statusText().find("xz 21"), std::string::npos);
+    EXPECT_NE(e.statusText().find("LZMA 21"), std::string::npos);
 
     e.libraryChanged();
     EXPECT_TRUE(e.takePreviewRequest());
+}
+
+// The selected layer's own bytes are its record in the file: what it adds to a description.
+TEST_F(LibraryTextureEditorTest, TheStatusLineShowsTheSelectedLayersOwnBytes) {
+    TextureEditor& e = open(Texture{}, 0);
+    EXPECT_EQ(e.selectedLayerBytes(), 0u);
+    const struct {
+        LayerKind kind;
+        std::size_t bytes;
+    } cases[] = {{LayerKind::SolidColor, 6}, {LayerKind::CellNoise, 10},
+                 {LayerKind::Plasma, 24},    {LayerKind::Text, 15},
+                 {LayerKind::Blur, 1},       {LayerKind::Convolution, 12}};
+    for (const auto& c : cases) {
+        const std::size_t before = e.descriptionBytes();
+        e.addLayer(c.kind);
+        EXPECT_EQ(e.selectedLayerBytes(), c.bytes) << kindTitle(c.kind);
+        EXPECT_EQ(e.descriptionBytes() - before, c.bytes) << kindTitle(c.kind);
+        EXPECT_NE(e.statusText().find(" bytes, layer " + std::to_string(c.bytes) + " |"),
+                  std::string::npos)
+            << e.statusText();
+    }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "editor/texture_files.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "files/png_file.h"
@@ -28,6 +29,21 @@ WriteStatus writePngFile(const ImageBuffer& image, const std::string& path) {
     std::vector<std::uint8_t> png;
     if (!encodePreviewPng(image, png)) return WriteStatus::Failed;
     return replaceFileContents(path, png).status;
+}
+
+std::optional<WriteStatus> writeOffThread(EditorHost& host, const char* title,
+                                          std::function<WriteStatus()> write) {
+    auto status = std::make_shared<WriteStatus>(WriteStatus::Ok);
+    LongWork work;
+    work.title = title;
+    work.writes = true;
+    work.run = [status, write = std::move(write)](WorkControl& control) {
+        if (control.cancelled()) return false;
+        *status = write();
+        return true;
+    };
+    if (!host.runWorkAndWait(std::move(work))) return std::nullopt;
+    return *status;
 }
 
 bool reportWrite(EditorHost& host, WriteStatus status, const char* caption, bool ownedByWindow) {

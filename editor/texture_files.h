@@ -3,6 +3,8 @@
 // as a KVT file (header included, so any KVT reader takes it) and its picture as a PNG file;
 // and the dialog filters and message captions of those files, which both windows share.
 
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "editor/editor_host.h"
@@ -30,6 +32,13 @@ WriteStatus writeKvtFile(const Texture& texture, const std::string& path);
 // Writes the image as `kvl render` does: the first stored row at the bottom. Failed, with no
 // file touched, when the image cannot be encoded (it was never generated).
 WriteStatus writePngFile(const ImageBuffer& image, const std::string& path);
+
+// Runs `write` off the window's thread as work the host waits for (EditorHost::runWorkAndWait),
+// with "Writing..." under `title`: a FIFO without a reader or a slow disk never holds the window.
+// Its status, or nullopt when the user cancelled it. `write` owns what it writes: a write that
+// does not stop is left to end on its own.
+std::optional<WriteStatus> writeOffThread(EditorHost& host, const char* title,
+                                          std::function<WriteStatus()> write);
 
 // Tells the user of a failed write: its message under `caption`, with an error icon. True when
 // the file was written.

@@ -39,6 +39,8 @@ class UndoHistory {
     // The state now is the saved one.
     void markSaved() { saved_ = index_; }
     bool changedSinceSaved() const { return !saved_ || *saved_ != index_; }
+    // No state within reach is the saved one: the work is in no file.
+    void forgetSaved() { saved_.reset(); }
     // No steps, and the state now is the saved one.
     void reset() {
         steps_.clear();

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace kvl {
 
@@ -73,6 +75,35 @@ inline bool catchesTheStopSignals(pid_t pid) {
     }
     return false;
 }
+
+// The environment of a child process: the variables `set` ("NAME=value") in place of this
+// process's variables of those names, and every other variable of this process.
+class ChildEnvironment {
+  public:
+    explicit ChildEnvironment(std::vector<std::string> set) : variables_(std::move(set)) {
+        const std::size_t given = variables_.size();
+        for (char** v = environ; *v != nullptr; ++v) {
+            const std::string variable(*v);
+            const std::string name = variable.substr(0, variable.find('=') + 1);
+            bool replaced = false;
+            for (std::size_t i = 0; i < given; ++i) {
+                replaced = replaced || variables_[i].rfind(name, 0) == 0;
+            }
+            if (!replaced) variables_.push_back(variable);
+        }
+        for (std::string& variable : variables_) pointers_.push_back(variable.data());
+        pointers_.push_back(nullptr);
+    }
+    ChildEnvironment(const ChildEnvironment&) = delete;
+    ChildEnvironment& operator=(const ChildEnvironment&) = delete;
+
+    // For posix_spawn and execve.
+    char* const* get() const { return pointers_.data(); }
+
+  private:
+    std::vector<std::string> variables_;
+    std::vector<char*> pointers_;
+};
 
 // A process number that is certainly not running: a child that has ended and been reaped.
 inline pid_t deadProcess() {

@@ -1,8 +1,8 @@
 #pragma once
 // What the kvl-editor command line takes (editor/qt/main.cpp hands its arguments to
 // CLibraryApp, which opens them once the window shows), in plain C++ so that the manual page
-// is made without linking Qt. Keep it in step with editor/qt/library_app.cpp and
-// LibraryEditor::openFiles.
+// is made without linking Qt. Keep it in step with editor/qt/library_app.cpp,
+// LibraryEditor::openFiles and editor/recovery.h.
 
 namespace kvl {
 
@@ -35,7 +35,14 @@ inline constexpr EditorArgument EditorArguments[] = {
 
 inline constexpr EditorArgument EditorEnvironment[] = {
     {"QT_QPA_PLATFORM", "The platform plugin, as -platform chooses it."},
-    {"QT_SCALE_FACTOR", "Scales the window and its text."},
+    {"QT_SCALE_FACTOR",
+     "Scales the window and its text; a window that would not fit the screen at that scale "
+     "is made smaller, its text with it."},
+    {"XDG_STATE_HOME",
+     "Where the recovery copies are kept: $XDG_STATE_HOME/kvl, or ~/.local/state/kvl when it "
+     "is unset. While anything is unsaved, each running editor keeps a copy of it there; a "
+     "copy left by an editor that stopped (a signal, a logout, a crash) is offered at the next "
+     "start, to restore or discard."},
 };
 
 }  // namespace kvl

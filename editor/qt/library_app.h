@@ -1,8 +1,10 @@
 #pragma once
 // The application object: it owns the program's one TextureLibrary and runs the main window
 // modally; the program ends when the window closes. Nothing is saved on the way out without
-// the user's word: closing with unsaved changes asks first. `kvl-editor FILE...` opens a
-// library or adds texture descriptions as the window opens.
+// the user's word: closing with unsaved changes asks first, and so does a logout, through the
+// session manager. `kvl-editor FILE...` opens a library or adds texture descriptions as the
+// window opens. While anything is unsaved a recovery copy of it is kept on the disk, and a copy
+// left by an editor that stopped is offered at the start (editor/recovery.h).
 
 #include <QApplication>
 
@@ -10,6 +12,8 @@
 #include "engine/texture_library.h"
 
 namespace kvl {
+
+class CLibraryDlg;
 
 class CLibraryApp : public QApplication {
     Q_OBJECT
@@ -21,6 +25,7 @@ class CLibraryApp : public QApplication {
     bool initInstance();
 
   private:
+    CLibraryDlg* window_ = nullptr;  // while it runs
     TextureLibrary library_;
     QtEditorHost host_;
 };

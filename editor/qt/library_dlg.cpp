@@ -21,6 +21,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include "editor/qt/control_names.h"
 #include "editor/qt/dialog_units.h"
 #include "editor/qt/images.h"
+#include "editor/qt/library_layout.h"
 #include "editor/qt/model_undo_stack.h"
 #include "editor/qt/preview_view.h"
 #include "editor/qt/texture_editor_window.h"
@@ -118,6 +120,7 @@ CLibraryDlg::CLibraryDlg(TextureLibrary& library, EditorHost& host, QWidget* par
     setAcceptDrops(true);
 
     systemMenu_ = new QMenu(this);
+    systemMenu_->setFont(font());
     const QString aboutText = QString::fromUtf8(AboutEntryText);
     if (!aboutText.isEmpty()) {
         aboutEntry_ = systemMenu_->addAction(aboutText);
@@ -134,7 +137,13 @@ CLibraryDlg::CLibraryDlg(TextureLibrary& library, EditorHost& host, QWidget* par
     setWindowIcon(icon);
 
     // A command's long work ends outside any event of the window.
-    editor_.setStateListener([this] { syncFromEditor(); });
+    editor_.setStateListener([this] {
+        syncFromEditor();
+        if (closeAfterWork_ && !editor_.busy()) {
+            closeAfterWork_ = false;
+            QTimer::singleShot(0, this, [this] { done(closeResult_); });
+        }
+    });
     // Changes made from a texture editor window show here too.
     subscription_ = editor_.subscribe([this] {
         syncFromEditor();
@@ -153,69 +162,73 @@ CLibraryDlg::~CLibraryDlg() {
 
 void CLibraryDlg::buildControls() {
     namespace names = controls::library;
-    const DialogScale scale = DialogScale::forWidget(this);
-    setFont(dialogFont());
+    // The screen's scale, smaller when the window would not fit the screen's free area (a
+    // large scale factor on a small screen); the font shrinks with it.
+    scale_ = DialogScale::fitting(this, LibraryWidthUnits, LibraryHeightUnits);
+    const DialogScale scale = scale_;
+    setFont(dialogFont(scale.shrink));
     setWindowTitle(QStringLiteral("Texture Generator Library (KVL)"));
-    setFixedSize(dialogSize(509, 403, scale));
+    setFixedSize(dialogSize(LibraryWidthUnits, LibraryHeightUnits, scale));
+    centreOnScreen(this);
     setStyleSheet(windowStyleSheet());
 
-    const auto place = [this, scale](QWidget* widget, const char* name, int x, int y, int width,
-                                     int height) {
-        widget->setObjectName(QString::fromLatin1(name));
-        widget->setGeometry(dialogRect(x, y, width, height, scale));
+    // Each control's name, rectangle and text come from the layout table.
+    const auto rectOf = [scale](const LibraryControl& at) {
+        return dialogRect(at.x, at.y, at.width, at.height, scale);
     };
-    const auto button = [this, &place](const char* label, const char* name, int x, int y, int width,
-                                       int height) {
-        auto* pushButton = new QPushButton(QString::fromLatin1(label), this);
-        place(pushButton, name, x, y, width, height);
+    const auto place = [rectOf](QWidget* widget, const char* name) {
+        widget->setObjectName(QString::fromLatin1(name));
+        widget->setGeometry(rectOf(libraryControl(name)));
+    };
+    const auto label = [](const char* name) {
+        return QString::fromLatin1(libraryControl(name).text);
+    };
+    const auto button = [this, &place, &label](const char* name) {
+        auto* pushButton = new QPushButton(label(name), this);
+        place(pushButton, name);
         pushButton->setFlat(true);
         return pushButton;
     };
-    const auto pane = [this, &place](const char* name, int x, int y) {
-        auto* label = new QLabel(this);
-        place(label, name, x, y, 175, 160);
+    const auto pane = [this, &place](const char* name) {
+        auto* picture = new QLabel(this);
+        place(picture, name);
         // A static edge; the picture unscaled and centred, cut off where it is larger.
-        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setLineWidth(1);
-        label->setAlignment(Qt::AlignCenter);
-        label->setScaledContents(false);
-        return label;
+        picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        picture->setLineWidth(1);
+        picture->setAlignment(Qt::AlignCenter);
+        picture->setScaledContents(false);
+        return picture;
     };
-    const auto staticText = [this, &place](const char* label, const char* name, int x, int y,
-                                           int width, int height) {
-        auto* widget = new QLabel(QString::fromLatin1(label), this);
-        place(widget, name, x, y, width, height);
+    const auto staticText = [this, &place, &label](const char* name) {
+        auto* widget = new QLabel(label(name), this);
+        place(widget, name);
         widget->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         return widget;
     };
-    const auto edit = [this, &place](const char* name, int x, int y, int width, int height) {
+    const auto edit = [this, &place](const char* name) {
         auto* lineEdit = new QLineEdit(this);
-        place(lineEdit, name, x, y, width, height);
+        place(lineEdit, name);
         lineEdit->setReadOnly(true);
         lineEdit->setAcceptDrops(false);  // drops belong to the window
         return lineEdit;
     };
-    const auto group = [this, &place](const char* title, const char* name, int x, int y, int width,
-                                      int height) {
-        auto* box = new QGroupBox(QString::fromLatin1(title), this);
-        place(box, name, x, y, width, height);
+    const auto group = [this, &place, &label](const char* name) {
+        auto* box = new QGroupBox(label(name), this);
+        place(box, name);
         return box;
     };
 
     // In the keyboard order.
-    exit_ = new QPushButton(QStringLiteral("EXIT"), this);
-    place(exit_, names::ExitButton, 7, 381, 495, 14);
+    exit_ = new QPushButton(label(names::ExitButton), this);
+    place(exit_, names::ExitButton);
     exit_->setDefault(true);
-    panes_[0] = pane(names::Panes[0], 12, 42);
-    panes_[1] = pane(names::Panes[1], 193, 42);
-    panes_[2] = pane(names::Panes[2], 12, 217);
-    panes_[3] = pane(names::Panes[3], 193, 217);
-    group("Library Stack", names::LibraryStackGroup, 374, 30, 128, 226);
-    staticText("Number of textures:", names::CountCaption, 378, 44, 65, 8);
-    count_ = edit(names::CountBox, 448, 44, 29, 12);
+    for (std::size_t k = 0; k < panes_.size(); ++k) panes_[k] = pane(names::Panes[k]);
+    group(names::LibraryStackGroup);
+    staticText(names::CountCaption);
+    count_ = edit(names::CountBox);
 
     list_ = new QTreeWidget(this);
-    place(list_, names::TextureList, 379, 60, 96, 136);
+    place(list_, names::TextureList);
     list_->setColumnCount(1);
     list_->setHeaderLabels({QStringLiteral("Texture")});
     list_->header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -231,36 +244,35 @@ void CLibraryDlg::buildControls() {
     list_->setAcceptDrops(false);
     list_->viewport()->installEventFilter(this);
 
-    add_ = button("Add Texture", names::AddButton, 381, 201, 55, 15);
-    delete_ = button("Delete Texture", names::DeleteButton, 438, 201, 55, 15);
-    deleteAll_ = button("Delete All Textures", names::DeleteAllButton, 381, 217, 112, 15);
-    regenerate_ = button("Regenerate All Textures", names::RegenerateButton, 381, 233, 112, 15);
-    up_ = button("UP", names::UpButton, 476, 61, 18, 67);
-    down_ = button("DW", names::DownButton, 476, 129, 18, 67);
-    staticText("TEXTURE SETS:", names::SetsCaption, 80, 12, 60, 9);
+    add_ = button(names::AddButton);
+    delete_ = button(names::DeleteButton);
+    deleteAll_ = button(names::DeleteAllButton);
+    regenerate_ = button(names::RegenerateButton);
+    up_ = button(names::UpButton);
+    down_ = button(names::DownButton);
+    staticText(names::SetsCaption);
 
     // The rectangle's height is that of the open list; the closed box is as high as its font.
-    const QRect setsRect = dialogRect(142, 10, 128, 118, scale);
+    const QRect setsRect = rectOf(libraryControl(names::SetCombo));
     sets_ = new SetCombo(setsRect.height(), this);
     sets_->setObjectName(QString::fromLatin1(names::SetCombo));
-    sets_->setGeometry(setsRect.x(), setsRect.y(), setsRect.width(), sets_->sizeHint().height());
+    const int closedHeight = std::min(sets_->sizeHint().height(),
+                                      dialogSize(0, SetComboClosedHeightUnits, scale).height());
+    sets_->setGeometry(setsRect.x(), setsRect.y(), setsRect.width(), closedHeight);
     sets_->setInsertPolicy(QComboBox::NoInsert);  // items stay in the order they are added
 
-    labels_[0] = edit(names::PaneLabels[0], 58, 28, 65, 12);
-    labels_[1] = edit(names::PaneLabels[1], 242, 28, 65, 12);
-    labels_[2] = edit(names::PaneLabels[2], 53, 205, 65, 12);
-    labels_[3] = edit(names::PaneLabels[3], 243, 205, 65, 12);
+    for (std::size_t k = 0; k < labels_.size(); ++k) labels_[k] = edit(names::PaneLabels[k]);
     // The labels take no input, but what they name must stay readable.
-    for (QLineEdit* label : labels_) {
-        label->setEnabled(false);
-        label->setPalette(legibleWhenDisabled(label->palette()));
+    for (QLineEdit* paneLabel : labels_) {
+        paneLabel->setEnabled(false);
+        paneLabel->setPalette(legibleWhenDisabled(paneLabel->palette()));
     }
 
-    group(":: KVL == Library File ::", names::LibraryFileGroup, 374, 267, 128, 77);
-    open_ = button("Open Library", names::OpenButton, 381, 283, 112, 15);
-    save_ = button("Save Library", names::SaveButton, 381, 299, 112, 15);
-    code_ = button("View Library (CODE)", names::CodeButton, 381, 315, 112, 15);
-    about_ = button("ABOUT", names::AboutButton, 382, 354, 112, 15);
+    group(names::LibraryFileGroup);
+    open_ = button(names::OpenButton);
+    save_ = button(names::SaveButton);
+    code_ = button(names::CodeButton);
+    about_ = button(names::AboutButton);
 }
 
 template <typename Command>
@@ -320,6 +332,7 @@ void CLibraryDlg::buildKeysAndMenus() {
                                  &LibraryEditor::exportTexturePng);
 
     listMenu_ = new QMenu(this);
+    listMenu_->setFont(font());  // a menu is a window of its own and inherits no font
     listMenu_->setObjectName(QString::fromLatin1(names::TextureListMenu));
     listMenu_->addAction(newTexture);
     listMenu_->addAction(editTexture);
@@ -338,20 +351,43 @@ void CLibraryDlg::openFiles(const std::vector<std::string>& paths) {
     forward([this, &paths] { editor_.openFiles(paths); });
 }
 
-bool CLibraryDlg::closeTextureEditors() {
+std::vector<TextureEditorWindow*> CLibraryDlg::openTextureEditors() const {
+    std::vector<TextureEditorWindow*> open;
     for (TextureEditorWindow* window :
          findChildren<TextureEditorWindow*>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (window->isVisible() && !window->close()) return false;
+        if (window->isVisible()) open.push_back(window);
     }
-    return true;
+    return open;
 }
 
-void CLibraryDlg::done(int result) {
-    if (!closeTextureEditors()) return;
+bool CLibraryDlg::confirmCloseAll() {
+    for (TextureEditorWindow* window : openTextureEditors()) {
+        const bool closes = window->editor().confirmClose();
+        window->afterChange();  // a save on the way names the window anew
+        if (!closes) return false;
+    }
     const bool closes = editor_.confirmClose();
     syncFromEditor();  // a save on the way may have been cancelled or failed
     undoStack_->follow(editor_);
-    if (closes) QDialog::done(result);
+    return closes;
+}
+
+void CLibraryDlg::done(int result) {
+    if (editor_.busy()) {
+        closeAfterWork_ = true;
+        closeResult_ = result;
+        editor_.cancelWork();
+        return;
+    }
+    if (confirmCloseAll()) closeAnswered(result);
+}
+
+void CLibraryDlg::closeAnswered(int result) {
+    for (TextureEditorWindow* window : openTextureEditors()) {
+        window->hide();
+        window->deleteLater();
+    }
+    QDialog::done(result);
 }
 
 void CLibraryDlg::connectControls() {

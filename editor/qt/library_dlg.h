@@ -12,6 +12,7 @@
 
 #include "editor/editor_host.h"
 #include "editor/library_editor.h"
+#include "editor/qt/dialog_units.h"
 #include "engine/texture_library.h"
 
 class QAction;
@@ -25,6 +26,7 @@ class QTreeWidget;
 namespace kvl {
 
 class ModelUndoStack;
+class TextureEditorWindow;
 
 // The text of the About entry of the window's menu. An empty text leaves the entry out.
 inline constexpr const char* AboutEntryText = "&Acerca de orvalin...";
@@ -40,9 +42,15 @@ class CLibraryDlg : public QDialog {
     void syncFromEditor();
     // Opens or adds the files named at start-up.
     void openFiles(const std::vector<std::string>& paths);
-    // EXIT, Escape and the close box end here: the texture editors are closed first, then
-    // unsaved changes of the library are asked about; either may keep the window open.
+    // EXIT, Escape and the close box end here. Every open texture editor and then the library
+    // ask about their unsaved changes, and only when every answer is Save or Discard do they
+    // all close; a Cancel anywhere keeps every window as it was. During long work the request
+    // cancels the work first and goes on once it has stopped.
     void done(int result) override;
+    // The questions of done() without the closing: true when everything may close.
+    bool confirmCloseAll();
+    // Closes the texture editors and the window without asking: every question was answered.
+    void closeAnswered(int result);
 
     LibraryEditor& editor() { return editor_; }
     // The window's own menu, standing in for the system menu (the window manager's cannot be
@@ -51,6 +59,9 @@ class CLibraryDlg : public QDialog {
     // The texture list's context menu.
     QMenu* listMenu() const { return listMenu_; }
     ModelUndoStack* undoStack() const { return undoStack_; }
+    // The scale the window is laid out at (library_layout.h): the screen's, or smaller so that
+    // the window fits the screen.
+    DialogScale layoutScale() const { return scale_; }
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -63,13 +74,13 @@ class CLibraryDlg : public QDialog {
     void buildControls();
     void connectControls();
     void buildKeysAndMenus();
-    // False when one of them chose to stay open.
-    bool closeTextureEditors();
+    std::vector<TextureEditorWindow*> openTextureEditors() const;
     // Runs one editor command, then shows its outcome.
     template <typename Command>
     void forward(Command command);
 
     LibraryEditor editor_;
+    DialogScale scale_;
 
     QPushButton* exit_ = nullptr;
     std::array<QLabel*, 4> panes_{};
@@ -98,6 +109,8 @@ class CLibraryDlg : public QDialog {
     std::vector<std::string> shownSets_;
     std::array<PanePicture, 4> shownPictures_;
     bool syncing_ = false;
+    bool closeAfterWork_ = false;  // a close request waits for the work it cancelled
+    int closeResult_ = 0;
 };
 
 }  // namespace kvl

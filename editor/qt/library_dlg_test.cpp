@@ -26,12 +26,15 @@
 #include "editor/fake_host.h"
 #include "editor/qt/control_names.h"
 #include "editor/qt/dialog_units.h"
+#include "editor/qt/library_layout.h"
 #include "editor/qt/model_undo_stack.h"
 #include "editor/qt/qt_editor_host.h"
 #include "editor/qt/test_widgets.h"
 #include "editor/qt/texture_editor_window.h"
+#include "editor/recovery.h"
 #include "editor/texture_editor.h"
 #include "engine/pipeline.h"
+#include "files/library_file.h"
 #include "files/texture_file.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/temp_folder.h"
@@ -48,42 +51,6 @@ void clickListItem(QTreeWidget* list, int row) {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
-struct Control {
-    const char* name;
-    const char* kind;  // the widget class
-    const char* text;  // nullptr: the control shows no text of its own
-    int x, y, width, height;
-};
-
-// The main window's controls with their texts and rectangles in dialog units.
-const Control Controls[] = {
-    {names::ExitButton, "QPushButton", "EXIT", 7, 381, 495, 14},
-    {names::Panes[0], "QLabel", nullptr, 12, 42, 175, 160},
-    {names::Panes[1], "QLabel", nullptr, 193, 42, 175, 160},
-    {names::Panes[2], "QLabel", nullptr, 12, 217, 175, 160},
-    {names::Panes[3], "QLabel", nullptr, 193, 217, 175, 160},
-    {names::LibraryStackGroup, "QGroupBox", "Library Stack", 374, 30, 128, 226},
-    {names::CountCaption, "QLabel", "Number of textures:", 378, 44, 65, 8},
-    {names::CountBox, "QLineEdit", "0", 448, 44, 29, 12},
-    {names::TextureList, "QTreeWidget", nullptr, 379, 60, 96, 136},
-    {names::AddButton, "QPushButton", "Add Texture", 381, 201, 55, 15},
-    {names::DeleteButton, "QPushButton", "Delete Texture", 438, 201, 55, 15},
-    {names::DeleteAllButton, "QPushButton", "Delete All Textures", 381, 217, 112, 15},
-    {names::RegenerateButton, "QPushButton", "Regenerate All Textures", 381, 233, 112, 15},
-    {names::UpButton, "QPushButton", "UP", 476, 61, 18, 67},
-    {names::DownButton, "QPushButton", "DW", 476, 129, 18, 67},
-    {names::SetsCaption, "QLabel", "TEXTURE SETS:", 80, 12, 60, 9},
-    {names::PaneLabels[0], "QLineEdit", "No Texture", 58, 28, 65, 12},
-    {names::PaneLabels[1], "QLineEdit", "No Texture", 242, 28, 65, 12},
-    {names::PaneLabels[2], "QLineEdit", "No Texture", 53, 205, 65, 12},
-    {names::PaneLabels[3], "QLineEdit", "No Texture", 243, 205, 65, 12},
-    {names::LibraryFileGroup, "QGroupBox", ":: KVL == Library File ::", 374, 267, 128, 77},
-    {names::OpenButton, "QPushButton", "Open Library", 381, 283, 112, 15},
-    {names::SaveButton, "QPushButton", "Save Library", 381, 299, 112, 15},
-    {names::CodeButton, "QPushButton", "View Library (CODE)", 381, 315, 112, 15},
-    {names::AboutButton, "QPushButton", "ABOUT", 382, 354, 112, 15},
-};
-
 QString shownText(const QWidget* widget) {
     if (auto* button = qobject_cast<const QAbstractButton*>(widget)) return button->text();
     if (auto* label = qobject_cast<const QLabel*>(widget)) return label->text();
@@ -96,16 +63,17 @@ TEST(LibraryDlg, OpensWithEveryControlInPlaceAndAnEmptyLibrary) {
     TextureLibrary library;
     FakeHost host;
     CLibraryDlg window(library, host);
-    const DialogScale scale = DialogScale::forWidget(&window);
+    const DialogScale scale = window.layoutScale();
 
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Texture Generator Library (KVL)"));
-    EXPECT_EQ(window.size(), dialogSize(509, 403, scale));
+    EXPECT_EQ(window.size(), dialogSize(LibraryWidthUnits, LibraryHeightUnits, scale));
     EXPECT_EQ(window.minimumSize(), window.maximumSize());
-    for (const Control& control : Controls) {
+    for (const LibraryControl& control : library_layout::Controls) {
         SCOPED_TRACE(control.name);
         auto* widget = child<QWidget>(window, control.name);
         ASSERT_NE(widget, nullptr);
         EXPECT_STREQ(widget->metaObject()->className(), control.kind);
+        if (widget->objectName() == QLatin1String(names::SetCombo)) continue;  // below
         EXPECT_EQ(shownText(widget), control.text ? QString::fromLatin1(control.text) : QString());
         EXPECT_EQ(widget->geometry(),
                   dialogRect(control.x, control.y, control.width, control.height, scale));
@@ -294,7 +262,7 @@ TEST(LibraryDlg, OpenSetListKeepsToItsRectangleAndScrollsTheRest) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         auto* sets = child<QComboBox>(window, names::SetCombo);
         ASSERT_EQ(sets->count(), (c.textures + 3) / 4);
-        const int limit = dialogRect(142, 10, 128, 118, DialogScale::forWidget(&window)).height();
+        const int limit = dialogRect(142, 10, 128, 118, window.layoutScale()).height();
 
         sets->showPopup();
         QAbstractItemView* view = sets->view();
@@ -456,6 +424,24 @@ TEST(LibraryDlg, DroppedFilesAreAddedInOrder) {
     EXPECT_EQ(child<QLabel>(window, names::Panes[1])->pixmap().size(), QSize(32, 64));
 }
 
+// A 32 x 32 texture without layers as one.kvt in the folder; its full name.
+std::string writeSmallKvt(const TempFolder& folder) {
+    Texture texture;
+    texture.setSize(32, 32);
+    TextureFile file(folder.file("one.kvt"), texture);
+    file.encode();
+    writeBytes(folder.file("one.kvt"), file.buffer());
+    return folder.file("one.kvt");
+}
+
+// The window with the texture added (a change in no file), shown; false when it never showed.
+bool showWithTextureAdded(CLibraryDlg& window, const std::string& kvt) {
+    window.editor().dropFiles({kvt});
+    window.syncFromEditor();
+    window.show();
+    return QTest::qWaitForWindowExposed(&window);
+}
+
 enum class Way { ExitButton, Escape, EnterOnList, CloseBox };
 
 void closeBy(CLibraryDlg& window, Way way) {
@@ -498,20 +484,13 @@ TEST(LibraryDlg, ExitEscapeAndEnterCloseAnUnchangedLibraryAtOnce) {
 // Closing over changes that are in no file asks first; Cancel keeps the window and the work.
 TEST(LibraryDlg, EveryWayOutAsksAboutUnsavedChanges) {
     TempFolder folder;
-    Texture texture;
-    texture.setSize(32, 32);
-    TextureFile file(folder.file("one.kvt"), texture);
-    file.encode();
-    writeBytes(folder.file("one.kvt"), file.buffer());
+    const std::string kvt = writeSmallKvt(folder);
     for (Way way : {Way::ExitButton, Way::Escape, Way::EnterOnList, Way::CloseBox}) {
         SCOPED_TRACE(static_cast<int>(way));
         TextureLibrary library;
         FakeHost host;
         CLibraryDlg window(library, host);
-        window.editor().dropFiles({folder.file("one.kvt")});
-        window.syncFromEditor();
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(showWithTextureAdded(window, kvt));
         host.scriptSaveChoice(SaveChoice::Cancel);
         closeBy(window, way);
         EXPECT_TRUE(window.isVisible());
@@ -523,6 +502,58 @@ TEST(LibraryDlg, EveryWayOutAsksAboutUnsavedChanges) {
         EXPECT_EQ(host.saveQuestions[0].text,
                   "The library has changes that are not saved. Save them?");
     }
+}
+
+// Closing asks every open texture editor and then the library, and nothing closes until every
+// answer is Save or Discard: a Cancel at any question keeps every window and every history.
+TEST(LibraryDlg, ACancelAtAnyQuestionKeepsEveryWindowAndItsHistory) {
+    TempFolder folder;
+    const std::string kvt = writeSmallKvt(folder);
+    TextureLibrary library;
+    FakeHost host;
+    CLibraryDlg window(library, host);
+    ASSERT_TRUE(showWithTextureAdded(window, kvt));
+    std::vector<TextureEditorWindow*> editors;
+    for (int i = 0; i < 2; ++i) {
+        auto* editor = new TextureEditorWindow(window.editor(), Texture{}, 0, &host, &window);
+        editor->editor().addLayer(LayerKind::SolidColor);
+        editor->afterChange();
+        editor->show();
+        editors.push_back(editor);
+    }
+    const auto everyWindowStays = [&] {
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(library.size(), 1);
+        EXPECT_TRUE(window.editor().canUndo());
+        for (TextureEditorWindow* editor : editors) {
+            EXPECT_TRUE(editor->isVisible());
+            EXPECT_TRUE(editor->editor().canUndo());
+        }
+    };
+    const struct {
+        std::vector<SaveChoice> answers;
+        bool closes;
+    } rounds[] = {
+        {{SaveChoice::Cancel}, false},
+        {{SaveChoice::Discard, SaveChoice::Cancel}, false},
+        {{SaveChoice::Discard, SaveChoice::Discard, SaveChoice::Cancel}, false},
+        {{SaveChoice::Discard, SaveChoice::Discard, SaveChoice::Discard}, true},
+    };
+    for (const auto& round : rounds) {
+        host.saveQuestions.clear();
+        for (SaveChoice answer : round.answers) host.scriptSaveChoice(answer);
+        closeBy(window, Way::ExitButton);
+        EXPECT_EQ(host.saveQuestions.size(), round.answers.size());
+        if (!round.closes) {
+            everyWindowStays();
+            continue;
+        }
+        EXPECT_FALSE(window.isVisible());
+        for (TextureEditorWindow* editor : editors) EXPECT_FALSE(editor->isVisible());
+    }
+    ASSERT_EQ(host.saveQuestions.size(), 3u);
+    EXPECT_NE(host.saveQuestions[0].text.find("The texture"), std::string::npos);
+    EXPECT_EQ(host.saveQuestions[2].text, "The library has changes that are not saved. Save them?");
 }
 
 TEST(LibraryDlg, EnterPressesTheFocusedButtonRatherThanExit) {
@@ -613,6 +644,9 @@ TEST(LibraryDlg, CtrlNCtrlEAndEnterOpenTextureEditorsEachOnItsOwnCopy) {
     for (QAction* action : window.listMenu()->actions()) {
         if (!action->isSeparator()) entries.append(action->text());
     }
+    // Menus are windows of their own: they take the window's font explicitly.
+    EXPECT_EQ(window.listMenu()->font(), window.font());
+    EXPECT_EQ(window.systemMenu()->font(), window.font());
     EXPECT_EQ(
         entries,
         (QStringList{QStringLiteral("New Texture..."), QStringLiteral("Edit Texture..."),
@@ -723,7 +757,7 @@ TEST(LibraryDlg, ApplyFromATextureEditorShowsAtOnceAndUndoesHere) {
     window.undoStack()->undo();
     EXPECT_EQ(library.at(0).layerCount, 1);
     EXPECT_EQ(child<QLabel>(window, names::Panes[0])->pixmap().toImage(), before);
-    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Texture Editor - Texture 0"));
+    EXPECT_EQ(editor->windowTitle(), QStringLiteral("Texture Editor - Texture 0*"));
 }
 
 TEST(LibraryDlg, ClosingAsksTheTextureEditorsFirst) {
@@ -749,6 +783,44 @@ TEST(LibraryDlg, ClosingAsksTheTextureEditorsFirst) {
     closeBy(window, Way::ExitButton);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(host.saveQuestions.size(), 2u);  // the library itself had no changes
+}
+
+// A recovered copy comes back through the program's own host: the library, generated, and a
+// texture editor window for each description, naming its file and unsaved.
+TEST(LibraryDlg, ARestoredCopyOpensItsTextureEditorsUnsaved) {
+    TextureLibrary library;
+    QtEditorHost host(library);
+    CLibraryDlg window(library, host);
+    host.setWindow(&window, [&window] { window.syncFromEditor(); });
+    RecoveryCopy copy;
+    {
+        TextureLibrary held;
+        held.append().setSize(32, 32);
+        std::vector<const Texture*> textures = {&held.at(0)};
+        ASSERT_EQ(encodeLibraryBytes(textures, copy.library), EncodeStatus::Ok);
+    }
+    copy.libraryChanged = true;
+    Texture described;
+    described.setSize(64, 64);
+    described.appendLayer().kind = LayerKind::CellNoise;
+    TextureFile file("", described);
+    file.encode();
+    copy.editors.push_back({"/somewhere/cells.kvt", 0, file.buffer()});
+
+    window.editor().restoreRecovered(copy);
+    for (int i = 0; i < 1000 && window.editor().busy(); ++i) QTest::qWait(10);
+    ASSERT_FALSE(window.editor().busy());
+    EXPECT_EQ(library.size(), 1);
+    EXPECT_TRUE(window.editor().changedSinceSaved());
+    const std::vector<TextureEditorWindow*> opened = editorWindows(window);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0]->isVisible());
+    EXPECT_TRUE(opened[0]->editor().modified());
+    EXPECT_EQ(opened[0]->editor().fileName(), "/somewhere/cells.kvt");
+    EXPECT_TRUE(opened[0]->editor().canApply());
+    EXPECT_EQ(opened[0]->editor().texture().layers, described.layers);
+    for (TextureEditorWindow* editor : opened) editor->hide();
+    host.setWindow(nullptr, nullptr);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The kvl-editor program: started, it catches the stop signals, so that a save under way when
-// the user stops it leaves no temporary file; stopped, it ends by that signal.
+// the user stops it leaves no temporary file; stopped, it ends by that signal. Stopped with
+// unsaved changes, by a stop signal or by SIGKILL, it leaves its recovery copy on the disk, and
+// the copy brings the same bytes back.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -7,31 +9,63 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "editor/fake_host.h"
+#include "editor/library_editor.h"
+#include "editor/recovery.h"
+#include "editor/test_textures.h"
+#include "files/library_file.h"
+#include "files/texture_file.h"
+#include "testsupport/fixtures.h"
 #include "testsupport/processes.h"
+#include "testsupport/temp_folder.h"
 
 namespace kvl {
 namespace {
 
-TEST(EditorProgram, CatchesTheStopSignalsAndEndsByThem) {
+// Starts the editor on the offscreen platform with `arguments`, the variables `extra` (its own
+// XDG_STATE_HOME) and the environment's others.
+pid_t startEditor(const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& extra = {}) {
     const std::string program = KVL_EDITOR_PATH;
-    std::vector<char*> argv = {const_cast<char*>(program.c_str()), nullptr};
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
     std::vector<std::string> variables = {"QT_QPA_PLATFORM=offscreen"};
-    for (char** v = environ; *v != nullptr; ++v) {
-        if (std::string(*v).rfind("QT_QPA_PLATFORM=", 0) != 0) variables.emplace_back(*v);
-    }
-    std::vector<char*> environment;
-    for (std::string& v : variables) environment.push_back(v.data());
-    environment.push_back(nullptr);
+    variables.insert(variables.end(), extra.begin(), extra.end());
+    const ChildEnvironment environment(variables);
     // A test run under nohup or in the background would hand its ignored stops to the editor,
     // which keeps a stop ignored that it was started to ignore.
     const DefaultStopSignalsAttributes attributes;
     pid_t pid = 0;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, attributes.get(), argv.data(),
-                          environment.data()),
-              0);
+    if (posix_spawn(&pid, program.c_str(), nullptr, attributes.get(), argv.data(),
+                    environment.get()) != 0) {
+        return 0;
+    }
+    return pid;
+}
+
+// The stone texture as stone.kvt in the folder; its full name.
+std::string writeStone(const TempFolder& folder) {
+    Texture stone = stoneTexture();
+    TextureFile file(folder.file("stone.kvt"), stone);
+    file.encode();
+    writeBytes(folder.file("stone.kvt"), file.buffer());
+    return folder.file("stone.kvt");
+}
+
+TEST(EditorProgram, CatchesTheStopSignalsAndEndsByThem) {
+    TempFolder state;  // no copy of the user's own is offered
+    const pid_t pid = startEditor({}, {"XDG_STATE_HOME=" + state.file("")});
+    ASSERT_GT(pid, 0);
 
     EXPECT_TRUE(catchesTheStopSignals(pid));
 
@@ -39,6 +73,94 @@ TEST(EditorProgram, CatchesTheStopSignalsAndEndsByThem) {
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+}
+
+// The editor adds a texture named on its command line: a change in no file. Killed with TERM or
+// KILL once its copy is on the disk, it leaves the copy, which restores the same library bytes.
+TEST(EditorProgram, AKilledEditorLeavesACopyThatRestoresTheSameBytes) {
+    for (int signalNumber : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signalNumber);
+        TempFolder folder;
+        const std::string kvt = writeStone(folder);
+        const Texture stone = stoneTexture();
+        Bytes expected;
+        {
+            const Texture* only[] = {&stone};
+            ASSERT_EQ(encodeLibraryBytes(only, expected), EncodeStatus::Ok);
+        }
+        const std::filesystem::path state = folder.file("state");
+        const pid_t pid = startEditor({kvt}, {"XDG_STATE_HOME=" + state.string()});
+        ASSERT_GT(pid, 0);
+        const std::filesystem::path copyPath = state / "kvl" / (std::to_string(pid) + ".recovery");
+        // Waits for the copy, however slow the machine; a process that ends fails the test.
+        RecoveryCopy copy;
+        bool written = false;
+        int status = 0;
+        while (!written && waitpid(pid, &status, WNOHANG) == 0) {
+            written = decodeRecovery(readBytes(copyPath.string()), copy);
+            if (!written) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ASSERT_TRUE(written) << "the editor ended before its copy was written";
+        kill(pid, signalNumber);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+
+        ASSERT_TRUE(decodeRecovery(readBytes(copyPath.string()), copy));
+        EXPECT_TRUE(copy.libraryChanged);
+        EXPECT_EQ(copy.library, expected);
+
+        // The next start, here a library editor of this process, restores it.
+        RecoveryStore store(state / "kvl");
+        TextureLibrary library;
+        FakeHost host;
+        LibraryEditor editor(library, host);
+        host.restoreAnswers.push_back(true);
+        ASSERT_TRUE(offerLeftCopy(store, editor, host));
+        std::vector<const Texture*> textures;
+        for (int i = 0; i < library.size(); ++i) textures.push_back(&library.at(i));
+        Bytes restored;
+        ASSERT_EQ(encodeLibraryBytes(textures, restored), EncodeStatus::Ok);
+        EXPECT_EQ(restored, expected);
+        EXPECT_TRUE(editor.changedSinceSaved());
+    }
+}
+
+// Two editors running at once keep a copy each; while one runs its copy is never offered, and
+// once it is killed, its copy is.
+TEST(EditorProgram, TwoRunningEditorsKeepSeparateCopies) {
+    TempFolder folder;
+    const std::string kvt = writeStone(folder);
+    const std::filesystem::path state = folder.file("state");
+    const std::string variable = "XDG_STATE_HOME=" + state.string();
+    const pid_t first = startEditor({kvt}, {variable});
+    const pid_t second = startEditor({kvt}, {variable});
+    ASSERT_GT(first, 0);
+    ASSERT_GT(second, 0);
+    const auto copyOf = [&](pid_t pid) {
+        return state / "kvl" / (std::to_string(pid) + ".recovery");
+    };
+    RecoveryCopy copy;
+    while (waitpid(first, nullptr, WNOHANG) == 0 && waitpid(second, nullptr, WNOHANG) == 0 &&
+           !(decodeRecovery(readBytes(copyOf(first).string()), copy) &&
+             decodeRecovery(readBytes(copyOf(second).string()), copy))) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(std::filesystem::exists(copyOf(first)));
+    ASSERT_TRUE(std::filesystem::exists(copyOf(second)));
+    {
+        RecoveryStore store(state / "kvl");
+        EXPECT_FALSE(store.claimLeftCopy());  // both still run
+    }
+    kill(first, SIGKILL);
+    ASSERT_EQ(waitpid(first, nullptr, 0), first);
+    {
+        RecoveryStore store(state / "kvl");
+        std::optional<LeftCopy> left = store.claimLeftCopy();
+        ASSERT_TRUE(left);
+        EXPECT_EQ(left->path(), copyOf(first));
+    }
+    kill(second, SIGTERM);
+    ASSERT_EQ(waitpid(second, nullptr, 0), second);
 }
 
 }  // namespace

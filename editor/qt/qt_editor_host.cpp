@@ -1,13 +1,17 @@
 #include "editor/qt/qt_editor_host.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
+#include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStringList>
 #include <QStyle>
 #include <QTime>
@@ -84,6 +88,34 @@ void fitColumnsToFont(QFileDialog& dialog) {
     }
 }
 
+// The questions a file dialog asks on its own (replace a file that exists? a name that cannot be
+// used) are windows of their own, which inherit no font: while it exists, each takes the
+// dialog's font as it is polished, before it is laid out.
+class DialogBoxesFont : public QObject {
+  public:
+    explicit DialogBoxesFont(QWidget* dialog) : dialog_(dialog) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~DialogBoxesFont() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Polish) return false;
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (box == nullptr) return false;
+        for (QWidget* owner = box->parentWidget(); owner != nullptr;
+             owner = owner->parentWidget()) {
+            if (owner == dialog_) {
+                box->setFont(dialog_->font());
+                break;
+            }
+        }
+        return false;
+    }
+
+  private:
+    QWidget* dialog_;
+};
+
 // The path as the file functions take it: the file system's own encoding of the name.
 std::string localPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -131,6 +163,7 @@ bool QtEditorHost::runFileDialog(const FileDialogSpec& request, bool save, QStri
                        : request.allowMultiple ? QFileDialog::ExistingFiles
                                                : QFileDialog::ExistingFile);
     fitColumnsToFont(dialog);
+    const DialogBoxesFont boxesFont(&dialog);
     if (dialog.exec() != QDialog::Accepted) return false;
     chosen = dialog.selectedFiles();
     return !chosen.isEmpty();
@@ -213,10 +246,60 @@ void QtEditorHost::openTextureEditor(LibraryEditor& library, const Texture& text
     window->activateWindow();
 }
 
+void QtEditorHost::openRecoveredTextureEditor(LibraryEditor& library, const Texture& texture,
+                                              TextureKey origin, const std::string& fileName) {
+    auto* window = new TextureEditorWindow(library, texture, origin, nullptr, window_);
+    window->editor().recover(fileName);
+    window->afterChange();
+    window->show();
+}
+
+bool QtEditorHost::askRestore(const std::string& text, const std::string& caption) {
+    prepareModal();
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(caption), QString::fromUtf8(text),
+                    QMessageBox::NoButton, window_);
+    box.setFont(dialogsFont());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* restore = box.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(restore);
+    box.exec();
+    // A box closed by its frame keeps the work: the restored changes are asked about again at
+    // the next close.
+    return box.clickedButton() != nullptr ? box.clickedButton() == restore : true;
+}
+
 void QtEditorHost::runWork(LongWork work, std::function<void(bool)> finished) {
     runner_.start(std::move(work), std::move(finished), window_);
 }
 
 void QtEditorHost::abandonWork() { runner_.abandon(); }
+
+void QtEditorHost::cancelWork() { runner_.cancel(); }
+
+bool QtEditorHost::runWorkAndWait(LongWork work) {
+    // One waits at a time: a second, from an event handled meanwhile, is refused rather than
+    // let it take the first one's place.
+    if (waitingRunner_.running()) return false;
+    bool ended = false;
+    bool completed = false;
+    waitingRunner_.start(
+        std::move(work),
+        [&ended, &completed](bool done) {
+            ended = true;
+            completed = done;
+        },
+        window_, Qt::ApplicationModal);
+    // The window goes on painting. Until the progress dialog shows, the user's input is kept
+    // for later; then it goes to the dialog, whose modality keeps it from every other window.
+    QEventLoop loop;
+    while (!ended) {
+        const bool dialogShown = waitingRunner_.progressDialog() != nullptr;
+        loop.processEvents(
+            QEventLoop::WaitForMoreEvents |
+            (dialogShown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents));
+    }
+    return completed;
+}
 
 }  // namespace kvl

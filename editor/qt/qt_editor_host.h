@@ -44,8 +44,14 @@ class QtEditorHost : public EditorHost {
     // A texture editor window owned by the main window, which closes it before itself.
     void openTextureEditor(LibraryEditor& library, const Texture& texture,
                            TextureKey origin) override;
+    void openRecoveredTextureEditor(LibraryEditor& library, const Texture& texture,
+                                    TextureKey origin, const std::string& fileName) override;
+    bool askRestore(const std::string& text, const std::string& caption) override;
     void runWork(LongWork work, std::function<void(bool)> finished) override;
     void abandonWork() override;
+    void cancelWork() override;
+    // Its progress dialog is modal to the whole program; before it shows, input waits.
+    bool runWorkAndWait(LongWork work) override;
 
     WorkRunner& workRunner() { return runner_; }
 
@@ -59,6 +65,7 @@ class QtEditorHost : public EditorHost {
     QWidget* window_ = nullptr;
     std::function<void()> beforeModal_;
     WorkRunner runner_;
+    WorkRunner waitingRunner_;  // runWorkAndWait's, beside long work that runs on its own
 };
 
 }  // namespace kvl

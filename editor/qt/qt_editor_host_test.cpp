@@ -302,5 +302,57 @@ TEST(QtEditorHost, MessageBoxesShowTheEditorsTextsAndAnswers) {
     EXPECT_EQ(textsInWindowFont, texts);
 }
 
+// The question the file dialog asks on its own before replacing a file is a window of its own;
+// it writes in the window's font too.
+TEST(QtEditorHost, TheFileDialogsOwnQuestionWritesInTheWindowsFont) {
+    TempFolder folder;
+    writeBytes(folder.file("library.kvl"), {0x4C});
+    TextureLibrary library;
+    QtEditorHost host(library);
+    QWidget window;
+    QFont windowFont = dialogFont();
+    windowFont.setPixelSize(17);
+    window.setFont(windowFont);
+    host.setWindow(&window, nullptr);
+
+    QFont questionFont;
+    bool asked = false;
+    whenOpen<QFileDialog>([&](QFileDialog* dialog) {
+        whenBoxOpens([&](QMessageBox* box) {
+            asked = true;
+            questionFont = box->font();
+            box->button(QMessageBox::Yes)->click();
+        });
+        dialog->setDirectory(QString::fromStdString(folder.path().string()));
+        dialog->selectFile(QStringLiteral("library.kvl"));
+        static_cast<QDialog*>(dialog)->accept();  // as the Save button does
+    });
+    std::string chosen;
+    EXPECT_TRUE(host.chooseFileToSave({"Save", "KVL Files (*.KVL)|*.KVL||", false}, chosen));
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(questionFont, windowFont);
+    EXPECT_EQ(chosen, folder.file("library.kvl"));
+}
+
+TEST(QtEditorHost, TheRestoreQuestionAnswersRestoreOrDiscard) {
+    TextureLibrary library;
+    QtEditorHost host(library);
+    for (const bool restore : {true, false}) {
+        QString buttons;
+        whenBoxOpens([&](QMessageBox* box) {
+            for (QAbstractButton* button : box->buttons()) buttons += button->text() + ' ';
+            for (QAbstractButton* button : box->buttons()) {
+                if (button->text() ==
+                    (restore ? QStringLiteral("Restore") : QStringLiteral("Discard"))) {
+                    button->click();
+                }
+            }
+        });
+        EXPECT_EQ(host.askRestore("Restore them?", "Texture Generator Library (KVL)"), restore);
+        EXPECT_TRUE(buttons.contains(QStringLiteral("Restore")));
+        EXPECT_TRUE(buttons.contains(QStringLiteral("Discard")));
+    }
+}
+
 }  // namespace
 }  // namespace kvl

@@ -37,6 +37,7 @@
 #include <utility>
 
 #include "editor/qt/control_names.h"
+#include "editor/qt/dialog_units.h"
 #include "editor/qt/example_gallery.h"
 #include "editor/qt/model_undo_stack.h"
 #include "editor/qt/preview_view.h"
@@ -173,10 +174,10 @@ TextureEditorWindow::TextureEditorWindow(LibraryEditor& library, const Texture& 
         this);
     buildMenus();
     buildWidgets();
-    resize(1100, 640);
     // Small enough for any screen, large enough that every control keeps its use: the three
     // columns side by side, a few rows of the form and a picture.
     setMinimumSize(minimumSizeHint().expandedTo(QSize(720, 440)));
+    fitOnScreen(this, QSize(1100, 640));
 
     worker_ = std::make_unique<PreviewWorker>(
         [this](PreviewResult result) {

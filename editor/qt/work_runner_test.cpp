@@ -16,12 +16,15 @@
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <thread>
 
 #include "editor/qt/control_names.h"
 #include "editor/qt/library_dlg.h"
 #include "editor/qt/qt_editor_host.h"
+#include "editor/qt/texture_editor_window.h"
 #include "engine/batch.h"
 #include "testsupport/temp_folder.h"
 
@@ -254,6 +257,15 @@ class WindowHost : public QtEditorHost {
         paths = {path};
         return true;
     }
+    bool chooseFileToSave(const FileDialogSpec&, std::string& chosen) override {
+        chosen = path;
+        return true;
+    }
+    SaveChoice askSaveChanges(const std::string&, const std::string&) override {
+        ++saveQuestions;
+        return SaveChoice::Discard;
+    }
+    int saveQuestions = 0;
     void showMessage(const std::string& text, const std::string&, MessageIcon, bool) override {
         messages.push_back(text);
     }
@@ -308,12 +320,18 @@ struct WorkingWindow {
     CLibraryDlg window;
 };
 
+// A folder holding one FIFO, pipe.kvl.
+struct FifoFolder {
+    FifoFolder() { EXPECT_EQ(mkfifo(fifo.c_str(), 0600), 0); }
+    TempFolder folder;
+    std::string fifo = folder.file("pipe.kvl");
+};
+
 // A FIFO that nobody writes to: reading it blocks until a writer comes, so Open Library of it
 // would freeze a window that read on its own thread.
 TEST(LibraryWindowWork, OpenLibraryOfAFifoKeepsTheWindowPaintingAndCanBeCancelled) {
-    TempFolder folder;
-    const std::string fifo = folder.file("pipe.kvl");
-    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const FifoFolder folder;
+    const std::string& fifo = folder.fifo;
     TextureLibrary library;
     library.append().setSize(32, 64);
     library.append().setSize(64, 32);
@@ -351,6 +369,146 @@ TEST(LibraryWindowWork, OpenLibraryOfAFifoKeepsTheWindowPaintingAndCanBeCancelle
     // A writer that comes and goes lets the read that was left behind end.
     const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
     if (writer >= 0) close(writer);
+}
+
+// The close box during long work cancels the work and then closes as any close does; today's
+// library is unchanged, so nothing is asked.
+TEST(LibraryWindowWork, ACloseDuringLongWorkCancelsItAndCloses) {
+    const FifoFolder folder;
+    const std::string& fifo = folder.fifo;
+    TextureLibrary library;
+    library.append().setSize(32, 32);
+    library.publishCount();
+    WorkingWindow w(library);
+    w.host.path = fifo;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    QTest::mouseClick(w.button(controls::library::OpenButton), Qt::LeftButton);
+    ASSERT_TRUE(w.window.editor().busy());
+    w.window.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.window.isVisible(); }, 5000));
+    EXPECT_FALSE(w.window.editor().busy());
+    EXPECT_EQ(w.host.saveQuestions, 0);
+    EXPECT_EQ(library.size(), 1);
+
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (writer >= 0) close(writer);
+}
+
+// Runs `answer` on the progress dialog once it is open, from the window's own event loop.
+void whenProgressShows(std::function<void(QProgressDialog*)> answer) {
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll, answer] {
+        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        poll->stop();
+        poll->deleteLater();
+        answer(dialog);
+    });
+    poll->start(5);
+}
+
+// Open KVT of a FIFO nobody writes, Save KVT and Export PNG to a FIFO nobody reads, and a FIFO
+// removed while it is read: the window's thread goes on handling its timers, the progress dialog
+// says what waits, and Cancel gives the window back with nothing changed.
+TEST(TextureEditorWork, FifosNeverHoldTheWindowsThread) {
+    enum class Command { Open, Save, Export };
+    const struct {
+        Command command;
+        const char* title;
+        const char* label;
+        bool removeFifo;
+    } cases[] = {
+        {Command::Open, "Open KVT", "Reading...", false},
+        {Command::Open, "Open KVT", "Reading...", true},
+        {Command::Save, "Save KVT", "Writing...", false},
+        {Command::Export, "Export PNG", "Writing...", false},
+    };
+    TempFolder folder;
+    TextureLibrary library;
+    WindowHost host(library);
+    LibraryEditor libraryEditor(library, host);
+    Texture texture;
+    texture.setSize(32, 32);
+    texture.appendLayer().solidColor = {1, 2, 3};
+    auto* window = new TextureEditorWindow(libraryEditor, texture, 0, &host);
+    host.setWindow(window, [window] { window->syncFromEditor(); });
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    window->editor().setField("solidRed", 9);
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.title);
+        const std::string fifo = folder.file("pipe" + std::to_string(n++) +
+                                             (c.command == Command::Export ? ".png" : ".kvt"));
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        host.path = fifo;
+        int ticks = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+        ticker.start(10);
+        QString title;
+        QString label;
+        int ticksAtDialog = -1;
+        QFont font;
+        whenProgressShows([&](QProgressDialog* dialog) {
+            font = dialog->font();
+            title = dialog->windowTitle();
+            label = dialog->labelText();
+            ticksAtDialog = ticks;
+            if (c.removeFifo) std::filesystem::remove(fifo);
+            QTest::mouseClick(cancelButton(dialog), Qt::LeftButton);
+        });
+        switch (c.command) {
+            case Command::Open:
+                window->editor().openKvt();  // asks nothing: Discard is answered by the host
+                break;
+            case Command::Save:
+                EXPECT_FALSE(window->editor().saveKvtAs());
+                break;
+            case Command::Export:
+                window->editor().exportPng();
+                break;
+        }
+        ticker.stop();
+        EXPECT_EQ(title, QString::fromLatin1(c.title));
+        EXPECT_EQ(label, QString::fromLatin1(c.label));
+        EXPECT_EQ(font, window->font());
+        EXPECT_GT(ticksAtDialog, 0);  // timers ran while the file waited
+        EXPECT_TRUE(host.messages.empty());
+        EXPECT_TRUE(window->editor().modified());
+        EXPECT_EQ(window->editor().texture().layer(0).solidColor.solidRed, 9);
+        // Let the work left behind end: a writer or a reader that comes and goes.
+        if (!c.removeFifo) {
+            const int other =
+                open(fifo.c_str(), (c.command == Command::Open ? O_WRONLY : O_RDONLY) | O_NONBLOCK);
+            if (other >= 0) close(other);
+        }
+    }
+    host.setWindow(nullptr, nullptr);
+    delete window;
+}
+
+// Save Library to a FIFO nobody reads: "Writing..." with a Cancel, and nothing to say after it.
+TEST(LibraryWindowWork, SaveLibraryToAFifoWithoutAReaderCanBeCancelled) {
+    const FifoFolder folder;
+    const std::string& fifo = folder.fifo;
+    TextureLibrary library;
+    WorkingWindow w(library);
+    w.host.path = fifo;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    QString title;
+    QString label;
+    whenProgressShows([&](QProgressDialog* dialog) {
+        title = dialog->windowTitle();
+        label = dialog->labelText();
+        QTest::mouseClick(cancelButton(dialog), Qt::LeftButton);
+    });
+    QTest::mouseClick(w.button(controls::library::SaveButton), Qt::LeftButton);
+    EXPECT_EQ(title, QStringLiteral("Save Library"));
+    EXPECT_EQ(label, QStringLiteral("Writing..."));
+    EXPECT_TRUE(w.host.messages.empty());
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+    if (reader >= 0) close(reader);
 }
 
 // Enough wide blurs (51,000 passes over 256 x 256 pixels) that regenerating them takes far
