@@ -121,7 +121,7 @@ class FakeHost : public EditorHost {
     void showAbout() override { ++abouts; }
     void openTextureEditor(LibraryEditor& library, const Texture& texture,
                            TextureKey origin) override {
-        editorWindows.push_back({&library, texture, origin});
+        editorWindows.push_back({&library, texture, origin, false, {}});
     }
     void openRecoveredTextureEditor(LibraryEditor& library, const Texture& texture,
                                     TextureKey origin, const std::string& fileName) override {

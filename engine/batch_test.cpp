@@ -121,8 +121,9 @@ TEST(GenerateTexturesInOrder, DeliversThePlainBytesInLibraryOrder) {
                 };
                 output.deliver = [&](int i) {
                     // Without the image, its storage has already gone to a later texture.
-                    if (readsImage)
+                    if (readsImage) {
                         EXPECT_EQ(textures[i].image.pixels, expected[i].image.pixels) << i;
+                    }
                     delivered.push_back(i);
                     return i != failAt;
                 };
@@ -133,10 +134,14 @@ TEST(GenerateTexturesInOrder, DeliversThePlainBytesInLibraryOrder) {
                 std::vector<int> inOrder(static_cast<std::size_t>(count));
                 for (int i = 0; i < count; ++i) inOrder[static_cast<std::size_t>(i)] = i;
                 EXPECT_EQ(delivered, inOrder);
-                if (failAt < 0) EXPECT_EQ(control.done(), 40);
+                if (failAt < 0) {
+                    EXPECT_EQ(control.done(), 40);
+                }
                 EXPECT_GE(static_cast<int>(finished.size()), count);
                 // Delivered images give their storage to later textures.
-                if (failAt < 0) EXPECT_TRUE(textures[5].image.pixels.empty());
+                if (failAt < 0) {
+                    EXPECT_TRUE(textures[5].image.pixels.empty());
+                }
             }
         }
     }
