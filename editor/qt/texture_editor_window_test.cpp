@@ -531,6 +531,14 @@ TEST_F(TextureEditorWindowTest, TabOrderAndMinimumSize) {
     EXPECT_LT(size, at(child<QComboBox>(w, names::Zoom)));
     EXPECT_LT(at(child<QComboBox>(w, names::Zoom)), at(child<PreviewView>(w, names::Preview)));
     EXPECT_LT(at(child<PreviewView>(w, names::Preview)), std::ptrdiff_t(visited.size()));
+    // Tab goes from field to field in the order the rows show them: a value typed, Tab, and the
+    // next value lands in the next field; no stop is a widget that shows no focus.
+    EXPECT_EQ(at(child<QToolButton>(w, "cellSizeRedLink")), size + 1);
+    EXPECT_EQ(at(child<QSpinBox>(w, "cellSeedRed")), size + 2);
+    for (QWidget* stop : visited) {
+        EXPECT_EQ(qobject_cast<QSlider*>(stop), nullptr) << stop->objectName().toStdString();
+        EXPECT_EQ(qobject_cast<QScrollArea*>(stop), nullptr) << stop->objectName().toStdString();
+    }
 
     w.resize(300, 200);
     QApplication::processEvents();
