@@ -644,6 +644,9 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
     }
     for (const FormTriple& triple : form.triples) {
         links_.emplace(form.fields[triple.red].name, triple.equal);
+        // A linked row shows one value: a triple whose values have come apart (a colour chosen
+        // in the dialog, an undo, a paste) shows its three rows.
+        if (!triple.equal) links_[form.fields[triple.red].name] = false;
     }
     std::string shape = layerShape;
     for (const FormField& f : form.fields) {
@@ -691,7 +694,7 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
                 const QColor chosen =
                     QColorDialog::getColor(QColor(now.fields[red].value, now.fields[red + 1].value,
                                                   now.fields[red + 2].value),
-                                           this, text("Choose the " + colourLabel));
+                                           this, text("Choose " + colourLabel));
                 if (!chosen.isValid()) return;
                 forward([&] {
                     editor_.setFields({{now.fields[red].name, chosen.red()},
@@ -799,7 +802,16 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
             grid->addWidget(link, firstRow, 3);
             connect(link, &QToolButton::toggled, this, [this, name](bool on) {
                 links_[name] = on;
-                forward([] {});
+                forward([&] {
+                    if (!on) return;
+                    // Linking three different values gives all three the first one, as the
+                    // linked row shows it: one undo step.
+                    for (const FormField& field : editor_.form().fields) {
+                        if (field.name != name) continue;
+                        editor_.setTriple(name, field.value);
+                        editor_.endMerge();
+                    }
+                });
             });
         }
         fieldWidgets_.push_back(std::move(widgets));

@@ -610,6 +610,18 @@ TEST_F(TextureEditorWindowTest, WordsAndLinkedTriples) {
     EXPECT_EQ(cells.cellSizeRed, 50);
     EXPECT_EQ(undo->text(), QStringLiteral("&Undo Cell size (green)"));
 
+    // Linking three different values gives them the first one, as one step; when an undo takes
+    // them apart again, the row shows its three channels, not one value that hides two.
+    const int steps = w.undoStack()->count();
+    child<QToolButton>(w, "cellSizeRedLink")->click();
+    EXPECT_EQ(cells.cellSizeGreen, 50);
+    EXPECT_EQ(w.findChild<QSpinBox*>(QStringLiteral("cellSizeGreen")), nullptr);
+    EXPECT_EQ(w.undoStack()->count(), steps + 1);
+    undo->trigger();
+    EXPECT_EQ(cells.cellSizeGreen, 9);
+    ASSERT_NE(w.findChild<QSpinBox*>(QStringLiteral("cellSizeGreen")), nullptr);
+    EXPECT_FALSE(child<QToolButton>(w, "cellSizeRedLink")->isChecked());
+
     // Every control of every kind's form says what it does.
     for (const LayerKindEntry& entry : LayerKinds) {
         SCOPED_TRACE(entry.name);
