@@ -579,7 +579,10 @@ void TextureEditorWindow::syncFromEditor() {
         if (item->text() != shown) item->setText(shown);
         const bool on = editor_.layerOn(editor_.layerOfRow(r));
         const Qt::CheckState state = on ? Qt::Checked : Qt::Unchecked;
-        if (item->checkState() != state) item->setCheckState(state);
+        // A new item has no check box until it is given a state, Unchecked included.
+        if (!item->data(Qt::CheckStateRole).isValid() || item->checkState() != state) {
+            item->setCheckState(state);
+        }
         // A layer switched off is greyed, as the preview leaves it out.
         item->setForeground(
             layers_->palette().brush(on ? QPalette::Active : QPalette::Disabled, QPalette::Text));

@@ -313,6 +313,13 @@ TEST_F(TextureEditorWindowTest, LayerKeysCheckBoxesAndTheClipboard) {
     shown.layerCount = 2;
     EXPECT_EQ(shownPicture(), expectedPicture(shown));
     EXPECT_EQ(w.undoStack()->undoText(), QStringLiteral("Switch off Cell noise"));
+    // The list made anew (the layer above removed) still shows the switched-off layer's box.
+    layers->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(layers, Qt::Key_Delete);
+    ASSERT_EQ(layers->count(), 2);
+    EXPECT_TRUE(layers->item(0)->data(Qt::CheckStateRole).isValid());
+    EXPECT_EQ(layers->item(0)->checkState(), Qt::Unchecked);
+    w.undoStack()->undo();
     w.undoStack()->undo();
     EXPECT_EQ(layers->item(1)->checkState(), Qt::Checked);
 
