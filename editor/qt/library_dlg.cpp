@@ -339,6 +339,13 @@ void CLibraryDlg::buildKeysAndMenus() {
     listMenu_->addSeparator();
     listMenu_->addAction(saveKvt);
     listMenu_->addAction(exportPng);
+    // The window has no button for a new texture: the list says where the command is.
+    QStringList commands;
+    for (QAction* action : {newTexture, editTexture}) {
+        commands.append(action->text() + QStringLiteral(" (") +
+                        action->shortcut().toString(QKeySequence::NativeText) + QLatin1Char(')'));
+    }
+    list_->setToolTip(tr("Right-click for ") + commands.join(QStringLiteral(", ")));
     list_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         // A right click on an item has selected it, and so set the selection mark.

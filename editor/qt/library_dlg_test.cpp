@@ -651,6 +651,10 @@ TEST(LibraryDlg, CtrlNCtrlEAndEnterOpenTextureEditorsEachOnItsOwnCopy) {
         entries,
         (QStringList{QStringLiteral("New Texture..."), QStringLiteral("Edit Texture..."),
                      QStringLiteral("Save Texture As KVT..."), QStringLiteral("Export PNG...")}));
+    // Nothing on the window shows how to make a texture: the list's tooltip names the commands
+    // with their keys.
+    EXPECT_EQ(list->toolTip(),
+              QStringLiteral("Right-click for New Texture... (Ctrl+N), Edit Texture... (Ctrl+E)"));
     for (TextureEditorWindow* editor : editorWindows(window)) {
         editor->editor().endMerge();
     }

@@ -394,6 +394,7 @@ void TextureEditorWindow::buildWidgets() {
     formScroll_ = new QScrollArea(formBox);
     formScroll_->setWidgetResizable(true);
     formScroll_->setFrameShape(QFrame::NoFrame);
+    formScroll_->setFocusPolicy(Qt::NoFocus);  // no Tab stop that shows nothing
     formLayout->addWidget(formScroll_, 1);
 
     // The preview.
@@ -438,6 +439,8 @@ void TextureEditorWindow::buildWidgets() {
     previewScroll_->setObjectName(QString::fromLatin1(names::PreviewScroll));
     previewScroll_->setAlignment(Qt::AlignCenter);
     previewScroll_->setWidgetResizable(false);
+    // The preview itself takes the focus; keys it leaves still scroll the picture.
+    previewScroll_->setFocusPolicy(Qt::NoFocus);
     preview_ = new PreviewView;
     preview_->setObjectName(QString::fromLatin1(names::Preview));
     previewScroll_->setWidget(preview_);
@@ -577,7 +580,10 @@ void TextureEditorWindow::syncFromEditor() {
         if (item->text() != shown) item->setText(shown);
         const bool on = editor_.layerOn(editor_.layerOfRow(r));
         const Qt::CheckState state = on ? Qt::Checked : Qt::Unchecked;
-        if (item->checkState() != state) item->setCheckState(state);
+        // A new item has no check box until it is given a state, Unchecked included.
+        if (!item->data(Qt::CheckStateRole).isValid() || item->checkState() != state) {
+            item->setCheckState(state);
+        }
         // A layer switched off is greyed, as the preview leaves it out.
         item->setForeground(
             layers_->palette().brush(on ? QPalette::Active : QPalette::Disabled, QPalette::Text));
@@ -642,6 +648,9 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
     }
     for (const FormTriple& triple : form.triples) {
         links_.emplace(form.fields[triple.red].name, triple.equal);
+        // A linked row shows one value: a triple whose values have come apart (a colour chosen
+        // in the dialog, an undo, a paste) shows its three rows.
+        if (!triple.equal) links_[form.fields[triple.red].name] = false;
     }
     std::string shape = layerShape;
     for (const FormField& f : form.fields) {
@@ -689,7 +698,7 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
                 const QColor chosen =
                     QColorDialog::getColor(QColor(now.fields[red].value, now.fields[red + 1].value,
                                                   now.fields[red + 2].value),
-                                           this, text("Choose the " + colourLabel));
+                                           this, text("Choose " + colourLabel));
                 if (!chosen.isValid()) return;
                 forward([&] {
                     editor_.setFields({{now.fields[red].name, chosen.red()},
@@ -731,22 +740,7 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
             form.triples.begin(), form.triples.end(),
             [&](const FormTriple& t) { return t.red == i && i + 2 < form.fields.size(); });
         const bool linked = triple != form.triples.end() && links_[name];
-        if (triple != form.triples.end()) {
-            // The link switch, on the triple's first row.
-            auto* link = new QToolButton(formBody_);
-            link->setObjectName(text(name + names::LinkSuffix));
-            link->setCheckable(true);
-            link->setChecked(linked);
-            link->setText(linked ? tr("Linked") : tr("Link"));
-            link->setToolTip(linked ? tr("One value for all three channels; click to set each "
-                                         "channel on its own")
-                                    : tr("Click to set all three channels with one control"));
-            grid->addWidget(link, gridRow, 3);
-            connect(link, &QToolButton::toggled, this, [this, name](bool on) {
-                links_[name] = on;
-                forward([] {});
-            });
-        }
+        const int firstRow = gridRow;
         label(linked ? triple->label : f.label, linked ? triple->tooltip : f.tooltip);
         const QString tip = text(linked ? triple->tooltip : f.tooltip);
         if (f.control == FormControl::Choice) {
@@ -775,6 +769,8 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
             slider->setPageStep(std::max(1, (f.maximum - f.minimum) / 16));
             slider->setToolTip(tip);
             slider->setMinimumWidth(40);  // a narrow form keeps the link switch in view
+            // Tab goes from field to field: the spin box beside it takes the keys already.
+            slider->setFocusPolicy(Qt::ClickFocus);
             grid->addWidget(spin, gridRow, 1);
             grid->addWidget(slider, gridRow++, 2);
             // A linked row sets the triple; its other two rows are not shown.
@@ -795,6 +791,32 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
             connect(slider, &QSlider::sliderReleased, this, [this] { editor_.endMerge(); });
             widgets.spin = spin;
             widgets.slider = slider;
+        }
+        if (triple != form.triples.end()) {
+            // The link switch, on the triple's first row; made after the row's own controls, so
+            // that Tab reaches it after them.
+            auto* link = new QToolButton(formBody_);
+            link->setObjectName(text(name + names::LinkSuffix));
+            link->setCheckable(true);
+            link->setChecked(linked);
+            link->setText(linked ? tr("Linked") : tr("Link"));
+            link->setToolTip(linked ? tr("One value for all three channels; click to set each "
+                                         "channel on its own")
+                                    : tr("Click to set all three channels with one control"));
+            grid->addWidget(link, firstRow, 3);
+            connect(link, &QToolButton::toggled, this, [this, name](bool on) {
+                links_[name] = on;
+                forward([&] {
+                    if (!on) return;
+                    // Linking three different values gives all three the first one, as the
+                    // linked row shows it: one undo step.
+                    for (const FormField& field : editor_.form().fields) {
+                        if (field.name != name) continue;
+                        editor_.setTriple(name, field.value);
+                        editor_.endMerge();
+                    }
+                });
+            });
         }
         fieldWidgets_.push_back(std::move(widgets));
     }

@@ -313,6 +313,13 @@ TEST_F(TextureEditorWindowTest, LayerKeysCheckBoxesAndTheClipboard) {
     shown.layerCount = 2;
     EXPECT_EQ(shownPicture(), expectedPicture(shown));
     EXPECT_EQ(w.undoStack()->undoText(), QStringLiteral("Switch off Cell noise"));
+    // The list made anew (the layer above removed) still shows the switched-off layer's box.
+    layers->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    QTest::keyClick(layers, Qt::Key_Delete);
+    ASSERT_EQ(layers->count(), 2);
+    EXPECT_TRUE(layers->item(0)->data(Qt::CheckStateRole).isValid());
+    EXPECT_EQ(layers->item(0)->checkState(), Qt::Unchecked);
+    w.undoStack()->undo();
     w.undoStack()->undo();
     EXPECT_EQ(layers->item(1)->checkState(), Qt::Checked);
 
@@ -531,6 +538,14 @@ TEST_F(TextureEditorWindowTest, TabOrderAndMinimumSize) {
     EXPECT_LT(size, at(child<QComboBox>(w, names::Zoom)));
     EXPECT_LT(at(child<QComboBox>(w, names::Zoom)), at(child<PreviewView>(w, names::Preview)));
     EXPECT_LT(at(child<PreviewView>(w, names::Preview)), std::ptrdiff_t(visited.size()));
+    // Tab goes from field to field in the order the rows show them: a value typed, Tab, and the
+    // next value lands in the next field; no stop is a widget that shows no focus.
+    EXPECT_EQ(at(child<QToolButton>(w, "cellSizeRedLink")), size + 1);
+    EXPECT_EQ(at(child<QSpinBox>(w, "cellSeedRed")), size + 2);
+    for (QWidget* stop : visited) {
+        EXPECT_EQ(qobject_cast<QSlider*>(stop), nullptr) << stop->objectName().toStdString();
+        EXPECT_EQ(qobject_cast<QScrollArea*>(stop), nullptr) << stop->objectName().toStdString();
+    }
 
     w.resize(300, 200);
     QApplication::processEvents();
@@ -601,6 +616,18 @@ TEST_F(TextureEditorWindowTest, WordsAndLinkedTriples) {
     EXPECT_EQ(cells.cellSizeGreen, 9);
     EXPECT_EQ(cells.cellSizeRed, 50);
     EXPECT_EQ(undo->text(), QStringLiteral("&Undo Cell size (green)"));
+
+    // Linking three different values gives them the first one, as one step; when an undo takes
+    // them apart again, the row shows its three channels, not one value that hides two.
+    const int steps = w.undoStack()->count();
+    child<QToolButton>(w, "cellSizeRedLink")->click();
+    EXPECT_EQ(cells.cellSizeGreen, 50);
+    EXPECT_EQ(w.findChild<QSpinBox*>(QStringLiteral("cellSizeGreen")), nullptr);
+    EXPECT_EQ(w.undoStack()->count(), steps + 1);
+    undo->trigger();
+    EXPECT_EQ(cells.cellSizeGreen, 9);
+    ASSERT_NE(w.findChild<QSpinBox*>(QStringLiteral("cellSizeGreen")), nullptr);
+    EXPECT_FALSE(child<QToolButton>(w, "cellSizeRedLink")->isChecked());
 
     // Every control of every kind's form says what it does.
     for (const LayerKindEntry& entry : LayerKinds) {
