@@ -151,7 +151,8 @@ QFont QtEditorHost::dialogsFont() const {
 
 bool QtEditorHost::runFileDialog(const FileDialogSpec& request, bool save, QStringList& chosen) {
     prepareModal();
-    QFileDialog dialog(nullptr, QString::fromUtf8(request.title));
+    // Owned by the window that asks, so that the focus goes back to it when the dialog closes.
+    QFileDialog dialog(window_, QString::fromUtf8(request.title));
     // Qt's own dialog, which can take the window's font and show the filter names as given.
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
@@ -201,7 +202,7 @@ void QtEditorHost::showMessage(const std::string& text, const std::string& capti
 bool QtEditorHost::askYesNo(const std::string& text, const std::string& caption) {
     prepareModal();
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(caption), QString::fromUtf8(text),
-                    QMessageBox::Yes | QMessageBox::No, nullptr);
+                    QMessageBox::Yes | QMessageBox::No, window_);
     box.setFont(dialogsFont());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Yes);  // Enter answers Yes

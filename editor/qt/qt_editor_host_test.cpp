@@ -103,13 +103,23 @@ TEST(QtEditorHost, FileDialogsCarryTitleFilterAndMode) {
 
     bool asksBeforeReplacing = false;
     QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+    std::string path;
+    // A dialog belongs to the window that asks, which takes the focus back when it closes.
+    QWidget window;
+    host.setWindow(&window, {});
+    QWidget* owner = nullptr;
+    whenOpen<QFileDialog>([&](QFileDialog* dialog) {
+        owner = dialog->parentWidget();
+        dialog->reject();
+    });
+    EXPECT_FALSE(host.chooseFileToSave({"Export PNG", "PNG Files (*.png)|*.png||", false}, path));
+    EXPECT_EQ(owner, &window);
     whenOpen<QFileDialog>([&](QFileDialog* dialog) {
         title = dialog->windowTitle();
         acceptMode = dialog->acceptMode();
         asksBeforeReplacing = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
         dialog->reject();
     });
-    std::string path;
     EXPECT_FALSE(
         host.chooseFileToSave({"Texture Generator Library: Save KVL (KestravaTextureLibrary)",
                                "KVL Files (*.KVL)|*.KVL|All Files (*.*)|*.*||", false},
