@@ -1,9 +1,24 @@
 // kvl-editor: the texture library editor.
 
+#include <cstdio>
+
+#include "editor/editor_usage.h"
 #include "editor/qt/library_app.h"
 #include "files/whole_file.h"
+#include "generated/version.h"
 
 int main(int argc, char** argv) {
+    // Answered before Qt starts, so that they work without a display.
+    switch (kvl::editorRequest(argc, argv)) {
+        case kvl::EditorRequest::Help:
+            std::fputs(kvl::editorHelpText().c_str(), stdout);
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+        case kvl::EditorRequest::Version:
+            std::printf("kvl-editor %s\n", kvl::ProgramVersion);
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+        case kvl::EditorRequest::Window:
+            break;
+    }
     kvl::removeTemporaryFilesWhenStopped();
     kvl::CLibraryApp app(argc, argv);
     app.initInstance();

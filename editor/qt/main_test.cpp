@@ -16,12 +16,14 @@
 #include <thread>
 #include <vector>
 
+#include "editor/editor_usage.h"
 #include "editor/fake_host.h"
 #include "editor/library_editor.h"
 #include "editor/recovery.h"
 #include "editor/test_textures.h"
 #include "files/library_file.h"
 #include "files/texture_file.h"
+#include "generated/version.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/processes.h"
 #include "testsupport/temp_folder.h"
@@ -60,6 +62,28 @@ std::string writeStone(const TempFolder& folder) {
     file.encode();
     writeBytes(folder.file("stone.kvt"), file.buffer());
     return folder.file("stone.kvt");
+}
+
+// Runs the editor with one argument and no display at all; its standard output and status.
+std::pair<std::string, int> runWithoutDisplay(const std::string& argument) {
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" +
+                                std::string(KVL_EDITOR_PATH) + "' " + argument + " 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+    const int status = pclose(pipe);
+    return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+// Asked for its help or version, the editor answers on standard output and opens no window,
+// so neither needs a display.
+TEST(EditorProgram, PrintsItsHelpAndVersionWithoutADisplay) {
+    for (const char* help : {"--help", "-h"}) {
+        EXPECT_EQ(runWithoutDisplay(help), std::make_pair(editorHelpText(), 0)) << help;
+    }
+    EXPECT_EQ(runWithoutDisplay("--version"),
+              std::make_pair(std::string("kvl-editor ") + ProgramVersion + "\n", 0));
 }
 
 TEST(EditorProgram, CatchesTheStopSignalsAndEndsByThem) {

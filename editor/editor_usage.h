@@ -1,8 +1,10 @@
 #pragma once
 // What the kvl-editor command line takes (editor/qt/main.cpp hands its arguments to
 // CLibraryApp, which opens them once the window shows), in plain C++ so that the manual page
-// is made without linking Qt. Keep it in step with editor/qt/library_app.cpp,
-// LibraryEditor::openFiles and editor/recovery.h.
+// is made without linking Qt, and `kvl-editor --help` prints the same. Keep it in step with
+// editor/qt/library_app.cpp, LibraryEditor::openFiles and editor/recovery.h.
+
+#include <string>
 
 namespace kvl {
 
@@ -31,6 +33,9 @@ inline constexpr EditorArgument EditorArguments[] = {
      "QT_QPA_PLATFORM variable chooses it."},
     {"-style NAME", "The Qt widget style (Fusion, Windows, ...)."},
     {"-reverse", "Lays the window out from right to left."},
+    {"--help, -h",
+     "Prints this usage text and ends, without opening a window (as the only argument)."},
+    {"--version", "Prints the program's version and ends (as the only argument)."},
 };
 
 inline constexpr EditorArgument EditorEnvironment[] = {
@@ -44,5 +49,13 @@ inline constexpr EditorArgument EditorEnvironment[] = {
      "copy left by an editor that stopped (a signal, a logout, a crash) is offered at the next "
      "start, to restore or discard."},
 };
+
+// "kvl-editor --help": the synopsis, the arguments and the environment as plain text.
+std::string editorHelpText();
+
+// Whether the command line asks for the help or the version rather than the window: only as
+// its one argument, so that a file of either name can still be opened ("./--help").
+enum class EditorRequest { Window, Help, Version };
+EditorRequest editorRequest(int argc, const char* const* argv);
 
 }  // namespace kvl

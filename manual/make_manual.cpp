@@ -15,7 +15,7 @@
 
 #include "cli/command.h"
 #include "cli/help_topics.h"
-#include "cli/manual/kvl_editor_usage.h"
+#include "editor/editor_usage.h"
 #include "generated/version.h"
 
 namespace kvl {
