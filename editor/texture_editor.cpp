@@ -324,7 +324,7 @@ std::vector<std::string> TextureEditor::layerRows() const {
         const Layer& layer = texture_.layer(i);
         std::string row = kindTitle(layer.kind);
         if (!isFilter(layer.kind)) {
-            const char* blend = blendModeName(layer.blendMode);
+            const char* blend = blendModeLabel(layer.blendMode);
             row += ", ";
             row += blend ? std::string(blend) : formatText("blend %d", layer.blendMode);
             row += formatText(", %d", layer.intensity);
@@ -566,7 +566,7 @@ LayerForm TextureEditor::form() const {
         blend.minimum = 0;
         blend.maximum = static_cast<int>(std::size(BlendModes)) - 1;
         for (const BlendModeEntry& entry : BlendModes) {
-            blend.choices.emplace_back(static_cast<int>(entry.mode), entry.name);
+            blend.choices.emplace_back(static_cast<int>(entry.mode), entry.label);
         }
         FormBuilder::widenToHold(blend);
         form.fields.push_back(std::move(blend));

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -442,7 +443,7 @@ TEST_F(TextureEditorTest, OddValuesAndUnknownKindsAreKeptAsTheyAre) {
     ASSERT_NE(invert, nullptr);
     EXPECT_EQ(invert->choices.size(), 3u);
     EXPECT_EQ(e.layerRows()[1], "Kind 200");
-    EXPECT_EQ(e.layerRows()[2], "Kind 42, Xor, 9");
+    EXPECT_EQ(e.layerRows()[2], "Kind 42, XOR, 9");
 
     const std::string path = folder.file("odd.kvt");
     host.scriptSave(path);
@@ -892,6 +893,15 @@ TEST_F(TextureEditorTest, EveryFieldOfEveryKindHasWordsFromTheFieldList) {
             EXPECT_NE(f.tooltip.find("(" + listed + ")"), std::string::npos) << f.tooltip;
             EXPECT_EQ(f.tooltip.find('\n'), std::string::npos);
             if (meaning->tripleFirst) ++tripleFirsts;
+            // Choices read as words, never as the file's identifiers ("QuadraticMean").
+            for (const auto& choice : f.choices) {
+                const std::string& text = choice.second;
+                for (std::size_t i = 1; i < text.size(); ++i) {
+                    EXPECT_FALSE(std::islower(static_cast<unsigned char>(text[i - 1])) &&
+                                 std::isupper(static_cast<unsigned char>(text[i])))
+                        << text;
+                }
+            }
         }
         EXPECT_EQ(form.triples.size(), tripleFirsts);
         for (const FormTriple& triple : form.triples) {

@@ -59,19 +59,20 @@ inline constexpr LayerKindEntry LayerKinds[] = {
 // The blend modes in code order, with their names. Codes from the list's length on blend to 0.
 struct BlendModeEntry {
     BlendMode mode;
-    const char* name;
+    const char* name;   // as the JSON text form writes it
+    const char* label;  // as a person reads it in the texture editor
 };
 inline constexpr BlendModeEntry BlendModes[] = {
-    {BlendMode::Add, "Add"},
-    {BlendMode::Subtract, "Subtract"},
-    {BlendMode::Average, "Average"},
-    {BlendMode::Multiply, "Multiply"},
-    {BlendMode::Minimum, "Minimum"},
-    {BlendMode::Maximum, "Maximum"},
-    {BlendMode::QuadraticMean, "QuadraticMean"},
-    {BlendMode::And, "And"},
-    {BlendMode::Or, "Or"},
-    {BlendMode::Xor, "Xor"},
+    {BlendMode::Add, "Add", "Add"},
+    {BlendMode::Subtract, "Subtract", "Subtract"},
+    {BlendMode::Average, "Average", "Average"},
+    {BlendMode::Multiply, "Multiply", "Multiply"},
+    {BlendMode::Minimum, "Minimum", "Minimum"},
+    {BlendMode::Maximum, "Maximum", "Maximum"},
+    {BlendMode::QuadraticMean, "QuadraticMean", "Quadratic mean"},
+    {BlendMode::And, "And", "AND"},
+    {BlendMode::Or, "Or", "OR"},
+    {BlendMode::Xor, "Xor", "XOR"},
 };
 
 // The list's row of a kind, or nullptr for a code outside the list.
@@ -105,6 +106,12 @@ constexpr const char* layerKindDescription(LayerKind kind) {
 constexpr const char* blendModeName(BlendMode mode) {
     for (const BlendModeEntry& entry : BlendModes) {
         if (entry.mode == mode) return entry.name;
+    }
+    return nullptr;
+}
+constexpr const char* blendModeLabel(BlendMode mode) {
+    for (const BlendModeEntry& entry : BlendModes) {
+        if (entry.mode == mode) return entry.label;
     }
     return nullptr;
 }
