@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -241,6 +242,15 @@ double estimateOf(const Texture& texture) {
 }  // namespace kvl
 
 int main(int argc, char** argv) {
+    // --estimate LIBRARY raw|png THREADS: only the render's estimate in milliseconds (threads 0:
+    // every core), for bench/whole-process to set beside the time it measures.
+    if (argc == 5 && std::string(argv[1]) == "--estimate") {
+        const kvl::RenderCase c{"", argv[2], std::string(argv[3]) == "raw", std::atoi(argv[4])};
+        const double seconds = kvl::expectedRenderOf(c);
+        if (seconds < 0) return 1;
+        std::printf("%.1f\n", seconds * 1e3);
+        return 0;
+    }
     std::vector<kvl::Case> all;
     for (int side : {128, 256, 512}) {
         for (kvl::Case& c : kvl::cases(side)) all.push_back(std::move(c));

@@ -8,12 +8,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 #include "cli/command.h"
 #include "cli/output_files.h"
 #include "cli/render_sheet.h"
 #include "cli/render_watch.h"
+#include "engine/contact_sheet.h"
 #include "files/png_file.h"
 #include "files/whole_file.h"
 
@@ -129,8 +131,10 @@ std::size_t rawBytes(const std::vector<Texture*>& textures) {
 // library order while later textures are being made, each image is given back as soon as it
 // is out, and the time limit bounds all of it. Nothing is in place before the end: a folder's
 // pictures wait under temporary names, a file's bytes in its temporary file, and bytes for
-// standard output or a device in memory.
-int renderWatched(Context& c, RenderOptions& o, TextureLibrary& library, bool folder) {
+// standard output or a device in memory. With a sheet, each texture is drawn in its cell as
+// soon as it is generated, so that it is generated once for both.
+int renderWatched(Context& c, RenderOptions& o, TextureLibrary& library, bool folder,
+                  ContactSheet* sheet) {
     const int count = std::min(library.textureCount, library.size());
     std::vector<Texture*> textures;
     for (int i = 0; i < count; ++i) textures.push_back(&library.at(i));
@@ -161,13 +165,13 @@ int renderWatched(Context& c, RenderOptions& o, TextureLibrary& library, bool fo
     const char* failedMessage = nullptr;
     WorkControl control;
     BatchOutput output;
-    if (pictures) {
-        output.deliverReadsImage = false;
-        output.finish = [&](int i) {
-            return encodePreviewPng(textures[static_cast<std::size_t>(i)]->image,
-                                    encoded[static_cast<std::size_t>(i)]);
-        };
-    }
+    bool sheetDrawn = true;  // false once a cell could not be drawn
+    output.finish = [&](int i) {
+        const ImageBuffer& image = textures[static_cast<std::size_t>(i)]->image;
+        if (sheet != nullptr && !sheet->draw(i, image)) return sheetDrawn = false;
+        return !pictures || encodePreviewPng(image, encoded[static_cast<std::size_t>(i)]);
+    };
+    output.deliverReadsImage = !pictures;
     output.deliver = [&](int i) {
         const auto index = static_cast<std::size_t>(i);
         const std::vector<std::uint8_t>& bytes =
@@ -187,20 +191,34 @@ int renderWatched(Context& c, RenderOptions& o, TextureLibrary& library, bool fo
         if (ok) control.wroteOne();
         return ok;
     };
+    // Many threads make the images faster than one can find a memory file system's pages for
+    // them as it writes: the file's space is set aside meanwhile, beside the work.
+    std::thread reserving;
+    if (!folder && !held && !pictures && o.watch.threads != 1) {
+        reserving = file.reserveAhead(rawBytes(textures));
+    }
     const bool completed = runWatched(
         count, expected, true, o.watch, c.err,
         [&](WorkControl& watched) {
             return generateTexturesInOrder(textures, output, &watched, o.watch.threads);
         },
         control);
+    if (reserving.joinable()) reserving.join();
     if (!completed) {
         pictureFolder.abandon();
         file.abandon();
         folders.removeAll();
         if (control.cancelled()) return fail(c, o.input, stoppedMessage(o.watch.timeoutSeconds));
         if (failedMessage != nullptr) return fail(c, failedFile, failedMessage);
+        if (!sheetDrawn) return failNoSheet(c, o.input), ExitFailed;
         return fail(c, o.input,
                     "Could not encode texture " + std::to_string(control.written()) + " as PNG.");
+    }
+    if (sheet != nullptr && !encodeSheetPng(c, o.input, sheet->image(), o.watch, o.sheetPng)) {
+        pictureFolder.abandon();
+        file.abandon();
+        folders.removeAll();
+        return ExitFailed;
     }
     if (folder) {
         const FolderResult result = pictureFolder.commit();
@@ -256,16 +274,18 @@ int runRender(Context& c, RenderOptions& o) {
     o.watch.threads = std::min(o.watch.threads, tbb::info::default_concurrency());
     warnMissingFonts(c, o.input, library);
     o.watch.errIsTerminal = c.system.errorIsTerminal;
-    if (!o.sheet.empty()) {
-        // The sheet needs every image at once: they are made and held for it first, and the
-        // render's own output then makes each again as it writes it, holding a few at a time.
+    if (o.output.empty()) {
+        // The sheet alone: every image is made and held for it.
         if (!generateWatched(library, o.watch, c.err)) {
             return fail(c, o.input, stoppedMessage(o.watch.timeoutSeconds));
         }
-        if (!makeSheetPng(c, o.input, library, o.watch, o.sheetPng)) return ExitFailed;
+        return makeSheetPng(c, o.input, library, o.watch, o.sheetPng) ? ExitOk : ExitFailed;
     }
-    if (o.output.empty()) return ExitOk;
-    return renderWatched(c, o, library, folder);
+    if (o.sheet.empty()) return renderWatched(c, o, library, folder, nullptr);
+    // Beside the output, the sheet's cells are drawn as the render makes each image.
+    ContactSheet sheet(textureSizes(library));
+    if (sheet.image().pixels.empty()) return failNoSheet(c, o.input), ExitFailed;
+    return renderWatched(c, o, library, folder, &sheet);
 }
 
 // The sheet is written last, once OUTPUT is in place, so that a render that fails on its way

@@ -50,9 +50,16 @@ bool sheetAllowed(Context& c, const SheetTarget& t) {
 bool makeSheetPng(Context& c, const std::string& input, const TextureLibrary& library,
                   const RenderWatch& watch, Bytes& png) {
     ImageBuffer sheet;
-    if (!composeContactSheet(library, sheet)) {
-        return fail(c, input, "holds no texture; a contact sheet needs one at least"), false;
-    }
+    if (!composeContactSheet(library, sheet)) return failNoSheet(c, input);
+    return encodeSheetPng(c, input, sheet, watch, png);
+}
+
+bool failNoSheet(Context& c, const std::string& input) {
+    return fail(c, input, "holds no texture; a contact sheet needs one at least"), false;
+}
+
+bool encodeSheetPng(Context& c, const std::string& input, const ImageBuffer& sheet,
+                    const RenderWatch& watch, Bytes& png) {
     if (!encodePreviewPng(sheet, png)) {
         return fail(c, input, "Could not encode the contact sheet as PNG."), false;
     }

@@ -67,6 +67,7 @@ RenderCost renderCost(std::span<const Texture* const> textures, bool pictures) {
             const double encode = estimatePngSeconds(width, height);
             cost.encode += encode;
             cost.longestEncode = std::max(cost.longestEncode, encode);
+            ++cost.pictures;
         }
         bytes += pictures ? PngBytesPerPixel * pixels : 3 * pixels;
     }
@@ -77,8 +78,14 @@ RenderCost renderCost(std::span<const Texture* const> textures, bool pictures) {
 
 double expectedRenderSeconds(const RenderCost& cost, int threads) {
     const double made = cost.generate + cost.encode;
-    if (threads == 1) return made + cost.write;
-    return std::max(expectedWallSeconds(made, threads), cost.longestEncode) + cost.write;
+    if (threads == 1) return ProcessStartSeconds + made + cost.write;
+    const double shared = expectedWallSeconds(made, threads);
+    // The threads that run, and the pictures each makes.
+    const double running = threads > 0 ? std::min(threads, usableCpus()) : usableCpus();
+    const double perThread = std::max(1.0, cost.pictures / running);
+    const double lastPictures = cost.pictures > 0 ? cost.longestEncode / perThread : 0.0;
+    return ProcessStartSeconds + ThreadPoolStartSeconds +
+           std::max(shared + lastPictures, cost.longestEncode) + cost.write;
 }
 
 bool runWatched(int total, double expected, bool countsWritten, const RenderWatch& watch,

@@ -45,13 +45,24 @@ struct RenderCost {
     double encode = 0;
     double write = 0;
     double longestEncode = 0;
+    int pictures = 0;  // encoded
 };
 RenderCost renderCost(std::span<const Texture* const> textures, bool pictures);
 
+// What a render costs beyond its work, as a whole process measures it on the machine kind the
+// costs come from (bench/whole-process): the program's start (loading its libraries, reading
+// the input, writing its first pages), and on more than one thread the thread pool's start
+// (each thread created and its first work buffers and image storage taken from the system, all
+// threads at once).
+inline constexpr double ProcessStartSeconds = 0.006;
+inline constexpr double ThreadPoolStartSeconds = 0.008;
+
 // The wall time of a render of that cost on `threads` threads (0: every CPU the process may
-// use). Generating and encoding are shared among the threads as far as they scale on this
-// machine kind (engine/work_time.h), but never end before the longest picture is encoded on
-// its one thread; writing is done in order, one texture at a time.
+// use), from the program's start. Generating and encoding are shared among the threads as far
+// as they scale on this machine kind (engine/work_time.h). A picture is encoded on one thread,
+// so the last ones keep a few threads busy after the others have run out of work: about the
+// longest encoding shared over the pictures each thread makes, and never less than the longest
+// encoding. Writing is done in order, one texture at a time.
 double expectedRenderSeconds(const RenderCost& cost, int threads);
 
 // Runs `work` on this thread, `total` textures whose progress it reports through the control

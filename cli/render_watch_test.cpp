@@ -56,7 +56,9 @@ TEST(ProgressLine, CountsTexturesAndTellsTheExpectedTimeOfLongWorkOnly) {
 // The estimate of a render is made of the cost models of its parts: the engine's for
 // generation, the encoder's for PNG pictures (none for raw bytes), the writer's for the files
 // and bytes written; one thread does all in turn, more share generation and encoding as far as
-// this machine kind scales (not by their number), and never finish before the longest picture.
+// this machine kind scales (not by their number), and the last pictures, each on one thread,
+// end after the rest; the program's start, and the thread pool's on more than one thread, come
+// first.
 TEST(RenderEstimate, AddsTheCostModelsOfItsParts) {
     std::vector<Texture> textures(3);
     textures[0].setSize(512, 512);
@@ -74,6 +76,8 @@ TEST(RenderEstimate, AddsTheCostModelsOfItsParts) {
     EXPECT_DOUBLE_EQ(png.encode, estimatePngSeconds(512, 512) + estimatePngSeconds(64, 128) +
                                      estimatePngSeconds(256, 256));
     EXPECT_DOUBLE_EQ(png.longestEncode, estimatePngSeconds(512, 512));
+    EXPECT_EQ(raw.pictures, 0);
+    EXPECT_EQ(png.pictures, 3);
     EXPECT_DOUBLE_EQ(raw.write, estimateWriteSeconds(1, 3 * pixels));
     EXPECT_DOUBLE_EQ(png.write, estimateWriteSeconds(3, PngBytesPerPixel * pixels));
     // Encoding a picture costs far more than generating a layer of value noise.
@@ -81,9 +85,13 @@ TEST(RenderEstimate, AddsTheCostModelsOfItsParts) {
 
     for (const RenderCost& cost : {raw, png}) {
         const double made = cost.generate + cost.encode;
-        EXPECT_DOUBLE_EQ(expectedRenderSeconds(cost, 1), made + cost.write);
+        EXPECT_DOUBLE_EQ(expectedRenderSeconds(cost, 1), ProcessStartSeconds + made + cost.write);
         const int cpus = usableCpus();
-        const double every = std::max(made / threadSpeedup(cpus), cost.longestEncode) + cost.write;
+        // Three pictures are fewer than the threads: the longest is the last one's tail.
+        const double tail = cost.encode > 0 ? cost.longestEncode / std::max(1.0, 3.0 / cpus) : 0.0;
+        const double every = ProcessStartSeconds + ThreadPoolStartSeconds +
+                             std::max(made / threadSpeedup(cpus) + tail, cost.longestEncode) +
+                             cost.write;
         EXPECT_DOUBLE_EQ(expectedRenderSeconds(cost, 0), every);
         EXPECT_DOUBLE_EQ(expectedRenderSeconds(cost, cpus + 5), every);
     }

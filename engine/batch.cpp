@@ -160,29 +160,33 @@ namespace {
 
 // The cost model of estimateSeconds, in nanoseconds per pixel on one core of the machine it was
 // calibrated on (a 15-core AMD EPYC with AVX2), from bench/estimate_bench, which prints these
-// costs measured beside what this model estimates. Each kind's fixed cost is the cost column of
-// the list of kinds (engine/layer.h), so a kind cannot be added without one; what depends on
-// the parameters is added here. Every generator cost includes the Add blend of its layer image. On
-// libraries stacked like testdata/large.kvl the estimate comes within 20 % of the time measured by
-// bench/library_bench.
+// costs measured beside what this model estimates; measured as a render runs, with each
+// thread's work buffers and the images' storage reused from texture to texture. Each kind's fixed
+// cost is the cost column of the list of kinds (engine/layer.h), so a kind cannot be added without
+// one; what depends on the parameters is added here. Every generator cost includes the Add blend of
+// its layer image.
 namespace cost {
-constexpr double kTexture = 2000;  // ns per texture, whatever its size
-constexpr double kClear = 0.06;
+constexpr double kTexture = 1000;  // ns per texture, whatever its size
+constexpr double kClear = 0.03;
+// Each layer after the first, whatever its kind: in a whole stack the image and the layer's
+// buffers leave the caches between layers, which the costs of textures of one layer leave out.
+// Fitted to one-core renders of testdata/public.kvl and large.kvl (bench/whole-process).
+constexpr double kStackedLayer = 1.0;
 // Generators, beyond their kinds' fixed costs
 constexpr double kHashChannel = 0.30;
-constexpr double kValueChannel = 0.45, kValueOctave = 0.43;
+constexpr double kValueChannel = 0.34, kValueOctave = 0.32;
 // Cell noise per distinct channel: a + b / d; cells shorter than four positions take the
 // whole-line path.
-constexpr double kCellEuclidean = 3.9, kCellTruncating = 2.9, kCellPerSide = 13.0;
-constexpr double kShortCell = 6.4, kShortCellPerSide = 14.0;
-constexpr double kTextLayer = 40000;  // ns per layer for the rasteriser
+constexpr double kCellEuclidean = 2.9, kCellTruncating = 2.2, kCellPerSide = 9.8;
+constexpr double kShortCell = 4.8, kShortCellPerSide = 10.5;
+constexpr double kTextLayer = 30000;  // ns per layer for the rasteriser
 // Blends beyond Add, and the intensity step
-constexpr double kMultiply = 1.2, kQuadraticMean = 2.9, kIntensity = 0.2;
+constexpr double kMultiply = 0.85, kQuadraticMean = 2.9, kIntensity = 0.15;
 // A layer whose image is all zero: nothing, one fill, or one table pass over the bytes
-constexpr double kZeroFill = 0.03, kZeroTable = 1.9;
+constexpr double kZeroFill = 0.02, kZeroTable = 1.45;
 // Kernel filters, beyond the copy back that is their kinds' fixed cost
-constexpr double kKernelTap = 0.125, kKernelBoxSide = 0.13;
-constexpr double kKernelScaledStore = 0.83;
+constexpr double kKernelTap = 0.094, kKernelBoxSide = 0.10;
+constexpr double kKernelScaledStore = 0.85;
 }  // namespace cost
 
 // The fixed cost of a kind of the list.
@@ -305,20 +309,18 @@ double layerCost(const Layer& layer, double pixels) {
 
 }  // namespace
 
-// The per-kind costs were measured with fresh memory for every layer's work buffers; with the
-// buffers reused (scratch_memory.h) whole libraries take about three quarters of that on one
-// core, as bench/estimate_bench's renders of testdata/public.kvl and large.kvl measure.
-constexpr double ReusedBuffersShare = 0.75;
-
 double estimateSeconds(std::span<const Texture* const> textures) {
     double nanoseconds = 0;
     for (const Texture* texture : textures) {
         const double pixels = static_cast<double>(texture->image.width) * texture->image.height;
         double perPixel = cost::kClear;
         for (const Layer& layer : texture->layers) perPixel += layerCost(layer, pixels);
+        if (texture->layers.size() > 1) {
+            perPixel += cost::kStackedLayer * static_cast<double>(texture->layers.size() - 1);
+        }
         nanoseconds += cost::kTexture + perPixel * pixels;
     }
-    return nanoseconds * ReusedBuffersShare * 1e-9;
+    return nanoseconds * 1e-9;
 }
 
 }  // namespace kvl

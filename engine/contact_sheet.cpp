@@ -143,12 +143,16 @@ bool ContactSheet::draw(int index, const ImageBuffer& image) {
     return true;
 }
 
-bool composeContactSheet(const TextureLibrary& library, ImageBuffer& sheet) {
+std::vector<std::pair<int, int>> textureSizes(const TextureLibrary& library) {
     std::vector<std::pair<int, int>> sizes;
     for (int i = 0; i < library.textureCount; ++i) {
         sizes.emplace_back(library.at(i).image.width, library.at(i).image.height);
     }
-    ContactSheet made(sizes);
+    return sizes;
+}
+
+bool composeContactSheet(const TextureLibrary& library, ImageBuffer& sheet) {
+    ContactSheet made(textureSizes(library));
     if (made.image().pixels.empty()) return false;
     for (int i = 0; i < library.textureCount; ++i) {
         if (!made.draw(i, library.at(i).image)) return false;

@@ -508,6 +508,22 @@ WriteResult FileReplacement::finish() {
     return {ok ? WriteStatus::Ok : WriteStatus::Failed};
 }
 
+std::thread FileReplacement::reserveAhead(std::uint64_t bytes) const {
+    if (state_ == nullptr || state_->node >= 0 || state_->temporary.descriptor() < 0) return {};
+    const int fd = fcntl(state_->temporary.descriptor(), F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return {};
+    return std::thread([fd, bytes] {
+        // In steps, so that the writes that come meanwhile wait for one step at most; a file
+        // system without the call simply finds its space as each write comes.
+        constexpr std::uint64_t Step = std::uint64_t{1} << 20;
+        for (std::uint64_t at = 0; at < bytes; at += Step) {
+            const auto length = static_cast<off_t>(std::min(Step, bytes - at));
+            if (fallocate(fd, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(at), length) != 0) break;
+        }
+        ::close(fd);
+    });
+}
+
 void FileReplacement::abandon() {
     if (state_ == nullptr) return;
     if (state_->node >= 0) close(state_->node);

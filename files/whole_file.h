@@ -20,6 +20,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "files/status.h"
@@ -95,6 +96,13 @@ class FileReplacement {
     // Everything written is the content of the target now.
     WriteResult finish();
     void abandon();
+
+    // Sets space aside for the first `bytes` bytes of a file replacement that has begun, on a
+    // thread of its own, so that a memory file system finds its pages while other work runs
+    // rather than inside each write; the file's size and content stay what is written. The
+    // thread keeps a descriptor of its own, so that an abandoned replacement does not disturb
+    // it. Join it before finish(). Not started (not joinable) for a node written in place.
+    std::thread reserveAhead(std::uint64_t bytes) const;
 
   private:
     struct State;

@@ -157,6 +157,30 @@ Bytes patterned(std::size_t length) {
     return bytes;
 }
 
+// Space set aside ahead is no content: the file holds what was written, whether the writes
+// end short of the space, go beyond it, or the replacement is abandoned meanwhile.
+TEST_F(WholeFileTest, SpaceSetAsideAheadIsNotContent) {
+    const std::string name = folder.file("out.raw");
+    const Bytes written = patterned(3 << 20);
+    for (std::uint64_t reserved : {std::uint64_t{5} << 20, std::uint64_t{1} << 20}) {
+        FileReplacement file;
+        ASSERT_EQ(file.begin(name), WriteStatus::Ok);
+        std::thread reserving = file.reserveAhead(reserved);
+        ASSERT_TRUE(reserving.joinable());
+        EXPECT_TRUE(file.write(written));
+        reserving.join();
+        ASSERT_TRUE(file.finish());
+        EXPECT_EQ(readBytes(name), written) << reserved;
+    }
+    FileReplacement abandoned;
+    ASSERT_EQ(abandoned.begin(name), WriteStatus::Ok);
+    std::thread reserving = abandoned.reserveAhead(std::uint64_t{8} << 20);
+    abandoned.abandon();
+    reserving.join();
+    EXPECT_EQ(readBytes(name), written);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"out.raw"});
+}
+
 // Reads everything from a FIFO on another thread. The FIFO is opened at once, without waiting
 // for a writer; a writer that never comes ends the reading after ten seconds instead of
 // hanging the test.
