@@ -86,7 +86,7 @@ constexpr const LayerKindEntry* layerKindEntry(LayerKind kind) {
 // True for a kind of the list (one with an operation, or a filter with an effect).
 constexpr bool isNamedKind(LayerKind kind) { return layerKindEntry(kind) != nullptr; }
 
-// The names of the kinds and blend modes of the lists, or nullptr for a code outside them.
+// The name of a kind of the list, or nullptr for a code outside it.
 constexpr const char* layerKindName(LayerKind kind) {
     const LayerKindEntry* entry = layerKindEntry(kind);
     return entry != nullptr ? entry->name : nullptr;
@@ -103,17 +103,22 @@ constexpr const char* layerKindDescription(LayerKind kind) {
     return entry != nullptr ? entry->description : nullptr;
 }
 
-constexpr const char* blendModeName(BlendMode mode) {
+// The list's row of a blend mode, or nullptr for a code outside the list.
+constexpr const BlendModeEntry* blendModeEntry(BlendMode mode) {
     for (const BlendModeEntry& entry : BlendModes) {
-        if (entry.mode == mode) return entry.name;
+        if (entry.mode == mode) return &entry;
     }
     return nullptr;
 }
+// A blend mode's name (the JSON text's) and label (the texture editor's), or nullptr for a code
+// outside the list.
+constexpr const char* blendModeName(BlendMode mode) {
+    const BlendModeEntry* entry = blendModeEntry(mode);
+    return entry != nullptr ? entry->name : nullptr;
+}
 constexpr const char* blendModeLabel(BlendMode mode) {
-    for (const BlendModeEntry& entry : BlendModes) {
-        if (entry.mode == mode) return entry.label;
-    }
-    return nullptr;
+    const BlendModeEntry* entry = blendModeEntry(mode);
+    return entry != nullptr ? entry->label : nullptr;
 }
 
 // The checks behind the engines' operation tables (entries with a `kind`), as static_asserts:
