@@ -20,14 +20,8 @@ set(ENV{GIT_AUTHOR_EMAIL} test@example.org)
 set(ENV{GIT_COMMITTER_NAME} test)
 set(ENV{GIT_COMMITTER_EMAIL} test@example.org)
 
-function(run)
-  execute_process(COMMAND ${ARGN} WORKING_DIRECTORY ${repository} RESULT_VARIABLE result
-                  OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "${ARGN} failed (${result}):\n${out}\n${err}")
-  endif()
-  set(out "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/run_checked.cmake)
+set(run_folder ${repository})
 
 # Each case: the file, the field's line in kvl text before and after the change.
 set(cases "stone.kvt|\"cellSizeRed\": 24,|\"cellSizeRed\": 40,"
