@@ -159,12 +159,13 @@ bool generateTexturesInOrder(std::span<Texture* const> textures, const BatchOutp
 namespace {
 
 // The cost model of estimateSeconds, in nanoseconds per pixel on one core of the machine it was
-// calibrated on (a 15-core AMD EPYC with AVX2), from bench/estimate_bench, which prints these
-// costs measured beside what this model estimates; measured as a render runs, with each
-// thread's work buffers and the images' storage reused from texture to texture. Each kind's fixed
-// cost is the cost column of the list of kinds (engine/layer.h), so a kind cannot be added without
-// one; what depends on the parameters is added here. Every generator cost includes the Add blend of
-// its layer image.
+// calibrated on (a 15-core AMD EPYC, with the AVX2 copies of the inner loops; its AVX-512 copies
+// make cell noise and some blends faster than these costs say), from bench/estimate_bench, which
+// prints these costs measured beside what this model estimates; measured as a render runs, with
+// each thread's work buffers and the images' storage reused from texture to texture. Each kind's
+// fixed cost is the cost column of the list of kinds (engine/layer.h), so a kind cannot be added
+// without one; what depends on the parameters is added here. Every generator cost includes the Add
+// blend of its layer image.
 namespace cost {
 constexpr double kTexture = 1000;  // ns per texture, whatever its size
 constexpr double kClear = 0.03;

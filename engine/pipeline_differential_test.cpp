@@ -111,11 +111,18 @@ TEST(Differential, RandomTexturesOfEverySize) {
     randomTexturesOfEverySize(fromEnvironment("KVL_DIFFERENTIAL_LARGE_COUNT", 100), 1000);
 }
 
-// The copies of the inner loops for processors without wide vector units, on other sequences.
-TEST(Differential, RandomTexturesWithoutWideVectorUnits) {
-    const WithoutWideVectors narrow;
-    randomSmallTextures(fromEnvironment("KVL_DIFFERENTIAL_COUNT", 4000) / 2, 2000);
-    randomTexturesOfEverySize(fromEnvironment("KVL_DIFFERENTIAL_LARGE_COUNT", 100) / 2, 3000);
+// The copies of the inner loops for processors with narrower vector units than this one (SSE2
+// only, AVX2 without AVX-512), each on other sequences.
+TEST(Differential, RandomTexturesWithNarrowerVectorUnits) {
+    const std::vector<VectorUnits> levels = vectorUnitsOfThisProcessor();
+    for (std::size_t i = 0; i + 1 < levels.size(); ++i) {
+        SCOPED_TRACE(vectorUnitsName(levels[i]));
+        const VectorUnitsAtMost narrower(levels[i]);
+        const auto seed = static_cast<std::uint32_t>(2000 + 2000 * i);
+        randomSmallTextures(fromEnvironment("KVL_DIFFERENTIAL_COUNT", 4000) / 2, seed);
+        randomTexturesOfEverySize(fromEnvironment("KVL_DIFFERENTIAL_LARGE_COUNT", 100) / 2,
+                                  seed + 1000);
+    }
 }
 
 // The lines of one pass may be shared out in any way: one thread, or every core.

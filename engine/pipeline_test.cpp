@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <iterator>
-#include <optional>
 #include <vector>
 
 #include "engine/line_blocks.h"
@@ -78,9 +77,8 @@ TEST(BlendLayer, EqualsBlendByteOfTheScaledLayerByte) {
             layer[static_cast<std::size_t>(a * 256 + b)] = static_cast<std::uint8_t>(b);
         }
     }
-    for (bool wide : {true, false}) {
-        std::optional<WithoutWideVectors> narrow;
-        if (!wide) narrow.emplace();
+    for (VectorUnits units : vectorUnitsOfThisProcessor()) {
+        const VectorUnitsAtMost limited(units);
         for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 200, 255}) {
             for (int intensity : {255, 254, 200, 128, 127, 2, 1, 0}) {
                 std::vector<std::uint8_t> blended = image;
@@ -96,7 +94,7 @@ TEST(BlendLayer, EqualsBlendByteOfTheScaledLayerByte) {
                             : image[k];
                     ASSERT_EQ(blended[k], expected)
                         << "mode " << mode << " intensity " << intensity << " a " << int{image[k]}
-                        << " b " << int{layer[k]} << " wide " << wide;
+                        << " b " << int{layer[k]} << " " << vectorUnitsName(units);
                 }
             }
         }

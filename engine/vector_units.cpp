@@ -6,27 +6,55 @@ namespace kvl {
 
 namespace {
 
-bool processorHasWideVectors() {
+VectorUnits processorUnits() {
 #if KVL_HAS_WIDE_VECTORS
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
-#else
-    return false;
+    if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512dq") &&
+        __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl")) {
+        return VectorUnits::Widest;
+    }
+    if (__builtin_cpu_supports("avx2")) return VectorUnits::Wide;
 #endif
+    return VectorUnits::Narrow;
 }
 
-std::atomic<bool>& allowed() {
-    static std::atomic<bool> flag{true};
-    return flag;
+VectorUnits available() {
+    static const VectorUnits units = processorUnits();
+    return units;
+}
+
+std::atomic<VectorUnits>& limit() {
+    static std::atomic<VectorUnits> most{VectorUnits::Widest};
+    return most;
 }
 
 }  // namespace
 
-bool useWideVectors() {
-    static const bool available = processorHasWideVectors();
-    return available && allowed().load(std::memory_order_relaxed);
+VectorUnits vectorUnits() {
+    const VectorUnits most = limit().load(std::memory_order_relaxed);
+    return most < available() ? most : available();
 }
 
-void allowWideVectors(bool allowedNow) { allowed().store(allowedNow, std::memory_order_relaxed); }
+std::vector<VectorUnits> vectorUnitsOfThisProcessor() {
+    std::vector<VectorUnits> levels;
+    for (VectorUnits units : {VectorUnits::Narrow, VectorUnits::Wide, VectorUnits::Widest}) {
+        if (units <= available()) levels.push_back(units);
+    }
+    return levels;
+}
+
+void limitVectorUnits(VectorUnits most) { limit().store(most, std::memory_order_relaxed); }
+
+const char* vectorUnitsName(VectorUnits units) {
+    switch (units) {
+        case VectorUnits::Widest:
+            return "AVX-512";
+        case VectorUnits::Wide:
+            return "AVX2";
+        case VectorUnits::Narrow:
+            break;
+    }
+    return "SSE2";
+}
 
 }  // namespace kvl

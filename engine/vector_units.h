@@ -1,49 +1,87 @@
 #pragma once
-// Wide vector units. Where the processor has them (x86-64 with AVX2), the inner loops of the
-// heaviest generators and filters run in a second copy compiled for them, four doubles or
-// thirty-two bytes per instruction instead of two or sixteen. Both copies perform the same IEEE
-// operations, in the same order, on every value (no fused multiply-add, no approximations, the
-// same library calls), so the bytes are the same; only the speed differs.
+// Wide vector units. Where the processor has them (x86-64 with AVX2, and with AVX-512), the inner
+// loops of the heaviest generators and filters run in further copies compiled for them: four
+// doubles or thirty-two bytes per instruction with AVX2, eight or sixty-four with AVX-512,
+// instead of two or sixteen. Every copy performs the same IEEE operations, in the same order, on
+// every value (no fused multiply-add, no approximations, the same library calls), so the bytes
+// are the same; only the speed differs.
 
 #include <utility>
+#include <vector>
 
 namespace kvl {
 
-// True when the processor has the wide units and they have not been switched off.
-bool useWideVectors();
+// The vector units a copy of a loop is compiled for, narrowest first.
+enum class VectorUnits { Narrow, Wide, Widest };  // SSE2, AVX2, AVX-512
 
-// Switches the wide copies off (or on again where the processor has them), so that tests can
-// hold the narrow copies to the plain engine on a machine that has wide units. Call it only
+// The widest units the processor has, within the limit set by limitVectorUnits.
+VectorUnits vectorUnits();
+
+// True when the copies for AVX2 (or wider) may run.
+inline bool useWideVectors() { return vectorUnits() >= VectorUnits::Wide; }
+
+// True when the copies for AVX-512 may run.
+inline bool useWidestVectors() { return vectorUnits() == VectorUnits::Widest; }
+
+// Every level this processor can run, narrowest first: tests hold each copy to the plain
+// engine.
+std::vector<VectorUnits> vectorUnitsOfThisProcessor();
+
+// Limits the copies used to those for `most` or narrower (Widest lifts the limit). Call it only
 // while no generation runs.
-void allowWideVectors(bool allowed);
+void limitVectorUnits(VectorUnits most);
+
+// The name of a level, for test and benchmark reports.
+const char* vectorUnitsName(VectorUnits units);
+
+// For tests: the copies for `most` or narrower, for as long as it lives.
+class VectorUnitsAtMost {
+  public:
+    explicit VectorUnitsAtMost(VectorUnits most) { limitVectorUnits(most); }
+    ~VectorUnitsAtMost() { limitVectorUnits(VectorUnits::Widest); }
+    VectorUnitsAtMost(const VectorUnitsAtMost&) = delete;
+    VectorUnitsAtMost& operator=(const VectorUnitsAtMost&) = delete;
+};
 
 // For tests: the narrow copies for as long as it lives.
-class WithoutWideVectors {
+class WithoutWideVectors : public VectorUnitsAtMost {
   public:
-    WithoutWideVectors() { allowWideVectors(false); }
-    ~WithoutWideVectors() { allowWideVectors(true); }
-    WithoutWideVectors(const WithoutWideVectors&) = delete;
-    WithoutWideVectors& operator=(const WithoutWideVectors&) = delete;
+    WithoutWideVectors() : VectorUnitsAtMost(VectorUnits::Narrow) {}
 };
 
 }  // namespace kvl
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define KVL_HAS_WIDE_VECTORS 1
-// A function compiled for the wide units; call it only when useWideVectors() says so.
+// A function compiled for AVX2; call it only when useWideVectors() says so.
 #define KVL_WIDE __attribute__((target("avx2")))
+// A function compiled for AVX-512 (its foundation, and its byte, word, double-word and shorter
+// vector forms), with 512-bit vectors preferred; call it only when useWidestVectors() says so.
+#if defined(__clang__)
+#define KVL_WIDEST \
+    __attribute__((target("avx2,avx512f,avx512dq,avx512bw,avx512vl"), min_vector_width(512)))
+#else
+#define KVL_WIDEST \
+    __attribute__((target("avx2,avx512f,avx512dq,avx512bw,avx512vl,prefer-vector-width=512")))
+#endif
 #else
 #define KVL_HAS_WIDE_VECTORS 0
 #define KVL_WIDE
+#define KVL_WIDEST
 #endif
 
-// A loop body written once and compiled into both copies: forced inline, so that each copy
+// A loop body written once and compiled into every copy: forced inline, so that each copy
 // vectorises it for its own units.
 #define KVL_LOOP_BODY __attribute__((always_inline)) inline
 
 namespace kvl {
 
 namespace vector_copies {
+
+template <auto Body, typename... Args>
+KVL_WIDEST void widest(Args&&... args) {
+    Body(std::forward<Args>(args)...);
+}
 
 template <auto Body, typename... Args>
 KVL_WIDE void wide(Args&&... args) {
@@ -57,15 +95,18 @@ void narrow(Args&&... args) {
 
 }  // namespace vector_copies
 
-// Runs Body, a KVL_LOOP_BODY function, in the copy for this processor: the one compiled for
-// the wide units where useWideVectors() says so, the other one elsewhere.
+// Runs Body, a KVL_LOOP_BODY function, in the copy for the widest units in use.
 template <auto Body, typename... Args>
 void runLoopBody(Args&&... args) {
-    if (useWideVectors()) {
-        vector_copies::wide<Body>(std::forward<Args>(args)...);
-    } else {
-        vector_copies::narrow<Body>(std::forward<Args>(args)...);
+    switch (vectorUnits()) {
+        case VectorUnits::Widest:
+            return vector_copies::widest<Body>(std::forward<Args>(args)...);
+        case VectorUnits::Wide:
+            return vector_copies::wide<Body>(std::forward<Args>(args)...);
+        case VectorUnits::Narrow:
+            break;
     }
+    vector_copies::narrow<Body>(std::forward<Args>(args)...);
 }
 
 }  // namespace kvl

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <vector>
 
 #include "engine/reference/convolve.h"
@@ -165,7 +164,7 @@ ImageBuffer randomImage(int width, int height, std::uint32_t seed) {
     return image;
 }
 
-// The fast convolution, with and without the wide vector units, against the plain one: every
+// The fast convolution, with every vector unit this processor has, against the plain one: every
 // kernel side up to 9 and beyond the image, extreme and zero weights, divisors whose
 // reciprocal is exact, above or below the exact value, and 0, biases at both ends.
 TEST(ConvolveDifferential, EdgeKernelsDivisorsAndSizes) {
@@ -191,17 +190,16 @@ TEST(ConvolveDifferential, EdgeKernelsDivisorsAndSizes) {
                         reference::convolve(kernel.data(), static_cast<std::uint8_t>(n),
                                             static_cast<std::uint8_t>(divisor),
                                             static_cast<std::uint8_t>(bias), expected);
-                        for (bool wide : {true, false}) {
-                            std::optional<WithoutWideVectors> narrow;
-                            if (!wide) narrow.emplace();
+                        for (VectorUnits units : vectorUnitsOfThisProcessor()) {
+                            const VectorUnitsAtMost limited(units);
                             ImageBuffer image = source;
                             kvl::convolve(kernel.data(), static_cast<std::uint8_t>(n),
                                           static_cast<std::uint8_t>(divisor),
                                           static_cast<std::uint8_t>(bias), image);
                             ASSERT_EQ(image.pixels, expected.pixels)
                                 << "n " << n << " pattern " << pattern << " divisor " << divisor
-                                << " bias " << bias << " " << size[0] << "x" << size[1]
-                                << (wide ? " wide" : " narrow");
+                                << " bias " << bias << " " << size[0] << "x" << size[1] << " "
+                                << vectorUnitsName(units);
                         }
                     }
                 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <vector>
 
 #include "engine/filters/grayscale.h"
@@ -151,13 +150,13 @@ TEST(FilterDifferential, EveryKindOnEveryEdgeSize) {
             layer.convolution.convBias = static_cast<std::uint8_t>(kind * 3);
             ImageBuffer expected = source;
             reference::applyFilter(layer, expected);
-            for (bool wide : {true, false}) {
-                std::optional<WithoutWideVectors> narrow;
-                if (!wide) narrow.emplace();
+            for (VectorUnits units : vectorUnitsOfThisProcessor()) {
+                const VectorUnitsAtMost limited(units);
                 ImageBuffer image = source;
                 applyFilter(layer, image);
-                ASSERT_EQ(image.pixels, expected.pixels) << "kind " << kind << " " << size[0] << "x"
-                                                         << size[1] << (wide ? " wide" : " narrow");
+                ASSERT_EQ(image.pixels, expected.pixels)
+                    << "kind " << kind << " " << size[0] << "x" << size[1] << " "
+                    << vectorUnitsName(units);
             }
         }
     }

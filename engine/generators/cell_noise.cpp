@@ -170,12 +170,64 @@ KVL_WIDE void valuesWide(const double* const* xt, const double* const* yt, doubl
         storeCellBytes(f1, f2, f3, values + v, end - v);
     }
 }
+
+// The same eight positions at a time, for AVX-512: min_pd and max_pd compare as the four-lane
+// ones do, and a run's last positions are a masked vector whose other lanes are neither read
+// nor written.
+KVL_WIDEST inline void insertWidest(__m512d s, __m512d& f1, __m512d& f2, __m512d& f3) {
+    const __m512d low1 = _mm512_min_pd(s, f1);
+    const __m512d high1 = _mm512_max_pd(f1, s);
+    const __m512d low2 = _mm512_min_pd(high1, f2);
+    const __m512d high2 = _mm512_max_pd(f2, high1);
+    f1 = low1;
+    f2 = low2;
+    f3 = _mm512_min_pd(high2, f3);
+}
+
+template <int Metric, bool PerPosition>
+KVL_WIDEST void valuesWidest(const double* const* xt, const double* const* yt, double first,
+                             int begin, int end, std::uint8_t* values) {
+    __m512d xs[9];
+    if constexpr (!PerPosition) {
+        for (int k = 0; k < 9; ++k) xs[k] = _mm512_set1_pd(xt[k][0]);
+    }
+    for (int v = begin; v < end; v += 8) {
+        const int count = end - v < 8 ? end - v : 8;
+        const __mmask8 lanes = static_cast<__mmask8>((1u << count) - 1u);
+        __m512d f1 = _mm512_set1_pd(first), f2 = f1, f3 = f1;
+        for (int k = 0; k < 9; ++k) {
+            const __m512d x = PerPosition ? _mm512_maskz_loadu_pd(lanes, xt[k] + v) : xs[k];
+            const __m512d y = _mm512_maskz_loadu_pd(lanes, yt[k] + v);
+            __m512d s;
+            if constexpr (Metric == static_cast<int>(CellMetric::Chebyshev)) {
+                s = _mm512_max_pd(y, x);
+            } else {
+                s = _mm512_add_pd(x, y);
+            }
+            insertWidest(s, f1, f2, f3);
+        }
+        if constexpr (Metric == static_cast<int>(CellMetric::Euclidean)) {
+            f1 = _mm512_sqrt_pd(f1);
+            f2 = _mm512_sqrt_pd(f2);
+            f3 = _mm512_sqrt_pd(f3);
+        }
+        const __m512d denominator = _mm512_add_pd(f3, f2);
+        const __mmask8 zero = _mm512_cmp_pd_mask(denominator, _mm512_setzero_pd(), _CMP_EQ_OQ);
+        const __m512d safe = _mm512_mask_blend_pd(zero, denominator, _mm512_set1_pd(1.0));
+        const __m512d value = _mm512_div_pd(_mm512_mul_pd(f1, _mm512_set1_pd(510.0)), safe);
+        // The truncated values are 0 .. 255 (and 0 in the lanes left out): their low bytes.
+        _mm_mask_storeu_epi8(values + v, lanes, _mm256_cvtepi32_epi8(_mm512_cvttpd_epi32(value)));
+    }
+}
 #endif
 
 template <int Metric, bool PerPosition>
 void cellValues(const double* const* xt, const double* const* yt, double first, int begin, int end,
                 std::uint8_t* values) {
 #if KVL_HAS_WIDE_VECTORS
+    if (useWidestVectors()) {
+        return valuesWidest<Metric, PerPosition>(xt, yt, first, begin, end, values);
+    }
     if (useWideVectors()) return valuesWide<Metric, PerPosition>(xt, yt, first, begin, end, values);
 #endif
     valuesNarrow<Metric, PerPosition>(xt, yt, first, begin, end, values);
