@@ -95,6 +95,28 @@ KVL_WIDE void quadraticMeanWide(const std::uint8_t* layer, std::uint8_t* image, 
     const std::uint8_t* table = quadraticMeanTable();
     for (; k < count; ++k) image[k] = table[image[k] * 256 + layer[k]];
 }
+
+// The same sixteen bytes at a time, for AVX-512: the same conversions, root and division.
+KVL_WIDEST void quadraticMeanWidest(const std::uint8_t* layer, std::uint8_t* image,
+                                    std::size_t count) {
+    const __m512d root2 = _mm512_set1_pd(std::sqrt(2.0));
+    std::size_t k = 0;
+    for (; k + 16 <= count; k += 16) {
+        const __m512i a =
+            _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(image + k)));
+        const __m512i b =
+            _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(layer + k)));
+        const __m512i n = _mm512_add_epi32(_mm512_mullo_epi32(a, a), _mm512_mullo_epi32(b, b));
+        const __m256i q0 = _mm512_cvttpd_epi32(_mm512_div_pd(
+            _mm512_sqrt_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(n))), root2));
+        const __m256i q1 = _mm512_cvttpd_epi32(_mm512_div_pd(
+            _mm512_sqrt_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(n, 1))), root2));
+        // Each quotient is 0 .. 255: its low byte.
+        const __m512i q = _mm512_inserti64x4(_mm512_castsi256_si512(q0), q1, 1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(image + k), _mm512_cvtepi32_epi8(q));
+    }
+    quadraticMeanWide(layer + k, image + k, count - k);
+}
 #endif
 
 // b * intensity div 255 for every byte, in place. For x = b * intensity <= 65025,
@@ -173,6 +195,9 @@ void scaleAndBlend(BlendMode mode, std::uint8_t intensity, std::uint8_t* layer, 
                    std::size_t count) {
     if (intensity != 255) runLoopBody<scaleBody>(layer, count, intensity);
 #if KVL_HAS_WIDE_VECTORS
+    if (mode == BlendMode::QuadraticMean && useWidestVectors()) {
+        return quadraticMeanWidest(layer, image, count);
+    }
     if (mode == BlendMode::QuadraticMean && useWideVectors()) {
         return quadraticMeanWide(layer, image, count);
     }

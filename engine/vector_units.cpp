@@ -30,10 +30,18 @@ std::atomic<VectorUnits>& limit() {
 
 }  // namespace
 
-VectorUnits vectorUnits() {
+namespace detail {
+
+std::atomic<int> unitsInUse{-1};
+
+VectorUnits findUnitsInUse() {
     const VectorUnits most = limit().load(std::memory_order_relaxed);
-    return most < available() ? most : available();
+    const VectorUnits units = most < available() ? most : available();
+    unitsInUse.store(static_cast<int>(units), std::memory_order_relaxed);
+    return units;
 }
+
+}  // namespace detail
 
 std::vector<VectorUnits> vectorUnitsOfThisProcessor() {
     std::vector<VectorUnits> levels;
@@ -43,7 +51,10 @@ std::vector<VectorUnits> vectorUnitsOfThisProcessor() {
     return levels;
 }
 
-void limitVectorUnits(VectorUnits most) { limit().store(most, std::memory_order_relaxed); }
+void limitVectorUnits(VectorUnits most) {
+    limit().store(most, std::memory_order_relaxed);
+    detail::findUnitsInUse();
+}
 
 const char* vectorUnitsName(VectorUnits units) {
     switch (units) {

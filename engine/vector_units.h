@@ -6,6 +6,7 @@
 // every value (no fused multiply-add, no approximations, the same library calls), so the bytes
 // are the same; only the speed differs.
 
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -14,8 +15,18 @@ namespace kvl {
 // The vector units a copy of a loop is compiled for, narrowest first.
 enum class VectorUnits { Narrow, Wide, Widest };  // SSE2, AVX2, AVX-512
 
+namespace detail {
+// The units in use, or -1 before the processor has been asked: read before every inner loop,
+// so it is one load rather than a call.
+extern std::atomic<int> unitsInUse;
+VectorUnits findUnitsInUse();
+}  // namespace detail
+
 // The widest units the processor has, within the limit set by limitVectorUnits.
-VectorUnits vectorUnits();
+inline VectorUnits vectorUnits() {
+    const int units = detail::unitsInUse.load(std::memory_order_relaxed);
+    return units >= 0 ? static_cast<VectorUnits>(units) : detail::findUnitsInUse();
+}
 
 // True when the copies for AVX2 (or wider) may run.
 inline bool useWideVectors() { return vectorUnits() >= VectorUnits::Wide; }

@@ -32,12 +32,12 @@ class PlasmaLines final : public LineGenerator {
         : width_(width), height_(height), phaseA_(block.plasmaPhaseA), phaseB_(block.plasmaPhaseB) {
         PlasmaTables tables = buildPlasmaTables(width, block);
         cosine_ = std::move(tables.cosine);
-        pair_.resize(static_cast<std::size_t>(width));
+        pairLow_.resize(static_cast<std::size_t>(width));
         for (int m = 0; m < width; ++m) {
             const std::size_t a = static_cast<std::size_t>((phaseA_ + 2 * std::int64_t{m}) % width);
             const std::size_t b = static_cast<std::size_t>((phaseB_ + std::int64_t{m}) % width);
-            pair_[static_cast<std::size_t>(m)] =
-                tables.sine[a] + block.plasmaOffset + tables.sine[b];
+            pairLow_[static_cast<std::size_t>(m)] = static_cast<std::uint8_t>(
+                (tables.sine[a] + block.plasmaOffset + tables.sine[b]) & 0xFF);
         }
         const int start[3] = {block.plasmaStartRed, block.plasmaStartGreen, block.plasmaStartBlue};
         const int end[3] = {block.plasmaEndRed, block.plasmaEndGreen, block.plasmaEndBlue};
@@ -49,23 +49,32 @@ class PlasmaLines final : public LineGenerator {
             for (int c = 0; c < 3; ++c) {
                 // |t * scale| <= 255, so the conversion is always in range.
                 const int value = static_cast<int>(t * scale[c]) + start[c];
-                colour_[3 * s + c] = static_cast<std::uint8_t>(value & 0xFF);
+                reinterpret_cast<std::uint8_t*>(colour_ + s)[c] =
+                    static_cast<std::uint8_t>(value & 0xFF);
             }
         }
     }
 
     void lines(int first, int end, std::uint8_t* out) const override {
+        // Locals, so that the stores through `out` cannot make the compiler read them again.
+        const int width = width_;
+        const int height = height_;
+        const std::uint8_t* pairLow = pairLow_.data();
+        const std::uint32_t* colour = colour_;
         for (int u = first; u < end; ++u) {
-            const std::int64_t ra = u == 0 ? phaseA_ : (phaseA_ + u) % height_;
-            const std::int64_t rb = u == 0 ? phaseB_ : (phaseB_ + 2 * std::int64_t{u}) % height_;
-            const int lineSum = cosine_[static_cast<std::size_t>(ra % width_)] +
-                                cosine_[static_cast<std::size_t>(rb % width_)];
-            int m = static_cast<int>((static_cast<std::int64_t>(u) * height_) % width_);
-            for (int v = 0; v < height_; ++v, out += 3) {
-                const int s = pair_[static_cast<std::size_t>(m)] + lineSum;
-                std::memcpy(out, colour_ + 3 * (s & 0xFF), 3);
-                if (++m == width_) m = 0;
+            const std::int64_t ra = u == 0 ? phaseA_ : (phaseA_ + u) % height;
+            const std::int64_t rb = u == 0 ? phaseB_ : (phaseB_ + 2 * std::int64_t{u}) % height;
+            const unsigned lineSum = cosine_[static_cast<std::size_t>(ra % width)] +
+                                     cosine_[static_cast<std::size_t>(rb % width)];
+            int m = static_cast<int>((static_cast<std::int64_t>(u) * height) % width);
+            // Four bytes per pixel, the fourth overwritten by the next pixel; the line's last
+            // pixel takes its three alone, so that nothing is written past the lines asked for.
+            for (int v = 0; v < height - 1; ++v, out += 3) {
+                std::memcpy(out, colour + ((pairLow[m] + lineSum) & 0xFF), 4);
+                if (++m == width) m = 0;
             }
+            std::memcpy(out, colour + ((pairLow[m] + lineSum) & 0xFF), 3);
+            out += 3;
         }
     }
 
@@ -75,8 +84,10 @@ class PlasmaLines final : public LineGenerator {
     std::int64_t phaseA_;
     std::int64_t phaseB_;
     std::vector<std::uint8_t> cosine_;
-    std::vector<int> pair_;  // SIN[a] + offset + SIN[b] of every pixel k with k mod W = m
-    std::uint8_t colour_[3 * 256];
+    // The low byte of SIN[a] + offset + SIN[b] of every pixel k with k mod W = m: the colour
+    // depends on the sum's low byte alone, and that on the low bytes of its terms alone.
+    std::vector<std::uint8_t> pairLow_;
+    std::uint32_t colour_[256] = {};  // the three bytes of each colour, then a zero byte
 };
 
 }  // namespace
