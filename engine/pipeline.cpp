@@ -107,8 +107,8 @@ KVL_WIDEST void quadraticMeanWidest(const std::uint8_t* layer, std::uint8_t* ima
         const __m512i b =
             _mm512_cvtepu8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(layer + k)));
         const __m512i n = _mm512_add_epi32(_mm512_mullo_epi32(a, a), _mm512_mullo_epi32(b, b));
-        const __m256i q0 = _mm512_cvttpd_epi32(_mm512_div_pd(
-            _mm512_sqrt_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(n))), root2));
+        const __m256i q0 = _mm512_cvttpd_epi32(
+            _mm512_div_pd(_mm512_sqrt_pd(_mm512_cvtepi32_pd(_mm512_castsi512_si256(n))), root2));
         const __m256i q1 = _mm512_cvttpd_epi32(_mm512_div_pd(
             _mm512_sqrt_pd(_mm512_cvtepi32_pd(_mm512_extracti64x4_epi64(n, 1))), root2));
         // Each quotient is 0 .. 255: its low byte.
