@@ -92,8 +92,9 @@ KVL_WIDE void quadraticMeanWide(const std::uint8_t* layer, std::uint8_t* image, 
         const __m128i words = _mm_packs_epi32(q0, q1);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(image + k), _mm_packus_epi16(words, words));
     }
-    const std::uint8_t* table = quadraticMeanTable();
-    for (; k < count; ++k) image[k] = table[image[k] * 256 + layer[k]];
+    // The last few bytes by the definition itself: the narrow copy's table would cost a fresh
+    // process more to build than these bytes take.
+    for (; k < count; ++k) image[k] = blendByte(BlendMode::QuadraticMean, image[k], layer[k]);
 }
 
 // The same sixteen bytes at a time, for AVX-512: the same conversions, root and division.
