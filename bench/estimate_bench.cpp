@@ -4,8 +4,9 @@
 // engine/batch.cpp was calibrated, and how to recalibrate it on another machine. Then the
 // other parts of a render's estimate: PNG encoding per pixel (files/png_file.h), writing per
 // byte and per file (files/whole_file.h), the speedup of every thread over one
-// (engine/work_time.h), and whole renders of the benchmark libraries, raw and PNG, on one
-// thread and on every one, against expectedRenderSeconds (cli/render_watch.h).
+// (engine/work_time.h), how much longer the copies for narrower vector units take, and whole
+// renders of the benchmark libraries, raw and PNG, on one thread and on every one, against
+// expectedRenderSeconds (cli/render_watch.h).
 //
 //   build/release/bench/estimate_bench [--benchmark_filter=Cell] [benchmark flags]
 
@@ -28,6 +29,7 @@
 #include "engine/line_blocks.h"
 #include "engine/pipeline.h"
 #include "engine/texture_library.h"
+#include "engine/vector_units.h"
 #include "engine/work_time.h"
 #include "files/library_file.h"
 #include "files/png_file.h"
@@ -160,6 +162,27 @@ void generateBatch(benchmark::State& state, int threads) {
     }
 }
 
+// The benchmark libraries' textures, generated on one core with the copies for `units` or
+// narrower: how much longer the narrower copies take than the widest.
+void generateWithUnits(benchmark::State& state, VectorUnits units) {
+    std::vector<Texture> textures;
+    for (const char* name : {"testdata/public.kvl", "testdata/large.kvl"}) {
+        TextureLibrary library;
+        if (LibraryFile(std::string(KVL_SOURCE_DIR) + "/" + name, library).load() != StatusOk) {
+            state.SkipWithError("a benchmark library could not be read");
+            return;
+        }
+        for (int i = 0; i < library.textureCount; ++i) textures.push_back(library.at(i));
+    }
+    std::vector<Texture*> batch;
+    for (Texture& t : textures) batch.push_back(&t);
+    const VectorUnitsAtMost limited(units);
+    for (auto _ : state) {
+        generateTextures(batch, nullptr, 1);
+        benchmark::ClobberMemory();
+    }
+}
+
 // The five-layer texture at 512 x 512, encoded.
 void encodePng(benchmark::State& state) {
     Texture texture = fiveLayerTexture();
@@ -264,6 +287,11 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Scaling/every-thread", kvl::generateBatch, cpus)
         ->Unit(benchmark::kMillisecond);
+    for (kvl::VectorUnits units : kvl::vectorUnitsOfThisProcessor()) {
+        benchmark::RegisterBenchmark((std::string("Units/") + kvl::vectorUnitsName(units)).c_str(),
+                                     kvl::generateWithUnits, units)
+            ->Unit(benchmark::kMillisecond);
+    }
     benchmark::RegisterBenchmark("Png/512", kvl::encodePng)->Unit(benchmark::kMillisecond);
     const std::size_t small = 1000, large = std::size_t{16} << 20;
     benchmark::RegisterBenchmark("Write/small", kvl::writeFile, small)
@@ -309,6 +337,17 @@ int main(int argc, char** argv) {
     if (one > 0 && every > 0) {
         std::printf("\n%d threads: measured speedup %.2f, threadSpeedup %.2f\n", cpus, one / every,
                     kvl::threadSpeedup(cpus));
+    }
+    const std::vector<kvl::VectorUnits> levels = kvl::vectorUnitsOfThisProcessor();
+    const double widest =
+        reporter.milliseconds(std::string("Units/") + kvl::vectorUnitsName(levels.back()));
+    for (kvl::VectorUnits units : levels) {
+        const double ms =
+            reporter.milliseconds(std::string("Units/") + kvl::vectorUnitsName(units));
+        if (ms <= 0 || widest <= 0 || units == levels.back()) continue;
+        std::printf("%s copies: %.2f times the time of the %s ones, vectorUnitsCostFactor %.2f\n",
+                    kvl::vectorUnitsName(units), ms / widest, kvl::vectorUnitsName(levels.back()),
+                    kvl::vectorUnitsCostFactor(units) / kvl::vectorUnitsCostFactor(levels.back()));
     }
     const double png = reporter.milliseconds("Png/512");
     if (png > 0) {

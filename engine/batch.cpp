@@ -159,35 +159,38 @@ bool generateTexturesInOrder(std::span<Texture* const> textures, const BatchOutp
 namespace {
 
 // The cost model of estimateSeconds, in nanoseconds per pixel on one core of the machine it was
-// calibrated on (a 15-core AMD EPYC, with the AVX2 copies of the inner loops; its AVX-512 copies
-// make cell noise and some blends faster than these costs say), from bench/estimate_bench, which
+// calibrated on (a 15-core AMD EPYC, running the AVX-512 copies of the inner loops;
+// vectorUnitsCostFactor scales the costs for narrower units), from bench/estimate_bench, which
 // prints these costs measured beside what this model estimates; measured as a render runs, with
 // each thread's work buffers and the images' storage reused from texture to texture. Each kind's
 // fixed cost is the cost column of the list of kinds (engine/layer.h), so a kind cannot be added
-// without one; what depends on the parameters is added here. Every generator cost includes the Add
-// blend of its layer image.
+// without one; what depends on the parameters is added here. Every generator cost includes the
+// Add blend of its layer image.
 namespace cost {
 constexpr double kTexture = 1000;  // ns per texture, whatever its size
 constexpr double kClear = 0.03;
-// Each layer after the first, whatever its kind: in a whole stack the image and the layer's
-// buffers leave the caches between layers, which the costs of textures of one layer leave out.
-// Fitted to one-core renders of testdata/public.kvl and large.kvl (bench/whole-process).
-constexpr double kStackedLayer = 1.0;
 // Generators, beyond their kinds' fixed costs
-constexpr double kHashChannel = 0.30;
+constexpr double kHashChannel = 0.13;
 constexpr double kValueChannel = 0.34, kValueOctave = 0.32;
 // Cell noise per distinct channel: a + b / d; cells shorter than four positions take the
 // whole-line path.
-constexpr double kCellEuclidean = 2.9, kCellTruncating = 2.2, kCellPerSide = 9.8;
-constexpr double kShortCell = 4.8, kShortCellPerSide = 10.5;
-constexpr double kTextLayer = 30000;  // ns per layer for the rasteriser
+constexpr double kCellEuclidean = 1.4, kCellTruncating = 1.8, kCellPerSide = 9.4;
+constexpr double kShortCell = 5.5, kShortCellPerSide = 12;
+// The costs here were measured while the shared machine ran at the fast end of its range; its
+// speed moves by about a quarter either way with the other work on it, and the estimate aims at
+// the middle.
+constexpr double kMachineMiddle = 1.15;
+// Cells of four to seven positions fill part of an eight-lane vector only: at d = 4 this much
+// more, and less as d nears 8.
+constexpr double kPartVectorCell = 2.8;
+constexpr double kTextLayer = 10000;  // ns per layer for the rasteriser
 // Blends beyond Add, and the intensity step
-constexpr double kMultiply = 0.85, kQuadraticMean = 2.9, kIntensity = 0.15;
+constexpr double kMultiply = 0.4, kQuadraticMean = 1.45, kIntensity = 0.07;
 // A layer whose image is all zero: nothing, one fill, or one table pass over the bytes
-constexpr double kZeroFill = 0.02, kZeroTable = 1.45;
+constexpr double kZeroFill = 0.02, kZeroTable = 1.3;
 // Kernel filters, beyond the copy back that is their kinds' fixed cost
-constexpr double kKernelTap = 0.094, kKernelBoxSide = 0.10;
-constexpr double kKernelScaledStore = 0.85;
+constexpr double kKernelTap = 0.06, kKernelBoxSide = 0.10;
+constexpr double kKernelScaledStore = 0.7;
 }  // namespace cost
 
 // The fixed cost of a kind of the list.
@@ -229,7 +232,10 @@ int distinctChannels(const int (&settings)[3]) {
 
 double cellChannelCost(int side, bool euclidean) {
     if (side < 4) return cost::kShortCell + cost::kShortCellPerSide / side;
-    return (euclidean ? cost::kCellEuclidean : cost::kCellTruncating) + cost::kCellPerSide / side;
+    const double partVector =
+        side < 8 && useWidestVectors() ? cost::kPartVectorCell * (8 - side) / 4.0 : 0.0;
+    return (euclidean ? cost::kCellEuclidean : cost::kCellTruncating) + cost::kCellPerSide / side +
+           partVector;
 }
 
 // A generator of the list.
@@ -310,16 +316,27 @@ double layerCost(const Layer& layer, double pixels) {
 
 }  // namespace
 
+double vectorUnitsCostFactor(VectorUnits units) {
+    // Measured on the benchmark libraries (bench/estimate_bench, "copies: ... times").
+    switch (units) {
+        case VectorUnits::Widest:
+            return 1.0;
+        case VectorUnits::Wide:
+            return 1.4;
+        case VectorUnits::Narrow:
+            break;
+    }
+    return 3.9;
+}
+
 double estimateSeconds(std::span<const Texture* const> textures) {
+    const double units = vectorUnitsCostFactor(vectorUnits());
     double nanoseconds = 0;
     for (const Texture* texture : textures) {
         const double pixels = static_cast<double>(texture->image.width) * texture->image.height;
         double perPixel = cost::kClear;
         for (const Layer& layer : texture->layers) perPixel += layerCost(layer, pixels);
-        if (texture->layers.size() > 1) {
-            perPixel += cost::kStackedLayer * static_cast<double>(texture->layers.size() - 1);
-        }
-        nanoseconds += cost::kTexture + perPixel * pixels;
+        nanoseconds += cost::kTexture + cost::kMachineMiddle * units * perPixel * pixels;
     }
     return nanoseconds * 1e-9;
 }

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "engine/texture.h"
+#include "engine/vector_units.h"
 #include "engine/work_control.h"
 
 namespace kvl {
@@ -22,6 +23,10 @@ bool generateTextures(std::span<Texture* const> textures, WorkControl* control =
 // kind, from their sizes, kinds and layer counts alone: cheap enough to compute before
 // starting, close enough to tell a long job from a short one.
 double estimateSeconds(std::span<const Texture* const> textures);
+
+// How much the per-pixel costs behind estimateSeconds are multiplied by for the copies of the
+// inner loops for these vector units (1 for the widest, which the costs were measured with).
+double vectorUnitsCostFactor(VectorUnits units);
 
 // What a batch that writes its results does with each texture once it is generated.
 struct BatchOutput {

@@ -10,6 +10,7 @@
 #include "engine/pipeline.h"
 #include "engine/reference/pipeline.h"
 #include "engine/texture_library.h"
+#include "engine/vector_units.h"
 #include "files/library_file.h"
 #include "testsupport/five_layers.h"
 #include "testsupport/random_texture.h"
@@ -230,22 +231,35 @@ TEST(EstimateSeconds, LayersWithoutWorkCostNextToNothing) {
     EXPECT_EQ(estimateSeconds(std::span<const Texture* const>{}), 0.0);
 }
 
+// The copies for narrower vector units take longer, and the estimate says so.
+TEST(EstimateSeconds, NarrowerVectorUnitsAreEstimatedLonger) {
+    const Texture five = fiveLayerTexture();
+    std::vector<VectorUnits> levels = vectorUnitsOfThisProcessor();
+    double wider = 0;
+    for (auto units = levels.rbegin(); units != levels.rend(); ++units) {
+        const VectorUnitsAtMost limited(*units);
+        const double estimate = estimateOf(five);
+        EXPECT_GT(estimate, wider) << vectorUnitsName(*units);
+        wider = estimate;
+    }
+}
+
 // Against times measured on the machine the costs were calibrated on (15-core AMD EPYC, the fast
-// engine on one core, bench/library_bench and bench/generate_bench): within a factor of 2. The
-// times are recorded numbers; nothing is timed here.
+// engine on one core with its AVX-512 copies, bench/library_bench and bench/generate_bench):
+// within a factor of 2. The times are recorded numbers; nothing is timed here.
 TEST(EstimateSeconds, WithinAFactorOfTwoOfRecordedTimes) {
     TextureLibrary large;
     LibraryFile file(KVL_TESTDATA_DIR "/large.kvl", large);
     ASSERT_EQ(file.load(), StatusOk);
     std::vector<const Texture*> batch;
     for (int i = 0; i < large.textureCount; ++i) batch.push_back(&large.at(i));
-    const double largeSeconds = 0.141;  // large.kvl, 128 textures
+    const double largeSeconds = 0.113;  // large.kvl, 128 textures
     EXPECT_GT(estimateSeconds(batch), largeSeconds / 2);
     EXPECT_LT(estimateSeconds(batch), largeSeconds * 2);
 
     // generate_bench's FiveLayers/512.
     const Texture five = fiveLayerTexture();
-    const double fiveSeconds = 0.0080;
+    const double fiveSeconds = 0.0071;
     EXPECT_GT(estimateOf(five), fiveSeconds / 2);
     EXPECT_LT(estimateOf(five), fiveSeconds * 2);
 }

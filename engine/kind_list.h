@@ -19,29 +19,29 @@
 // name by its spaces and case.
 // clang-format off
 #define KVL_LAYER_KINDS(G, F, P) \
-    G(SolidColor, 0, solidColor, prepareSolidColor, 0.20, "Solid colour", "One colour over the whole layer: a tint, a brightness offset or a mask") \
-    G(HashNoise, 1, hashNoise, prepareHashNoise, 0.30, "Hash noise", "A hashed value per pixel: small steps draw diagonal streaks, large steps noise") \
+    G(SolidColor, 0, solidColor, prepareSolidColor, 0.11, "Solid colour", "One colour over the whole layer: a tint, a brightness offset or a mask") \
+    G(HashNoise, 1, hashNoise, prepareHashNoise, 0.15, "Hash noise", "A hashed value per pixel: small steps draw diagonal streaks, large steps noise") \
     G(ValueNoise, 2, valueNoise, prepareValueNoise, 0.22, "Value noise", "Smooth clouds of up to five octaves, each channel with its own octaves and seed") \
     G(CellNoise, 3, cellNoise, prepareCellNoise, 0.22, "Cell noise", "Cells around random points: dark at the points, bright at the borders between cells") \
-    G(Plasma, 4, plasma, preparePlasma, 2.0, "Plasma", "Sine and cosine waves summed and folded into a ramp from a start to an end colour") \
-    G(RadialGlow, 5, radialGlow, prepareRadialGlow, 4.2, "Radial glow", "A spot of colour in the centre that fades towards the edges, or rings of colour") \
-    G(CosineBands, 6, cosineBands, prepareCosineBands, 0.75, "Cosine bands", "Two cosine waves of two colours, each across or along the lines") \
-    G(Text, 7, text, prepareText, 2.6, "Text", "One line of text in one colour and typeface") \
-    G(XorPattern, 8, xorPattern, prepareXorPattern, 0.33, "XOR pattern", "The XOR of the two pixel coordinates, XORed with a colour") \
-    F(Grayscale, 100, grayscale, 0.90, "Greyscale", "Turns the picture so far grey: each pixel the mean of its three channels") \
+    G(Plasma, 4, plasma, preparePlasma, 1.0, "Plasma", "Sine and cosine waves summed and folded into a ramp from a start to an end colour") \
+    G(RadialGlow, 5, radialGlow, prepareRadialGlow, 3.5, "Radial glow", "A spot of colour in the centre that fades towards the edges, or rings of colour") \
+    G(CosineBands, 6, cosineBands, prepareCosineBands, 0.85, "Cosine bands", "Two cosine waves of two colours, each across or along the lines") \
+    G(Text, 7, text, prepareText, 2.3, "Text", "One line of text in one colour and typeface") \
+    G(XorPattern, 8, xorPattern, prepareXorPattern, 0.18, "XOR pattern", "The XOR of the two pixel coordinates, XORed with a colour") \
+    F(Grayscale, 100, grayscale, 1.1, "Greyscale", "Turns the picture so far grey: each pixel the mean of its three channels") \
     F(Polar, 101, polar, 1.4, "Polar", "Wraps the picture so far around its centre: lines become rays") \
-    F(BlurDiamond, 102, builtInKernelFilter, 0.37, "Diamond blur", "Blurs the picture so far over a 5x5 diamond") \
-    F(MotionBlur, 103, builtInKernelFilter, 0.37, "Motion blur", "Blurs the picture so far along the diagonal, over 9 pixels") \
-    F(DiagonalEdges, 104, builtInKernelFilter, 0.37, "Diagonal edges", "Keeps the edges across the diagonal; flat areas turn black") \
-    F(EdgeDetect, 105, builtInKernelFilter, 0.37, "Edge detect", "Keeps the edges of the picture so far; flat areas turn black") \
-    F(Sharpen, 106, builtInKernelFilter, 0.37, "Sharpen", "Sharpens the picture so far over 3x3 pixels") \
-    F(SharpenWide, 107, builtInKernelFilter, 0.37, "Wide sharpen", "Sharpens the picture so far over 5x5 pixels") \
-    F(ReverseSharpen, 108, builtInKernelFilter, 0.37, "Reverse sharpen", "The neighbours minus seven times the pixel: flat areas stay, details invert") \
-    F(Emboss, 109, builtInKernelFilter, 0.37, "Emboss", "Raises the picture so far in relief over 3x3 pixels, around grey 128") \
-    F(EmbossWide, 110, builtInKernelFilter, 0.37, "Wide emboss", "Raises the picture so far in relief over 5x5 pixels, around grey 128") \
-    F(Blur, 111, builtInKernelFilter, 0.37, "Blur", "Blurs the picture so far over 3x3 pixels") \
-    F(BlurWide, 112, builtInKernelFilter, 0.37, "Wide blur", "Blurs the picture so far over 9x9 pixels") \
-    P(Convolution, 150, convolution, convolution, 0.37, "Convolution", "Filters the picture so far with a 3x3 kernel, divisor and bias of your own")
+    F(BlurDiamond, 102, builtInKernelFilter, 0.33, "Diamond blur", "Blurs the picture so far over a 5x5 diamond") \
+    F(MotionBlur, 103, builtInKernelFilter, 0.33, "Motion blur", "Blurs the picture so far along the diagonal, over 9 pixels") \
+    F(DiagonalEdges, 104, builtInKernelFilter, 0.33, "Diagonal edges", "Keeps the edges across the diagonal; flat areas turn black") \
+    F(EdgeDetect, 105, builtInKernelFilter, 0.33, "Edge detect", "Keeps the edges of the picture so far; flat areas turn black") \
+    F(Sharpen, 106, builtInKernelFilter, 0.33, "Sharpen", "Sharpens the picture so far over 3x3 pixels") \
+    F(SharpenWide, 107, builtInKernelFilter, 0.33, "Wide sharpen", "Sharpens the picture so far over 5x5 pixels") \
+    F(ReverseSharpen, 108, builtInKernelFilter, 0.33, "Reverse sharpen", "The neighbours minus seven times the pixel: flat areas stay, details invert") \
+    F(Emboss, 109, builtInKernelFilter, 0.33, "Emboss", "Raises the picture so far in relief over 3x3 pixels, around grey 128") \
+    F(EmbossWide, 110, builtInKernelFilter, 0.33, "Wide emboss", "Raises the picture so far in relief over 5x5 pixels, around grey 128") \
+    F(Blur, 111, builtInKernelFilter, 0.33, "Blur", "Blurs the picture so far over 3x3 pixels") \
+    F(BlurWide, 112, builtInKernelFilter, 0.33, "Wide blur", "Blurs the picture so far over 9x9 pixels") \
+    P(Convolution, 150, convolution, convolution, 0.33, "Convolution", "Filters the picture so far with a 3x3 kernel, divisor and bias of your own")
 // clang-format on
 
 // The fields of each block, one row each, in record order:

@@ -17,7 +17,7 @@ bool encodePreviewPng(const ImageBuffer& image, std::vector<std::uint8_t>& png);
 // calibrated on (bench/estimate_bench measures both beside each other): compression does
 // about the same work per pixel whatever the picture shows, and the pictures of the
 // benchmark libraries take about 1.2 bytes per pixel.
-inline constexpr double PngNanosecondsPerPixel = 220;
+inline constexpr double PngNanosecondsPerPixel = 250;
 inline constexpr double PngBytesPerPixel = 1.2;
 
 // The seconds encodePreviewPng is expected to take for a picture of that size, on one core.
