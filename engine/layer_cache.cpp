@@ -24,6 +24,20 @@ std::size_t sharedPrefix(const std::vector<Layer>& a, const std::vector<Layer>& 
     return i;
 }
 
+// `to` made a copy of `from`, in blocks split over the cores as a pass is: between two layers
+// the copy is all there is to do, and on one thread it would keep every other core waiting.
+void copyBytes(const std::vector<std::uint8_t>& from, std::vector<std::uint8_t>& to,
+               const LineRun& run) {
+    to.resize(from.size());
+    constexpr std::size_t Block = std::size_t{1} << 16;
+    const int blocks = static_cast<int>((from.size() + Block - 1) / Block);
+    forEachLineBlock(blocks, 1, LineRun{run.parallel, nullptr}, [&](int first, int end) {
+        const std::size_t begin = static_cast<std::size_t>(first) * Block;
+        const std::size_t stop = std::min(from.size(), static_cast<std::size_t>(end) * Block);
+        std::memcpy(to.data() + begin, from.data() + begin, stop - begin);
+    });
+}
+
 }  // namespace
 
 std::size_t LayerCache::bytesHeld() const {
@@ -67,7 +81,7 @@ void LayerCache::dropAfter(std::size_t layers) {
 }
 
 void LayerCache::keep(std::size_t layers, const std::vector<std::uint8_t>& image, std::size_t count,
-                      std::size_t room) {
+                      std::size_t room, const LineRun& run) {
     if (!wanted(layers, count, room)) return;
     std::vector<std::uint8_t> buffer;
     if (!spare_.empty()) {
@@ -85,7 +99,7 @@ void LayerCache::keep(std::size_t layers, const std::vector<std::uint8_t>& image
         buffer = std::move(victim->pixels);
         checkpoints_.erase(victim);
     }
-    buffer.assign(image.begin(), image.end());
+    copyBytes(image, buffer, run);
     const auto at = std::find_if(checkpoints_.begin(), checkpoints_.end(),
                                  [layers](const Checkpoint& c) { return c.layers > layers; });
     checkpoints_.insert(at, Checkpoint{layers, std::move(buffer), ++clock_});
@@ -144,11 +158,11 @@ bool LayerCache::generate(Texture& texture, const LineRun& run) {
     } else {
         resumedAt_ = from->layers;
         from->used = ++clock_;
-        image.pixels.assign(from->pixels.begin(), from->pixels.end());
+        copyBytes(from->pixels, image.pixels, run);
     }
     for (std::size_t layer = resumedAt_; layer < count; ++layer) {
         if (!generateLayers(texture, layer, layer + 1, run)) return false;
-        keep(layer + 1, image.pixels, count, room);
+        keep(layer + 1, image.pixels, count, room, run);
     }
     return true;
 }

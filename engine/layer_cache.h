@@ -73,7 +73,7 @@ class LayerCache {
     // How many images of `imageBytes` fit beside the stack copy.
     std::size_t imageRoom(std::size_t imageBytes) const;
     void keep(std::size_t layers, const std::vector<std::uint8_t>& image, std::size_t count,
-              std::size_t room);
+              std::size_t room, const LineRun& run);
     // Drops every checkpoint after `layers` layers, keeping their buffers for reuse.
     void dropAfter(std::size_t layers);
 
