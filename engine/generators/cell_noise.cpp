@@ -184,6 +184,37 @@ KVL_WIDEST inline void insertWidest(__m512d s, __m512d& f1, __m512d& f2, __m512d
     f3 = _mm512_min_pd(high2, f3);
 }
 
+// Eight positions from v, in the lanes given: those after a run's end are neither read nor
+// written.
+template <int Metric, bool PerPosition>
+KVL_WIDEST inline void eightCellValues(const __m512d* xs, const double* const* xt,
+                                       const double* const* yt, double first, int v, __mmask8 lanes,
+                                       std::uint8_t* values) {
+    __m512d f1 = _mm512_set1_pd(first), f2 = f1, f3 = f1;
+    for (int k = 0; k < 9; ++k) {
+        const __m512d x = PerPosition ? _mm512_maskz_loadu_pd(lanes, xt[k] + v) : xs[k];
+        const __m512d y = _mm512_maskz_loadu_pd(lanes, yt[k] + v);
+        __m512d s;
+        if constexpr (Metric == static_cast<int>(CellMetric::Chebyshev)) {
+            s = _mm512_max_pd(y, x);
+        } else {
+            s = _mm512_add_pd(x, y);
+        }
+        insertWidest(s, f1, f2, f3);
+    }
+    if constexpr (Metric == static_cast<int>(CellMetric::Euclidean)) {
+        f1 = _mm512_sqrt_pd(f1);
+        f2 = _mm512_sqrt_pd(f2);
+        f3 = _mm512_sqrt_pd(f3);
+    }
+    const __m512d denominator = _mm512_add_pd(f3, f2);
+    const __mmask8 zero = _mm512_cmp_pd_mask(denominator, _mm512_setzero_pd(), _CMP_EQ_OQ);
+    const __m512d safe = _mm512_mask_blend_pd(zero, denominator, _mm512_set1_pd(1.0));
+    const __m512d value = _mm512_div_pd(_mm512_mul_pd(f1, _mm512_set1_pd(510.0)), safe);
+    // The truncated values are 0 .. 255 (and 0 in the lanes left out): their low bytes.
+    _mm_mask_storeu_epi8(values + v, lanes, _mm256_cvtepi32_epi8(_mm512_cvttpd_epi32(value)));
+}
+
 template <int Metric, bool PerPosition>
 KVL_WIDEST void valuesWidest(const double* const* xt, const double* const* yt, double first,
                              int begin, int end, std::uint8_t* values) {
@@ -191,32 +222,16 @@ KVL_WIDEST void valuesWidest(const double* const* xt, const double* const* yt, d
     if constexpr (!PerPosition) {
         for (int k = 0; k < 9; ++k) xs[k] = _mm512_set1_pd(xt[k][0]);
     }
-    for (int v = begin; v < end; v += 8) {
+    int v = begin;
+    // Two groups at a time: their chains of comparisons are independent, so they overlap.
+    for (; v + 16 <= end; v += 16) {
+        eightCellValues<Metric, PerPosition>(xs, xt, yt, first, v, 0xFF, values);
+        eightCellValues<Metric, PerPosition>(xs, xt, yt, first, v + 8, 0xFF, values);
+    }
+    for (; v < end; v += 8) {
         const int count = end - v < 8 ? end - v : 8;
-        const __mmask8 lanes = static_cast<__mmask8>((1u << count) - 1u);
-        __m512d f1 = _mm512_set1_pd(first), f2 = f1, f3 = f1;
-        for (int k = 0; k < 9; ++k) {
-            const __m512d x = PerPosition ? _mm512_maskz_loadu_pd(lanes, xt[k] + v) : xs[k];
-            const __m512d y = _mm512_maskz_loadu_pd(lanes, yt[k] + v);
-            __m512d s;
-            if constexpr (Metric == static_cast<int>(CellMetric::Chebyshev)) {
-                s = _mm512_max_pd(y, x);
-            } else {
-                s = _mm512_add_pd(x, y);
-            }
-            insertWidest(s, f1, f2, f3);
-        }
-        if constexpr (Metric == static_cast<int>(CellMetric::Euclidean)) {
-            f1 = _mm512_sqrt_pd(f1);
-            f2 = _mm512_sqrt_pd(f2);
-            f3 = _mm512_sqrt_pd(f3);
-        }
-        const __m512d denominator = _mm512_add_pd(f3, f2);
-        const __mmask8 zero = _mm512_cmp_pd_mask(denominator, _mm512_setzero_pd(), _CMP_EQ_OQ);
-        const __m512d safe = _mm512_mask_blend_pd(zero, denominator, _mm512_set1_pd(1.0));
-        const __m512d value = _mm512_div_pd(_mm512_mul_pd(f1, _mm512_set1_pd(510.0)), safe);
-        // The truncated values are 0 .. 255 (and 0 in the lanes left out): their low bytes.
-        _mm_mask_storeu_epi8(values + v, lanes, _mm256_cvtepi32_epi8(_mm512_cvttpd_epi32(value)));
+        eightCellValues<Metric, PerPosition>(xs, xt, yt, first, v,
+                                             static_cast<__mmask8>((1u << count) - 1u), values);
     }
 }
 #endif
