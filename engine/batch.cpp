@@ -326,7 +326,7 @@ double vectorUnitsCostFactor(VectorUnits units) {
         case VectorUnits::Narrow:
             break;
     }
-    return 3.9;
+    return 4.5;
 }
 
 double estimateSeconds(std::span<const Texture* const> textures) {
