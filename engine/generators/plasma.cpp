@@ -61,6 +61,7 @@ class PlasmaLines final : public LineGenerator {
         const int height = height_;
         const std::uint8_t* pairLow = pairLow_.data();
         const std::uint32_t* colour = colour_;
+        if (height <= 0) return;  // lines without pixels: nothing to write, not even a last one
         for (int u = first; u < end; ++u) {
             const std::int64_t ra = u == 0 ? phaseA_ : (phaseA_ + u) % height;
             const std::int64_t rb = u == 0 ? phaseB_ : (phaseB_ + 2 * std::int64_t{u}) % height;
