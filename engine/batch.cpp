@@ -169,6 +169,10 @@ namespace {
 namespace cost {
 constexpr double kTexture = 1000;  // ns per texture, whatever its size
 constexpr double kClear = 0.03;
+// The costs here were measured while the shared machine ran at the fast end of its range; its
+// speed moves by about a quarter either way with the other work on it, and the estimate aims at
+// the middle.
+constexpr double kMachineMiddle = 1.15;
 // Generators, beyond their kinds' fixed costs
 constexpr double kHashChannel = 0.13;
 constexpr double kValueChannel = 0.34, kValueOctave = 0.32;
@@ -176,10 +180,6 @@ constexpr double kValueChannel = 0.34, kValueOctave = 0.32;
 // whole-line path.
 constexpr double kCellEuclidean = 1.4, kCellTruncating = 1.8, kCellPerSide = 9.4;
 constexpr double kShortCell = 5.5, kShortCellPerSide = 12;
-// The costs here were measured while the shared machine ran at the fast end of its range; its
-// speed moves by about a quarter either way with the other work on it, and the estimate aims at
-// the middle.
-constexpr double kMachineMiddle = 1.15;
 // Cells of four to seven positions fill part of an eight-lane vector only: at d = 4 this much
 // more, and less as d nears 8.
 constexpr double kPartVectorCell = 2.8;
