@@ -23,11 +23,6 @@ VectorUnits available() {
     return units;
 }
 
-std::atomic<VectorUnits>& limit() {
-    static std::atomic<VectorUnits> most{VectorUnits::Widest};
-    return most;
-}
-
 }  // namespace
 
 namespace detail {
@@ -35,10 +30,8 @@ namespace detail {
 std::atomic<int> unitsInUse{-1};
 
 VectorUnits findUnitsInUse() {
-    const VectorUnits most = limit().load(std::memory_order_relaxed);
-    const VectorUnits units = most < available() ? most : available();
-    unitsInUse.store(static_cast<int>(units), std::memory_order_relaxed);
-    return units;
+    unitsInUse.store(static_cast<int>(available()), std::memory_order_relaxed);
+    return available();
 }
 
 }  // namespace detail
@@ -52,8 +45,8 @@ std::vector<VectorUnits> vectorUnitsOfThisProcessor() {
 }
 
 void limitVectorUnits(VectorUnits most) {
-    limit().store(most, std::memory_order_relaxed);
-    detail::findUnitsInUse();
+    const VectorUnits units = most < available() ? most : available();
+    detail::unitsInUse.store(static_cast<int>(units), std::memory_order_relaxed);
 }
 
 const char* vectorUnitsName(VectorUnits units) {

@@ -16,8 +16,8 @@ namespace kvl {
 enum class VectorUnits { Narrow, Wide, Widest };  // SSE2, AVX2, AVX-512
 
 namespace detail {
-// The units in use, or -1 before the processor has been asked: read before every inner loop,
-// so it is one load rather than a call.
+// The units in use (the processor's, or fewer as limitVectorUnits asked), or -1 before the
+// processor has been asked: read before every inner loop, so it is one load rather than a call.
 extern std::atomic<int> unitsInUse;
 VectorUnits findUnitsInUse();
 }  // namespace detail
