@@ -5,12 +5,13 @@
 #include <cstdint>
 #include <optional>
 
-#include "engine/generators/cell_noise.h"
 #include "engine/layer.h"
 
 namespace kvl::reference {
 
-// The three distances between the pixel (x, y) and the point (px, py).
+// The three distances between the pixel (x, y) and the point (px, py): metric 1 (Manhattan)
+// |trunc(x - px)| + |trunc(y - py)|, metric 2 (Chebyshev) the larger of trunc(|x - px|) and
+// trunc(|y - py|), any other metric (Euclidean) the square root of the sum of squares.
 double euclideanDistance(double x, double y, double px, double py);
 double manhattanDistance(double x, double y, double px, double py);
 double chebyshevDistance(double x, double y, double px, double py);
@@ -18,7 +19,8 @@ double chebyshevDistance(double x, double y, double px, double py);
 // The value 0 .. 255 of the pixel (x, y) for cells of side d on an image of `size` positions
 // along x, or no value when F2 + F3 is 0 (several points at distance 0, as the truncating
 // measures give on cells of side 1). A side below 1 also gives no value: its cells hold no
-// points to measure.
+// points to measure. So does a pixel far outside any image (or not a number), which lies in no
+// cell that a 32-bit integer numbers.
 std::optional<double> cellValue(float x, float y, std::int32_t size, std::int32_t d,
                                 std::int32_t seed, std::int32_t metric);
 

@@ -1,6 +1,5 @@
 #include "engine/reference/cosine_bands.h"
 
-#include <algorithm>
 #include <cmath>
 
 #include "engine/reference/pixel_loop.h"
@@ -9,22 +8,12 @@ namespace kvl::reference {
 
 namespace {
 
-// 2 pi rounded to single precision. Being slightly above 2 pi, it keeps wave A just short of
-// 1 at its crests.
-constexpr double kTwoPiSingle = 6.2831854820251465;
+// 2 pi rounded to single precision, derived here rather than typed in: a little above 2 pi,
+// which keeps wave A just short of 1 at its crests.
+constexpr double kTwoPiSingle = static_cast<float>(6.283185307179586);
+static_assert(kTwoPiSingle == 6.2831854820251465);
 
 }  // namespace
-
-// Both waves divide by the height, also when they follow the line u.
-double cosineBandsWeightA(int c, int height, std::uint8_t frequency) {
-    return 0.5 - 0.5 * std::cos(static_cast<double>(c) / height * kTwoPiSingle * frequency);
-}
-
-double cosineBandsWeightB(int c, int height, std::uint8_t frequency) {
-    const double w =
-        (std::cos(static_cast<double>(c) / height * kTwoPiSingle * frequency) + 1.0) * 0.5;
-    return static_cast<float>(w);
-}
 
 void generateCosineBands(int width, int height, const CosineBandsParams& block, std::uint8_t* out) {
     const int colourA[3] = {block.bandsRedA, block.bandsGreenA, block.bandsBlueA};
@@ -32,12 +21,18 @@ void generateCosineBands(int width, int height, const CosineBandsParams& block, 
     forEachPixel(width, height, out, [&](int u, int v, std::uint8_t* rgb) {
         const int cA = block.bandsAlongA != 0 ? v : u;
         const int cB = block.bandsAlongB != 0 ? v : u;
-        const double wA = cosineBandsWeightA(cA, height, block.bandsFrequencyA);
-        const double wB = cosineBandsWeightB(cB, height, block.bandsFrequencyB);
-        for (int c = 0; c < 3; ++c) {
-            // Both weights lie in 0 .. 1, so each product fits a byte before the sum.
-            const int x = static_cast<int>(colourA[c] * wA) + static_cast<int>(colourB[c] * wB);
-            rgb[c] = static_cast<std::uint8_t>(std::min(x, 255));
+        const double angleA =
+            static_cast<double>(cA) / height * kTwoPiSingle * block.bandsFrequencyA;
+        const double wA = 0.5 - 0.5 * std::cos(angleA);
+        const double angleB =
+            static_cast<double>(cB) / height * kTwoPiSingle * block.bandsFrequencyB;
+        const float wB = static_cast<float>((std::cos(angleB) + 1.0) * 0.5);
+        for (int k = 0; k < 3; ++k) {
+            // Both weights lie in 0 .. 1: each truncated term is a byte before the sum.
+            const int termA = static_cast<int>(colourA[k] * wA);
+            const int termB = static_cast<int>(colourB[k] * static_cast<double>(wB));
+            const int x = termA + termB;
+            rgb[k] = static_cast<std::uint8_t>(x > 255 ? 255 : x);
         }
     });
 }

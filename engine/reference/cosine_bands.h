@@ -7,11 +7,11 @@
 
 namespace kvl::reference {
 
-// The two weights at coordinate c (u or v, whichever the wave follows).
-double cosineBandsWeightA(int c, int height, std::uint8_t frequency);
-double cosineBandsWeightB(int c, int height, std::uint8_t frequency);  // rounded to single
-
-// Channel k is trunc(colourA_k * wA) + trunc(colourB_k * wB), cut to 255.
+// With T = 2pi rounded to single precision and c the coordinate each wave follows (v along the
+// lines, u across them), both divided by the height H:
+//   wA = 0.5 - 0.5 * cos(c / H * T * frequencyA),
+//   wB = single((cos(c / H * T * frequencyB) + 1) * 0.5),
+// and channel k is trunc(colourA_k * wA) + trunc(colourB_k * wB), cut to 255.
 void generateCosineBands(int width, int height, const CosineBandsParams& block, std::uint8_t* out);
 
 }  // namespace kvl::reference

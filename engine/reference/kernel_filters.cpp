@@ -1,10 +1,8 @@
 #include "engine/reference/kernel_filters.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <iterator>
-#include <vector>
 
 #include "engine/reference/convolve.h"
 
@@ -12,46 +10,122 @@ namespace kvl::reference {
 
 namespace {
 
-// One built-in kernel: side n, divisor, bias, and the weight of kernel row i, column j (row i
-// weights line u + i - half, column j position v + j - half).
+// Kernel row i weights line u + i - half, column j position v + j - half.
+constexpr std::int8_t kBlurDiamond[] = {
+    0, 0, 1, 0, 0,  //
+    0, 1, 1, 1, 0,  //
+    1, 1, 1, 1, 1,  //
+    0, 1, 1, 1, 0,  //
+    0, 0, 1, 0, 0,  //
+};
+// 1 on the main diagonal.
+constexpr std::int8_t kMotionBlur[] = {
+    1, 0, 0, 0, 0, 0, 0, 0, 0,  //
+    0, 1, 0, 0, 0, 0, 0, 0, 0,  //
+    0, 0, 1, 0, 0, 0, 0, 0, 0,  //
+    0, 0, 0, 1, 0, 0, 0, 0, 0,  //
+    0, 0, 0, 0, 1, 0, 0, 0, 0,  //
+    0, 0, 0, 0, 0, 1, 0, 0, 0,  //
+    0, 0, 0, 0, 0, 0, 1, 0, 0,  //
+    0, 0, 0, 0, 0, 0, 0, 1, 0,  //
+    0, 0, 0, 0, 0, 0, 0, 0, 1,  //
+};
+// -1, -2, 6, -2, -1 on the main diagonal.
+constexpr std::int8_t kDiagonalEdges[] = {
+    -1, 0,  0, 0,  0,   //
+    0,  -2, 0, 0,  0,   //
+    0,  0,  6, 0,  0,   //
+    0,  0,  0, -2, 0,   //
+    0,  0,  0, 0,  -1,  //
+};
+constexpr std::int8_t kEdgeDetect[] = {
+    -1, -1, -1,  //
+    -1, 8,  -1,  //
+    -1, -1, -1,  //
+};
+constexpr std::int8_t kSharpen[] = {
+    -1, -1, -1,  //
+    -1, 9,  -1,  //
+    -1, -1, -1,  //
+};
+constexpr std::int8_t kSharpenWide[] = {
+    -1, -1, -1, -1, -1,  //
+    -1, 2,  2,  2,  -1,  //
+    -1, 2,  8,  2,  -1,  //
+    -1, 2,  2,  2,  -1,  //
+    -1, -1, -1, -1, -1,  //
+};
+constexpr std::int8_t kReverseSharpen[] = {
+    1, 1,  1,  //
+    1, -7, 1,  //
+    1, 1,  1,  //
+};
+constexpr std::int8_t kEmboss[] = {
+    -1, -1, 0,  //
+    -1, 0,  1,  //
+    0,  1,  1,  //
+};
+constexpr std::int8_t kEmbossWide[] = {
+    -1, -1, -1, -1, 0,  //
+    -1, -1, -1, 0,  1,  //
+    -1, -1, 0,  1,  1,  //
+    -1, 0,  1,  1,  1,  //
+    0,  1,  1,  1,  1,  //
+};
+constexpr std::int8_t kBlur[] = {
+    1, 1, 1,  //
+    1, 1, 1,  //
+    1, 1, 1,  //
+};
+constexpr std::int8_t kBlurWide[] = {
+    1, 1, 1, 1, 1, 1, 1, 1, 1,  //
+    1, 1, 1, 1, 1, 1, 1, 1, 1,  //
+    1, 1, 1, 1, 1, 1, 1, 1, 1,  //
+    1, 1, 1, 1, 1, 1, 1, 1, 1,  //
+    1, 1, 1, 1, 1, 1, 1, 1, 1,  //
+    1, 1, 1, 1, 1, 1, 1, 1, 1,  //
+    1, 1, 1, 1, 1, 1, 1, 1, 1,  //
+    1, 1, 1, 1, 1, 1, 1, 1, 1,  //
+    1, 1, 1, 1, 1, 1, 1, 1, 1,  //
+};
+
 struct Kernel {
     LayerKind kind;
     int side;
     int divisor;
     int bias;
-    int (*weight)(int i, int j);
+    const std::int8_t* weights;
+    std::size_t count;
 };
 
-int sign(int x) { return (x > 0) - (x < 0); }
+#define KVL_PLAIN_KERNEL(name, side, divisor, bias) \
+    { LayerKind::name, side, divisor, bias, k##name, std::size(k##name) }
 
 constexpr Kernel kKernels[] = {
-    {LayerKind::BlurDiamond, 5, 13, 0,
-     [](int i, int j) { return int(std::abs(i - 2) + std::abs(j - 2) <= 2); }},
-    {LayerKind::MotionBlur, 9, 9, 0, [](int i, int j) { return int(i == j); }},
-    {LayerKind::DiagonalEdges, 5, 1, 0,
-     [](int i, int j) {
-         const int diagonal[5] = {-1, -2, 6, -2, -1};
-         return i == j ? diagonal[i] : 0;
-     }},
-    {LayerKind::EdgeDetect, 3, 1, 0, [](int i, int j) { return i == 1 && j == 1 ? 8 : -1; }},
-    {LayerKind::Sharpen, 3, 1, 0, [](int i, int j) { return i == 1 && j == 1 ? 9 : -1; }},
-    {LayerKind::SharpenWide, 5, 8, 0,
-     [](int i, int j) {
-         if (i == 0 || j == 0 || i == 4 || j == 4) return -1;
-         return i == 2 && j == 2 ? 8 : 2;
-     }},
-    {LayerKind::ReverseSharpen, 3, 1, 0, [](int i, int j) { return i == 1 && j == 1 ? -7 : 1; }},
-    // The emboss kernels: -1 above the anti-diagonal, 0 on it, 1 below it.
-    {LayerKind::Emboss, 3, 1, 128, [](int i, int j) { return sign(i + j - 2); }},
-    {LayerKind::EmbossWide, 5, 1, 128, [](int i, int j) { return sign(i + j - 4); }},
-    {LayerKind::Blur, 3, 9, 0, [](int, int) { return 1; }},
-    {LayerKind::BlurWide, 9, 81, 0, [](int, int) { return 1; }},
+    KVL_PLAIN_KERNEL(BlurDiamond, 5, 13, 0),   KVL_PLAIN_KERNEL(MotionBlur, 9, 9, 0),
+    KVL_PLAIN_KERNEL(DiagonalEdges, 5, 1, 0),  KVL_PLAIN_KERNEL(EdgeDetect, 3, 1, 0),
+    KVL_PLAIN_KERNEL(Sharpen, 3, 1, 0),        KVL_PLAIN_KERNEL(SharpenWide, 5, 8, 0),
+    KVL_PLAIN_KERNEL(ReverseSharpen, 3, 1, 0), KVL_PLAIN_KERNEL(Emboss, 3, 1, 128),
+    KVL_PLAIN_KERNEL(EmbossWide, 5, 1, 128),   KVL_PLAIN_KERNEL(Blur, 3, 9, 0),
+    KVL_PLAIN_KERNEL(BlurWide, 9, 81, 0),
 };
 
+#undef KVL_PLAIN_KERNEL
+
+// Each kernel holds side x side weights.
+constexpr bool kernelsAreSquare() {
+    for (const Kernel& k : kKernels) {
+        if (k.count != static_cast<std::size_t>(k.side * k.side)) return false;
+    }
+    return true;
+}
+static_assert(kernelsAreSquare());
+
 const Kernel* kernelOf(LayerKind kind) {
-    const auto found = std::find_if(std::begin(kKernels), std::end(kKernels),
-                                    [kind](const Kernel& k) { return k.kind == kind; });
-    return found == std::end(kKernels) ? nullptr : found;
+    for (const Kernel& k : kKernels) {
+        if (k.kind == kind) return &k;
+    }
+    return nullptr;
 }
 
 }  // namespace
@@ -61,13 +135,7 @@ bool hasBuiltInKernel(LayerKind kind) { return kernelOf(kind) != nullptr; }
 void applyKernelFilter(LayerKind kind, ImageBuffer& image) {
     const Kernel* kernel = kernelOf(kind);
     if (kernel == nullptr) return;
-    std::vector<std::int8_t> weights;
-    for (int i = 0; i < kernel->side; ++i) {
-        for (int j = 0; j < kernel->side; ++j) {
-            weights.push_back(static_cast<std::int8_t>(kernel->weight(i, j)));
-        }
-    }
-    reference::convolve(weights.data(), static_cast<std::uint8_t>(kernel->side),
+    reference::convolve(kernel->weights, static_cast<std::uint8_t>(kernel->side),
                         static_cast<std::uint8_t>(kernel->divisor),
                         static_cast<std::uint8_t>(kernel->bias), image);
 }

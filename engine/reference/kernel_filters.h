@@ -1,8 +1,8 @@
 #pragma once
-// The plain convolution filters: the built-in kernels, kept here in a form of their own (each
-// weight as a rule of its row and column) so that the differential tests can catch a wrong
-// weight in the fast engine's table, and the layer's own 3x3 kernel, each through the plain
-// convolve.
+// The plain convolution filters: the built-in kernels, written out weight by weight as their
+// definitions list them (row 0 first), and the layer's own 3x3 kernel, each through the plain
+// convolve. The fast engine keeps its kernels in a table of its own, so that a wrong weight in
+// either shows up in the differential tests.
 
 #include "engine/layer.h"
 #include "engine/texture.h"

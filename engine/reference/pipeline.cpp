@@ -1,17 +1,15 @@
 #include "engine/reference/pipeline.h"
 
-#include <algorithm>
-#include <cmath>
 #include <iterator>
 
-#include "engine/generators/text.h"
-#include "engine/pipeline.h"
+#include "engine/reference/blend.h"
 #include "engine/reference/cell_noise.h"
 #include "engine/reference/cosine_bands.h"
 #include "engine/reference/filter.h"
 #include "engine/reference/plasma.h"
 #include "engine/reference/radial_glow.h"
 #include "engine/reference/simple.h"
+#include "engine/reference/text.h"
 #include "engine/reference/value_noise.h"
 
 namespace kvl::reference {
@@ -29,7 +27,8 @@ struct GeneratorEntry {
     GeneratorFn run;
 };
 
-// Indexed by kind code: entry i is the generator of code i.
+// Indexed by kind code: entry i is the generator of code i. The check below holds it to the list
+// of kinds (engine/kind_list.h): a generator added there and forgotten here does not compile.
 constexpr GeneratorEntry kGenerators[] = {
     {LayerKind::SolidColor, runOnBlock<generateSolidColor, &Layer::solidColor>},
     {LayerKind::HashNoise, runOnBlock<generateHashNoise, &Layer::hashNoise>},
@@ -57,7 +56,7 @@ void generateLayer(const Layer& layer, const ImageBuffer& image,
     if (GeneratorFn generator = generatorFor(layer.kind)) {
         generator(image.width, image.height, layer, layerImage.data());
     }
-    kvl::applyIntensity(image.width, image.height, layer.intensity, layerImage.data());
+    reference::applyIntensity(image.width, image.height, layer.intensity, layerImage.data());
 }
 
 void generate(Texture& texture) {
@@ -72,7 +71,7 @@ void generate(Texture& texture) {
         }
         reference::generateLayer(layer, image, layerImage);
         for (std::size_t j = 0; j < image.pixels.size(); ++j) {
-            image.pixels[j] = kvl::blendByte(layer.blendMode, image.pixels[j], layerImage[j]);
+            image.pixels[j] = reference::blendByte(layer.blendMode, image.pixels[j], layerImage[j]);
         }
     }
 }

@@ -6,8 +6,13 @@
 // The same stack, blend codes and edge cases as generate() in engine/pipeline.h: the image
 // starts black; each generator layer fills a fresh zero layer image, which is scaled by the
 // layer's intensity and blended byte by byte into the image so far; each filter layer reworks
-// the image in place. The intensity and blend steps are the engine's own applyIntensity and
-// blendByte (engine/pipeline.h), which their tests check value by value.
+// the image in place.
+//
+// It shares no generation code with the fast engine: its noise primitives, tables, weights,
+// kernels, intensity and blend steps are its own, so that a fault in either engine shows up as
+// a difference between them. It includes only the records (engine/layer.h, engine/texture.h,
+// the lists of kinds and fields) and the text rasteriser (engine/text/), which stands for the
+// drawing service; the test reference_includes_only_records holds it to that.
 
 #include <cstdint>
 #include <vector>

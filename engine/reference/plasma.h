@@ -15,8 +15,11 @@ struct PlasmaTables {
     std::vector<std::uint8_t> cosine;  // trunc(cos(theta) * (plasmaCosineA + plasmaCosineB) + 25)
 };
 
+// theta = (i * 2pi) / P for entry i, with P = width / plasmaPeriods (infinite for 0 periods).
 PlasmaTables buildPlasmaTables(int width, const PlasmaParams& block);
 
+// The tables read at four walks (two along the pixels, two along the lines), summed with the
+// offset, folded into 0 .. 255 and mapped from the start to the end colour.
 void generatePlasma(int width, int height, const PlasmaParams& block, std::uint8_t* out);
 
 }  // namespace kvl::reference

@@ -1,7 +1,7 @@
 #include "engine/reference/polar.h"
 
-#include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "engine/reference/pixel_loop.h"
@@ -10,9 +10,16 @@ namespace kvl::reference {
 
 namespace {
 
-// The reciprocal of single(pi), slightly below 1/pi: the angle pi then maps to line W-1 and
-// never to W.
-constexpr double kInvPiSingle = 0.31830987732601135;
+// The reciprocal of pi as rounded to single precision, derived here rather than typed in. It
+// lies slightly below 1/pi, so the angle pi maps to line W-1 and never to W.
+constexpr double kInversePiSingle = 1.0 / static_cast<double>(static_cast<float>(std::numbers::pi));
+static_assert(kInversePiSingle == 0.31830987732601135);
+
+int clampTo(int value, int lowest, int highest) {
+    if (value < lowest) return lowest;
+    if (value > highest) return highest;
+    return value;
+}
 
 }  // namespace
 
@@ -22,10 +29,14 @@ PolarSource polarSource(int width, int height, int u, int v) {
     const int du = u - cu;
     const int dv = v - cv;
     const double theta = std::atan2(static_cast<double>(dv), static_cast<double>(du));
-    // |a| <= cu + cu, and the distance is at most the image diagonal: both fit an int.
-    const int a = static_cast<int>(theta * cu * kInvPiSingle + cu);
+    // theta * cu, then times the constant, then plus cu; |a| <= 2 cu fits an int.
+    double line = theta * cu;
+    line = line * kInversePiSingle;
+    line = line + cu;
+    const int a = static_cast<int>(line);
+    // du^2 + dv^2 is an exact integer; the distance is at most the image diagonal.
     const int rho = static_cast<int>(std::sqrt(static_cast<double>(du * du + dv * dv)));
-    return {std::clamp(a, 0, width - 1), std::clamp(rho, 0, height - 1)};
+    return {clampTo(a, 0, width - 1), clampTo(rho, 0, height - 1)};
 }
 
 void applyPolar(ImageBuffer& image) {
@@ -34,15 +45,17 @@ void applyPolar(ImageBuffer& image) {
     const std::size_t bytes =
         std::size_t{3} * static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
     if (bytes == 0 || image.pixels.size() < bytes) return;
+    // Every scratch byte is written before it is read.
     std::vector<std::uint8_t> scratch(bytes);
-    const std::uint8_t* source = image.pixels.data();
     forEachPixel(width, height, scratch.data(), [&](int u, int v, std::uint8_t* rgb) {
         const PolarSource from = polarSource(width, height, u, v);
         const std::size_t at = 3 * (static_cast<std::size_t>(from.line) * height +
                                     static_cast<std::size_t>(from.position));
-        std::copy_n(source + at, 3, rgb);
+        rgb[0] = image.pixels[at];
+        rgb[1] = image.pixels[at + 1];
+        rgb[2] = image.pixels[at + 2];
     });
-    std::copy(scratch.begin(), scratch.end(), image.pixels.begin());
+    for (std::size_t k = 0; k < bytes; ++k) image.pixels[k] = scratch[k];
 }
 
 }  // namespace kvl::reference

@@ -7,27 +7,24 @@
 
 namespace kvl::reference {
 
-namespace {
-
-constexpr double kTwoTo63 = 9223372036854775808.0;
-
-}  // namespace
-
 std::uint8_t radialGlowByte(std::uint8_t colour, double strength) {
     const double y = colour * strength;
-    // Written so that NaN fails the test as well: an infinite or undefined product must never
-    // reach the integer conversion. The strength is never negative.
-    if (!(y < kTwoTo63)) return 0;
-    return static_cast<std::uint8_t>(static_cast<std::int64_t>(y) & 0xFF);
+    // 2^63: from there on (and for a product that is not a number) no 64-bit integer holds the
+    // truncated value. Written so that NaN fails the test too. The strength is never negative.
+    if (!(y < 9223372036854775808.0)) return 0;
+    const std::int64_t whole = static_cast<std::int64_t>(y);
+    return static_cast<std::uint8_t>(whole & 0xFF);
 }
 
 double radialGlowStrength(int width, int height, const RadialGlowParams& block, int u, int v) {
-    const int halfWidth = width / 2;
-    const int a = halfWidth - u;
+    const int a = width / 2 - u;
     const int b = height / 2 - v;
     const double d = std::sqrt(static_cast<double>(a * a + b * b));
-    // Only the width scales the distance, also along the second axis.
-    double t = d / halfWidth * block.glowFalloff / width;
+    // Divided by the half width, times the falloff, divided by the full width, in that order:
+    // the height never scales the distance.
+    double t = d / (width / 2);
+    t = t * block.glowFalloff;
+    t = t / width;
     if (t >= 1.0) {
         t = 1.0;
     } else if (t < 0.1) {
@@ -35,10 +32,14 @@ double radialGlowStrength(int width, int height, const RadialGlowParams& block, 
     }
     double s = std::fabs(std::log10(t));
     if (block.glowInvert == 1) s = 1.0 - s;
-    // The reciprocal of a zero strength is taken as infinite without dividing by zero; the
-    // byte conversion turns it into 0.
     if (block.glowReciprocal == 1) {
-        s = s == 0.0 ? std::numeric_limits<double>::infinity() : block.glowNumerator / s;
+        // A zero strength has no reciprocal: it is taken as infinite, which radialGlowByte turns
+        // into 0, rather than divided by.
+        if (s == 0.0) {
+            s = std::numeric_limits<double>::infinity();
+        } else {
+            s = block.glowNumerator / s;
+        }
     }
     return s;
 }

@@ -1,6 +1,6 @@
 #include "engine/reference/simple.h"
 
-#include "engine/noise.h"
+#include "engine/reference/noise.h"
 #include "engine/reference/pixel_loop.h"
 
 namespace kvl::reference {
@@ -15,8 +15,9 @@ void generateSolidColor(int width, int height, const SolidColorParams& block, st
 
 void generateHashNoise(int width, int height, const HashNoiseParams& block, std::uint8_t* out) {
     auto channel = [](int u, int v, std::uint8_t step) {
-        const std::int32_t arg = u + v * step;
-        return static_cast<std::uint8_t>(static_cast<int>(hashUnit(arg) * 255.0));
+        // The argument starts at the line number and grows by the step along the line.
+        const std::int32_t argument = add32(u, multiply32(v, step));
+        return static_cast<std::uint8_t>(static_cast<int>(hashUnit(argument) * 255.0));
     };
     forEachPixel(width, height, out, [&block, channel](int u, int v, std::uint8_t* rgb) {
         rgb[0] = channel(u, v, block.hashStepRed);

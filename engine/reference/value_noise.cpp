@@ -1,6 +1,6 @@
 #include "engine/reference/value_noise.h"
 
-#include "engine/noise.h"
+#include "engine/reference/noise.h"
 #include "engine/reference/pixel_loop.h"
 
 namespace kvl::reference {
