@@ -2,7 +2,7 @@
 // What the kvl-editor command line takes (editor/qt/main.cpp hands its arguments to
 // CLibraryApp, which opens them once the window shows), in plain C++ so that the manual page
 // is made without linking Qt, and `kvl-editor --help` prints the same. Keep it in step with
-// editor/qt/library_app.cpp, LibraryEditor::openFiles and editor/recovery.h.
+// editor/qt/library_app.cpp, LibraryEditor::openFiles and editor/recovery_store.h.
 
 #include <string>
 

@@ -19,7 +19,9 @@
 #include "editor/editor_usage.h"
 #include "editor/fake_host.h"
 #include "editor/library_editor.h"
-#include "editor/recovery.h"
+#include "editor/recovery_file.h"
+#include "editor/recovery_store.h"
+#include "editor/restore_offer.h"
 #include "editor/test_textures.h"
 #include "files/library_file.h"
 #include "files/texture_file.h"
@@ -130,6 +132,9 @@ TEST(EditorProgram, AKilledEditorLeavesACopyThatRestoresTheSameBytes) {
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
 
         ASSERT_TRUE(decodeRecovery(readBytes(copyPath.string()), copy));
+        // A stop signal takes the lock with it; SIGKILL leaves it, empty, for the next start.
+        const std::filesystem::path lockPath = state / "kvl" / (std::to_string(pid) + ".lock");
+        EXPECT_EQ(std::filesystem::exists(lockPath), signalNumber == SIGKILL);
         EXPECT_TRUE(copy.libraryChanged);
         EXPECT_EQ(copy.library, expected);
 
@@ -139,7 +144,7 @@ TEST(EditorProgram, AKilledEditorLeavesACopyThatRestoresTheSameBytes) {
         FakeHost host;
         LibraryEditor editor(library, host);
         host.restoreAnswers.push_back(true);
-        ASSERT_TRUE(offerLeftCopy(store, editor, host));
+        ASSERT_TRUE(offerLeftCopies(store, editor, host).restored);
         std::vector<const Texture*> textures;
         for (int i = 0; i < library.size(); ++i) textures.push_back(&library.at(i));
         Bytes restored;
