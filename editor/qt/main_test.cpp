@@ -11,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -256,6 +258,75 @@ TEST(EditorProgram, AStopDuringTheRestoreQuestionKeepsTheCopy) {
         RecoveryStore store(copies);
         EXPECT_TRUE(store.claimLeftCopy());
     }
+}
+
+// Two copies, each with a changed library of its own: the editor restores the newest, and an
+// editor started for the other restores that one, so that both libraries are back, each in a
+// window of its own, and the copies left are gone. (The question is skipped here as the editor
+// started for a waiting copy skips it: the answer was Restore.)
+TEST(EditorProgram, EachWaitingLibraryComesBackInAnEditorOfItsOwn) {
+    TempFolder folder;
+    const std::filesystem::path state = folder.file("state");
+    const std::filesystem::path copies = state / "kvl";
+    std::filesystem::create_directories(copies);
+    const auto libraryOf = [](int count) {
+        TextureLibrary library;
+        for (int i = 0; i < count; ++i) library.append().setSize(32, 32);
+        std::vector<const Texture*> textures;
+        for (int i = 0; i < library.size(); ++i) textures.push_back(&library.at(i));
+        Bytes bytes;
+        EXPECT_EQ(encodeLibraryBytes(textures, bytes), EncodeStatus::Ok);
+        return bytes;
+    };
+    const std::vector<Bytes> libraries = {libraryOf(1), libraryOf(2)};
+    for (int i = 0; i < 2; ++i) {
+        RecoveryCopy copy;
+        copy.libraryChanged = true;
+        copy.library = libraries[static_cast<std::size_t>(i)];
+        writeBytes((copies / (std::to_string(999999990 + i) + ".recovery")).string(),
+                   encodeRecovery(copy));
+    }
+    const pid_t pid =
+        startEditor({}, {"XDG_STATE_HOME=" + state.string(), "KVL_EDITOR_RESTORE_WAITING=1"});
+    ASSERT_GT(pid, 0);
+    // The copies of the two editors now running, by process number.
+    std::map<pid_t, RecoveryCopy> running;
+    const auto bothBack = [&] {
+        running.clear();
+        for (const auto& entry : std::filesystem::directory_iterator(copies)) {
+            const std::string name = entry.path().filename().string();
+            RecoveryCopy copy;
+            if (name.starts_with("99999999") || !name.ends_with(".recovery") ||
+                !decodeRecovery(readBytes(entry.path().string()), copy)) {
+                continue;
+            }
+            running[static_cast<pid_t>(std::stol(name))] = copy;
+        }
+        return running.size() == 2;
+    };
+    const bool back = whileRunning(pid, bothBack);
+    for (const auto& [process, copy] : running) {
+        if (process != pid) kill(process, SIGTERM);
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    // The other is no child of this process: it is gone once its number is.
+    for (const auto& [process, copy] : running) {
+        for (int i = 0; i < 1000 && process != pid && kill(process, 0) == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ASSERT_TRUE(back);
+    std::vector<Bytes> restored;
+    for (const auto& [process, copy] : running) {
+        EXPECT_TRUE(copy.libraryChanged);
+        restored.push_back(copy.library);
+    }
+    for (const Bytes& library : libraries) {
+        EXPECT_EQ(std::count(restored.begin(), restored.end(), library), 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(copies / "999999990.recovery"));
+    EXPECT_FALSE(std::filesystem::exists(copies / "999999991.recovery"));
 }
 
 // Two editors running at once keep a copy each; while one runs its copy is never offered, and
