@@ -22,8 +22,12 @@ namespace kvl {
 
 namespace {
 
-// Set for an editor started to restore the copies another one could not hold.
+// Set for an editor started to restore the copies another one could not hold: how many editors
+// were started so, one after the other, this one included.
 constexpr const char* RestoreVariable = "KVL_EDITOR_RESTORE_WAITING";
+// The most editors one start leads to, so that no folder of copies opens windows without end;
+// what waits beyond is offered at the next start.
+constexpr int MostEditorsStartedToRestore = 8;
 
 }  // namespace
 
@@ -86,19 +90,20 @@ bool CLibraryApp::initInstance() {
     }
     // An editor started by another one to restore what that one could not hold restores
     // without asking again.
-    const bool restoreWithoutAsking = qEnvironmentVariableIsSet(RestoreVariable);
+    const int started = qEnvironmentVariableIntValue(RestoreVariable);
+    const bool restoreWithoutAsking = started > 0;
     qunsetenv(RestoreVariable);
     // The copies left by editors that stopped are offered first; the files named wait for it.
-    QTimer::singleShot(0, &window, [this, &window, &session, files, restoreWithoutAsking] {
+    QTimer::singleShot(0, &window, [this, &window, &session, files, started, restoreWithoutAsking] {
         if (!session) return;  // stopping
         const RestoreOutcome outcome =
             offerLeftCopies(session->store(), window.editor(), host_, restoreWithoutAsking);
         // Each further library comes back in an editor of its own, which takes the next.
-        if (outcome.waiting > 0) {
+        if (outcome.waiting > 0 && started < MostEditorsStartedToRestore) {
             QProcess editor;
             editor.setProgram(QCoreApplication::applicationFilePath());
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            environment.insert(QString::fromLatin1(RestoreVariable), QStringLiteral("1"));
+            environment.insert(QString::fromLatin1(RestoreVariable), QString::number(started + 1));
             editor.setProcessEnvironment(environment);
             editor.startDetached();
         }
