@@ -98,10 +98,14 @@ void setLockRemovedOnSecondStop(const std::string& path) {
         lockPath[0] = '\0';
         return;
     }
-    // Emptied first, so that a handler never sees half of the new name after the old one.
+    // Emptied first and its first byte set last, so that a handler on this thread sees the
+    // old name whole, no name, or the new name whole.
     lockPath[0] = '\0';
-    std::memcpy(lockPath + 1, path.c_str() + (path.empty() ? 0 : 1), path.size());
-    if (!path.empty()) lockPath[0] = path[0];
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (path.empty()) return;
+    std::memcpy(lockPath + 1, path.c_str() + 1, path.size());  // the rest and its end
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    lockPath[0] = path[0];
 }
 
 void endByStopSignal(int signalNumber) {
