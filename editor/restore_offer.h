@@ -56,7 +56,9 @@ struct RestoreOutcome {
 // Claims every copy waiting in `store`'s folder and offers them (asks unless
 // `restoreWithoutAsking`: an editor started to restore what another one could not hold).
 // The copies restored are written as this process's own copy (through `write`) before their
-// files go, so that a stop in between loses nothing.
+// files go, so that a stop in between loses nothing; when that write fails, the copy whose
+// library comes back becomes this process's own by a rename, and the others stay on the disk
+// for a later start.
 RestoreOutcome offerLeftCopies(const RecoveryStore& store, LibraryEditor& library, EditorHost& host,
                                bool restoreWithoutAsking = false,
                                const RecoveryWrite& write = writeRecoveryFile);
