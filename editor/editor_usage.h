@@ -2,7 +2,7 @@
 // What the kvl-editor command line takes (editor/qt/main.cpp hands its arguments to
 // CLibraryApp, which opens them once the window shows), in plain C++ so that the manual page
 // is made without linking Qt, and `kvl-editor --help` prints the same. Keep it in step with
-// editor/qt/library_app.cpp, LibraryEditor::openFiles and editor/recovery.h.
+// editor/qt/library_app.cpp, LibraryEditor::openFiles and editor/recovery_store.h.
 
 #include <string>
 
@@ -45,9 +45,10 @@ inline constexpr EditorArgument EditorEnvironment[] = {
      "is made smaller, its text with it."},
     {"XDG_STATE_HOME",
      "Where the recovery copies are kept: $XDG_STATE_HOME/kvl, or ~/.local/state/kvl when it "
-     "is unset. While anything is unsaved, each running editor keeps a copy of it there; a "
-     "copy left by an editor that stopped (a signal, a logout, a crash) is offered at the next "
-     "start, to restore or discard."},
+     "is unset. While anything is unsaved, each running editor keeps a copy of it there; the "
+     "copies left by editors that stopped (a signal, a logout, a crash) are offered at the next "
+     "start, in one question, to restore or discard. A copy that cannot be read is kept aside "
+     "there as PROCESS.recovery.unreadable, never removed."},
 };
 
 // "kvl-editor --help": the synopsis, the arguments and the environment as plain text.

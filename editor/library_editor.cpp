@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "editor/format_text.h"
-#include "editor/recovery.h"
+#include "editor/recovery_file.h"
 #include "editor/texture_files.h"
 #include "engine/batch.h"
 #include "engine/preview.h"

@@ -88,3 +88,12 @@ text_seed hand-every-form '{"textures": [{"width": 32, "height": 64, "layers": [
   {"kind": "CosineBands", "bandsA": "#010203", "bandsB": "#FFFEFD"}]}, {}]}'
 text_seed hand-errors '{"layers": [{"kind": "ValueNoise", "noiseOctavesRed": 300,
   "solidRed": 1, "noiseSeedRed": 2.5}], "width": 100}'
+
+# Recovery files: the format's own example, one editor linked to the library's texture 0, and
+# the file that once overflowed a position.
+sig="4B 56 4C 20 72 65 63 6F 76 65 72 79 20 31 0A"
+seed recovery_decode empty-library "$sig 01 00 00 00 03 00 00 00 4C 0F 00 00 00 00 00"
+seed recovery_decode one-editor "$sig 00 00 00 00 06 00 00 00 4C 0F 01 05 05 00 01 00 00 00
+  05 00 00 00 2F 61 2E 6B 76 74 01 00 00 00 05 00 00 00 4B 0F 05 05 00"
+seed recovery_decode regress-position "$sig 00 00 00 00 00 00 00 00 01 00 00 00 00 00 00 00
+  00 00 00 80 00 00 00 00"

@@ -11,7 +11,7 @@ seconds="${1:-60}"
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
 build="$root/build-fuzz"
-targets=(kvt_decode kvl_load generate runtime text_read)
+targets=(kvt_decode kvl_load generate runtime text_read recovery_decode)
 
 if ! command -v clang >/dev/null 2>&1 || ! command -v clang++ >/dev/null 2>&1; then
     echo "run-fuzzers: clang is not installed; nothing fuzzed."

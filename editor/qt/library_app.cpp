@@ -1,7 +1,11 @@
 #include "editor/qt/library_app.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QSessionManager>
+#include <QSocketNotifier>
 #include <QStringList>
 #include <QTimer>
 #include <optional>
@@ -9,10 +13,23 @@
 #include <vector>
 
 #include "editor/qt/library_dlg.h"
-#include "editor/recovery.h"
+#include "editor/recovery_session.h"
+#include "editor/restore_offer.h"
+#include "editor/stop_requests.h"
 #include "generated/version.h"
 
 namespace kvl {
+
+namespace {
+
+// Set for an editor started to restore the copies another one could not hold: how many editors
+// were started so, one after the other, this one included.
+constexpr const char* RestoreVariable = "KVL_EDITOR_RESTORE_WAITING";
+// The most editors one start leads to, so that no folder of copies opens windows without end;
+// what waits beyond is offered at the next start.
+constexpr int MostEditorsStartedToRestore = 8;
+
+}  // namespace
 
 CLibraryApp::CLibraryApp(int& argc, char** argv) : QApplication(argc, argv), host_(library_) {
     setApplicationName(QStringLiteral("kvl-editor"));
@@ -35,21 +52,35 @@ bool CLibraryApp::initInstance() {
     window_ = &window;
     host_.setWindow(&window, [&window] { window.syncFromEditor(); });
 
-    // The recovery copy follows every change within a second, written by a thread of its own.
-    RecoveryStore store(recoveryFolder());
-    std::optional<RecoveryWriter> writer;
-    RecoveryKeeper keeper(window.editor());
+    // The recovery copy follows every change within a second, written by a thread of its own;
+    // when none can be kept, the window says so once.
+    std::optional<RecoverySession> session(std::in_place, window.editor(), recoveryFolder());
+    setLockRemovedOnSecondStop(session->store().lockPath().string());
     QTimer look;
-    if (store.usable()) {
-        writer.emplace(store.copyPath());
-        look.setInterval(RecoveryLookIntervalMs);
-        connect(&look, &QTimer::timeout, &window, [&keeper, &writer] {
-            RecoveryLook seen = keeper.look();
-            if (seen.action == RecoveryLook::Write) writer->submit(std::move(seen.bytes));
-            if (seen.action == RecoveryLook::Remove) writer->submit(std::nullopt);
+    look.setInterval(RecoveryLookIntervalMs);
+    connect(&look, &QTimer::timeout, &window, [this, &session] {
+        if (const std::optional<std::string> warning = session->tick()) {
+            host_.showMessage(*warning, RestoreCaption, MessageIcon::Warning, true);
+        }
+    });
+    look.start();
+
+    // A stop signal, taken here from the handler's pipe: the newest copy is written and stays
+    // for the next start, the lock goes, and the program ends by the signal. Nothing of the
+    // windows is unwound: a question open now must not be answered on the user's behalf.
+    std::optional<QSocketNotifier> stops;
+    if (stopRequestDescriptor() >= 0) {
+        stops.emplace(stopRequestDescriptor(), QSocketNotifier::Read);
+        connect(&*stops, &QSocketNotifier::activated, &window, [&session, &look] {
+            const int signalNumber = takeStopRequest();
+            if (signalNumber == 0) return;
+            look.stop();
+            session->stop();
+            session.reset();
+            endByStopSignal(signalNumber);
         });
-        look.start();
     }
+
     // Files named on the command line are opened once the window shows, so that their
     // messages appear over it.
     std::vector<std::string> files;
@@ -57,15 +88,32 @@ bool CLibraryApp::initInstance() {
     for (qsizetype i = 1; i < named.size(); ++i) {
         files.push_back(QFile::encodeName(named[i]).toStdString());
     }
-    // A copy left by an editor that stopped is offered first; the files named wait for it.
-    QTimer::singleShot(0, &window, [this, &window, &store, files] {
-        offerLeftCopy(store, window.editor(), host_);
+    // An editor started by another one to restore what that one could not hold restores
+    // without asking again.
+    const int started = qEnvironmentVariableIntValue(RestoreVariable);
+    const bool restoreWithoutAsking = started > 0;
+    qunsetenv(RestoreVariable);
+    // The copies left by editors that stopped are offered first; the files named wait for it.
+    QTimer::singleShot(0, &window, [this, &window, &session, files, started, restoreWithoutAsking] {
+        if (!session) return;  // stopping
+        const RestoreOutcome outcome =
+            offerLeftCopies(session->store(), window.editor(), host_, restoreWithoutAsking);
+        // Each further library comes back in an editor of its own, which takes the next.
+        if (outcome.waiting > 0 && started < MostEditorsStartedToRestore) {
+            QProcess editor;
+            editor.setProgram(QCoreApplication::applicationFilePath());
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QString::fromLatin1(RestoreVariable), QString::number(started + 1));
+            editor.setProcessEnvironment(environment);
+            editor.startDetached();
+        }
         window.syncFromEditor();
         if (!files.empty()) window.openFiles(files);
     });
     window.exec();  // its result does not matter: every way out ends the program
     look.stop();
-    writer.reset();  // before the store removes the copy: every change was saved or discarded
+    stops.reset();
+    session.reset();  // every change was saved or discarded: the copy and the lock go
     window_ = nullptr;
     host_.setWindow(nullptr, nullptr);
     return false;

@@ -3,8 +3,10 @@
 // modally; the program ends when the window closes. Nothing is saved on the way out without
 // the user's word: closing with unsaved changes asks first, and so does a logout, through the
 // session manager. `kvl-editor FILE...` opens a library or adds texture descriptions as the
-// window opens. While anything is unsaved a recovery copy of it is kept on the disk, and a copy
-// left by an editor that stopped is offered at the start (editor/recovery.h).
+// window opens. While anything is unsaved a recovery copy of it is kept on the disk
+// (editor/recovery_session.h), the copies left by editors that stopped are offered at the start
+// (editor/restore_offer.h), and a stop signal ends the program once the copy is on the disk and
+// the lock is gone (editor/stop_requests.h).
 
 #include <QApplication>
 

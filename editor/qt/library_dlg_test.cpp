@@ -31,7 +31,7 @@
 #include "editor/qt/qt_editor_host.h"
 #include "editor/qt/test_widgets.h"
 #include "editor/qt/texture_editor_window.h"
-#include "editor/recovery.h"
+#include "editor/recovery_file.h"
 #include "editor/texture_editor.h"
 #include "engine/pipeline.h"
 #include "files/library_file.h"

@@ -4,6 +4,7 @@
 
 #include "editor/editor_usage.h"
 #include "editor/qt/library_app.h"
+#include "editor/stop_requests.h"
 #include "files/whole_file.h"
 #include "generated/version.h"
 
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
             break;
     }
     kvl::removeTemporaryFilesWhenStopped();
+    kvl::catchStopRequests();
     kvl::CLibraryApp app(argc, argv);
     app.initInstance();
     return 0;
