@@ -387,8 +387,21 @@ void LibraryEditor::redoStep(Step& step) {
 }
 
 void LibraryEditor::takeStep(Step& step, bool) {
+    const int sizeBefore = library_.size();
+    const int shown = selectedSet_;
     redoStep(step);  // undoing is the same exchange
-    initialize();
+    // The set shown stays when every place it shows still holds its texture, in the version the
+    // step leaves: the step swapped or replaced textures in place, or changed only places after
+    // the set. Otherwise the textures shown moved, and the set follows as the commands' own
+    // refresh does (the last set).
+    const bool sameSize = library_.size() == sizeBefore;
+    const bool changedAfterShown = shown >= 0 && step.position >= 4 * (shown + 1);
+    refreshList();
+    refreshSets();
+    if (shown >= 0 && 4 * shown < library_.size() && (sameSize || changedAfterShown)) {
+        selectedSet_ = shown;
+    }
+    refreshPanes();
     notifyListeners();
 }
 

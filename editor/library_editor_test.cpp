@@ -1070,6 +1070,88 @@ TEST_F(LibraryEditorTest, EveryLibraryCommandUndoesAndRedoes) {
     }
 }
 
+// Undo and redo keep the texture set the user looks at while the textures it shows stay in
+// their places; when they move, the set follows as the command's own refresh does.
+TEST_F(LibraryEditorTest, UndoAndRedoKeepTheSetShownUnlessItsTexturesMove) {
+    Texture applied;
+    applied.setSize(64, 128);
+    applied.appendLayer().solidColor = {colour(30).r, colour(30).g, colour(30).b};
+    generate(applied);
+    struct Case {
+        const char* name;
+        std::function<void()> command;  // on textures 0 .. 8: sets 0, 1 and 2
+        int shown;                      // the set chosen before undo and before redo
+        int afterUndo;
+        int afterRedo;
+    };
+    const Case cases[] = {
+        {"up inside set 1",
+         [&] {
+             editor.listItemSelected(6);
+             editor.moveUp();
+         },
+         1, 1, 1},
+        {"up across sets 0 and 1",
+         [&] {
+             editor.listItemSelected(4);
+             editor.moveUp();
+         },
+         0, 0, 0},
+        {"down in set 0",
+         [&] {
+             editor.listItemSelected(1);
+             editor.moveDown();
+         },
+         0, 0, 0},
+        {"apply to set 0", [&] { editor.applyEditedTexture(editor.keyAt(2), applied); }, 0, 0, 0},
+        {"apply to set 1 seen from set 0",
+         [&] { editor.applyEditedTexture(editor.keyAt(5), applied); }, 0, 0, 0},
+        {"add edited, set 0 shown", [&] { editor.addEditedTexture(applied); }, 0, 0, 0},
+        {"delete the one texture of set 2, set 1 shown",
+         [&] {
+             editor.listItemSelected(8);
+             editor.deleteTexture();
+         },
+         1, 1, 1},
+        // The textures after a deleted one move down a place: those of set 0 shift.
+        {"delete in set 0",
+         [&] {
+             editor.listItemSelected(1);
+             editor.deleteTexture();
+         },
+         0, 2, 1},
+        {"delete in set 2 seen from set 0",
+         [&] {
+             editor.listItemSelected(8);
+             editor.deleteTexture();
+         },
+         0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library.clear();
+        editor.initialize();
+        addColours(9);
+        c.command();
+        const std::vector<int> after = order();
+        editor.setChosen(c.shown);
+        editor.undo();
+        EXPECT_EQ(order(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+        EXPECT_EQ(editor.selectedSet(), c.afterUndo);
+        const int shownAfterUndo = editor.selectedSet();
+        for (int k = 0; k < 4; ++k) {
+            const int position = 4 * shownAfterUndo + k;
+            if (position >= library.size()) break;
+            EXPECT_TRUE(pictureIsSolid(editor.panes()[std::size_t(k)], colour(position))) << k;
+            EXPECT_EQ(editor.labels()[std::size_t(k)], "Texture: " + std::to_string(position));
+        }
+        editor.setChosen(std::min(c.shown, static_cast<int>(editor.setItems().size()) - 1));
+        editor.redo();
+        EXPECT_EQ(order(), after);
+        EXPECT_EQ(editor.selectedSet(), c.afterRedo);
+    }
+}
+
 TEST_F(LibraryEditorTest, KeysFollowTexturesThroughUndo) {
     addColours(3);
     const TextureKey middle = editor.keyAt(1);
