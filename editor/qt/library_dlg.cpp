@@ -17,6 +17,7 @@
 #include <QMargins>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
@@ -92,6 +93,21 @@ class SetCombo : public QComboBox {
 
   private:
     int listHeight_;
+};
+
+// A preview pane: its frame, and the picture as the label holds it (the texture's own pixels),
+// drawn pixel for pixel and centred at any scale of the screen rather than enlarged smoothly
+// from a place the label's own drawing rounds.
+class PaneLabel : public QLabel {
+  public:
+    using QLabel::QLabel;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        drawFrame(&painter);
+        drawPixelForPixel(painter, contentsRect(), pixmap().toImage());
+    }
 };
 
 bool samePicture(const PanePicture& a, const PanePicture& b) {
@@ -190,7 +206,7 @@ void CLibraryDlg::buildControls() {
         return pushButton;
     };
     const auto pane = [this, &place](const char* name) {
-        auto* picture = new QLabel(this);
+        auto* picture = new PaneLabel(this);
         place(picture, name);
         // A static edge; the picture unscaled and centred, cut off where it is larger.
         picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -287,10 +303,13 @@ void CLibraryDlg::buildKeysAndMenus() {
     undoStack_ = new ModelUndoStack(
         editor_, [this] { syncFromEditor(); }, this);
     // While long work runs the library waits, and so does its history.
-    const auto stackKey = [this](const char* name, const char* keys, bool undo) {
+    const auto stackKey = [this](const char* name, std::initializer_list<const char*> keys,
+                                 bool undo) {
         auto* action = new QAction(this);
         action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(QKeySequence(QString::fromLatin1(keys)));
+        QList<QKeySequence> sequences;
+        for (const char* key : keys) sequences.append(QKeySequence(QString::fromLatin1(key)));
+        action->setShortcuts(sequences);
         connect(action, &QAction::triggered, this, [this, undo] {
             if (editor_.busy()) return;
             if (undo) {
@@ -301,8 +320,9 @@ void CLibraryDlg::buildKeysAndMenus() {
         });
         addAction(action);
     };
-    stackKey(names::UndoAction, "Ctrl+Z", true);
-    stackKey(names::RedoAction, "Ctrl+Shift+Z", false);
+    stackKey(names::UndoAction, {"Ctrl+Z"}, true);
+    // Both redo keys, as the texture editor has them.
+    stackKey(names::RedoAction, {"Ctrl+Shift+Z", "Ctrl+Y"}, false);
 
     const auto command = [this](const char* label, const char* name, const QKeySequence& keys,
                                 void (LibraryEditor::*run)()) {
