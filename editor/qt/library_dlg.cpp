@@ -34,6 +34,7 @@
 #include "editor/qt/library_layout.h"
 #include "editor/qt/model_undo_stack.h"
 #include "editor/qt/preview_view.h"
+#include "editor/qt/qt_editor_host.h"
 #include "editor/qt/texture_editor_window.h"
 
 namespace kvl {
@@ -388,6 +389,8 @@ std::vector<TextureEditorWindow*> CLibraryDlg::openTextureEditors() const {
 }
 
 bool CLibraryDlg::confirmCloseAll() {
+    // A window that waits for a file is in the middle of a command: nothing closes under it.
+    if (QtEditorHost::anyWaits()) return false;
     for (TextureEditorWindow* window : openTextureEditors()) {
         const bool closes = window->editor().confirmClose();
         window->afterChange();  // a save on the way names the window anew
@@ -404,6 +407,13 @@ void CLibraryDlg::done(int result) {
         closeAfterWork_ = true;
         closeResult_ = result;
         editor_.cancelWork();
+        return;
+    }
+    // A texture editor that waits for a file (this window takes input meanwhile) is cancelled
+    // first, and the close goes on once its command has ended: its questions come then.
+    if (QtEditorHost::anyWaits()) {
+        QtEditorHost::cancelWaits();
+        QTimer::singleShot(WaitEndLookMs, this, [this, result] { done(result); });
         return;
     }
     if (confirmCloseAll()) closeAnswered(result);

@@ -1,5 +1,6 @@
 #include "editor/qt/qt_editor_host.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
@@ -11,12 +12,14 @@
 #include <QHeaderView>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStringList>
 #include <QStyle>
 #include <QTime>
 #include <QTreeView>
 #include <algorithm>
+#include <vector>
 
 #include "editor/qt/about_dlg.h"
 #include "editor/qt/code_view_dlg.h"
@@ -114,6 +117,71 @@ class DialogBoxesFont : public QObject {
 
   private:
     QWidget* dialog_;
+};
+
+// The hosts whose runWorkAndWait has not returned, innermost last.
+std::vector<QtEditorHost*>& waitingHosts() {
+    static std::vector<QtEditorHost*> hosts;
+    return hosts;
+}
+
+// While a window waits, the user's input to it is dropped and a close of it refused, as a
+// modal dialog of its own would have them; other windows, the progress dialog among them, go
+// on as before.
+class WaitingWindowBlock : public QObject {
+  public:
+    explicit WaitingWindowBlock(QWidget* window) : window_(window) {
+        if (window_ != nullptr) QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~WaitingWindowBlock() override {
+        if (window_ != nullptr) QCoreApplication::instance()->removeEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Close:
+                if (!inWindow(watched)) return false;
+                event->ignore();  // refused: the window stays
+                return true;
+            case QEvent::ShortcutOverride:
+                // Taken as the widget's own key, so that no shortcut of the window fires; the
+                // key itself is dropped below.
+                if (!inWindow(watched)) return false;
+                event->accept();
+                return true;
+            case QEvent::Shortcut: {
+                auto* action = qobject_cast<QAction*>(watched);
+                return action != nullptr && inWindow(action->parent());
+            }
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TabletPress:
+            case QEvent::TabletRelease:
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop:
+                return inWindow(watched);
+            default:
+                return false;
+        }
+    }
+
+  private:
+    bool inWindow(QObject* object) const {
+        auto* widget = qobject_cast<QWidget*>(object);
+        return widget != nullptr && widget->window() == window_;
+    }
+
+    QPointer<QWidget> window_;
 };
 
 // The path as the file functions take it: the file system's own encoding of the name.
@@ -290,9 +358,11 @@ bool QtEditorHost::runWorkAndWait(LongWork work) {
             ended = true;
             completed = done;
         },
-        window_, Qt::ApplicationModal);
+        window_);
+    const WaitingWindowBlock block(window_);
+    waitingHosts().push_back(this);
     // The window goes on painting. Until the progress dialog shows, the user's input is kept
-    // for later; then it goes to the dialog, whose modality keeps it from every other window.
+    // for later; then the other windows take theirs.
     QEventLoop loop;
     while (!ended) {
         const bool dialogShown = waitingRunner_.progressDialog() != nullptr;
@@ -300,7 +370,14 @@ bool QtEditorHost::runWorkAndWait(LongWork work) {
             QEventLoop::WaitForMoreEvents |
             (dialogShown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents));
     }
+    std::erase(waitingHosts(), this);
     return completed;
+}
+
+bool QtEditorHost::anyWaits() { return !waitingHosts().empty(); }
+
+void QtEditorHost::cancelWaits() {
+    for (QtEditorHost* host : waitingHosts()) host->waitingRunner_.cancel();
 }
 
 }  // namespace kvl

@@ -50,10 +50,20 @@ class QtEditorHost : public EditorHost {
     void runWork(LongWork work, std::function<void(bool)> finished) override;
     void abandonWork() override;
     void cancelWork() override;
-    // Its progress dialog is modal to the whole program; before it shows, input waits.
+    // Only the host's window waits: its input is dropped and its close refused, as a modal
+    // dialog of its own would have them, while every other window takes input. (Qt's window
+    // modality would block the main window and every texture editor with it: they are one
+    // family of windows.) Until the progress dialog shows, the input of every window waits for
+    // a moment, so that keys typed during a short save reach their window afterwards.
     bool runWorkAndWait(LongWork work) override;
 
+    // True while any host's runWorkAndWait has not returned: a window waits.
+    static bool anyWaits();
+    // Cancels what every waiting window waits for, as its dialog's Cancel does.
+    static void cancelWaits();
+
     WorkRunner& workRunner() { return runner_; }
+    WorkRunner& waitRunner() { return waitingRunner_; }
 
   private:
     void prepareModal();

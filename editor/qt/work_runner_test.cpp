@@ -398,8 +398,12 @@ TEST(LibraryWindowWork, ACloseDuringLongWorkCancelsItAndCloses) {
 void whenProgressShows(std::function<void(QProgressDialog*)> answer) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) return;
+        QProgressDialog* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* progress = qobject_cast<QProgressDialog*>(widget);
+            if (progress != nullptr && progress->isVisible()) dialog = progress;
+        }
+        if (dialog == nullptr) return;
         poll->stop();
         poll->deleteLater();
         answer(dialog);
