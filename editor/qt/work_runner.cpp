@@ -130,6 +130,14 @@ void WorkRunner::leaveThread() {
     current_.reset();
 }
 
+int WorkRunner::worksLeftRunning() const {
+    return static_cast<int>(std::count_if(leftovers_.begin(), leftovers_.end(),
+                                          [](const std::shared_ptr<Shared>& left) {
+                                              std::lock_guard<std::mutex> lock(left->mutex);
+                                              return !left->ended;
+                                          }));
+}
+
 void WorkRunner::showProgress() {
     if (!running() || dialog_) return;
     auto* dialog = new QProgressDialog(window_);

@@ -46,6 +46,8 @@ class WorkRunner : public QObject {
     void abandon();
 
     bool running() const { return current_ != nullptr; }
+    // How many works left to end on their own still run (a read or write that did not stop).
+    int worksLeftRunning() const;
     // The progress dialog while it is open, for the tests.
     QProgressDialog* progressDialog() const { return dialog_; }
 
