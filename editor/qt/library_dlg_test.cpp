@@ -456,6 +456,46 @@ TEST(LibraryDlg, PreviewsShowTheTexturesOwnPixelsCentredAtScaleOneAndTwo) {
     }
 }
 
+// What Qt logs while it lives.
+struct LoggedWarnings {
+    static inline std::vector<std::string>* seen = nullptr;
+    std::vector<std::string> messages;
+    QtMessageHandler previous;
+    LoggedWarnings() {
+        seen = &messages;
+        previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type != QtDebugMsg && seen != nullptr) seen->push_back(text.toStdString());
+            });
+    }
+    ~LoggedWarnings() {
+        qInstallMessageHandler(previous);
+        seen = nullptr;
+    }
+};
+
+// The form of every kind of layer, a colour's among them, orders its tabs without a word from
+// Qt: no widget of another window (a list's open popup) joins the chain.
+TEST(LibraryDlg, EveryLayersFormShowsWithoutWarnings) {
+    TextureLibrary library;
+    QtEditorHost host(library);
+    CLibraryDlg window(library, host);
+    Texture texture;
+    texture.setSize(32, 32);
+    auto* editor = new TextureEditorWindow(window.editor(), texture, 0, nullptr, &window);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    const LoggedWarnings logged;
+    for (const LayerKindEntry& entry : LayerKinds) {
+        SCOPED_TRACE(entry.name);
+        editor->editor().addLayer(entry.kind);
+        editor->afterChange();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(logged.messages, std::vector<std::string>{});
+    delete editor;
+}
+
 TEST(LibraryDlg, DroppedFilesAreAddedInOrder) {
     TempFolder folder;
     const auto writeKvt = [&folder](const std::string& name, std::uint16_t width,

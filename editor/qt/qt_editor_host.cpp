@@ -1,6 +1,8 @@
 #include "editor/qt/qt_editor_host.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
@@ -9,11 +11,13 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QStringList>
 #include <QStyle>
 #include <QTime>
@@ -213,6 +217,25 @@ void QtEditorHost::prepareModal() {
     if (beforeModal_) beforeModal_();
 }
 
+void QtEditorHost::prepareBox(QMessageBox& box) const {
+    const QFont font = dialogsFont();
+    box.setFont(font);
+    // The buttons too: under the main window's style sheet they would keep the font they were
+    // made with, and stand out full size beside a text the window's scale has made smaller.
+    for (QAbstractButton* button : box.buttons()) button->setFont(font);
+    // A box as narrow as a short text would have its title cut by the frame's buttons: room
+    // for the whole title, in the larger of the two fonts a title bar may use.
+    const QString title = box.windowTitle();
+    const int titleWidth = std::max(QFontMetrics(font).horizontalAdvance(title),
+                                    QFontMetrics(QApplication::font()).horizontalAdvance(title));
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        // The box sizes itself to its layout, whatever its minimum width says.
+        grid->addItem(new QSpacerItem(titleWidth + TitleButtonsAllowance, 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
+}
+
 QFont QtEditorHost::dialogsFont() const {
     return window_ != nullptr ? window_->font() : dialogFont();
 }
@@ -262,8 +285,8 @@ void QtEditorHost::showMessage(const std::string& text, const std::string& capti
     if (icon == MessageIcon::Question) boxIcon = QMessageBox::Question;
     QMessageBox box(boxIcon, QString::fromUtf8(caption), QString::fromUtf8(text), QMessageBox::Ok,
                     ownedByWindow ? window_ : nullptr);
-    box.setFont(dialogsFont());
     box.setTextFormat(Qt::PlainText);
+    prepareBox(box);
     box.exec();
 }
 
@@ -271,9 +294,9 @@ bool QtEditorHost::askYesNo(const std::string& text, const std::string& caption)
     prepareModal();
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(caption), QString::fromUtf8(text),
                     QMessageBox::Yes | QMessageBox::No, window_);
-    box.setFont(dialogsFont());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Yes);  // Enter answers Yes
+    prepareBox(box);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -281,10 +304,10 @@ SaveChoice QtEditorHost::askSaveChanges(const std::string& text, const std::stri
     prepareModal();
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8(caption), QString::fromUtf8(text),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window_);
-    box.setFont(dialogsFont());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
+    prepareBox(box);
     switch (box.exec()) {
         case QMessageBox::Save:
             return SaveChoice::Save;
@@ -327,11 +350,11 @@ bool QtEditorHost::askRestore(const std::string& text, const std::string& captio
     prepareModal();
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(caption), QString::fromUtf8(text),
                     QMessageBox::NoButton, window_);
-    box.setFont(dialogsFont());
     box.setTextFormat(Qt::PlainText);
     QPushButton* restore = box.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
     box.setDefaultButton(restore);
+    prepareBox(box);
     box.exec();
     // A box closed by its frame keeps the work: the restored changes are asked about again at
     // the next close.

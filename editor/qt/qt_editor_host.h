@@ -13,6 +13,7 @@
 #include "editor/qt/work_runner.h"
 #include "engine/texture_library.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace kvl {
@@ -24,6 +25,11 @@ namespace kvl {
 // applied in both letter cases, and "*.*" as "*", so that every file matches, also one
 // without a full stop in its name.
 QStringList qtNameFilters(const std::string& filter);
+
+// What a window manager's title bar takes beside the title (an icon, the close, maximise and
+// minimise buttons), in logical pixels: a message box is at least this much wider than its
+// title, so that the title is never cut.
+inline constexpr int TitleButtonsAllowance = 120;
 
 class QtEditorHost : public EditorHost {
   public:
@@ -67,6 +73,8 @@ class QtEditorHost : public EditorHost {
 
   private:
     void prepareModal();
+    // The font and width every message box gets once its buttons are in place.
+    void prepareBox(QMessageBox& box) const;
     // The font of the boxes and file dialogs: the window's, also for those it does not own.
     QFont dialogsFont() const;
     bool runFileDialog(const FileDialogSpec& request, bool save, QStringList& chosen);
