@@ -116,26 +116,33 @@ TEST(WorkRunner, ShowsProgressAfterAMomentAndDeliversTheResultOnTheWindowsThread
     EXPECT_EQ(runner.progressDialog(), nullptr);
 }
 
+// Work that ends within the moment shows no dialog at all, not one that flashes: an instant
+// one, and a load of 0.4 s.
 TEST(WorkRunner, ShortWorkShowsNoDialog) {
-    WorkRunner runner;
-    LongWork work;
-    work.textures = 1;
-    work.run = [](WorkControl& control) {
-        control.finishedOne();
-        return true;
-    };
-    std::optional<bool> result;
-    bool dialogSeen = false;
-    runner.start(
-        std::move(work), [&](bool completed) { result = completed; }, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            dialogSeen = dialogSeen || runner.progressDialog() != nullptr;
-            return result.has_value();
-        },
-        5000));
-    EXPECT_TRUE(*result);
-    EXPECT_FALSE(dialogSeen);
+    for (const int ms : {0, 400}) {
+        SCOPED_TRACE(ms);
+        WorkRunner runner;
+        LongWork work;
+        work.textures = 1;
+        work.run = [ms](WorkControl& control) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            control.finishedOne();
+            return true;
+        };
+        std::optional<bool> result;
+        bool dialogSeen = false;
+        runner.start(
+            std::move(work), [&](bool completed) { result = completed; }, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                dialogSeen = dialogSeen || runner.progressDialog() != nullptr;
+                return result.has_value();
+            },
+            5000));
+        EXPECT_TRUE(*result);
+        EXPECT_FALSE(dialogSeen);
+    }
+    EXPECT_GE(WorkRunner::ShowProgressAfterMs, 500);
 }
 
 TEST(WorkRunner, LongWorkShowsItsExpectedTimeAndReadingShowsNoCount) {
