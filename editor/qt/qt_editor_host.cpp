@@ -113,6 +113,8 @@ class DialogBoxesFont : public QObject {
              owner = owner->parentWidget()) {
             if (owner == dialog_) {
                 box->setFont(dialog_->font());
+                // Its buttons too, which a style sheet above would leave in their own font.
+                for (QAbstractButton* button : box->buttons()) button->setFont(dialog_->font());
                 break;
             }
         }

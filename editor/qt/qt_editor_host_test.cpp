@@ -327,14 +327,18 @@ TEST(QtEditorHost, TheFileDialogsOwnQuestionWritesInTheWindowsFont) {
     QFont windowFont = dialogFont();
     windowFont.setPixelSize(17);
     window.setFont(windowFont);
+    // As the main window has one: the question's buttons must still take the font.
+    window.setStyleSheet(QStringLiteral("QPushButton[flat=\"true\"] { padding: 0px 2px; }"));
     host.setWindow(&window, nullptr);
 
     QFont questionFont;
+    QFont buttonFont;
     bool asked = false;
     whenOpen<QFileDialog>([&](QFileDialog* dialog) {
         whenBoxOpens([&](QMessageBox* box) {
             asked = true;
             questionFont = box->font();
+            buttonFont = box->button(QMessageBox::Yes)->font();
             box->button(QMessageBox::Yes)->click();
         });
         dialog->setDirectory(QString::fromStdString(folder.path().string()));
@@ -345,6 +349,7 @@ TEST(QtEditorHost, TheFileDialogsOwnQuestionWritesInTheWindowsFont) {
     EXPECT_TRUE(host.chooseFileToSave({"Save", "KVL Files (*.KVL)|*.KVL||", false}, chosen));
     EXPECT_TRUE(asked);
     EXPECT_EQ(questionFont, windowFont);
+    EXPECT_EQ(buttonFont, windowFont);
     EXPECT_EQ(chosen, folder.file("library.kvl"));
 }
 
