@@ -136,11 +136,11 @@ std::vector<QtEditorHost*>& waitingHosts() {
 // on as before.
 class WaitingWindowBlock : public QObject {
   public:
-    explicit WaitingWindowBlock(QWidget* window) : window_(window) {
-        if (window_ != nullptr) QCoreApplication::instance()->installEventFilter(this);
+    explicit WaitingWindowBlock(QWidget* window) : window_(window), installed_(window != nullptr) {
+        if (installed_) QCoreApplication::instance()->installEventFilter(this);
     }
     ~WaitingWindowBlock() override {
-        if (window_ != nullptr) QCoreApplication::instance()->removeEventFilter(this);
+        if (installed_) QCoreApplication::instance()->removeEventFilter(this);
     }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -188,6 +188,7 @@ class WaitingWindowBlock : public QObject {
     }
 
     QPointer<QWidget> window_;
+    bool installed_;
 };
 
 // The path as the file functions take it: the file system's own encoding of the name.
