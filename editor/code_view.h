@@ -19,7 +19,8 @@ class CodeView {
 
     bool includeHeader() const { return includeHeader_; }
     const std::string& codeText() const { return codeText_; }
-    const std::string& sizeText() const { return sizeText_; }  // "Library size: %d"
+    // "Library size: %d", or why there is no array.
+    const std::string& sizeText() const { return sizeText_; }
 
   private:
     void rebuild();

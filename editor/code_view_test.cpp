@@ -68,9 +68,10 @@ TEST(CodeView, MoreThan255TexturesShowWhyInsteadOfAnArray) {
     CodeView view(library);
     view.initialize();
     EXPECT_EQ(view.codeText(), MessageTooManyTexturesToShow);
-    EXPECT_EQ(view.sizeText(), "Library size: 0");
+    // No array, and no size of 0 that no library has.
+    EXPECT_EQ(view.sizeText(), "Library size: no array (256 textures, at most 255 fit)");
     view.includeHeaderClicked(true);
-    EXPECT_EQ(view.sizeText(), "Library size: 0");
+    EXPECT_EQ(view.sizeText(), "Library size: no array (256 textures, at most 255 fit)");
 }
 
 TEST(CodeView, EncodingCreatesNoFile) {

@@ -88,10 +88,13 @@ class EditorHost {
     virtual void cancelWork() {}
     // Runs the work off the window's thread, as runWork does, and returns once it has ended:
     // true when it completed, false when it was cancelled (a work that does not stop is left to
-    // end on its own, and what it does later is unused). The window keeps painting meanwhile;
-    // no command of any window runs before it returns. For file input and output inside a
-    // command that goes on with the outcome (Save in answer to a close). By default, for a host
-    // that runs its work at once (a script), it runs on the calling thread.
+    // end on its own, and what it does later is unused). The window keeps painting meanwhile
+    // and no command of its own runs before it returns; other windows may take input (a host
+    // keeps them from closing this one, and the library is busy while its file is written).
+    // The work's file input and output can be stopped (stopWhenCancelled in texture_files.h),
+    // so that a cancel ends it at once. For file input and output inside a command that goes
+    // on with the outcome (Save in answer to a close). By default, for a host that runs its
+    // work at once (a script), it runs on the calling thread.
     virtual bool runWorkAndWait(LongWork work) {
         WorkControl control;
         return work.run(control);

@@ -185,13 +185,25 @@ bool LibraryEditor::saveLibraryTo(const std::string& path) {
         file.encode() == EncodeStatus::Ok ? nullptr : encodeStatusMessage(file.encodeStatus());
     if (text == nullptr) {
         auto bytes = std::make_shared<std::vector<std::uint8_t>>(file.buffer());
+        // While the window waits for the write, the texture editors take input: the library
+        // is busy, so that what is marked saved is what was written.
+        const bool wasBusy = busy_;
+        busy_ = true;
+        if (!wasBusy) notifyListeners();
         const std::optional<WriteStatus> written =
-            writeOffThread(host_, SaveWorkTitle,
-                           [path, bytes] { return replaceFileContents(path, *bytes).status; });
+            writeOffThread(host_, SaveWorkTitle, [path, bytes](const StopRequest& stop) {
+                return replaceFileContents(path, *bytes, stop).status;
+            });
+        if (!wasBusy) {
+            busy_ = false;
+            if (stateListener_) stateListener_();
+            notifyListeners();
+        }
         if (!written) return false;  // cancelled: nothing to say
         if (*written == WriteStatus::Ok) {
             history_.markSaved();
             ++revision_;
+            tellOfLongFile(host_, path, bytes->size(), "KVL", SaveWorkTitle, false);
             return true;
         }
     }
@@ -219,7 +231,10 @@ void LibraryEditor::openLibraryFile(const std::string& path) {
     read.title = OpenWorkTitle;
     read.run = [opened](WorkControl& control) {
         if (control.cancelled()) return false;
-        opened->status = LibraryFile(opened->path, opened->library).load();
+        const std::optional<DecodeStatus> status =
+            loadLibraryFile(opened->path, opened->library, stopWhenCancelled(control));
+        if (!status) return false;
+        opened->status = *status;
         return true;
     };
     runLongWork(std::move(read), [this, opened] { openedFileRead(opened); });
@@ -308,10 +323,15 @@ void LibraryEditor::saveTextureAsKvt() {
     std::string path;
     if (!host_.chooseFileToSave({SaveKvtTitle, KvtFileFilter, false}, path)) return;
     auto copy = std::make_shared<Texture>(library_.at(p));
-    const std::optional<WriteStatus> status = writeOffThread(
-        host_, SaveKvtTitle,
-        [copy, path = withDefaultExtension(path, ".kvt")] { return writeKvtFile(*copy, path); });
-    if (status) reportWrite(host_, *status, CaptionWriteKvt, false);
+    const std::optional<WriteStatus> status =
+        writeOffThread(host_, SaveKvtTitle,
+                       [copy, path = withDefaultExtension(path, ".kvt")](const StopRequest& stop) {
+                           return writeKvtFile(*copy, path, stop);
+                       });
+    if (status && reportWrite(host_, *status, CaptionWriteKvt, false)) {
+        tellOfLongFile(host_, withDefaultExtension(path, ".kvt"), kvtFileLength(*copy), "KVT",
+                       SaveKvtTitle, false);
+    }
 }
 
 void LibraryEditor::exportTexturePng() {
@@ -321,9 +341,11 @@ void LibraryEditor::exportTexturePng() {
     std::string path;
     if (!host_.chooseFileToSave({ExportPngTitle, PngFileFilter, false}, path)) return;
     auto image = std::make_shared<ImageBuffer>(library_.at(p).image);
-    const std::optional<WriteStatus> status = writeOffThread(
-        host_, ExportPngTitle,
-        [image, path = withDefaultExtension(path, ".png")] { return writePngFile(*image, path); });
+    const std::optional<WriteStatus> status =
+        writeOffThread(host_, ExportPngTitle,
+                       [image, path = withDefaultExtension(path, ".png")](const StopRequest& stop) {
+                           return writePngFile(*image, path, stop);
+                       });
     if (status) reportWrite(host_, *status, CaptionWritePng, false);
 }
 
@@ -387,8 +409,21 @@ void LibraryEditor::redoStep(Step& step) {
 }
 
 void LibraryEditor::takeStep(Step& step, bool) {
+    const int sizeBefore = library_.size();
+    const int shown = selectedSet_;
     redoStep(step);  // undoing is the same exchange
-    initialize();
+    // The set shown stays when every place it shows still holds its texture, in the version the
+    // step leaves: the step swapped or replaced textures in place, or changed only places after
+    // the set. Otherwise the textures shown moved, and the set follows as the commands' own
+    // refresh does (the last set).
+    const bool sameSize = library_.size() == sizeBefore;
+    const bool changedAfterShown = shown >= 0 && step.position >= 4 * (shown + 1);
+    refreshList();
+    refreshSets();
+    if (shown >= 0 && 4 * shown < library_.size() && (sameSize || changedAfterShown)) {
+        selectedSet_ = shown;
+    }
+    refreshPanes();
     notifyListeners();
 }
 
@@ -448,7 +483,10 @@ void LibraryEditor::loadTextureFiles(const std::vector<std::string>& paths) {
         added->textures.assign(count, Texture{});
         for (std::size_t i = 0; i < count; ++i) {
             if (control.cancelled()) return false;
-            added->statuses[i] = TextureFile(added->paths[i], added->textures[i]).load();
+            const std::optional<DecodeStatus> status = kvl::loadTextureFile(
+                added->paths[i], added->textures[i], stopWhenCancelled(control));
+            if (!status) return false;
+            added->statuses[i] = *status;
         }
         return true;
     };

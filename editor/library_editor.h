@@ -129,7 +129,8 @@ class LibraryEditor : public UndoCommands<LibraryEditor> {
     int subscribe(std::function<void()> listener);
     void unsubscribe(int subscription);
     // True from the start of a command's long work until its outcome is committed or it is
-    // cancelled. Meanwhile every command and choice above does nothing: the window shows its
+    // cancelled, and while the library's file is written (the texture editors take input
+    // meanwhile). Meanwhile every command and choice above does nothing: the window shows its
     // controls disabled.
     bool busy() const { return busy_; }
     // Called when a command's long work has ended, on the window's thread: what the controls

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "editor/fake_host.h"
+#include "editor/texture_files.h"
 #include "engine/pipeline.h"
 #include "files/library_file.h"
 #include "files/png_file.h"
@@ -493,6 +494,116 @@ TEST_F(SaveTest, FileThatCannotBeCreatedIsReported) {
     EXPECT_EQ(host.messages[0].caption, "Err: Write KVL");
     EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
     EXPECT_FALSE(host.messages[0].ownedByWindow);
+}
+
+// A texture of `layers` text layers of 254 characters each, the longest records a description
+// holds.
+Texture longTexts(int layers) {
+    Texture texture;
+    texture.setSize(32, 32);
+    for (int i = 0; i < layers; ++i) {
+        Layer& layer = texture.appendLayer();
+        layer.kind = LayerKind::Text;
+        layer.text.textLength = 255;
+        for (int k = 0; k < 254; ++k) layer.text.textString[k] = 'a';
+    }
+    return texture;
+}
+
+// A file longer than other readers of the format reach is saved whole, and the user told that
+// only kvl opens it; one within their reach is saved without a word.
+TEST_F(SaveTest, FilesBeyondTheBaseFormatsReachAreSavedWithANotice) {
+    EXPECT_EQ(longFileNotice("a.KVL", BaseFormatReach, "KVL"), "");
+    EXPECT_EQ(longFileNotice("dir/a.KVL", BaseFormatReach + 1, "KVL"),
+              "a.KVL is saved: 65,536 bytes. kvl opens it, but other readers of KVL files "
+              "cannot: they keep lengths in 16 bits and open at most 65,535 bytes.");
+    ASSERT_GT(kvtFileLength(longTexts(255)), BaseFormatReach);
+    ASSERT_LT(kvtFileLength(longTexts(200)), BaseFormatReach);
+    struct Case {
+        const char* name;
+        int textures;     // of 200 convolution layers each
+        bool oneTexture;  // Save Texture As KVT of the first rather than Save Library
+        bool told;
+    };
+    const Case cases[] = {
+        {"library within reach", 1, false, false},
+        {"library beyond reach", 2, false, true},
+        {"texture within reach", 1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library.clear();
+        for (int i = 0; i < c.textures; ++i) library.append() = longTexts(200);
+        editor.initialize();
+        host.messages.clear();
+        const std::string name = std::string(c.name) + (c.oneTexture ? ".kvt" : ".kvl");
+        host.scriptSave(folder.file(name));
+        if (c.oneTexture) {
+            editor.listItemSelected(0);
+            editor.saveTextureAsKvt();
+        } else {
+            editor.saveLibrary();
+        }
+        const Bytes written = readBytes(folder.file(name));
+        EXPECT_FALSE(written.empty());
+        if (!c.told) {
+            EXPECT_TRUE(host.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].text, longFileNotice(name, written.size(), "KVL"));
+        EXPECT_EQ(host.messages[0].caption, "Save Library");
+        EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
+        // kvl reads back what it wrote.
+        TextureLibrary back;
+        EXPECT_EQ(LibraryFile(folder.file(name), back).load(), StatusOk);
+        EXPECT_EQ(back.size(), c.textures);
+    }
+    // The list's Save Texture As KVT of a texture beyond reach.
+    library.clear();
+    library.append() = longTexts(255);
+    editor.initialize();
+    host.messages.clear();
+    host.scriptSave(folder.file("long.kvt"));
+    editor.listItemSelected(0);
+    editor.saveTextureAsKvt();
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text,
+              longFileNotice("long.kvt", readBytes(folder.file("long.kvt")).size(), "KVT"));
+    EXPECT_EQ(host.messages[0].caption, "Save Texture As KVT");
+}
+
+// While the library's file is written the window waits, but the texture editors do not: the
+// library is busy meanwhile, so that Add and Apply to Library change nothing the save would
+// then call saved.
+TEST_F(SaveTest, TheLibraryIsBusyWhileItsFileIsWritten) {
+    struct WatchingHost : FakeHost {
+        std::function<void()> during;
+        bool runWorkAndWait(LongWork work) override {
+            if (during) during();
+            return FakeHost::runWorkAndWait(std::move(work));
+        }
+    };
+    TextureLibrary own;
+    WatchingHost watching;
+    LibraryEditor saving(own, watching);
+    saving.initialize();
+    int changes = 0;
+    saving.subscribe([&changes] { ++changes; });
+    bool busyMeanwhile = false;
+    TextureKey added = 1;
+    watching.during = [&] {
+        busyMeanwhile = saving.busy();
+        added = saving.addEditedTexture(longTexts(1));
+    };
+    watching.scriptSave(folder.file("lib.kvl"));
+    saving.saveLibrary();
+    EXPECT_TRUE(busyMeanwhile);
+    EXPECT_EQ(added, 0u);  // refused
+    EXPECT_EQ(own.size(), 0);
+    EXPECT_FALSE(saving.busy());
+    EXPECT_FALSE(saving.changedSinceSaved());
+    EXPECT_EQ(changes, 2);  // busy, and no longer
 }
 
 // The count byte holds 255 at most; a bigger library is refused and the earlier file kept.
@@ -1067,6 +1178,88 @@ TEST_F(LibraryEditorTest, EveryLibraryCommandUndoesAndRedoes) {
             EXPECT_TRUE(showsSolid(library.at(i), colour(c.after[std::size_t(i)]))) << i;
         }
         EXPECT_EQ(library.textureCount, library.size());
+    }
+}
+
+// Undo and redo keep the texture set the user looks at while the textures it shows stay in
+// their places; when they move, the set follows as the command's own refresh does.
+TEST_F(LibraryEditorTest, UndoAndRedoKeepTheSetShownUnlessItsTexturesMove) {
+    Texture applied;
+    applied.setSize(64, 128);
+    applied.appendLayer().solidColor = {colour(30).r, colour(30).g, colour(30).b};
+    generate(applied);
+    struct Case {
+        const char* name;
+        std::function<void()> command;  // on textures 0 .. 8: sets 0, 1 and 2
+        int shown;                      // the set chosen before undo and before redo
+        int afterUndo;
+        int afterRedo;
+    };
+    const Case cases[] = {
+        {"up inside set 1",
+         [&] {
+             editor.listItemSelected(6);
+             editor.moveUp();
+         },
+         1, 1, 1},
+        {"up across sets 0 and 1",
+         [&] {
+             editor.listItemSelected(4);
+             editor.moveUp();
+         },
+         0, 0, 0},
+        {"down in set 0",
+         [&] {
+             editor.listItemSelected(1);
+             editor.moveDown();
+         },
+         0, 0, 0},
+        {"apply to set 0", [&] { editor.applyEditedTexture(editor.keyAt(2), applied); }, 0, 0, 0},
+        {"apply to set 1 seen from set 0",
+         [&] { editor.applyEditedTexture(editor.keyAt(5), applied); }, 0, 0, 0},
+        {"add edited, set 0 shown", [&] { editor.addEditedTexture(applied); }, 0, 0, 0},
+        {"delete the one texture of set 2, set 1 shown",
+         [&] {
+             editor.listItemSelected(8);
+             editor.deleteTexture();
+         },
+         1, 1, 1},
+        // The textures after a deleted one move down a place: those of set 0 shift.
+        {"delete in set 0",
+         [&] {
+             editor.listItemSelected(1);
+             editor.deleteTexture();
+         },
+         0, 2, 1},
+        {"delete in set 2 seen from set 0",
+         [&] {
+             editor.listItemSelected(8);
+             editor.deleteTexture();
+         },
+         0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library.clear();
+        editor.initialize();
+        addColours(9);
+        c.command();
+        const std::vector<int> after = order();
+        editor.setChosen(c.shown);
+        editor.undo();
+        EXPECT_EQ(order(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+        EXPECT_EQ(editor.selectedSet(), c.afterUndo);
+        const int shownAfterUndo = editor.selectedSet();
+        for (int k = 0; k < 4; ++k) {
+            const int position = 4 * shownAfterUndo + k;
+            if (position >= library.size()) break;
+            EXPECT_TRUE(pictureIsSolid(editor.panes()[std::size_t(k)], colour(position))) << k;
+            EXPECT_EQ(editor.labels()[std::size_t(k)], "Texture: " + std::to_string(position));
+        }
+        editor.setChosen(std::min(c.shown, static_cast<int>(editor.setItems().size()) - 1));
+        editor.redo();
+        EXPECT_EQ(order(), after);
+        EXPECT_EQ(editor.selectedSet(), c.afterRedo);
     }
 }
 

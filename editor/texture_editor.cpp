@@ -873,8 +873,10 @@ void TextureEditor::openKvt() {
     LongWork work;
     work.title = OpenWorkTitle;
     work.run = [read](WorkControl& control) {
-        if (control.cancelled()) return false;
-        read->status = TextureFile(read->path, read->scratch).load();
+        const std::optional<DecodeStatus> status =
+            loadTextureFile(read->path, read->scratch, stopWhenCancelled(control));
+        if (!status) return false;
+        read->status = *status;
         return true;
     };
     if (!host_.runWorkAndWait(std::move(work))) return;
@@ -934,10 +936,10 @@ void TextureEditor::readFile(const std::string& path, bool insert) {
     read->path = path;
     LongWork work;
     work.title = insert ? "Insert Layers" : "Open KVT";
-    // A FIFO may never deliver: the read runs off the window's thread, and a cancel leaves it.
-    work.run = [read](WorkControl&) {
-        read->result = readWholeFile(read->path, read->bytes);
-        return true;
+    // A FIFO may never deliver: the read runs off the window's thread, and a cancel ends it.
+    work.run = [read](WorkControl& control) {
+        read->result = readWholeFile(read->path, read->bytes, stopWhenCancelled(control));
+        return read->result != ReadStopped;
     };
     reading_ = true;
     host_.runWork(std::move(work), [this, read, insert](bool completed) {
@@ -1006,16 +1008,19 @@ std::optional<WriteStatus> TextureEditor::writeAsWork(const char* title,
                                                       std::shared_ptr<Texture> texture,
                                                       bool generateFirst, const std::string& path,
                                                       bool png) {
-    return writeOffThread(host_, title, [texture, generateFirst, path, png] {
-        if (generateFirst) generate(*texture);
-        return png ? writePngFile(texture->image, path) : writeKvtFile(*texture, path);
-    });
+    return writeOffThread(host_, title,
+                          [texture, generateFirst, path, png](const StopRequest& stop) {
+                              if (generateFirst) generate(*texture);
+                              return png ? writePngFile(texture->image, path, stop)
+                                         : writeKvtFile(*texture, path, stop);
+                          });
 }
 
 bool TextureEditor::writeKvt(const std::string& path) {
     auto copy = std::make_shared<Texture>(stackCopy(texture_.layerCount, leaveOutSwitchedOff()));
     const std::optional<WriteStatus> status = writeAsWork(SaveWorkTitle, copy, false, path, false);
     if (!status || !reportWrite(host_, *status, CaptionWriteKvt, true)) return false;
+    tellOfLongFile(host_, path, kvtFileLength(*copy), "KVT", SaveWorkTitle, true);
     fileName_ = path;
     keptInLibrary_ = false;
     markKept();

@@ -14,6 +14,7 @@
 
 #include "editor/fake_host.h"
 #include "editor/test_textures.h"
+#include "editor/texture_files.h"
 #include "engine/layer_fields.h"
 #include "engine/pipeline.h"
 #include "files/library_file.h"
@@ -1303,6 +1304,42 @@ TEST_F(LibraryTextureEditorTest, TheStatusLineShowsTheSelectedLayersOwnBytes) {
         EXPECT_NE(e.statusText().find(" bytes, layer " + std::to_string(c.bytes) + " |"),
                   std::string::npos)
             << e.statusText();
+    }
+}
+
+// A description longer than other readers of KVT files reach is saved whole, with a notice
+// that only kvl opens it; a short one is saved without a word.
+TEST_F(TextureEditorTest, SavingADescriptionBeyondTheBaseFormatsReachTellsTheUser) {
+    for (const int layers : {1, 255}) {
+        SCOPED_TRACE(layers);
+        Texture texture;
+        texture.setSize(32, 32);
+        for (int i = 0; i < layers; ++i) {
+            Layer& layer = texture.appendLayer();
+            layer.kind = LayerKind::Text;
+            layer.text.textLength = 255;
+            for (int k = 0; k < 254; ++k) layer.text.textString[k] = 'k';
+        }
+        TextureEditor& e = open(texture);
+        host.messages.clear();
+        const std::string name = "text" + std::to_string(layers) + ".kvt";
+        host.scriptSave(folder.file(name));
+        ASSERT_TRUE(e.saveKvtAs());
+        const Bytes written = readBytes(folder.file(name));
+        Texture back;
+        EXPECT_EQ(TextureFile(folder.file(name), back).load(), StatusOk);
+        EXPECT_EQ(back.layerCount, layers);
+        ASSERT_EQ(written.size() > BaseFormatReach, layers == 255);
+        if (layers == 1) {
+            EXPECT_TRUE(host.messages.empty());
+            continue;
+        }
+        ASSERT_EQ(host.messages.size(), 1u);
+        EXPECT_EQ(host.messages[0].text, longFileNotice(name, written.size(), "KVT"));
+        EXPECT_EQ(host.messages[0].caption, "Save KVT");
+        EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
+        EXPECT_TRUE(host.messages[0].ownedByWindow);
+        EXPECT_FALSE(e.modified());  // saved all the same
     }
 }
 

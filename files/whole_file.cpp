@@ -37,20 +37,20 @@ struct DescriptorCloser {
 
 }  // namespace
 
-std::int32_t readWholeFile(const std::string& fileName, std::vector<std::uint8_t>& buffer) {
-    if (fileName.empty()) return ReadFailed;
-    const bool standardInput = fileName == "-";
-    const int fd =
-        standardInput ? STDIN_FILENO : open(fileName.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) return ReadFailed;
-    DescriptorCloser closer{standardInput ? -1 : fd};
+namespace {
 
+// Reads an open descriptor to its end, as readWholeFile describes. With `stop`, anything but a
+// regular file is waited for in steps, with `stop` asked between them and between blocks: the
+// descriptor may then be one that does not wait (a FIFO opened so reads as ended until a
+// writer has come, and only poll tells that start from the writer's end).
+std::int32_t readOpened(int fd, std::vector<std::uint8_t>& buffer, const StopRequest* stop) {
     struct stat info {};
     if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) return ReadFailed;
     // A regular file says its length: one that is too long fails before a byte is read, and
     // the buffer is made once, with room for the one byte that shows whether it has grown.
+    const bool regular = S_ISREG(info.st_mode);
     std::size_t room = ReadBlockSize;
-    if (S_ISREG(info.st_mode)) {
+    if (regular) {
         if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > MaxInputBytes) {
             return ReadTooLong;
         }
@@ -61,9 +61,16 @@ std::int32_t readWholeFile(const std::string& fileName, std::vector<std::uint8_t
     std::vector<std::uint8_t> bytes(room);
     std::size_t done = 0;
     for (;;) {
+        if (stop != nullptr && (*stop)()) return ReadStopped;
         if (done == bytes.size()) {
             if (done > MaxInputBytes) break;
             bytes.resize(std::min(std::max(2 * done, ReadBlockSize), MaxInputBytes + 1));
+        }
+        if (stop != nullptr && !regular) {
+            pollfd ready{fd, POLLIN, 0};
+            const int events = poll(&ready, 1, StopPollMs);
+            if (events < 0 && errno != EINTR) return ReadFailed;
+            if (events <= 0) continue;  // nothing yet: ask again
         }
         const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
         if (got > 0) {
@@ -72,7 +79,8 @@ std::int32_t readWholeFile(const std::string& fileName, std::vector<std::uint8_t
             break;
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             // A descriptor handed over in non-blocking mode: wait for data as a blocking read
-            // would.
+            // would (with `stop`, the next turn waits in a step).
+            if (stop != nullptr) continue;
             pollfd ready{fd, POLLIN, 0};
             if (poll(&ready, 1, -1) < 0 && errno != EINTR) return ReadFailed;
         } else if (errno != EINTR) {
@@ -86,6 +94,33 @@ std::int32_t readWholeFile(const std::string& fileName, std::vector<std::uint8_t
     return static_cast<std::int32_t>(done);
 }
 
+}  // namespace
+
+std::int32_t readWholeFile(const std::string& fileName, std::vector<std::uint8_t>& buffer) {
+    if (fileName.empty()) return ReadFailed;
+    const bool standardInput = fileName == "-";
+    const int fd =
+        standardInput ? STDIN_FILENO : open(fileName.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return ReadFailed;
+    DescriptorCloser closer{standardInput ? -1 : fd};
+    return readOpened(fd, buffer, nullptr);
+}
+
+std::int32_t readWholeFile(const std::string& fileName, std::vector<std::uint8_t>& buffer,
+                           const StopRequest& stop) {
+    if (!stop) return readWholeFile(fileName, buffer);
+    if (stop()) return ReadStopped;
+    if (fileName.empty()) return ReadFailed;
+    const bool standardInput = fileName == "-";
+    // Opened without waiting: a FIFO's open would otherwise wait for a writer, past any stop.
+    const int fd = standardInput
+                       ? STDIN_FILENO
+                       : open(fileName.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return ReadFailed;
+    DescriptorCloser closer{standardInput ? -1 : fd};
+    return readOpened(fd, buffer, &stop);
+}
+
 bool writeWholeBuffer(std::FILE* file, const std::uint8_t* buffer, std::size_t length) {
     if (file == nullptr) return false;
     if (length != 0 && std::fwrite(buffer, 1, length, file) != length) return false;
@@ -95,12 +130,21 @@ bool writeWholeBuffer(std::FILE* file, const std::uint8_t* buffer, std::size_t l
 
 namespace {
 
-// Writes every byte; false on any error, a short write included.
-bool writeAll(int fd, const std::uint8_t* data, std::size_t length) {
+// Writes every byte; false on any error, a short write included. With `stop`, a descriptor
+// that does not wait (a FIFO opened so) is waited for in steps, with `stop` asked between them:
+// false once it says true.
+bool writeAll(int fd, const std::uint8_t* data, std::size_t length,
+              const StopRequest* stop = nullptr) {
     while (length > 0) {
+        if (stop != nullptr && (*stop)()) return false;
         const ssize_t put = ::write(fd, data, length);
         if (put < 0) {
             if (errno == EINTR) continue;
+            if (stop != nullptr && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                pollfd room{fd, POLLOUT, 0};
+                if (poll(&room, 1, StopPollMs) < 0 && errno != EINTR) return false;
+                continue;
+            }
             return false;
         }
         if (put == 0) return false;
@@ -211,13 +255,13 @@ bool processRuns(pid_t pid) {
 // Writes into a node that is not a regular file (a device, a FIFO). A reader that goes away
 // makes the write fail with EPIPE; the SIGPIPE that comes with it is held off for this thread
 // and taken back, so it ends nothing.
-bool writeIntoNode(int fd, const std::uint8_t* data, std::size_t length) {
+bool writeIntoNode(int fd, const std::uint8_t* data, std::size_t length, const StopRequest* stop) {
     sigset_t pipeOnly, previous, pendingBefore;
     sigemptyset(&pipeOnly);
     sigaddset(&pipeOnly, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
     sigpending(&pendingBefore);
-    const bool ok = writeAll(fd, data, length);
+    const bool ok = writeAll(fd, data, length, stop);
     if (!sigismember(&pendingBefore, SIGPIPE)) {
         sigset_t pendingNow;
         sigpending(&pendingNow);
@@ -416,15 +460,34 @@ struct FileReplacement::State {
     // A node written in place.
     int node = -1;
     bool block = false;  // a block device, synced at the end
+    StopRequest stop;    // empty: never stops
 };
+
+namespace {
+
+// Opens a FIFO for writing without waiting for its reader, tried again in steps until one
+// comes; -1 when it cannot be opened or `stop` said true first.
+int openFifoForWriting(const std::string& fileName, const StopRequest& stop) {
+    for (;;) {
+        if (stop()) return -1;
+        const int fd = open(fileName.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        if (fd >= 0) return fd;
+        if (errno == EINTR) continue;
+        if (errno != ENXIO) return -1;  // ENXIO: no reader yet
+        poll(nullptr, 0, StopPollMs);
+    }
+}
+
+}  // namespace
 
 FileReplacement::FileReplacement() = default;
 
 FileReplacement::~FileReplacement() { abandon(); }
 
-WriteStatus FileReplacement::begin(const std::string& fileName) {
+WriteStatus FileReplacement::begin(const std::string& fileName, StopRequest stop) {
     abandon();
     if (fileName.empty()) return WriteStatus::Failed;
+    if (stop && stop()) return WriteStatus::Failed;
     struct stat named {};
     struct stat reached {};
     bool exists = true;
@@ -459,7 +522,10 @@ WriteStatus FileReplacement::begin(const std::string& fileName) {
         // truncating anything, and written in place. The name may have become a regular file
         // since it was looked at; writing into one without truncating it would leave a mixture
         // of old and new bytes.
-        const int fd = open(fileName.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+        // A FIFO waits for its reader; a write that can be stopped waits in steps.
+        const int fd = stop && S_ISFIFO(reached.st_mode)
+                           ? openFifoForWriting(fileName, stop)
+                           : open(fileName.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
         if (fd < 0) return WriteStatus::Failed;
         struct stat info {};
         if (fstat(fd, &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
@@ -468,6 +534,7 @@ WriteStatus FileReplacement::begin(const std::string& fileName) {
         }
         state->node = fd;
         state->block = S_ISBLK(info.st_mode);
+        state->stop = std::move(stop);
         state_ = std::move(state);
         return WriteStatus::Ok;
     }
@@ -480,20 +547,28 @@ WriteStatus FileReplacement::begin(const std::string& fileName) {
     // A file that is replaced keeps its permissions; a new one gets the usual ones.
     if (exists) fchmod(state->temporary.descriptor(), reached.st_mode & 07777);
     state->target = target;
+    state->stop = std::move(stop);
     state_ = std::move(state);
     return WriteStatus::Ok;
 }
 
 bool FileReplacement::write(std::span<const std::uint8_t> bytes) {
     if (state_ == nullptr) return false;
-    const bool ok = state_->node >= 0 ? writeIntoNode(state_->node, bytes.data(), bytes.size())
-                                      : state_->temporary.write(bytes);
+    const StopRequest* stop = state_->stop ? &state_->stop : nullptr;
+    const bool ok = state_->node >= 0
+                        ? writeIntoNode(state_->node, bytes.data(), bytes.size(), stop)
+                        : (stop == nullptr || !(*stop)()) && state_->temporary.write(bytes);
     if (!ok) abandon();
     return ok;
 }
 
 WriteResult FileReplacement::finish() {
     if (state_ == nullptr) return {WriteStatus::Failed};
+    // Stopped before the new content is in place: the target stays as it was.
+    if (state_->node < 0 && state_->stop && state_->stop()) {
+        abandon();
+        return {WriteStatus::Failed};
+    }
     bool ok = true;
     if (state_->node >= 0) {
         if (state_->block) ok = fsync(state_->node) == 0;
@@ -533,8 +608,13 @@ void FileReplacement::abandon() {
 
 WriteResult replaceFileContents(const std::string& fileName,
                                 const std::vector<std::uint8_t>& bytes) {
+    return replaceFileContents(fileName, bytes, StopRequest{});
+}
+
+WriteResult replaceFileContents(const std::string& fileName, const std::vector<std::uint8_t>& bytes,
+                                const StopRequest& stop) {
     FileReplacement replacement;
-    const WriteStatus begun = replacement.begin(fileName);
+    const WriteStatus begun = replacement.begin(fileName, stop);
     if (begun != WriteStatus::Ok) return {begun};
     if (!replacement.write(bytes)) return {WriteStatus::Failed};
     return replacement.finish();

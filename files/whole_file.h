@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -44,6 +45,22 @@ inline constexpr std::int32_t ReadTooLong = -2;  // holds more than MaxInputByte
 // size, before any byte is read; anything else after MaxInputBytes + 1 bytes. On a failure
 // `buffer` is left untouched.
 std::int32_t readWholeFile(const std::string& fileName, std::vector<std::uint8_t>& buffer);
+
+// Asked now and then while a read or a write waits (for a FIFO's other end, for room in it):
+// true stops it. Every StopPollMs milliseconds at least, so that a wait the user cancelled ends
+// at once rather than when the other end comes.
+using StopRequest = std::function<bool()>;
+inline constexpr int StopPollMs = 20;
+
+// readWholeFile's result when `stop` ended it.
+inline constexpr std::int32_t ReadStopped = -3;
+
+// readWholeFile that can be stopped: a FIFO is opened without waiting and then waited for in
+// steps, asking `stop` between them, as is any node that is not a regular file; a regular file
+// is read in blocks with `stop` asked between them. Returns ReadStopped once `stop` said true,
+// with `buffer` untouched; otherwise what readWholeFile returns. An empty `stop` never stops.
+std::int32_t readWholeFile(const std::string& fileName, std::vector<std::uint8_t>& buffer,
+                           const StopRequest& stop);
 
 // The status a codec reports for a negative result of readWholeFile: an input too long to be
 // valid is StatusBadSignature ("File is not valid."), anything else StatusNotOpened.
@@ -78,6 +95,14 @@ struct WriteResult {
 WriteResult replaceFileContents(const std::string& fileName,
                                 const std::vector<std::uint8_t>& bytes);
 
+// replaceFileContents that can be stopped: `stop` is asked before anything is opened, while a
+// FIFO waits for its reader (it is opened without waiting, and tried again in steps) or for
+// room, and before the temporary file is put in place. Stopped, it returns Failed and leaves
+// the target as it was, with no temporary file; nothing reaches a FIFO later. Bytes already
+// taken by a FIFO's reader stay taken.
+WriteResult replaceFileContents(const std::string& fileName, const std::vector<std::uint8_t>& bytes,
+                                const StopRequest& stop);
+
 // replaceFileContents piece by piece: begin() looks at the name and opens what it needs,
 // write() adds bytes after those written before, finish() puts the file in place. The same
 // rules as replaceFileContents, also on failure; a replacement that is abandoned (or
@@ -89,8 +114,10 @@ class FileReplacement {
     FileReplacement& operator=(const FileReplacement&) = delete;
     ~FileReplacement();
 
-    // Ok when the bytes may follow. Any other status leaves nothing behind.
-    WriteStatus begin(const std::string& fileName);
+    // Ok when the bytes may follow. Any other status leaves nothing behind. With `stop`, the
+    // replacement can be stopped as replaceFileContents(..., stop) describes: begin() and
+    // write() fail once it says true, and finish() puts nothing in place.
+    WriteStatus begin(const std::string& fileName, StopRequest stop = {});
     // False on any error; the replacement is then abandoned.
     bool write(std::span<const std::uint8_t> bytes);
     // Everything written is the content of the target now.

@@ -653,5 +653,148 @@ TEST_F(WholeFileTest, InputsBeyondTheSizeLimitAreTooLong) {
     EXPECT_EQ(readFailureStatus(ReadFailed), StatusNotOpened);
 }
 
+// A stop the test sets from another thread, and how long the call took after it.
+struct TestStop {
+    std::atomic<bool> set{false};
+    StopRequest request() {
+        return [this] { return set.load(); };
+    }
+    // Sets the stop after `ms` milliseconds, on a thread of its own.
+    std::thread after(int ms) {
+        return std::thread([this, ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            set = true;
+        });
+    }
+};
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A stop that never comes changes nothing: every kind of input gives its bytes, and a FIFO
+// waits for its writer as a plain read does.
+TEST_F(WholeFileTest, StoppableReadsGiveEveryByteOfEveryInput) {
+    TestStop stop;
+    for (const Bytes& content : {Bytes{}, Bytes{0x4C, 0x0F, 0x00}, patterned(300000)}) {
+        SCOPED_TRACE(content.size());
+        {
+            const std::string regular = folder.write("file.kvl", content);
+            Bytes buffer = {7};
+            EXPECT_EQ(readWholeFile(regular, buffer, stop.request()),
+                      static_cast<std::int32_t>(content.size()));
+            EXPECT_EQ(buffer, content);
+        }
+        {
+            const std::string fifo = folder.file("fifo");
+            ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+            std::thread writer([&] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(3 * StopPollMs));
+                const int fd = open(fifo.c_str(), O_WRONLY);
+                feed(fd, content).join();
+            });
+            Bytes buffer = {7};
+            EXPECT_EQ(readWholeFile(fifo, buffer, stop.request()),
+                      static_cast<std::int32_t>(content.size()));
+            EXPECT_EQ(buffer, content);
+            writer.join();
+            std::filesystem::remove(fifo);
+        }
+        {
+            int ends[2];
+            ASSERT_EQ(pipe(ends), 0);
+            std::thread writer = feed(ends[1], content);
+            Bytes buffer;
+            EXPECT_EQ(readWholeFile("/dev/fd/" + std::to_string(ends[0]), buffer, stop.request()),
+                      static_cast<std::int32_t>(content.size()));
+            EXPECT_EQ(buffer, content);
+            writer.join();
+            close(ends[0]);
+        }
+    }
+    Bytes buffer = {7};
+    EXPECT_EQ(readWholeFile(folder.file("missing"), buffer, stop.request()), ReadFailed);
+    EXPECT_EQ(buffer, Bytes{7});
+}
+
+// A read of a FIFO nobody writes ends soon after the stop, and leaves no reader behind: a
+// writer that comes later finds none.
+TEST_F(WholeFileTest, AStoppedReadOfAFifoEndsAtOnceAndLeavesNoReader) {
+    const std::string fifo = folder.file("fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    TestStop stop;
+    std::thread stopper = stop.after(50);
+    const auto start = std::chrono::steady_clock::now();
+    Bytes buffer = {7};
+    EXPECT_EQ(readWholeFile(fifo, buffer, stop.request()), ReadStopped);
+    const double took = secondsSince(start);
+    stopper.join();
+    EXPECT_LT(took, 0.05 + 0.5);
+    EXPECT_EQ(buffer, Bytes{7});
+    const int writer = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    EXPECT_LT(writer, 0);
+    EXPECT_EQ(errno, ENXIO);  // no reader
+    if (writer >= 0) close(writer);
+    EXPECT_EQ(readFailureStatus(ReadStopped), StatusNotOpened);
+}
+
+// A stopped write writes nothing later: to a FIFO without a reader (a reader that comes after
+// the stop gets no byte), to a FIFO whose reader takes nothing, and to a regular file, whose
+// old content stays, with no temporary file left.
+TEST_F(OutputNodeTest, AStoppedWriteEndsAtOnceAndWritesNothingLater) {
+    const std::string fifo = folder.file("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string regular = folder.write("old.kvl", Bytes{1, 2, 3});
+    const auto before = snapshot();
+    struct Case {
+        const char* name;
+        std::string target;
+        bool idleReader;  // a reader that opens the FIFO and never reads
+        int stopAfterMs;
+    };
+    const Case cases[] = {
+        {"FIFO without a reader", fifo, false, 50},
+        {"FIFO whose reader takes nothing", fifo, true, 50},
+        {"regular file, stopped before", regular, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int idle = c.idleReader ? open(fifo.c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        TestStop stop;
+        stop.set = c.stopAfterMs == 0;
+        std::thread stopper = stop.after(c.stopAfterMs);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(replaceFileContents(c.target, patterned(4 << 20), stop.request()).status,
+                  WriteStatus::Failed);
+        EXPECT_LT(secondsSince(start), c.stopAfterMs / 1000.0 + 0.5);
+        stopper.join();
+        if (idle >= 0) close(idle);
+        EXPECT_EQ(snapshot(), before);
+        EXPECT_EQ(readBytes(regular), (Bytes{1, 2, 3}));
+        if (c.target == fifo && !c.idleReader) {
+            // A reader now: no writer is there, and none comes.
+            const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(reader, 0);
+            pollfd ready{reader, POLLIN, 0};
+            EXPECT_EQ(poll(&ready, 1, 200), 0);
+            close(reader);
+        }
+    }
+}
+
+// A replacement stopped after its bytes were written puts nothing in place.
+TEST_F(OutputNodeTest, AReplacementStoppedBeforeItsFinishLeavesTheTarget) {
+    const std::string regular = folder.write("old.kvl", Bytes{1, 2, 3});
+    const auto before = snapshot();
+    TestStop stop;
+    FileReplacement replacement;
+    ASSERT_EQ(replacement.begin(regular, stop.request()), WriteStatus::Ok);
+    EXPECT_TRUE(replacement.write(patterned(1000)));
+    stop.set = true;
+    EXPECT_EQ(replacement.finish().status, WriteStatus::Failed);
+    EXPECT_EQ(snapshot(), before);
+    EXPECT_EQ(readBytes(regular), (Bytes{1, 2, 3}));
+}
+
 }  // namespace
 }  // namespace kvl

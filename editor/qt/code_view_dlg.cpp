@@ -42,7 +42,8 @@ CCodeViewDlg::CCodeViewDlg(TextureLibrary& library, QWidget* parent)
 
     size_ = new QLabel(QStringLiteral("Library size (bytes):"), this);
     size_->setObjectName(QString::fromLatin1(controls::code_view::SizeText));
-    size_->setGeometry(dialogRect(9, 13, 102, 8, scale));
+    // As wide as the space before the box: the line also says why a library has no array.
+    size_->setGeometry(dialogRect(9, 13, 270, 8, scale));
 
     view_.initialize();
     syncFromView();

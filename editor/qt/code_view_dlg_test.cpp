@@ -78,7 +78,12 @@ TEST(CodeViewDlg, MoreThan255TexturesShowOneLineThatFitsTheBox) {
         EXPECT_FALSE(code->toPlainText().contains(QStringLiteral("save"), Qt::CaseInsensitive));
         EXPECT_EQ(code->document()->blockCount(), 1);
         EXPECT_EQ(code->horizontalScrollBar()->maximum(), 0);
-        EXPECT_EQ(size->text(), QStringLiteral("Library size: 0"));
+        EXPECT_EQ(size->text(),
+                  QStringLiteral("Library size: no array (256 textures, at most 255 fit)"));
+        // Whole, beside the box.
+        EXPECT_LE(size->fontMetrics().horizontalAdvance(size->text()),
+                  size->contentsRect().width());
+        EXPECT_LE(size->geometry().right(), box->geometry().left());
     }
     EXPECT_EQ(library.size(), 256);
 }

@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -117,6 +118,40 @@ QImage aboutPicture() {
     painter.end();
     return canvas.convertToFormat(QImage::Format_Indexed8, sixteenColourPalette(),
                                   Qt::ThresholdDither | Qt::AvoidDither);
+}
+
+int wholePixelScale(double deviceScale) {
+    // A ratio of 2 that arrives as 1.9999999 is still 2.
+    return std::max(1, static_cast<int>(std::floor(deviceScale + 1e-6)));
+}
+
+QRect drawPixelForPixel(QPainter& painter, const QRect& area, const QImage& image) {
+    if (image.isNull() || area.isEmpty()) return {};
+    // The device transform takes logical coordinates to the device's pixels: the scale of a
+    // high-density screen (or of an image rendered into) and the widget's place on it.
+    const QTransform device = painter.deviceTransform();
+    const double scale = device.m11() > 0 ? device.m11() : 1.0;
+    const int factor = wholePixelScale(scale);
+    const QRectF areaOnDevice = device.mapRect(QRectF(area));
+    const QSize size = image.size() * factor;
+    const auto centred = [](double start, double length, int inside) {
+        return static_cast<int>(std::floor(start + (length - inside) / 2.0 + 0.5));
+    };
+    const QRect target(centred(areaOnDevice.left(), areaOnDevice.width(), size.width()),
+                       centred(areaOnDevice.top(), areaOnDevice.height(), size.height()),
+                       size.width(), size.height());
+    // Enlarged by repeating pixels, and told its ratio, the picture maps one of its pixels to
+    // one device pixel at a position that is whole on the device: nothing is resampled.
+    QImage drawn =
+        factor == 1 ? image : image.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    drawn.setDevicePixelRatio(scale);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setClipRect(area, Qt::IntersectClip);
+    const QTransform back = device.inverted();
+    painter.drawImage(back.map(QPointF(target.topLeft())), drawn);
+    painter.restore();
+    return target;
 }
 
 bool writePng(const QImage& image, const std::string& path) {

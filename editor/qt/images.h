@@ -5,8 +5,11 @@
 
 #include <QImage>
 #include <QList>
+#include <QRect>
 #include <QRgb>
 #include <string>
+
+class QPainter;
 
 namespace kvl {
 
@@ -20,6 +23,17 @@ QImage windowIconImage();
 // 256 x 255, indexed with the sixteen-colour palette: black dots on concentric rings over
 // white, the dots growing from the centre outward.
 QImage aboutPicture();
+
+// How many device pixels each side of a picture's pixel takes when drawn pixel for pixel at
+// `deviceScale` device pixels to a logical one: the whole number nearest below it, at least 1,
+// so that every pixel of the picture is a square of whole device pixels.
+int wholePixelScale(double deviceScale);
+
+// Draws `image` centred in `area` (logical coordinates of the painter), cut off where it is
+// larger: each of its pixels a square of wholePixelScale device pixels, at a whole device pixel
+// position, without smoothing, whatever the painter's device pixel ratio. Returns the rectangle
+// it covers in device pixels of the painter's device.
+QRect drawPixelForPixel(QPainter& painter, const QRect& area, const QImage& image);
 
 // Writes the picture as a PNG file, through a temporary file that replaces `path` once
 // complete. False when it could not be encoded or written.

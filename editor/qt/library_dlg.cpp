@@ -17,6 +17,7 @@
 #include <QMargins>
 #include <QMenu>
 #include <QMimeData>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
 #include <QPushButton>
@@ -33,6 +34,7 @@
 #include "editor/qt/library_layout.h"
 #include "editor/qt/model_undo_stack.h"
 #include "editor/qt/preview_view.h"
+#include "editor/qt/qt_editor_host.h"
 #include "editor/qt/texture_editor_window.h"
 
 namespace kvl {
@@ -92,6 +94,21 @@ class SetCombo : public QComboBox {
 
   private:
     int listHeight_;
+};
+
+// A preview pane: its frame, and the picture as the label holds it (the texture's own pixels),
+// drawn pixel for pixel and centred at any scale of the screen rather than enlarged smoothly
+// from a place the label's own drawing rounds.
+class PaneLabel : public QLabel {
+  public:
+    using QLabel::QLabel;
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        drawFrame(&painter);
+        drawPixelForPixel(painter, contentsRect(), pixmap().toImage());
+    }
 };
 
 bool samePicture(const PanePicture& a, const PanePicture& b) {
@@ -190,7 +207,7 @@ void CLibraryDlg::buildControls() {
         return pushButton;
     };
     const auto pane = [this, &place](const char* name) {
-        auto* picture = new QLabel(this);
+        auto* picture = new PaneLabel(this);
         place(picture, name);
         // A static edge; the picture unscaled and centred, cut off where it is larger.
         picture->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -287,10 +304,13 @@ void CLibraryDlg::buildKeysAndMenus() {
     undoStack_ = new ModelUndoStack(
         editor_, [this] { syncFromEditor(); }, this);
     // While long work runs the library waits, and so does its history.
-    const auto stackKey = [this](const char* name, const char* keys, bool undo) {
+    const auto stackKey = [this](const char* name, std::initializer_list<const char*> keys,
+                                 bool undo) {
         auto* action = new QAction(this);
         action->setObjectName(QString::fromLatin1(name));
-        action->setShortcut(QKeySequence(QString::fromLatin1(keys)));
+        QList<QKeySequence> sequences;
+        for (const char* key : keys) sequences.append(QKeySequence(QString::fromLatin1(key)));
+        action->setShortcuts(sequences);
         connect(action, &QAction::triggered, this, [this, undo] {
             if (editor_.busy()) return;
             if (undo) {
@@ -301,8 +321,9 @@ void CLibraryDlg::buildKeysAndMenus() {
         });
         addAction(action);
     };
-    stackKey(names::UndoAction, "Ctrl+Z", true);
-    stackKey(names::RedoAction, "Ctrl+Shift+Z", false);
+    stackKey(names::UndoAction, {"Ctrl+Z"}, true);
+    // Both redo keys, as the texture editor has them.
+    stackKey(names::RedoAction, {"Ctrl+Shift+Z", "Ctrl+Y"}, false);
 
     const auto command = [this](const char* label, const char* name, const QKeySequence& keys,
                                 void (LibraryEditor::*run)()) {
@@ -368,6 +389,8 @@ std::vector<TextureEditorWindow*> CLibraryDlg::openTextureEditors() const {
 }
 
 bool CLibraryDlg::confirmCloseAll() {
+    // A window that waits for a file is in the middle of a command: nothing closes under it.
+    if (QtEditorHost::anyWaits()) return false;
     for (TextureEditorWindow* window : openTextureEditors()) {
         const bool closes = window->editor().confirmClose();
         window->afterChange();  // a save on the way names the window anew
@@ -384,6 +407,13 @@ void CLibraryDlg::done(int result) {
         closeAfterWork_ = true;
         closeResult_ = result;
         editor_.cancelWork();
+        return;
+    }
+    // A texture editor that waits for a file (this window takes input meanwhile) is cancelled
+    // first, and the close goes on once its command has ended: its questions come then.
+    if (QtEditorHost::anyWaits()) {
+        QtEditorHost::cancelWaits();
+        QTimer::singleShot(WaitEndLookMs, this, [this, result] { done(result); });
         return;
     }
     if (confirmCloseAll()) closeAnswered(result);

@@ -47,6 +47,8 @@ class CLibraryDlg : public QDialog {
     // all close; a Cancel anywhere keeps every window as it was. During long work the request
     // cancels the work first and goes on once it has stopped.
     void done(int result) override;
+    // How often a close that waits for another window's wait looks whether it has ended.
+    static constexpr int WaitEndLookMs = 50;
     // The questions of done() without the closing: true when everything may close.
     bool confirmCloseAll();
     // Closes the texture editors and the window without asking: every question was answered.

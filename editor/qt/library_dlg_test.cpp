@@ -388,6 +388,114 @@ TEST(LibraryDlg, PanePictureKeepsColoursAndPutsTheFirstStoredRowAtTheBottom) {
     EXPECT_EQ(shown.pixel(5, 62), 0xff000000u);
 }
 
+// Every device pixel inside the pane's frame, rendered at `scale`, is the texture pixel it
+// covers when the texture is drawn centred, each of its pixels a square of `scale` device
+// pixels; outside the texture, the pane's own background (nothing smoothed spills over). False
+// with the first difference.
+::testing::AssertionResult showsPixelForPixel(QLabel& pane, const QImage& texture, int scale) {
+    QImage rendered(pane.size() * scale, QImage::Format_RGB32);
+    rendered.setDevicePixelRatio(scale);
+    rendered.fill(Qt::magenta);
+    pane.render(&rendered);
+    const QRect inside(pane.contentsRect().topLeft() * scale, pane.contentsRect().size() * scale);
+    const QSize drawn = texture.size() * scale;
+    const QRgb background = pane.palette().color(pane.backgroundRole()).rgb();
+    const QRect clear = inside.adjusted(scale, scale, -scale, -scale);
+    // Centred: the space left over is split evenly, to the device pixel.
+    const int leftoverX = inside.width() - drawn.width();
+    const int leftoverY = inside.height() - drawn.height();
+    for (const int left : {leftoverX / 2, (leftoverX + 1) / 2}) {
+        for (const int top : {leftoverY / 2, (leftoverY + 1) / 2}) {
+            const QPoint at = inside.topLeft() + QPoint(left, top);
+            bool same = true;
+            for (int y = inside.top(); same && y <= inside.bottom(); ++y) {
+                for (int x = inside.left(); same && x <= inside.right(); ++x) {
+                    const QPoint source((x - at.x()) / scale, (y - at.y()) / scale);
+                    const bool onTexture =
+                        x >= at.x() && y >= at.y() && texture.rect().contains(source);
+                    // The frame's lines may reach a device pixel into the contents at a scale.
+                    if (!onTexture && !clear.contains(x, y)) continue;
+                    const QRgb wanted = onTexture ? texture.pixel(source) : background;
+                    same = (rendered.pixel(x, y) | 0xff000000u) == (wanted | 0xff000000u);
+                }
+            }
+            if (same) return ::testing::AssertionSuccess();
+        }
+    }
+    return ::testing::AssertionFailure()
+           << texture.width() << "x" << texture.height() << " at scale " << scale
+           << " differs from the texture drawn centred pixel for pixel";
+}
+
+TEST(LibraryDlg, PreviewsShowTheTexturesOwnPixelsCentredAtScaleOneAndTwo) {
+    struct Case {
+        int width;
+        int height;
+    };
+    // Smaller than the pane, and larger than it (cut off on every side).
+    const Case cases[] = {{32, 64}, {128, 32}, {256, 256}};
+    TextureLibrary library;
+    for (const Case& c : cases) {
+        Texture& texture = library.append();
+        texture.setSize(c.width, c.height);
+        generate(texture);
+        // Every pixel differs from its neighbours: any shift or smoothing shows.
+        for (std::size_t k = 0; k < texture.image.pixels.size(); ++k) {
+            texture.image.pixels[k] = static_cast<std::uint8_t>((k * 37) ^ (k / 3 * 11));
+        }
+    }
+    FakeHost host;
+    CLibraryDlg window(library, host);
+    window.show();
+    for (std::size_t k = 0; k < std::size(cases); ++k) {
+        SCOPED_TRACE(k);
+        auto* pane = child<QLabel>(window, names::Panes[k]);
+        const QImage texture = pane->pixmap().toImage();
+        ASSERT_EQ(texture.size(), QSize(cases[k].width, cases[k].height));
+        for (int scale : {1, 2}) EXPECT_TRUE(showsPixelForPixel(*pane, texture, scale));
+    }
+}
+
+// What Qt logs while it lives.
+struct LoggedWarnings {
+    static inline std::vector<std::string>* seen = nullptr;
+    std::vector<std::string> messages;
+    QtMessageHandler previous;
+    LoggedWarnings() {
+        seen = &messages;
+        previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type != QtDebugMsg && seen != nullptr) seen->push_back(text.toStdString());
+            });
+    }
+    ~LoggedWarnings() {
+        qInstallMessageHandler(previous);
+        seen = nullptr;
+    }
+};
+
+// The form of every kind of layer, a colour's among them, orders its tabs without a word from
+// Qt: no widget of another window (a list's open popup) joins the chain.
+TEST(LibraryDlg, EveryLayersFormShowsWithoutWarnings) {
+    TextureLibrary library;
+    QtEditorHost host(library);
+    CLibraryDlg window(library, host);
+    Texture texture;
+    texture.setSize(32, 32);
+    auto* editor = new TextureEditorWindow(window.editor(), texture, 0, nullptr, &window);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    const LoggedWarnings logged;
+    for (const LayerKindEntry& entry : LayerKinds) {
+        SCOPED_TRACE(entry.name);
+        editor->editor().addLayer(entry.kind);
+        editor->afterChange();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(logged.messages, std::vector<std::string>{});
+    delete editor;
+}
+
 TEST(LibraryDlg, DroppedFilesAreAddedInOrder) {
     TempFolder folder;
     const auto writeKvt = [&folder](const std::string& name, std::uint16_t width,
@@ -681,6 +789,13 @@ TEST(LibraryDlg, KeysDeleteUndoAndRedoTheLibraryCommands) {
     EXPECT_EQ(child<QLineEdit>(window, names::CountBox)->text(), QStringLiteral("3"));
     QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(library.size(), 2);
+    // Ctrl+Y redoes as well, as in the texture editor.
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(library.size(), 3);
+    QTest::keyClick(&window, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(library.size(), 2);
+    EXPECT_EQ(child<QLineEdit>(window, names::CountBox)->text(), QStringLiteral("2"));
+    QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(library.size(), 0);

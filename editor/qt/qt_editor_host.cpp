@@ -1,5 +1,8 @@
 #include "editor/qt/qt_editor_host.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
@@ -8,15 +11,19 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QStringList>
 #include <QStyle>
 #include <QTime>
 #include <QTreeView>
 #include <algorithm>
+#include <vector>
 
 #include "editor/qt/about_dlg.h"
 #include "editor/qt/code_view_dlg.h"
@@ -106,6 +113,8 @@ class DialogBoxesFont : public QObject {
              owner = owner->parentWidget()) {
             if (owner == dialog_) {
                 box->setFont(dialog_->font());
+                // Its buttons too, which a style sheet above would leave in their own font.
+                for (QAbstractButton* button : box->buttons()) button->setFont(dialog_->font());
                 break;
             }
         }
@@ -114,6 +123,72 @@ class DialogBoxesFont : public QObject {
 
   private:
     QWidget* dialog_;
+};
+
+// The hosts whose runWorkAndWait has not returned, innermost last.
+std::vector<QtEditorHost*>& waitingHosts() {
+    static std::vector<QtEditorHost*> hosts;
+    return hosts;
+}
+
+// While a window waits, the user's input to it is dropped and a close of it refused, as a
+// modal dialog of its own would have them; other windows, the progress dialog among them, go
+// on as before.
+class WaitingWindowBlock : public QObject {
+  public:
+    explicit WaitingWindowBlock(QWidget* window) : window_(window), installed_(window != nullptr) {
+        if (installed_) QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~WaitingWindowBlock() override {
+        if (installed_) QCoreApplication::instance()->removeEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Close:
+                if (!inWindow(watched)) return false;
+                event->ignore();  // refused: the window stays
+                return true;
+            case QEvent::ShortcutOverride:
+                // Taken as the widget's own key, so that no shortcut of the window fires; the
+                // key itself is dropped below.
+                if (!inWindow(watched)) return false;
+                event->accept();
+                return true;
+            case QEvent::Shortcut: {
+                auto* action = qobject_cast<QAction*>(watched);
+                return action != nullptr && inWindow(action->parent());
+            }
+            case QEvent::KeyPress:
+            case QEvent::KeyRelease:
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonDblClick:
+            case QEvent::MouseMove:
+            case QEvent::Wheel:
+            case QEvent::ContextMenu:
+            case QEvent::TouchBegin:
+            case QEvent::TouchUpdate:
+            case QEvent::TouchEnd:
+            case QEvent::TabletPress:
+            case QEvent::TabletRelease:
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop:
+                return inWindow(watched);
+            default:
+                return false;
+        }
+    }
+
+  private:
+    bool inWindow(QObject* object) const {
+        auto* widget = qobject_cast<QWidget*>(object);
+        return widget != nullptr && widget->window() == window_;
+    }
+
+    QPointer<QWidget> window_;
+    bool installed_;
 };
 
 // The path as the file functions take it: the file system's own encoding of the name.
@@ -143,6 +218,25 @@ void QtEditorHost::setWindow(QWidget* window, std::function<void()> beforeModal)
 
 void QtEditorHost::prepareModal() {
     if (beforeModal_) beforeModal_();
+}
+
+void QtEditorHost::prepareBox(QMessageBox& box) const {
+    const QFont font = dialogsFont();
+    box.setFont(font);
+    // The buttons too: under the main window's style sheet they would keep the font they were
+    // made with, and stand out full size beside a text the window's scale has made smaller.
+    for (QAbstractButton* button : box.buttons()) button->setFont(font);
+    // A box as narrow as a short text would have its title cut by the frame's buttons: room
+    // for the whole title, in the larger of the two fonts a title bar may use.
+    const QString title = box.windowTitle();
+    const int titleWidth = std::max(QFontMetrics(font).horizontalAdvance(title),
+                                    QFontMetrics(QApplication::font()).horizontalAdvance(title));
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        // The box sizes itself to its layout, whatever its minimum width says.
+        grid->addItem(new QSpacerItem(titleWidth + TitleButtonsAllowance, 0, QSizePolicy::Minimum,
+                                      QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
 }
 
 QFont QtEditorHost::dialogsFont() const {
@@ -194,8 +288,8 @@ void QtEditorHost::showMessage(const std::string& text, const std::string& capti
     if (icon == MessageIcon::Question) boxIcon = QMessageBox::Question;
     QMessageBox box(boxIcon, QString::fromUtf8(caption), QString::fromUtf8(text), QMessageBox::Ok,
                     ownedByWindow ? window_ : nullptr);
-    box.setFont(dialogsFont());
     box.setTextFormat(Qt::PlainText);
+    prepareBox(box);
     box.exec();
 }
 
@@ -203,9 +297,9 @@ bool QtEditorHost::askYesNo(const std::string& text, const std::string& caption)
     prepareModal();
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(caption), QString::fromUtf8(text),
                     QMessageBox::Yes | QMessageBox::No, window_);
-    box.setFont(dialogsFont());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Yes);  // Enter answers Yes
+    prepareBox(box);
     return box.exec() == QMessageBox::Yes;
 }
 
@@ -213,10 +307,10 @@ SaveChoice QtEditorHost::askSaveChanges(const std::string& text, const std::stri
     prepareModal();
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8(caption), QString::fromUtf8(text),
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, window_);
-    box.setFont(dialogsFont());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
+    prepareBox(box);
     switch (box.exec()) {
         case QMessageBox::Save:
             return SaveChoice::Save;
@@ -259,11 +353,11 @@ bool QtEditorHost::askRestore(const std::string& text, const std::string& captio
     prepareModal();
     QMessageBox box(QMessageBox::Question, QString::fromUtf8(caption), QString::fromUtf8(text),
                     QMessageBox::NoButton, window_);
-    box.setFont(dialogsFont());
     box.setTextFormat(Qt::PlainText);
     QPushButton* restore = box.addButton(QStringLiteral("Restore"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("Discard"), QMessageBox::DestructiveRole);
     box.setDefaultButton(restore);
+    prepareBox(box);
     box.exec();
     // A box closed by its frame keeps the work: the restored changes are asked about again at
     // the next close.
@@ -290,9 +384,11 @@ bool QtEditorHost::runWorkAndWait(LongWork work) {
             ended = true;
             completed = done;
         },
-        window_, Qt::ApplicationModal);
+        window_);
+    const WaitingWindowBlock block(window_);
+    waitingHosts().push_back(this);
     // The window goes on painting. Until the progress dialog shows, the user's input is kept
-    // for later; then it goes to the dialog, whose modality keeps it from every other window.
+    // for later; then the other windows take theirs.
     QEventLoop loop;
     while (!ended) {
         const bool dialogShown = waitingRunner_.progressDialog() != nullptr;
@@ -300,7 +396,14 @@ bool QtEditorHost::runWorkAndWait(LongWork work) {
             QEventLoop::WaitForMoreEvents |
             (dialogShown ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents));
     }
+    std::erase(waitingHosts(), this);
     return completed;
+}
+
+bool QtEditorHost::anyWaits() { return !waitingHosts().empty(); }
+
+void QtEditorHost::cancelWaits() {
+    for (QtEditorHost* host : waitingHosts()) host->waitingRunner_.cancel();
 }
 
 }  // namespace kvl

@@ -13,6 +13,7 @@
 #include "editor/qt/work_runner.h"
 #include "engine/texture_library.h"
 
+class QMessageBox;
 class QWidget;
 
 namespace kvl {
@@ -24,6 +25,11 @@ namespace kvl {
 // applied in both letter cases, and "*.*" as "*", so that every file matches, also one
 // without a full stop in its name.
 QStringList qtNameFilters(const std::string& filter);
+
+// What a window manager's title bar takes beside the title (an icon, the close, maximise and
+// minimise buttons), in logical pixels: a message box is at least this much wider than its
+// title, so that the title is never cut.
+inline constexpr int TitleButtonsAllowance = 120;
 
 class QtEditorHost : public EditorHost {
   public:
@@ -50,13 +56,25 @@ class QtEditorHost : public EditorHost {
     void runWork(LongWork work, std::function<void(bool)> finished) override;
     void abandonWork() override;
     void cancelWork() override;
-    // Its progress dialog is modal to the whole program; before it shows, input waits.
+    // Only the host's window waits: its input is dropped and its close refused, as a modal
+    // dialog of its own would have them, while every other window takes input. (Qt's window
+    // modality would block the main window and every texture editor with it: they are one
+    // family of windows.) Until the progress dialog shows, the input of every window waits for
+    // a moment, so that keys typed during a short save reach their window afterwards.
     bool runWorkAndWait(LongWork work) override;
 
+    // True while any host's runWorkAndWait has not returned: a window waits.
+    static bool anyWaits();
+    // Cancels what every waiting window waits for, as its dialog's Cancel does.
+    static void cancelWaits();
+
     WorkRunner& workRunner() { return runner_; }
+    WorkRunner& waitRunner() { return waitingRunner_; }
 
   private:
     void prepareModal();
+    // The font and width every message box gets once its buttons are in place.
+    void prepareBox(QMessageBox& box) const;
     // The font of the boxes and file dialogs: the window's, also for those it does not own.
     QFont dialogsFont() const;
     bool runFileDialog(const FileDialogSpec& request, bool save, QStringList& chosen);

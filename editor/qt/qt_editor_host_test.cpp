@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QFont>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
@@ -17,8 +18,11 @@
 #include <QWidget>
 #include <functional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 #include "editor/qt/dialog_units.h"
+#include "editor/qt/library_dlg.h"
 #include "testsupport/temp_folder.h"
 
 // Texts in failure messages as text rather than bytes.
@@ -323,14 +327,18 @@ TEST(QtEditorHost, TheFileDialogsOwnQuestionWritesInTheWindowsFont) {
     QFont windowFont = dialogFont();
     windowFont.setPixelSize(17);
     window.setFont(windowFont);
+    // As the main window has one: the question's buttons must still take the font.
+    window.setStyleSheet(QStringLiteral("QPushButton[flat=\"true\"] { padding: 0px 2px; }"));
     host.setWindow(&window, nullptr);
 
     QFont questionFont;
+    QFont buttonFont;
     bool asked = false;
     whenOpen<QFileDialog>([&](QFileDialog* dialog) {
         whenBoxOpens([&](QMessageBox* box) {
             asked = true;
             questionFont = box->font();
+            buttonFont = box->button(QMessageBox::Yes)->font();
             box->button(QMessageBox::Yes)->click();
         });
         dialog->setDirectory(QString::fromStdString(folder.path().string()));
@@ -341,6 +349,7 @@ TEST(QtEditorHost, TheFileDialogsOwnQuestionWritesInTheWindowsFont) {
     EXPECT_TRUE(host.chooseFileToSave({"Save", "KVL Files (*.KVL)|*.KVL||", false}, chosen));
     EXPECT_TRUE(asked);
     EXPECT_EQ(questionFont, windowFont);
+    EXPECT_EQ(buttonFont, windowFont);
     EXPECT_EQ(chosen, folder.file("library.kvl"));
 }
 
@@ -362,6 +371,61 @@ TEST(QtEditorHost, TheRestoreQuestionAnswersRestoreOrDiscard) {
         EXPECT_TRUE(buttons.contains(QStringLiteral("Restore")));
         EXPECT_TRUE(buttons.contains(QStringLiteral("Discard")));
     }
+}
+
+// Every box the main window owns writes its text and its buttons in the one font (the
+// window's style sheet reaches the box too, and must not leave the buttons in another), and
+// is wide enough for its whole title beside the frame's buttons.
+TEST(QtEditorHost, BoxesOfTheMainWindowHaveOneFontAndTheirWholeTitle) {
+    TextureLibrary library;
+    QtEditorHost host(library);
+    CLibraryDlg window(library, host);
+    host.setWindow(&window, [] {});
+    window.show();
+    struct Seen {
+        std::vector<std::string> fonts;  // the text's first, then each button's
+        int width = 0;
+        int titleWidth = 0;
+    };
+    const auto look = [](QMessageBox* box, Seen& seen) {
+        seen.fonts.clear();
+        for (const QLabel* label : box->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) {
+                seen.fonts.push_back(label->font().toString().toStdString());
+            }
+        }
+        for (const QAbstractButton* button : box->buttons()) {
+            seen.fonts.push_back(button->font().toString().toStdString());
+        }
+        seen.width = box->width();
+        seen.titleWidth = QFontMetrics(QApplication::font()).horizontalAdvance(box->windowTitle());
+    };
+    const struct {
+        const char* name;
+        std::function<void()> ask;
+    } cases[] = {
+        {"error",
+         [&] {
+             host.showMessage("Could not create the file.", "Err: Write KVL", MessageIcon::Error,
+                              true);
+         }},
+        {"question", [&] { host.askYesNo("Delete all?", "Delete All Textures"); }},
+        {"save", [&] { host.askSaveChanges("Save?", "Texture Generator Library (KVL)"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seen seen;
+        whenBoxOpens([&](QMessageBox* box) {
+            look(box, seen);
+            box->buttons().front()->click();
+        });
+        c.ask();
+        ASSERT_GE(seen.fonts.size(), 2);
+        for (const std::string& font : seen.fonts) EXPECT_EQ(font, seen.fonts.front());
+        EXPECT_EQ(seen.fonts.front(), window.font().toString().toStdString());
+        EXPECT_GE(seen.width, seen.titleWidth + TitleButtonsAllowance);
+    }
+    host.setWindow(nullptr, nullptr);
 }
 
 }  // namespace

@@ -854,7 +854,8 @@ void TextureEditorWindow::orderTabs() {
                                    duplicate_, up_,     down_,   vary_, varyAll_};
     if (formBody_ != nullptr) {
         for (QWidget* child : formBody_->findChildren<QWidget*>()) {
-            if (child->focusPolicy() & Qt::TabFocus) chain.push_back(child);
+            if ((child->focusPolicy() & Qt::TabFocus) && child->window() == window())
+                chain.push_back(child);
         }
     }
     chain.insert(chain.end(), {zoom_, tile_, upTo_, preview_});

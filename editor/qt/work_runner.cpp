@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <QProgressBar>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -130,6 +131,14 @@ void WorkRunner::leaveThread() {
     current_.reset();
 }
 
+int WorkRunner::worksLeftRunning() const {
+    return static_cast<int>(std::count_if(leftovers_.begin(), leftovers_.end(),
+                                          [](const std::shared_ptr<Shared>& left) {
+                                              std::lock_guard<std::mutex> lock(left->mutex);
+                                              return !left->ended;
+                                          }));
+}
+
 void WorkRunner::showProgress() {
     if (!running() || dialog_) return;
     auto* dialog = new QProgressDialog(window_);
@@ -139,6 +148,9 @@ void WorkRunner::showProgress() {
     if (window_) dialog->setFont(window_->font());  // a window of its own inherits none
     dialog->setWindowTitle(QString::fromStdString(shown_.title));
     dialog->setCancelButtonText(QStringLiteral("Cancel"));
+    // Under the main window's style sheet the button would keep the font it was made with.
+    for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        button->setFont(dialog->font());
     dialog->setAutoClose(false);
     dialog->setAutoReset(false);
     dialog->setRange(0, std::max(shown_.textures, 0));  // 0 to 0: busy, without a count

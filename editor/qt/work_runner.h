@@ -21,8 +21,9 @@ class WorkRunner : public QObject {
     Q_OBJECT
 
   public:
-    // The dialog appears once the work has run this long.
-    static constexpr int ShowProgressAfterMs = 300;
+    // The dialog appears once the work has run this long: a load shorter than that shows
+    // none, rather than a dialog that flashes and goes.
+    static constexpr int ShowProgressAfterMs = 500;
     // How often the dialog's count is brought up to date.
     static constexpr int ProgressIntervalMs = 100;
     // After a Cancel, how long the work may take to stop before it is left to end on its own
@@ -45,6 +46,8 @@ class WorkRunner : public QObject {
     void abandon();
 
     bool running() const { return current_ != nullptr; }
+    // How many works left to end on their own still run (a read or write that did not stop).
+    int worksLeftRunning() const;
     // The progress dialog while it is open, for the tests.
     QProgressDialog* progressDialog() const { return dialog_; }
 

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,9 +14,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -113,26 +116,33 @@ TEST(WorkRunner, ShowsProgressAfterAMomentAndDeliversTheResultOnTheWindowsThread
     EXPECT_EQ(runner.progressDialog(), nullptr);
 }
 
+// Work that ends within the moment shows no dialog at all, not one that flashes: an instant
+// one, and a load of 0.4 s.
 TEST(WorkRunner, ShortWorkShowsNoDialog) {
-    WorkRunner runner;
-    LongWork work;
-    work.textures = 1;
-    work.run = [](WorkControl& control) {
-        control.finishedOne();
-        return true;
-    };
-    std::optional<bool> result;
-    bool dialogSeen = false;
-    runner.start(
-        std::move(work), [&](bool completed) { result = completed; }, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            dialogSeen = dialogSeen || runner.progressDialog() != nullptr;
-            return result.has_value();
-        },
-        5000));
-    EXPECT_TRUE(*result);
-    EXPECT_FALSE(dialogSeen);
+    for (const int ms : {0, 400}) {
+        SCOPED_TRACE(ms);
+        WorkRunner runner;
+        LongWork work;
+        work.textures = 1;
+        work.run = [ms](WorkControl& control) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            control.finishedOne();
+            return true;
+        };
+        std::optional<bool> result;
+        bool dialogSeen = false;
+        runner.start(
+            std::move(work), [&](bool completed) { result = completed; }, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                dialogSeen = dialogSeen || runner.progressDialog() != nullptr;
+                return result.has_value();
+            },
+            5000));
+        EXPECT_TRUE(*result);
+        EXPECT_FALSE(dialogSeen);
+    }
+    EXPECT_GE(WorkRunner::ShowProgressAfterMs, 500);
 }
 
 TEST(WorkRunner, LongWorkShowsItsExpectedTimeAndReadingShowsNoCount) {
@@ -398,8 +408,12 @@ TEST(LibraryWindowWork, ACloseDuringLongWorkCancelsItAndCloses) {
 void whenProgressShows(std::function<void(QProgressDialog*)> answer) {
     auto* poll = new QTimer;
     QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-        auto* dialog = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || !dialog->isVisible()) return;
+        QProgressDialog* dialog = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* progress = qobject_cast<QProgressDialog*>(widget);
+            if (progress != nullptr && progress->isVisible()) dialog = progress;
+        }
+        if (dialog == nullptr) return;
         poll->stop();
         poll->deleteLater();
         answer(dialog);
@@ -486,6 +500,127 @@ TEST(TextureEditorWork, FifosNeverHoldTheWindowsThread) {
     }
     host.setWindow(nullptr, nullptr);
     delete window;
+}
+
+// While a texture editor waits for a FIFO only that window waits: the main window and another
+// texture editor take clicks and keys, the waiting one takes none and refuses a close, and its
+// progress dialog is its own. Cancel ends the wait with no thread left behind: a read leaves
+// no reader on the FIFO, a write writes nothing to a reader that comes later.
+TEST(TextureEditorWork, AWaitHoldsOnlyItsOwnWindowAndCancelEndsIt) {
+    namespace names = controls::texture_editor;
+    enum class Command { Open, Export };
+    TempFolder folder;
+    TextureLibrary library;
+    library.append().setSize(32, 32);
+    library.append().setSize(32, 32);
+    library.publishCount();
+    library.regenerateAll();
+    WorkingWindow w(library);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
+    Texture texture;
+    texture.setSize(32, 32);
+    texture.appendLayer().solidColor = {1, 2, 3};
+    // Two editors as the program opens them: owned by the main window, each with its host.
+    const auto open = [&](WindowHost& host) {
+        auto* window = new TextureEditorWindow(w.window.editor(), texture, 0, &host, &w.window);
+        host.setWindow(window, [window] { window->syncFromEditor(); });
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        window->editor().setField("solidRed", 9);
+        window->afterChange();
+        return window;
+    };
+    WindowHost waitingHost(library);
+    WindowHost otherHost(library);
+    TextureEditorWindow* waiting = open(waitingHost);
+    TextureEditorWindow* other = open(otherHost);
+    const auto duplicate = [](TextureEditorWindow* window) {
+        QTest::mouseClick(
+            window->findChild<QPushButton*>(QString::fromLatin1(names::DuplicateButton)),
+            Qt::LeftButton);
+    };
+    // Ctrl+Z in the window made the active one, as a click on it makes it.
+    const auto undoKey = [](QWidget* window) {
+        QApplication::setActiveWindow(window);
+        QTest::keyClick(window, Qt::Key_Z, Qt::ControlModifier);
+    };
+    auto* list =
+        w.window.findChild<QTreeWidget*>(QString::fromLatin1(controls::library::TextureList));
+    ASSERT_NE(list, nullptr);
+
+    int n = 0;
+    for (const Command command : {Command::Open, Command::Export}) {
+        SCOPED_TRACE(command == Command::Open ? "Open KVT" : "Export PNG");
+        const std::string fifo = folder.file("pipe" + std::to_string(n++) +
+                                             (command == Command::Export ? ".png" : ".kvt"));
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        waitingHost.path = fifo;
+        const int layersBefore = waiting->editor().texture().layerCount;
+        const int otherLayers = other->editor().texture().layerCount;
+        const std::size_t otherUndo = other->editor().undoIndex();
+        bool answered = false;
+        whenProgressShows([&](QProgressDialog* dialog) {
+            answered = true;
+            EXPECT_EQ(dialog->parentWidget(), waiting);
+            // The main window: a click selects a texture.
+            const QRect item = list->visualItemRect(list->topLevelItem(1));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, item.center());
+            EXPECT_EQ(w.window.editor().selectionMark(), 1);
+            list->clearSelection();
+            // The other editor: a click and a key.
+            duplicate(other);
+            EXPECT_EQ(other->editor().texture().layerCount, otherLayers + 1);
+            undoKey(other);
+            EXPECT_EQ(other->editor().texture().layerCount, otherLayers);
+            EXPECT_EQ(other->editor().undoIndex(), otherUndo);
+            // The waiting editor: neither, and a close leaves it open.
+            duplicate(waiting);
+            undoKey(waiting);
+            EXPECT_EQ(waiting->editor().texture().layerCount, layersBefore);
+            EXPECT_EQ(waiting->editor().texture().layer(0).solidColor.solidRed, 9);
+            waiting->close();
+            EXPECT_TRUE(waiting->isVisible());
+            QTest::mouseClick(cancelButton(dialog), Qt::LeftButton);
+        });
+        const auto start = std::chrono::steady_clock::now();
+        if (command == Command::Open) {
+            waiting->editor().openKvt();
+        } else {
+            waiting->editor().exportPng();
+        }
+        EXPECT_TRUE(answered);
+        const double afterDialog =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() -
+            WorkRunner::ShowProgressAfterMs / 1000.0;
+        EXPECT_LT(afterDialog, 2.0);
+        // The work ended with the Cancel: nothing was left to end on its own.
+        EXPECT_FALSE(waitingHost.waitRunner().running());
+        EXPECT_EQ(waitingHost.waitRunner().worksLeftRunning(), 0);
+        EXPECT_TRUE(waitingHost.messages.empty());
+        EXPECT_EQ(waiting->editor().texture().layer(0).solidColor.solidRed, 9);
+        if (command == Command::Open) {
+            // No reader is left on the FIFO.
+            const int writer = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+            EXPECT_LT(writer, 0);
+            if (writer >= 0) close(writer);
+        } else {
+            // A reader that comes now gets nothing: no writer is there, and none comes.
+            const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+            ASSERT_GE(reader, 0);
+            pollfd ready{reader, POLLIN, 0};
+            EXPECT_EQ(poll(&ready, 1, 300), 0);
+            close(reader);
+        }
+        // The window takes input again.
+        duplicate(waiting);
+        EXPECT_EQ(waiting->editor().texture().layerCount, layersBefore + 1);
+        undoKey(waiting);
+        EXPECT_EQ(waiting->editor().texture().layerCount, layersBefore);
+    }
+    waitingHost.setWindow(nullptr, nullptr);
+    otherHost.setWindow(nullptr, nullptr);
+    delete waiting;
+    delete other;
 }
 
 // Save Library to a FIFO nobody reads: "Writing..." with a Cancel, and nothing to say after it.
