@@ -452,8 +452,8 @@ TEST_F(TextureEditorWindowTest, ZoomKeepsThePointUnderTheCursorAndReturnsToFit) 
     EXPECT_EQ(zoom->currentData().toInt(), ZoomFit);
     zoom->setCurrentIndex(zoom->findData(1));
     emit zoom->activated(zoom->currentIndex());
-    wheel(QPoint(10, 10), -1);
-    EXPECT_EQ(w.editor().zoom(), ZoomFit);
+    wheel(QPoint(10, 10), -1);  // Fit shows larger than 1x here: a step down never enlarges
+    EXPECT_EQ(w.editor().zoom(), 1);
 }
 
 TEST_F(TextureEditorWindowTest, NewFromExampleOpensEveryBuiltInExampleExactly) {
@@ -585,7 +585,9 @@ TEST_F(TextureEditorWindowTest, WordsAndLinkedTriples) {
     EXPECT_TRUE(link->isChecked());
     EXPECT_EQ(w.findChild<QSpinBox*>(QStringLiteral("cellSizeGreen")), nullptr);
     auto* size = child<QSpinBox>(w, "cellSizeRed");
-    EXPECT_TRUE(size->toolTip().endsWith(QStringLiteral("(cellSizeRed)")))
+    // The linked row sets all three channels: its tooltip names them all.
+    EXPECT_TRUE(
+        size->toolTip().endsWith(QStringLiteral("(cellSizeRed, cellSizeGreen, cellSizeBlue)")))
         << size->toolTip().toStdString();
     QStringList labels;
     for (QLabel* label : child<QWidget>(w, names::Form)->findChildren<QLabel*>()) {
