@@ -32,6 +32,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
 #include <QUrl>
@@ -108,6 +109,21 @@ void noteRecentTextureFile(const std::string& path) {
     settings().setValue(QString::fromLatin1(RecentFilesKey), list);
 }
 
+// The rows of a list as wide as its view at most, so that a long one is cut short with an
+// ellipsis instead of widening the list beyond its view.
+class ViewWideRows : public QStyledItemDelegate {
+  public:
+    explicit ViewWideRows(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(std::min(size.width(), view_->viewport()->width()));
+        return size;
+    }
+
+  private:
+    QAbstractItemView* view_;
+};
+
 // The layer stack. A drag moves a layer through the model; the list itself never reorders
 // its items, it shows what the model holds. A file dropped on it inserts its layers.
 class TextureEditorWindow::LayerList : public QListWidget {
@@ -116,6 +132,12 @@ class TextureEditorWindow::LayerList : public QListWidget {
         setDragDropMode(QAbstractItemView::InternalMove);
         setDefaultDropAction(Qt::MoveAction);
         setSelectionMode(QAbstractItemView::ExtendedSelection);
+        // A long row is cut short with an ellipsis (its tooltip holds it whole): the column
+        // keeps its width and the list has no horizontal scroll bar.
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setTextElideMode(Qt::ElideRight);
+        setItemDelegate(new ViewWideRows(this));
+        setResizeMode(QListView::Adjust);  // the rows follow the view's width
     }
 
   protected:
@@ -339,11 +361,6 @@ QWidget* TextureEditorWindow::buildStack(QWidget* parent) {
 
     layers_ = new LayerList(*this);
     layers_->setObjectName(QString::fromLatin1(names::Layers));
-    // A long row is cut short with an ellipsis (its tooltip holds it whole): the column keeps
-    // its width and the list has no horizontal scroll bar.
-    layers_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    layers_->setTextElideMode(Qt::ElideRight);
-    layers_->setUniformItemSizes(true);
     stackLayout->addWidget(layers_, 1);
     connectLayerList();
     stackLayout->addLayout(buildLayerButtons(stackBox));
@@ -780,6 +797,7 @@ QString TextureEditorWindow::focusedFormControl() const {
 // The scroll area is as wide as the widest row and its scroll bar together, so that the bar
 // lies beside the controls.
 void TextureEditorWindow::fitFormWidth() {
+    formBody_->ensurePolished();
     const int bar = formScroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
                                                       formScroll_->verticalScrollBar());
     formScroll_->setMinimumWidth(formBody_->minimumSizeHint().width() + bar);
@@ -919,6 +937,10 @@ void TextureEditorWindow::addLinkSwitch(QGridLayout* grid, const std::string& na
     link->setObjectName(text(name + names::LinkSuffix));
     link->setCheckable(true);
     link->setChecked(linked);
+    // As wide linked as not: the form keeps its width when a row is linked or unlinked.
+    link->setText(tr("Linked"));
+    link->ensurePolished();
+    link->setMinimumWidth(link->sizeHint().width());
     link->setText(linked ? tr("Linked") : tr("Link"));
     link->setToolTip(linked ? tr("One value for all three channels; click to set each "
                                  "channel on its own")
