@@ -801,6 +801,17 @@ void TextureEditorWindow::fitFormWidth() {
     const int bar = formScroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
                                                       formScroll_->verticalScrollBar());
     formScroll_->setMinimumWidth(formBody_->minimumSizeHint().width() + bar);
+    // The splitter keeps the sizes it has: the form's column grows at the preview's cost.
+    auto* splitter = qobject_cast<QSplitter*>(centralWidget());
+    QWidget* column = formScroll_->parentWidget();
+    if (splitter == nullptr || splitter->count() != 3) return;
+    column->layout()->activate();
+    QList<int> sizes = splitter->sizes();
+    const int needed = column->minimumSizeHint().width();
+    if (sizes[1] >= needed || sizes[1] == 0) return;
+    sizes[2] -= needed - sizes[1];
+    sizes[1] = needed;
+    splitter->setSizes(sizes);
 }
 
 void TextureEditorWindow::addLabel(FormGrid& at, const std::string& name,

@@ -95,10 +95,17 @@ void checkTheTextureEditorsWindows(CLibraryDlg& main, FakeHost& host) {
                  ASSERT_NE(scroll, nullptr);
                  QWidget* viewport = scroll->viewport();
                  int links = 0;
-                 // Across: a switch scrolled out of view up or down is not covered.
-                 const QRect across(0, -form->height(), viewport->width(), 3 * form->height());
+                 // The scroll bar lies whole inside the form's column, and every switch to
+                 // the left of it (a switch scrolled out of view up or down is not covered).
+                 QScrollBar* bar = scroll->verticalScrollBar();
+                 QWidget* column = scroll->parentWidget();
+                 expectInside(*scroll, *column, column->contentsRect());
+                 const int barLeft = bar->isVisible()
+                                         ? bar->mapTo(editor, QPoint()).x()
+                                         : scroll->mapTo(editor, QPoint()).x() + scroll->width();
                  for (QToolButton* link : form->findChildren<QToolButton*>()) {
-                     expectInside(*link, *viewport, across);
+                     EXPECT_LE(link->mapTo(editor, QPoint(link->width(), 0)).x(), barLeft)
+                         << link->objectName().toStdString();
                      ++links;
                  }
                  EXPECT_GT(links, 0);
