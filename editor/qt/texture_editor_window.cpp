@@ -621,16 +621,9 @@ void TextureEditorWindow::requestPreview() {
     }
 }
 
-void TextureEditorWindow::syncFromEditor() {
-    syncing_ = true;
-    setWindowTitle(text(editor_.title()));
-
-    const QSignalBlocker blockWidth(width_);
-    const QSignalBlocker blockHeight(height_);
-    width_->setCurrentIndex(width_->findData(editor_.texture().image.width));
-    height_->setCurrentIndex(height_->findData(editor_.texture().image.height));
-
-    const QSignalBlocker blockLayers(layers_);
+// The stack's rows, their switches and the selection, as the editor has them.
+void TextureEditorWindow::syncLayerList() {
+    const QSignalBlocker block(layers_);
     const std::vector<std::string> rows = editor_.layerRows();
     if (layers_->count() != static_cast<int>(rows.size())) {
         layers_->clear();
@@ -667,6 +660,18 @@ void TextureEditorWindow::syncFromEditor() {
                                               QItemSelectionModel::Select);
         }
     }
+}
+
+void TextureEditorWindow::syncFromEditor() {
+    syncing_ = true;
+    setWindowTitle(text(editor_.title()));
+
+    const QSignalBlocker blockWidth(width_);
+    const QSignalBlocker blockHeight(height_);
+    width_->setCurrentIndex(width_->findData(editor_.texture().image.width));
+    height_->setCurrentIndex(height_->findData(editor_.texture().image.height));
+
+    syncLayerList();
 
     const bool selected = editor_.selectedLayer() >= 0;
     add_->setEnabled(editor_.canAddLayer());

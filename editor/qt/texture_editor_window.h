@@ -107,6 +107,7 @@ class TextureEditorWindow : public QMainWindow {
     double fitScale() const;
     void previewArrived(PreviewResult result);
     void sizeArrived(LibrarySizeResult size);
+    void syncLayerList();
     // The status line: the editor's status text, and over it the editor's notice, if any.
     void syncStatus();
     template <typename Command>
