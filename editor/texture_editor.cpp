@@ -94,7 +94,8 @@ struct FormBuilder {
                 triple.equal = fields[triple.red].value == fields[triple.red + 1].value &&
                                fields[triple.red].value == value;
                 // The linked row sets all three: its tooltip names them all.
-                triple.tooltip.resize(triple.tooltip.rfind(" ("));
+                const std::size_t named = triple.tooltip.rfind(" (");
+                if (named != std::string::npos) triple.tooltip.resize(named);
                 triple.tooltip += " (" + fields[triple.red].name + ", " +
                                   fields[triple.red + 1].name + ", " + name + ')';
             }
