@@ -18,6 +18,9 @@ class Texture;
 
 enum class MessageIcon { Error, Warning, Question };
 
+// The answer to a question that may call the command off.
+enum class Answer { Yes, No, Cancel };
+
 // The answer to "there are changes that are not saved".
 enum class SaveChoice { Save, Discard, Cancel };
 
@@ -47,6 +50,12 @@ class EditorHost {
                              bool ownedByWindow) = 0;
     // A question with Yes and No; true for Yes.
     virtual bool askYesNo(const std::string& text, const std::string& caption) = 0;
+    // A question with Yes, No and Cancel, asked on the way of a command that goes on either
+    // way: Cancel calls the command off, and so do Escape and closing the question any other
+    // way. By default, for a host without such a question (a script), the Yes / No one.
+    virtual Answer askYesNoCancel(const std::string& text, const std::string& caption) {
+        return askYesNo(text, caption) ? Answer::Yes : Answer::No;
+    }
     // A question with Save, Discard and Cancel, asked before work that is not saved would be
     // lost. Closing the question any other way is Cancel.
     virtual SaveChoice askSaveChanges(const std::string& text, const std::string& caption) = 0;

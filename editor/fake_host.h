@@ -61,6 +61,9 @@ class FakeHost : public EditorHost {
     void scriptSave(std::optional<std::string> answer) { saveAnswers.push_back(std::move(answer)); }
     void scriptYesNo(bool yes) { yesNoAnswers.push_back(yes); }
     void scriptSaveChoice(SaveChoice choice) { saveChoices.push_back(choice); }
+    // The answer to the next Yes / No / Cancel question; without one, the next scriptYesNo
+    // answers it.
+    void scriptAnswer(Answer answer) { answers.push_back(answer); }
     void scriptWork(WorkAnswer answer) { workAnswers.push_back(answer); }
 
     bool chooseFilesToOpen(const FileDialogSpec& dialog, std::vector<std::string>& paths) override {
@@ -104,6 +107,14 @@ class FakeHost : public EditorHost {
         const bool yes = yesNoAnswers.front();
         yesNoAnswers.pop_front();
         return yes;
+    }
+
+    Answer askYesNoCancel(const std::string& text, const std::string& caption) override {
+        if (answers.empty()) return askYesNo(text, caption) ? Answer::Yes : Answer::No;
+        questions.push_back({text, caption});
+        const Answer answer = answers.front();
+        answers.pop_front();
+        return answer;
     }
 
     SaveChoice askSaveChanges(const std::string& text, const std::string& caption) override {
@@ -193,6 +204,7 @@ class FakeHost : public EditorHost {
     std::deque<std::optional<std::vector<std::string>>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
     std::deque<bool> yesNoAnswers;
+    std::deque<Answer> answers;
     std::deque<bool> restoreAnswers;  // true: Restore
     std::deque<SaveChoice> saveChoices;
     std::deque<WorkAnswer> workAnswers;

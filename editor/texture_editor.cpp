@@ -1,6 +1,7 @@
 #include "editor/texture_editor.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -92,6 +93,11 @@ struct FormBuilder {
                 const auto& fields = form.fields;
                 triple.equal = fields[triple.red].value == fields[triple.red + 1].value &&
                                fields[triple.red].value == value;
+                // The linked row sets all three: its tooltip names them all.
+                const std::size_t named = triple.tooltip.rfind(" (");
+                if (named != std::string::npos) triple.tooltip.resize(named);
+                triple.tooltip += " (" + fields[triple.red].name + ", " +
+                                  fields[triple.red + 1].name + ", " + name + ')';
             }
             f.minimum = meaning->minimum;
             f.maximum = meaning->maximum;
@@ -123,6 +129,10 @@ struct FormBuilder {
             const auto at =
                 std::find_if(f.choices.begin(), f.choices.end(),
                              [&](const auto& choice) { return choice.first > f.value; });
+            if (!f.choiceTooltips.empty()) {
+                f.choiceTooltips.insert(f.choiceTooltips.begin() + (at - f.choices.begin()),
+                                        "A code without a mode: blends to 0");
+            }
             f.choices.insert(at, {f.value, std::to_string(f.value)});
         }
     }
@@ -364,6 +374,8 @@ void TextureEditor::selectLayer(int layer) {
     selected_ = layer;
     selection_ = {layer};
     textMessage_.clear();
+    notice_.clear();
+    followLinks();
 }
 
 void TextureEditor::selectLayers(const std::vector<int>& layers, int current) {
@@ -447,6 +459,11 @@ std::string TextureEditor::copyText() const {
 void TextureEditor::cutLayer() { removeSelected("Cut "); }
 
 std::string TextureEditor::pasteText(const std::string& text) {
+    notice_ = pastingText(text);
+    return notice_;
+}
+
+std::string TextureEditor::pastingText(const std::string& text) {
     TextureLibrary pasted;
     TextShape shape = TextShape::Texture;
     TextError error;
@@ -476,6 +493,12 @@ int TextureEditor::drawSeed(int minimum, int maximum, int old) {
     return old >= minimum && old <= maximum && v >= old ? v + 1 : v;
 }
 
+bool TextureEditor::hasSeeds(const Layer& layer) {
+    SeedCollector collector;
+    visitBlockFields(const_cast<Layer&>(layer), collector);
+    return !collector.seeds.empty();
+}
+
 void TextureEditor::drawSeeds(Layer& layer) {
     SeedCollector collector;
     visitBlockFields(layer, collector);
@@ -498,12 +521,23 @@ void TextureEditor::drawSeeds(Layer& layer) {
 void TextureEditor::varySeeds() {
     if (selected_ < 0) return;
     endMerge();
+    notice_.clear();
+    if (!hasSeeds(texture_.layer(selected_))) {
+        notice_ = kindTitle(texture_.layer(selected_).kind) +
+                  " has no seeds: New Seeds changes nothing here.";
+        return;
+    }
     record("New seeds for " + kindTitle(texture_.layer(selected_).kind), {},
            [&] { drawSeeds(texture_.layer(selected_)); });
 }
 
 void TextureEditor::varyAllSeeds() {
     endMerge();
+    notice_.clear();
+    if (std::none_of(texture_.layers.begin(), texture_.layers.end(), hasSeeds)) {
+        notice_ = "No layer has seeds: New Seeds for All Layers changes nothing here.";
+        return;
+    }
     record("New seeds for every layer", {}, [&] {
         for (Layer& layer : texture_.layers) drawSeeds(layer);
     });
@@ -567,12 +601,17 @@ LayerForm TextureEditor::form() const {
         blend.maximum = static_cast<int>(std::size(BlendModes)) - 1;
         for (const BlendModeEntry& entry : BlendModes) {
             blend.choices.emplace_back(static_cast<int>(entry.mode), entry.label);
+            blend.choiceTooltips.emplace_back(entry.description);
         }
         FormBuilder::widenToHold(blend);
         form.fields.push_back(std::move(blend));
         builder.add("intensity", layer.intensity, 0, 255);
     }
     visitBlockFields(layer, builder);
+    for (FormTriple& triple : form.triples) {
+        const auto link = links_.find(form.fields[triple.red].name);
+        triple.linked = triple.equal && (link == links_.end() || link->second);
+    }
     if (layer.kind == LayerKind::Text) {
         form.hasText = true;
         const FieldMeaning& text = *fieldMeaning("textString");
@@ -637,6 +676,67 @@ void TextureEditor::setFields(const std::vector<std::pair<std::string, int>>& va
 
 void TextureEditor::endMerge() { mergeOpen_ = false; }
 
+void TextureEditor::setLinked(const std::string& redName, bool on) {
+    if (selected_ < 0) return;
+    endMerge();
+    links_[redName] = on;
+    if (!on) return;
+    // Linking three different values gives all three the first one, as the linked row shows
+    // it: one undo step.
+    for (const FormField& field : form().fields) {
+        if (field.name != redName) continue;
+        setTriple(redName, field.value);
+        endMerge();
+    }
+}
+
+void TextureEditor::followLinks() {
+    const std::string shown = selected_ < 0
+                                  ? std::string()
+                                  : std::to_string(selected_) + ':' +
+                                        std::to_string(kindCode(texture_.layer(selected_).kind));
+    // Another layer: its triples open linked where their three values are equal.
+    if (shown != linksOf_) {
+        linksOf_ = shown;
+        links_.clear();
+    }
+    if (selected_ < 0) return;
+    const LayerForm now = form();
+    for (const FormTriple& triple : now.triples) {
+        const std::string& red = now.fields[triple.red].name;
+        links_.emplace(red, triple.equal);
+        // Values that came apart unlink the row for good: it does not fold up under the
+        // user's hands when the three meet again.
+        if (!triple.equal) links_[red] = false;
+    }
+}
+
+int sliderMinimum(const FormField& field) {
+    return field.maximum - field.minimum > SliderPositions ? 0 : field.minimum;
+}
+
+int sliderMaximum(const FormField& field) {
+    return field.maximum - field.minimum > SliderPositions ? SliderPositions : field.maximum;
+}
+
+// Position p of n stands for minimum + (range + 1)^(p / n) - 1: equal steps of the slider
+// multiply the distance from the minimum (plus one) by equal factors.
+int sliderValue(const FormField& field, int position) {
+    const int range = field.maximum - field.minimum;
+    if (range <= SliderPositions) return std::clamp(position, field.minimum, field.maximum);
+    const double share = std::clamp(position, 0, SliderPositions) / double(SliderPositions);
+    const double offset = std::pow(range + 1.0, share) - 1.0;
+    return field.minimum + std::clamp(static_cast<int>(std::lround(offset)), 0, range);
+}
+
+int sliderPosition(const FormField& field, int value) {
+    const int range = field.maximum - field.minimum;
+    if (range <= SliderPositions) return std::clamp(value, field.minimum, field.maximum);
+    const int offset = std::clamp(value - field.minimum, 0, range);
+    const double share = std::log(offset + 1.0) / std::log(range + 1.0);
+    return std::clamp(static_cast<int>(std::lround(share * SliderPositions)), 0, SliderPositions);
+}
+
 bool TextureEditor::setText(const std::string& utf8) {
     if (selected_ < 0 || texture_.layer(selected_).kind != LayerKind::Text) return false;
     const Windows1252Text converted = utf8ToWindows1252(utf8);
@@ -682,6 +782,7 @@ void TextureEditor::restore(const Description& description, int selected) {
     selection_.clear();
     textMessage_.clear();
     ++revision_;
+    followLinks();
 }
 
 template <typename Change>
@@ -695,8 +796,10 @@ void TextureEditor::record(const std::string& label, const std::string& mergeKey
     }
     texture_.layerCount = static_cast<std::int32_t>(texture_.layers.size());
     Description after = describe();
+    followLinks();
     if (after == before) return;
     ++revision_;
+    notice_.clear();
     Step* last = history_.joinable();
     if (!mergeKey.empty() && mergeOpen_ && last && last->mergeKey == mergeKey) {
         last->after = std::move(after);
@@ -794,7 +897,9 @@ void TextureEditor::wheelZoom(int steps, double fitScale) {
             if (f < scale - 1e-9) smaller = f;
         }
         if (smaller == 0) {
-            chosen = ZoomFit;  // below the smallest factor the picture fits the view again
+            // Below the smallest factor the picture fits the view again, when Fit shows it
+            // smaller: a step down never enlarges it.
+            if (fitScale < scale - 1e-9) chosen = ZoomFit;
             break;
         }
         chosen = smaller;
@@ -855,48 +960,45 @@ bool TextureEditor::confirmDiscard() {
 
 bool TextureEditor::confirmClose() { return confirmDiscard(); }
 
+struct TextureEditor::FileRead {
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+    std::int32_t result = ReadFailed;
+};
+
 void TextureEditor::openKvt() {
-    if (!confirmDiscard()) return;
+    if (reading_ || !confirmDiscard()) return;
     std::vector<std::string> paths;
     if (!host_.chooseFilesToOpen({OpenTitle, KvtFileFilter, false}, paths) || paths.empty()) {
         return;
     }
-    // Read off the window's thread: the file may be slow or a FIFO that never delivers. The
-    // work owns what it fills, since a read that does not stop is left to end on its own.
-    struct Read {
-        std::string path;
-        Texture scratch;
-        DecodeStatus status = StatusNotOpened;
-    };
-    auto read = std::make_shared<Read>();
+    // The one reader of the editor's files, as for a drop or a recent file; only the wait
+    // differs: Open goes on inside its command, which waits for the read.
+    auto read = std::make_shared<FileRead>();
     read->path = paths.front();
-    LongWork work;
-    work.title = OpenWorkTitle;
-    work.run = [read](WorkControl& control) {
-        const std::optional<DecodeStatus> status =
-            loadTextureFile(read->path, read->scratch, stopWhenCancelled(control));
-        if (!status) return false;
-        read->status = *status;
-        return true;
-    };
-    if (!host_.runWorkAndWait(std::move(work))) return;
-    if (read->status != StatusOk) {
-        host_.showMessage(decodeStatusMessage(read->status), CaptionLoadKvt, MessageIcon::Error,
-                          true);
-        return;
-    }
-    replaceTexture(read->scratch, read->path);
+    reading_ = true;
+    const bool completed = host_.runWorkAndWait(readWork(read, false));
+    reading_ = false;
+    if (completed) fileRead(*read, false);
 }
 
-bool TextureEditor::leaveOutSwitchedOff() {
+std::optional<bool> TextureEditor::leaveOutSwitchedOff() {
     const int off = layersOff();
     if (off == 0) return false;
     const std::string count =
         off == 1 ? std::string("1 layer is") : formatText("%d layers are", off);
-    return host_.askYesNo(count + " switched off. Leave " + (off == 1 ? "it" : "them") +
-                              " out?\n\nYes leaves out what is switched off; No keeps every "
-                              "layer.",
-                          Caption);
+    switch (host_.askYesNoCancel(count + " switched off. Leave " + (off == 1 ? "it" : "them") +
+                                     " out?\n\nYes leaves out what is switched off; No keeps "
+                                     "every layer; Cancel does neither.",
+                                 Caption)) {
+        case Answer::Yes:
+            return true;
+        case Answer::No:
+            return false;
+        case Answer::Cancel:
+            break;
+    }
+    return std::nullopt;
 }
 
 void TextureEditor::replaceTexture(const Texture& texture, std::string fileName) {
@@ -925,24 +1027,22 @@ void TextureEditor::insertFile(const std::string& path) {
     readFile(path, true);
 }
 
-struct TextureEditor::FileRead {
-    std::string path;
-    std::vector<std::uint8_t> bytes;
-    std::int32_t result = ReadFailed;
-};
-
-void TextureEditor::readFile(const std::string& path, bool insert) {
-    auto read = std::make_shared<FileRead>();
-    read->path = path;
+LongWork TextureEditor::readWork(std::shared_ptr<FileRead> read, bool insert) {
     LongWork work;
-    work.title = insert ? "Insert Layers" : "Open KVT";
+    work.title = insert ? "Insert Layers" : OpenWorkTitle;
     // A FIFO may never deliver: the read runs off the window's thread, and a cancel ends it.
     work.run = [read](WorkControl& control) {
         read->result = readWholeFile(read->path, read->bytes, stopWhenCancelled(control));
         return read->result != ReadStopped;
     };
+    return work;
+}
+
+void TextureEditor::readFile(const std::string& path, bool insert) {
+    auto read = std::make_shared<FileRead>();
+    read->path = path;
     reading_ = true;
-    host_.runWork(std::move(work), [this, read, insert](bool completed) {
+    host_.runWork(readWork(read, insert), [this, read, insert](bool completed) {
         reading_ = false;
         if (completed) fileRead(*read, insert);
         if (changed_) changed_();
@@ -1017,7 +1117,9 @@ std::optional<WriteStatus> TextureEditor::writeAsWork(const char* title,
 }
 
 bool TextureEditor::writeKvt(const std::string& path) {
-    auto copy = std::make_shared<Texture>(stackCopy(texture_.layerCount, leaveOutSwitchedOff()));
+    const std::optional<bool> leaveOut = leaveOutSwitchedOff();
+    if (!leaveOut) return false;
+    auto copy = std::make_shared<Texture>(stackCopy(texture_.layerCount, *leaveOut));
     const std::optional<WriteStatus> status = writeAsWork(SaveWorkTitle, copy, false, path, false);
     if (!status || !reportWrite(host_, *status, CaptionWriteKvt, true)) return false;
     tellOfLongFile(host_, path, kvtFileLength(*copy), "KVT", SaveWorkTitle, true);
@@ -1043,7 +1145,9 @@ void TextureEditor::exportPng() {
     if (!host_.chooseFileToSave({ExportTitle, PngFileFilter, false}, path)) return;
     // The picture shown when it is that of the description as it stands; else made with the
     // write, off the window's thread too.
-    const bool leaveOut = leaveOutSwitchedOff();
+    const std::optional<bool> asked = leaveOutSwitchedOff();
+    if (!asked) return;
+    const bool leaveOut = *asked;
     auto copy = std::make_shared<Texture>(stackCopy(texture_.layerCount, leaveOut));
     // The preview leaves switched-off layers out: it shows the picture only of such a copy.
     const bool shown = shownId_ != 0 && shownFull_ && shownRevision_ == revision_ &&
@@ -1062,11 +1166,16 @@ void TextureEditor::addToLibrary() {
     }
     // From now on the editor's texture is that one: Apply updates it, a further Add adds
     // another copy.
-    Texture added = generatedCopy(leaveOutSwitchedOff());
+    const std::optional<bool> leaveOut = leaveOutSwitchedOff();
+    if (!leaveOut) return;
+    Texture added = generatedCopy(*leaveOut);
     keptLayers_ = added.layers;
     origin_ = library_->addEditedTexture(std::move(added));
     keptInLibrary_ = true;
     markKept();
+    // The library told its editors of the change before the editor knew its texture there:
+    // its size is counted again, with the texture in its place.
+    libraryChanged();
 }
 
 void TextureEditor::applyToLibrary() {
@@ -1078,7 +1187,9 @@ void TextureEditor::applyToLibrary() {
         host_.showMessage(OriginGone, "Apply to Library", MessageIcon::Warning, true);
         return;
     }
-    Texture applied = generatedCopy(leaveOutSwitchedOff());
+    const std::optional<bool> leaveOut = leaveOutSwitchedOff();
+    if (!leaveOut) return;
+    Texture applied = generatedCopy(*leaveOut);
     keptLayers_ = applied.layers;
     library_->applyEditedTexture(origin_, std::move(applied));
     keptInLibrary_ = true;

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -61,7 +62,19 @@ struct FormField {
     int minimum = 0;  // the meaningful range, widened to hold the value as it stands
     int maximum = 255;
     std::vector<std::pair<int, std::string>> choices;  // Choice: value and name, by value
+    std::vector<std::string> choiceTooltips;  // Choice: what each choice does, as `choices`
 };
+
+// The slider beside a number's spin box. A narrow range has a position per value; a wide one
+// (the 16-bit fields, 0..65535) has SliderPositions positions spread logarithmically, so that
+// the ordinary small values get most of the slider's length while its right end still reaches
+// the maximum. The spin box keeps the whole range, value by value.
+inline constexpr int SliderPositions = 1000;
+// A narrow range's positions are its values; a wide one's run from 0 to SliderPositions.
+int sliderMinimum(const FormField& field);
+int sliderMaximum(const FormField& field);
+int sliderPosition(const FormField& field, int value);
+int sliderValue(const FormField& field, int position);
 
 // A colour: the red field at `red` in the form's fields, then green and blue.
 struct FormColour {
@@ -72,10 +85,14 @@ struct FormColour {
 // Three fields of the form, one per channel (a colour, sizes, seeds, octaves...): the red at
 // `red`, then green and blue. A grey channel has the three equal.
 struct FormTriple {
-    std::string label;  // the three fields' shared label: "Cell size"
-    std::string tooltip;
+    std::string label;    // the three fields' shared label: "Cell size"
+    std::string tooltip;  // for the linked row: names all three fields
     std::size_t red = 0;
     bool equal = false;
+    // Shown as one linked row: the three values are equal and the user has not unlinked them.
+    // A triple whose values came apart (a colour chosen in the dialog, an undo, a paste)
+    // shows its three rows until the user links it again, also once the values meet again.
+    bool linked = false;
 };
 
 struct LayerForm {
@@ -148,6 +165,9 @@ class TextureEditor : public UndoCommands<TextureEditor> {
     std::size_t descriptionBytes() const;                // the KVT file's length
     std::size_t selectedLayerBytes() const;  // the selected layer's record; 0: none selected
     std::string statusText() const;
+    // A word about the last command that did not do what was asked ("Nothing pasted: ..."),
+    // for the status line; empty once a later change or command succeeds.
+    const std::string& notice() const { return notice_; }
 
     // The layer stack, shown with the first layer at the bottom: row r is layer count-1-r.
     std::vector<std::string> layerRows() const;
@@ -181,7 +201,8 @@ class TextureEditor : public UndoCommands<TextureEditor> {
     void insertLayers(const std::vector<Layer>& layers, const std::string& label);
     // Variation: new random values for the seed fields of the selected layer, or of every
     // layer, as one step; each within its field's range and other than it was, a grey
-    // channel's three equal seeds staying equal. Nothing else changes.
+    // channel's three equal seeds staying equal. Nothing else changes. Without seeds to
+    // change the notice says so.
     void varySeeds();
     void varyAllSeeds();
     void moveLayerUp();  // towards the top of the stack: applied later
@@ -202,6 +223,11 @@ class TextureEditor : public UndoCommands<TextureEditor> {
                    const std::string& label);
     // Ends a run of changes: the slider was let go, the spin box lost the focus.
     void endMerge();
+    // The Link switch of the triple whose red is `redName`: linking three different values
+    // gives all three the red one (one undo step); unlinking shows the three rows. The choice
+    // holds while the same layer of the same kind stays selected; another layer's triples
+    // start linked where their values are equal.
+    void setLinked(const std::string& redName, bool on);
     // Sets the text of a text layer. Refused, with textMessage() saying why, when a character
     // is not of Windows-1252 or the text is longer than the format holds.
     bool setText(const std::string& utf8);
@@ -223,7 +249,8 @@ class TextureEditor : public UndoCommands<TextureEditor> {
     int zoom() const { return zoom_; }  // ZoomFit or a factor of ZoomFactors
     void setZoom(int zoom);
     // Ctrl+wheel: `steps` notches up (positive) or down from the zoom shown, `fitScale` being
-    // the scale that Fit shows now. A step down from the smallest factor returns to Fit.
+    // the scale that Fit shows now. A step down goes to the largest factor below the scale
+    // shown, or to Fit when Fit shows smaller than that; a step never goes back up.
     void wheelZoom(int steps, double fitScale);
     // The pixel under the cursor at (x, y) of the picture as shown (with its tiles), x from the
     // left and y from the top, and the pixel's (u, v) in the generators' numbering:
@@ -280,6 +307,8 @@ class TextureEditor : public UndoCommands<TextureEditor> {
     Description describe() const;
     void replaceTexture(const Texture& texture, std::string fileName);
     void readFile(const std::string& path, bool insert);
+    // The work that reads a file for openKvt, openFile and insertFile, all three alike.
+    static LongWork readWork(std::shared_ptr<FileRead> read, bool insert);
     void fileRead(const FileRead& read, bool insert);
     void restore(const Description& description, int selected);
     // Runs `change` on the description and records it as one step (or merges it into the
@@ -291,6 +320,9 @@ class TextureEditor : public UndoCommands<TextureEditor> {
     // Remove and Cut: the selected layer out of the stack, the step named "VERB KIND".
     void removeSelected(const char* verb);
     std::string fieldLabel(const std::string& name) const;
+    // pasteText without the notice: why nothing was pasted, or empty.
+    std::string pastingText(const std::string& text);
+    static bool hasSeeds(const Layer& layer);
     int drawSeed(int minimum, int maximum, int old);
     void drawSeeds(Layer& layer);
     void markKept();  // the work is in a file or the library: nothing unsaved
@@ -310,8 +342,12 @@ class TextureEditor : public UndoCommands<TextureEditor> {
     // stands, else generated now.
     Texture generatedCopy(bool leaveOut) const;
     // Before a texture leaves the editor (a file, the library): when layers are switched off,
-    // asks once whether to leave them out. True to leave them out.
-    bool leaveOutSwitchedOff();
+    // asks once whether to leave them out. True to leave them out, false to keep them;
+    // nullopt when the user cancelled the command.
+    std::optional<bool> leaveOutSwitchedOff();
+    // After a change of the description or the selection: the links of the selected layer's
+    // triples follow (see FormTriple::linked).
+    void followLinks();
 
     EditorHost& host_;
     LibraryEditor* library_;
@@ -327,6 +363,11 @@ class TextureEditor : public UndoCommands<TextureEditor> {
     std::vector<Layer> keptLayers_;  // the layers that Add or Apply gave the library
     bool mergeOpen_ = false;
     std::string textMessage_;
+    std::string notice_;
+    // The Link switches of the selected layer's triples, by their red field's name, for the
+    // layer and kind of linksOf_.
+    std::map<std::string, bool> links_;
+    std::string linksOf_;
 
     std::uint64_t revision_ = 0;  // grows with every change of the description
     std::uint64_t libraryRevision_ = 0;

@@ -532,7 +532,7 @@ TEST_F(TextureEditorTest, SwitchedOffLayersAreSkippedAndAskedAboutOnTheWayOut) {
         ASSERT_EQ(host.questions.size(), 1u);
         EXPECT_EQ(host.questions[0].text,
                   "1 layer is switched off. Leave it out?\n\nYes leaves out what is switched off; "
-                  "No keeps every layer.");
+                  "No keeps every layer; Cancel does neither.");
         const Texture saved = decoded(readBytes(folder.file(std::string(c.name) + ".kvt")));
         EXPECT_EQ(kinds(saved), c.written);
         EXPECT_FALSE(e.modified());
@@ -1047,11 +1047,19 @@ TEST_F(TextureEditorTest, WheelZoomStepsThroughTheFactorsFromWhatFitShows) {
     EXPECT_EQ(e.zoom(), 8);
     e.wheelZoom(-3, 1.6);
     EXPECT_EQ(e.zoom(), 1);
-    e.wheelZoom(-1, 1.6);  // a step below 1x returns to Fit
+    e.wheelZoom(-1, 1.6);  // Fit shows larger than 1x: a step down never enlarges
+    EXPECT_EQ(e.zoom(), 1);
+    e.setZoom(ZoomFit);
+    e.wheelZoom(-1, 1.6);  // the largest factor below what Fit shows, and no further
+    EXPECT_EQ(e.zoom(), 1);
+    e.wheelZoom(-1, 1.6);
+    EXPECT_EQ(e.zoom(), 1);
+    e.setZoom(8);
+    e.wheelZoom(-5, 0.5);  // below 1x, Fit shows smaller: the steps end there
     EXPECT_EQ(e.zoom(), ZoomFit);
     e.setZoom(8);
     e.wheelZoom(-5, 1.6);
-    EXPECT_EQ(e.zoom(), ZoomFit);
+    EXPECT_EQ(e.zoom(), 1);
     e.setZoom(ZoomFit);
     e.wheelZoom(-1, 3.0);
     EXPECT_EQ(e.zoom(), 2);
@@ -1341,6 +1349,238 @@ TEST_F(TextureEditorTest, SavingADescriptionBeyondTheBaseFormatsReachTellsTheUse
         EXPECT_TRUE(host.messages[0].ownedByWindow);
         EXPECT_FALSE(e.modified());  // saved all the same
     }
+}
+
+// The question about switched-off layers has a Cancel: each command that asks it then does
+// nothing at all (no file, no texture in the library) and the work stays unsaved.
+TEST_F(LibraryTextureEditorTest, TheLeaveOutQuestionCancelsItsCommand) {
+    struct Case {
+        const char* name;
+        std::function<void(TextureEditor&)> run;
+    };
+    const Case cases[] = {
+        {"save",
+         [&](TextureEditor& e) {
+             host.scriptSave(folder.file("cancelled.kvt"));
+             EXPECT_FALSE(e.saveKvtAs());
+         }},
+        {"export",
+         [&](TextureEditor& e) {
+             host.scriptSave(folder.file("cancelled.png"));
+             e.exportPng();
+         }},
+        {"add", [](TextureEditor& e) { e.addToLibrary(); }},
+        {"apply", [](TextureEditor& e) { e.applyToLibrary(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextureEditor& e = open(library.at(0), libraryEditor.keyAt(0));
+        e.addLayer(LayerKind::Grayscale);
+        e.setLayerOn(1, false);
+        host.questions.clear();
+        host.scriptAnswer(Answer::Cancel);
+        c.run(e);
+        ASSERT_EQ(host.questions.size(), 1u);
+        EXPECT_NE(host.questions[0].text.find("Cancel does neither"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(folder.file("cancelled.kvt")));
+        EXPECT_FALSE(std::filesystem::exists(folder.file("cancelled.png")));
+        EXPECT_EQ(library.size(), 3);
+        EXPECT_EQ(library.at(0).layerCount, 1);
+        EXPECT_TRUE(e.modified());
+        EXPECT_TRUE(host.works.empty());
+        EXPECT_TRUE(host.messages.empty());
+    }
+}
+
+// A close that saves first stays open when the save's question is cancelled.
+TEST_F(TextureEditorTest, ACloseWhoseSaveIsCancelledStaysOpen) {
+    TextureEditor& e = open(stoneTexture());
+    e.setLayerOn(1, false);
+    host.scriptSaveChoice(SaveChoice::Save);
+    host.scriptSave(folder.file("closing.kvt"));
+    host.scriptAnswer(Answer::Cancel);
+    EXPECT_FALSE(e.confirmClose());
+    EXPECT_FALSE(std::filesystem::exists(folder.file("closing.kvt")));
+    EXPECT_TRUE(e.modified());
+}
+
+// The blend list says what each mode does, from the engine's list; Intensity's tooltip says
+// that it scales the layer's picture, and what a black layer does in the modes where that
+// surprises.
+TEST_F(TextureEditorTest, BlendChoicesAndIntensitySayWhatTheyDo) {
+    Texture t;
+    t.appendLayer() = newLayer(LayerKind::ValueNoise);
+    TextureEditor& e = open(t);
+    const LayerForm form = e.form();
+    const FormField* blend = findField(form, "blendMode");
+    ASSERT_NE(blend, nullptr);
+    ASSERT_EQ(blend->choiceTooltips.size(), blend->choices.size());
+    for (std::size_t i = 0; i < blend->choices.size(); ++i) {
+        const char* description = blendModeDescription(BlendMode(blend->choices[i].first));
+        ASSERT_NE(description, nullptr);
+        EXPECT_EQ(blend->choiceTooltips[i], description);
+    }
+    const FormField* intensity = findField(form, "intensity");
+    ASSERT_NE(intensity, nullptr);
+    for (const char* words : {"Scales the layer's own picture", "Average halves it",
+                              "Multiply, Minimum and AND make it black"}) {
+        EXPECT_NE(intensity->tooltip.find(words), std::string::npos) << words;
+    }
+    EXPECT_EQ(intensity->tooltip.find("not at all"), std::string::npos);
+
+    // A code without a mode keeps a tooltip beside its number.
+    e.setField("blendMode", 12);
+    const LayerForm odd = e.form();
+    const FormField* oddBlend = findField(odd, "blendMode");
+    ASSERT_NE(oddBlend, nullptr);
+    ASSERT_EQ(oddBlend->choiceTooltips.size(), oddBlend->choices.size());
+    EXPECT_EQ(oddBlend->choices.back().second, "12");
+    EXPECT_NE(oddBlend->choiceTooltips.back().find("blends to 0"), std::string::npos);
+}
+
+// The Link switches are the model's: a triple opens linked when its values are equal, the
+// user's choice holds while the layer stays selected, values that came apart unlink it until
+// it is linked again, and another layer starts afresh.
+TEST_F(TextureEditorTest, LinkedRowsAreKeptByTheEditor) {
+    const auto cellSize = [](const LayerForm& form) {
+        return *std::find_if(form.triples.begin(), form.triples.end(),
+                             [](const FormTriple& t) { return t.label == "Cell size"; });
+    };
+    TextureEditor& e = open(stoneTexture());
+    e.selectLayer(1);
+    EXPECT_TRUE(cellSize(e.form()).linked);
+    EXPECT_EQ(cellSize(e.form()).tooltip.substr(cellSize(e.form()).tooltip.rfind(" (")),
+              " (cellSizeRed, cellSizeGreen, cellSizeBlue)");
+
+    e.setLinked("cellSizeRed", false);
+    EXPECT_FALSE(cellSize(e.form()).linked);
+    EXPECT_TRUE(cellSize(e.form()).equal);
+    EXPECT_EQ(e.stepCount(), 0u);  // unlinking changes no value
+    e.selectLayer(0);
+    e.selectLayer(1);
+    EXPECT_TRUE(cellSize(e.form()).linked);  // another layer in between: afresh
+
+    e.setField("cellSizeGreen", 7);
+    EXPECT_FALSE(cellSize(e.form()).linked);
+    e.setField("cellSizeGreen", 32);  // the three meet again: the rows stay apart
+    EXPECT_TRUE(cellSize(e.form()).equal);
+    EXPECT_FALSE(cellSize(e.form()).linked);
+    e.setField("cellSizeBlue", 9);
+    const std::size_t steps = e.stepCount();
+    e.setLinked("cellSizeRed", true);  // all three take red's value, in one step
+    EXPECT_TRUE(cellSize(e.form()).linked);
+    const CellNoiseParams& cells = e.texture().layer(1).cellNoise;
+    EXPECT_EQ(cells.cellSizeGreen, cells.cellSizeRed);
+    EXPECT_EQ(cells.cellSizeBlue, cells.cellSizeRed);
+    EXPECT_EQ(e.stepCount(), steps + 1);
+    e.undo();
+    EXPECT_FALSE(cellSize(e.form()).linked);  // the values came apart again
+}
+
+// The 16-bit fields' sliders spread 0..65535 logarithmically: ordinary values lie well inside
+// the slider, its ends are the range's ends, and the positions run with the values. A byte's
+// slider has a position per value.
+TEST_F(TextureEditorTest, WideRangesHaveAUsableSlider) {
+    Texture t;
+    t.appendLayer() = newLayer(LayerKind::Plasma);
+    TextureEditor& e = open(t);
+    const LayerForm form = e.form();
+    const FormField* wide = findField(form, "plasmaSineA");
+    ASSERT_NE(wide, nullptr);
+    ASSERT_EQ(wide->maximum, 65535);
+    EXPECT_EQ(sliderMinimum(*wide), 0);
+    EXPECT_EQ(sliderMaximum(*wide), SliderPositions);
+    EXPECT_EQ(sliderValue(*wide, 0), 0);
+    EXPECT_EQ(sliderValue(*wide, SliderPositions), 65535);
+    for (int value : {16, 40, 100}) {
+        const int position = sliderPosition(*wide, value);
+        EXPECT_GT(position, SliderPositions / 5) << value;
+        EXPECT_LT(position, SliderPositions / 2) << value;
+        EXPECT_NEAR(sliderValue(*wide, position), value, value / 50.0 + 1) << value;
+    }
+    int last = -1;
+    for (int p = 0; p <= SliderPositions; ++p) {
+        const int value = sliderValue(*wide, p);
+        EXPECT_GE(value, last) << p;
+        // The slider shows a value at a position that stands for that value.
+        EXPECT_EQ(sliderValue(*wide, sliderPosition(*wide, value)), value) << p;
+        last = value;
+    }
+    const FormField* narrow = findField(form, "intensity");
+    ASSERT_NE(narrow, nullptr);
+    EXPECT_EQ(sliderMinimum(*narrow), 0);
+    EXPECT_EQ(sliderMaximum(*narrow), 255);
+    for (int v : {0, 1, 128, 255}) {
+        EXPECT_EQ(sliderPosition(*narrow, v), v);
+        EXPECT_EQ(sliderValue(*narrow, v), v);
+    }
+}
+
+// What did not happen is said until the next change: a paste that failed, new seeds for a
+// layer without seeds.
+TEST_F(TextureEditorTest, TheNoticeSaysWhatDidNotHappenUntilTheNextChange) {
+    Texture t;
+    t.appendLayer() = newLayer(LayerKind::Plasma);
+    TextureEditor& e = open(t);
+    EXPECT_EQ(e.notice(), "");
+    const std::string why = e.pasteText("no layers here");
+    EXPECT_EQ(e.notice(), why);
+    EXPECT_EQ(why.rfind("Nothing pasted: ", 0), 0u);
+    EXPECT_EQ(e.pasteText(e.copyText()), "");
+    EXPECT_EQ(e.notice(), "");  // the later paste succeeded
+    EXPECT_EQ(e.texture().layerCount, 2);
+
+    const std::size_t steps = e.stepCount();
+    e.varySeeds();
+    EXPECT_EQ(e.notice(), "Plasma has no seeds: New Seeds changes nothing here.");
+    e.varyAllSeeds();
+    EXPECT_EQ(e.notice(), "No layer has seeds: New Seeds for All Layers changes nothing here.");
+    EXPECT_EQ(e.stepCount(), steps);
+    e.setField("plasmaOffset", 4);
+    EXPECT_EQ(e.notice(), "");
+
+    e.addLayer(LayerKind::ValueNoise);
+    e.varySeeds();
+    EXPECT_EQ(e.notice(), "");
+    EXPECT_EQ(e.stepLabel(e.stepCount() - 1), "New seeds for Value noise");
+}
+
+// Right after Add to Library the library's size counts the texture once: the editor's texture
+// is the one added, in its place.
+TEST_F(LibraryTextureEditorTest, TheLibrarySizeAfterAddCountsTheTextureOnce) {
+    Texture t;
+    t.setSize(32, 32);
+    t.appendLayer() = newLayer(LayerKind::Plasma);
+    TextureEditor& e = open(t);
+    runPreview(e);
+    e.addToLibrary();
+    ASSERT_EQ(library.size(), 4);
+    std::optional<PreviewRequest> request = e.takePreviewRequest();
+    ASSERT_TRUE(request);
+    LibraryFile file("", library);
+    ASSERT_EQ(file.encode(), EncodeStatus::Ok);
+    EXPECT_EQ(request->libraryBytes, file.buffer());
+}
+
+// Open KVT reads through the one reader that drops and recent files use: a JSON text opens
+// too, untitled, and a file that cannot be read says so in the same words.
+TEST_F(TextureEditorTest, OpenKvtReadsAsADropDoes) {
+    const std::string json = folder.write("stone.json", asBytes(textureText(stoneTexture())));
+    const std::string missing = folder.file("missing.kvt");
+    TextureEditor& e = open(Texture{});
+    host.scriptOpen(std::vector<std::string>{json});
+    e.openKvt();
+    expectSameDescription(e.texture(), stoneTexture());
+    EXPECT_EQ(e.fileName(), "");
+
+    host.scriptOpen(std::vector<std::string>{missing});
+    e.openKvt();
+    e.openFile(missing);
+    ASSERT_EQ(host.messages.size(), 2u);
+    EXPECT_EQ(host.messages[0].text, host.messages[1].text);
+    EXPECT_EQ(host.messages[0].caption, host.messages[1].caption);
+    ASSERT_EQ(host.works.size(), 3u);
+    EXPECT_EQ(host.works[0].title, host.works[2].title);
 }
 
 }  // namespace

@@ -56,23 +56,31 @@ inline constexpr LayerKindEntry LayerKinds[] = {
 #undef KVL_KIND_ENTRY_B
 #undef KVL_KIND_ENTRY_N
 
-// The blend modes in code order, with their names. Codes from the list's length on blend to 0.
+// The blend modes in code order, with their names and what each does. Codes from the list's
+// length on blend to 0. In the descriptions "below" is a byte of the picture so far and "layer"
+// the layer's byte after Intensity has scaled it.
 struct BlendModeEntry {
     BlendMode mode;
-    const char* name;   // as the JSON text form writes it
-    const char* label;  // as a person reads it in the texture editor
+    const char* name;         // as the JSON text form writes it
+    const char* label;        // as a person reads it in the texture editor
+    const char* description;  // one line: what the mode makes of the two bytes
 };
 inline constexpr BlendModeEntry BlendModes[] = {
-    {BlendMode::Add, "Add", "Add"},
-    {BlendMode::Subtract, "Subtract", "Subtract"},
-    {BlendMode::Average, "Average", "Average"},
-    {BlendMode::Multiply, "Multiply", "Multiply"},
-    {BlendMode::Minimum, "Minimum", "Minimum"},
-    {BlendMode::Maximum, "Maximum", "Maximum"},
-    {BlendMode::QuadraticMean, "QuadraticMean", "Quadratic mean"},
-    {BlendMode::And, "And", "AND"},
-    {BlendMode::Or, "Or", "OR"},
-    {BlendMode::Xor, "Xor", "XOR"},
+    {BlendMode::Add, "Add", "Add", "Below plus layer: brightens; sums above 255 stay at 255"},
+    {BlendMode::Subtract, "Subtract", "Subtract",
+     "Below minus layer: darkens; differences below 0 stay at 0"},
+    {BlendMode::Average, "Average", "Average", "The mean of below and layer: (below + layer) / 2"},
+    {BlendMode::Multiply, "Multiply", "Multiply",
+     "Below times layer / 255: a black layer gives black, a white one about keeps below"},
+    {BlendMode::Minimum, "Minimum", "Minimum",
+     "The smaller of below and layer, channel by channel: the darker wins"},
+    {BlendMode::Maximum, "Maximum", "Maximum",
+     "The larger of below and layer, channel by channel: the brighter wins"},
+    {BlendMode::QuadraticMean, "QuadraticMean", "Quadratic mean",
+     "The root of the mean of the squares of below and layer: leans to the brighter"},
+    {BlendMode::And, "And", "AND", "The bits set in both below and layer (bitwise AND)"},
+    {BlendMode::Or, "Or", "OR", "The bits set in below or layer (bitwise OR)"},
+    {BlendMode::Xor, "Xor", "XOR", "The bits set in one of below and layer only (bitwise XOR)"},
 };
 
 // The list's row of a kind, or nullptr for a code outside the list.
@@ -119,6 +127,11 @@ constexpr const char* blendModeName(BlendMode mode) {
 constexpr const char* blendModeLabel(BlendMode mode) {
     const BlendModeEntry* entry = blendModeEntry(mode);
     return entry != nullptr ? entry->label : nullptr;
+}
+// A blend mode's one-line description, or nullptr for a code outside the list.
+constexpr const char* blendModeDescription(BlendMode mode) {
+    const BlendModeEntry* entry = blendModeEntry(mode);
+    return entry != nullptr ? entry->description : nullptr;
 }
 
 // The checks behind the engines' operation tables (entries with a `kind`), as static_asserts:

@@ -160,7 +160,11 @@ inline constexpr FieldMeaning LayerFields[] = {
     {"blend", FieldRole::Choice, 0, 9, NoNames, 0, false, false, "Blend",
      "How the layer is combined with the picture below it"},
     {"intensity", FieldRole::Number, 0, 255, NoNames, 255, false, false, "Intensity",
-     "How strongly the layer is applied: 0 (not at all) to 255 (fully)"},
+     "Scales the layer's own picture before it is blended: each byte times intensity / 255, "
+     "so 255 keeps the picture as drawn and 0 makes it black. Black is not nothing: at 0, "
+     "Add, Subtract, OR and XOR leave the picture below as it is, Average halves it, "
+     "Multiply, Minimum and AND make it black, Maximum keeps it and Quadratic mean "
+     "darkens it to about 71 %"},
 };
 
 // The meaning of a generator's field outside the block (blend, intensity), or nullptr.

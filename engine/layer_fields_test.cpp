@@ -128,6 +128,22 @@ TEST(LayerKinds, NamedKindsAreLabelledAndDescribed) {
     }
 }
 
+// Every code of a blend mode has a label and a one-line description exactly when the list
+// names it.
+TEST(BlendModes, NamedModesAreLabelledAndDescribed) {
+    for (int code = 0; code < 256; ++code) {
+        const auto mode = static_cast<BlendMode>(code);
+        SCOPED_TRACE(code);
+        const bool named = blendModeEntry(mode) != nullptr;
+        EXPECT_EQ(blendModeLabel(mode) != nullptr, named);
+        EXPECT_EQ(blendModeDescription(mode) != nullptr, named);
+        if (!named) continue;
+        const std::string description = blendModeDescription(mode);
+        EXPECT_GT(description.size(), 20u);
+        EXPECT_EQ(description.find('\n'), std::string::npos);  // one line
+    }
+}
+
 // A new layer holds the start values in its own block and the record's defaults elsewhere,
 // and every new generator layer draws something on its own.
 TEST(NewLayer, StartsEveryFieldAndShowsSomething) {

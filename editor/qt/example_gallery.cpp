@@ -11,9 +11,11 @@
 #include <QPointer>
 #include <QThread>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "editor/library_editor.h"
 #include "editor/qt/control_names.h"
+#include "editor/qt/dialog_units.h"
 #include "editor/qt/preview_view.h"
 #include "engine/pipeline.h"
 #include "files/texture_file.h"
@@ -59,8 +61,19 @@ ExampleGallery::ExampleGallery(QWidget* parent)
     list_->setResizeMode(QListView::Adjust);
     list_->setMovement(QListView::Static);
     list_->setSpacing(6);
-    // Room for two rows of five: the examples at a glance.
-    list_->setMinimumSize(5 * (PictureSide + 26) + 24, 2 * (PictureSide + 40) + 8);
+    // Room for two rows of five, the examples at a glance, where the screen has it; on a
+    // smaller screen (or at a larger scale) fewer columns and rows, the list scrolling the
+    // rest, so that the whole dialog with its buttons stays on screen.
+    const QSize cell(PictureSide + 26, PictureSide + 40);
+    const QRect room = availableArea(parent);
+    int columns = 5;
+    int rows = 2;
+    if (!room.isEmpty()) {
+        // The dialog's margins, the label, the buttons and the frame take the rest.
+        columns = std::clamp((room.width() - FrameAllowanceX - 24 - 40) / cell.width(), 2, 5);
+        rows = std::clamp((room.height() - FrameAllowanceY - 24 - 80) / cell.height(), 1, 2);
+    }
+    list_->setMinimumSize(columns * cell.width() + 24, rows * cell.height() + 8);
     QPixmap blank(PictureSide, PictureSide);
     blank.fill(palette().color(QPalette::Mid));
     const std::vector<BuiltInExample>& examples = builtInExamples();

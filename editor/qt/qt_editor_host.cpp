@@ -303,6 +303,24 @@ bool QtEditorHost::askYesNo(const std::string& text, const std::string& caption)
     return box.exec() == QMessageBox::Yes;
 }
 
+Answer QtEditorHost::askYesNoCancel(const std::string& text, const std::string& caption) {
+    prepareModal();
+    QMessageBox box(QMessageBox::Question, QString::fromUtf8(caption), QString::fromUtf8(text),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, window_);
+    box.setFont(dialogsFont());
+    box.setTextFormat(Qt::PlainText);
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        default:
+            return Answer::Cancel;  // also a box closed by its frame
+    }
+}
+
 SaveChoice QtEditorHost::askSaveChanges(const std::string& text, const std::string& caption) {
     prepareModal();
     QMessageBox box(QMessageBox::Warning, QString::fromUtf8(caption), QString::fromUtf8(text),

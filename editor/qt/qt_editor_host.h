@@ -44,6 +44,8 @@ class QtEditorHost : public EditorHost {
     void showMessage(const std::string& text, const std::string& caption, MessageIcon icon,
                      bool ownedByWindow) override;
     bool askYesNo(const std::string& text, const std::string& caption) override;
+    // Escape and the frame's close are Cancel.
+    Answer askYesNoCancel(const std::string& text, const std::string& caption) override;
     SaveChoice askSaveChanges(const std::string& text, const std::string& caption) override;
     void showCodeView() override;
     void showAbout() override;

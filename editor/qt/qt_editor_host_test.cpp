@@ -310,8 +310,33 @@ TEST(QtEditorHost, MessageBoxesShowTheEditorsTextsAndAnswers) {
         EXPECT_EQ(owner, &window);
         EXPECT_EQ(text, QStringLiteral("The library has changes."));
     }
+    // Yes, No and Cancel: Escape and the frame's close are Cancel, never No.
+    const struct {
+        QMessageBox::StandardButton button;  // NoButton: Escape; Close: the frame
+        Answer answer;
+    } answers[] = {
+        {QMessageBox::Yes, Answer::Yes},       {QMessageBox::No, Answer::No},
+        {QMessageBox::Cancel, Answer::Cancel}, {QMessageBox::NoButton, Answer::Cancel},
+        {QMessageBox::Close, Answer::Cancel},
+    };
+    for (const auto& c : answers) {
+        whenBoxOpens([&, c](QMessageBox* box) {
+            record(box);
+            if (c.button == QMessageBox::NoButton) {
+                QTest::keyClick(box, Qt::Key_Escape);
+            } else if (c.button == QMessageBox::Close) {
+                box->close();
+            } else {
+                box->button(c.button)->click();
+            }
+        });
+        EXPECT_EQ(host.askYesNoCancel("1 layer is switched off. Leave it out?", "Texture Editor"),
+                  c.answer);
+        EXPECT_EQ(icon, QMessageBox::Question);
+        EXPECT_EQ(owner, &window);
+    }
     // The window was brought up to date before each box.
-    EXPECT_EQ(refreshes, 8);
+    EXPECT_EQ(refreshes, 13);
     EXPECT_GT(texts, 0);
     EXPECT_EQ(textsInWindowFont, texts);
 }

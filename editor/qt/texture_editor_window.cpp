@@ -1,6 +1,9 @@
 #include "editor/qt/texture_editor_window.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
@@ -28,6 +31,9 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -50,6 +56,13 @@ namespace {
 namespace names = controls::texture_editor;
 
 QString text(const std::string& utf8) { return QString::fromUtf8(utf8); }
+
+// A control whose value the wheel would change.
+bool isValueControl(const QObject* object) {
+    return qobject_cast<const QAbstractSpinBox*>(object) != nullptr ||
+           qobject_cast<const QAbstractSlider*>(object) != nullptr ||
+           qobject_cast<const QComboBox*>(object) != nullptr;
+}
 
 QIcon swatch(int red, int green, int blue) {
     QPixmap pixmap(28, 14);
@@ -96,6 +109,21 @@ void noteRecentTextureFile(const std::string& path) {
     settings().setValue(QString::fromLatin1(RecentFilesKey), list);
 }
 
+// The rows of a list as wide as its view at most, so that a long one is cut short with an
+// ellipsis instead of widening the list beyond its view.
+class ViewWideRows : public QStyledItemDelegate {
+  public:
+    explicit ViewWideRows(QAbstractItemView* view) : QStyledItemDelegate(view), view_(view) {}
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(std::min(size.width(), view_->viewport()->width()));
+        return size;
+    }
+
+  private:
+    QAbstractItemView* view_;
+};
+
 // The layer stack. A drag moves a layer through the model; the list itself never reorders
 // its items, it shows what the model holds. A file dropped on it inserts its layers.
 class TextureEditorWindow::LayerList : public QListWidget {
@@ -104,6 +132,12 @@ class TextureEditorWindow::LayerList : public QListWidget {
         setDragDropMode(QAbstractItemView::InternalMove);
         setDefaultDropAction(Qt::MoveAction);
         setSelectionMode(QAbstractItemView::ExtendedSelection);
+        // A long row is cut short with an ellipsis (its tooltip holds it whole): the column
+        // keeps its width and the list has no horizontal scroll bar.
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setTextElideMode(Qt::ElideRight);
+        setItemDelegate(new ViewWideRows(this));
+        setResizeMode(QListView::Adjust);  // the rows follow the view's width
     }
 
   protected:
@@ -278,9 +312,26 @@ void TextureEditorWindow::buildMenus() {
 void TextureEditorWindow::buildWidgets() {
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     setCentralWidget(splitter);
+    buildStack(splitter);
+    QWidget* formBox = buildFormBox(splitter);
+    QWidget* previewBox = buildPreviewBox(splitter);
 
-    // The stack: size, layers, their commands.
-    auto* stackBox = new QGroupBox(tr("Layers"), splitter);
+    splitter->setChildrenCollapsible(false);
+    formBox->setMinimumWidth(270);
+    previewBox->setMinimumWidth(230);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 0);
+    splitter->setStretchFactor(2, 1);
+    splitter->setSizes({240, 380, 480});
+
+    status_ = new QLabel(this);
+    status_->setObjectName(QString::fromLatin1(names::Status));
+    statusBar()->addWidget(status_, 1);
+}
+
+// The stack: size, layers, their commands.
+QWidget* TextureEditorWindow::buildStack(QWidget* parent) {
+    auto* stackBox = new QGroupBox(tr("Layers"), parent);
     auto* stackLayout = new QVBoxLayout(stackBox);
     auto* sizeRow = new QHBoxLayout;
     width_ = new QComboBox(stackBox);
@@ -291,6 +342,8 @@ void TextureEditorWindow::buildWidgets() {
         width_->addItem(QString::number(side), side);
         height_->addItem(QString::number(side), side);
     }
+    guardWheel(width_);
+    guardWheel(height_);
     sizeRow->addWidget(new QLabel(tr("Size"), stackBox));
     sizeRow->addWidget(width_);
     sizeRow->addWidget(new QLabel(QStringLiteral("\u00d7"), stackBox));
@@ -309,6 +362,12 @@ void TextureEditorWindow::buildWidgets() {
     layers_ = new LayerList(*this);
     layers_->setObjectName(QString::fromLatin1(names::Layers));
     stackLayout->addWidget(layers_, 1);
+    connectLayerList();
+    stackLayout->addLayout(buildLayerButtons(stackBox));
+    return stackBox;
+}
+
+void TextureEditorWindow::connectLayerList() {
     // The current row is the layer the form shows; Ctrl and Shift add others for Copy, Cut and
     // Remove.
     const auto chosen = [this] {
@@ -333,8 +392,9 @@ void TextureEditorWindow::buildWidgets() {
             forward([this, layer, on] { editor_.setLayerOn(layer, on); });
         }
     });
+}
 
-    auto* buttons = new QGridLayout;
+QLayout* TextureEditorWindow::buildLayerButtons(QWidget* stackBox) {
     add_ = new QToolButton(stackBox);
     add_->setObjectName(QString::fromLatin1(names::AddButton));
     add_->setText(tr("Add"));
@@ -373,6 +433,7 @@ void TextureEditorWindow::buildWidgets() {
     varyAll_ = button(tr("All Seeds"), names::VaryAllButton, [this] { editor_.varyAllSeeds(); });
     varyAll_->setToolTip(tr("New random seeds for every layer (Ctrl+Shift+R)"));
     // Two columns keep the stack narrow enough for the form and the preview beside it.
+    auto* buttons = new QGridLayout;
     buttons->addWidget(add_, 0, 0);
     buttons->addWidget(remove_, 0, 1);
     buttons->addWidget(duplicate_, 1, 0);
@@ -380,10 +441,12 @@ void TextureEditorWindow::buildWidgets() {
     buttons->addWidget(down_, 2, 1);
     buttons->addWidget(vary_, 3, 0);
     buttons->addWidget(varyAll_, 3, 1);
-    stackLayout->addLayout(buttons);
+    return buttons;
+}
 
-    // The parameters of the selected layer.
-    auto* formBox = new QGroupBox(tr("Parameters"), splitter);
+// The parameters of the selected layer.
+QWidget* TextureEditorWindow::buildFormBox(QWidget* parent) {
+    auto* formBox = new QGroupBox(tr("Parameters"), parent);
     auto* formLayout = new QVBoxLayout(formBox);
     formTitle_ = new QLabel(formBox);
     formTitle_->setObjectName(QString::fromLatin1(names::FormTitle));
@@ -395,10 +458,16 @@ void TextureEditorWindow::buildWidgets() {
     formScroll_->setWidgetResizable(true);
     formScroll_->setFrameShape(QFrame::NoFrame);
     formScroll_->setFocusPolicy(Qt::NoFocus);  // no Tab stop that shows nothing
+    // The form is as wide as the column; its scroll bar goes beside the controls, never over
+    // them (the area is kept wide enough for the widest row, see fitFormWidth).
+    formScroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     formLayout->addWidget(formScroll_, 1);
+    return formBox;
+}
 
-    // The preview.
-    auto* previewBox = new QGroupBox(tr("Preview"), splitter);
+// The preview: zoom and switches above the picture, the pixel under the cursor below it.
+QWidget* TextureEditorWindow::buildPreviewBox(QWidget* parent) {
+    auto* previewBox = new QGroupBox(tr("Preview"), parent);
     auto* previewLayout = new QVBoxLayout(previewBox);
     auto* viewRow = new QHBoxLayout;
     zoom_ = new QComboBox(previewBox);
@@ -407,6 +476,7 @@ void TextureEditorWindow::buildWidgets() {
     for (int factor : ZoomFactors) {
         zoom_->addItem(QString::number(factor) + QStringLiteral("\u00d7"), factor);
     }
+    guardWheel(zoom_);
     tile_ = new QCheckBox(tr("Tile 3 \u00d7 3"), previewBox);
     tile_->setObjectName(QString::fromLatin1(names::Tile));
     upTo_ = new QCheckBox(tr("Up to this layer"), previewBox);
@@ -434,7 +504,11 @@ void TextureEditorWindow::buildWidgets() {
         if (syncing_) return;
         forward([this, on] { editor_.setUpToSelected(on); });
     });
+    buildPreviewView(previewBox, previewLayout);
+    return previewBox;
+}
 
+void TextureEditorWindow::buildPreviewView(QWidget* previewBox, QVBoxLayout* previewLayout) {
     previewScroll_ = new QScrollArea(previewBox);
     previewScroll_->setObjectName(QString::fromLatin1(names::PreviewScroll));
     previewScroll_->setAlignment(Qt::AlignCenter);
@@ -462,18 +536,6 @@ void TextureEditorWindow::buildWidgets() {
         across->setValue(across->value() - by.x());
         down->setValue(down->value() - by.y());
     });
-
-    splitter->setChildrenCollapsible(false);
-    formBox->setMinimumWidth(270);
-    previewBox->setMinimumWidth(230);
-    splitter->setStretchFactor(0, 0);
-    splitter->setStretchFactor(1, 0);
-    splitter->setStretchFactor(2, 1);
-    splitter->setSizes({240, 380, 480});
-
-    status_ = new QLabel(this);
-    status_->setObjectName(QString::fromLatin1(names::Status));
-    statusBar()->addWidget(status_, 1);
 }
 
 void TextureEditorWindow::zoomAt(QPointF at, const std::function<void()>& zoom) {
@@ -496,8 +558,8 @@ void TextureEditorWindow::copyLayer() {
 }
 
 void TextureEditorWindow::pasteLayers() {
-    const std::string why = editor_.pasteText(QGuiApplication::clipboard()->text().toStdString());
-    if (!why.empty()) statusBar()->showMessage(text(why), 10000);
+    // Why nothing was pasted is the editor's notice: the status line shows it.
+    editor_.pasteText(QGuiApplication::clipboard()->text().toStdString());
 }
 
 void TextureEditorWindow::newFromExample() {
@@ -559,16 +621,9 @@ void TextureEditorWindow::requestPreview() {
     }
 }
 
-void TextureEditorWindow::syncFromEditor() {
-    syncing_ = true;
-    setWindowTitle(text(editor_.title()));
-
-    const QSignalBlocker blockWidth(width_);
-    const QSignalBlocker blockHeight(height_);
-    width_->setCurrentIndex(width_->findData(editor_.texture().image.width));
-    height_->setCurrentIndex(height_->findData(editor_.texture().image.height));
-
-    const QSignalBlocker blockLayers(layers_);
+// The stack's rows, their switches and the selection, as the editor has them.
+void TextureEditorWindow::syncLayerList() {
+    const QSignalBlocker block(layers_);
     const std::vector<std::string> rows = editor_.layerRows();
     if (layers_->count() != static_cast<int>(rows.size())) {
         layers_->clear();
@@ -605,6 +660,18 @@ void TextureEditorWindow::syncFromEditor() {
                                               QItemSelectionModel::Select);
         }
     }
+}
+
+void TextureEditorWindow::syncFromEditor() {
+    syncing_ = true;
+    setWindowTitle(text(editor_.title()));
+
+    const QSignalBlocker blockWidth(width_);
+    const QSignalBlocker blockHeight(height_);
+    width_->setCurrentIndex(width_->findData(editor_.texture().image.width));
+    height_->setCurrentIndex(height_->findData(editor_.texture().image.height));
+
+    syncLayerList();
 
     const bool selected = editor_.selectedLayer() >= 0;
     add_->setEnabled(editor_.canAddLayer());
@@ -632,35 +699,36 @@ void TextureEditorWindow::syncFromEditor() {
     tile_->setChecked(editor_.tile());
     upTo_->setChecked(editor_.upToSelected());
     syncPreviewLayout();
-    status_->setText(text(editor_.statusText()));
+    syncStatus();
     syncing_ = false;
 }
 
-// The form's widgets are made anew only when the layer, its kind or its fields' ranges change;
-// otherwise syncForm copies the values in.
-void TextureEditorWindow::rebuildForm(const LayerForm& form) {
-    const std::string layerShape =
-        std::to_string(form.layer) + ':' + std::to_string(kindCode(form.kind));
-    // Another layer: its triples open linked where their three values are equal.
-    if (layerShape != linksShape_) {
-        linksShape_ = layerShape;
-        links_.clear();
-    }
-    for (const FormTriple& triple : form.triples) {
-        links_.emplace(form.fields[triple.red].name, triple.equal);
-        // A linked row shows one value: a triple whose values have come apart (a colour chosen
-        // in the dialog, an undo, a paste) shows its three rows.
-        if (!triple.equal) links_[form.fields[triple.red].name] = false;
-    }
-    std::string shape = layerShape;
+// Where rebuildForm puts the next row of the form.
+struct TextureEditorWindow::FormGrid {
+    QGridLayout* grid = nullptr;
+    int row = 0;
+};
+
+// What the form's widgets are built for: the layer, its kind, its fields' ranges and choices,
+// and which triples show one linked row.
+std::string TextureEditorWindow::formShape(const LayerForm& form) {
+    std::string shape = std::to_string(form.layer) + ':' + std::to_string(kindCode(form.kind));
     for (const FormField& f : form.fields) {
         shape += ' ' + f.name + '/' + std::to_string(f.minimum) + '/' + std::to_string(f.maximum) +
                  '/' + std::to_string(f.choices.size());
-        const auto link = links_.find(f.name);
-        if (link != links_.end()) shape += link->second ? "/linked" : "/unlinked";
     }
+    for (const FormTriple& triple : form.triples) shape += triple.linked ? " linked" : " three";
+    return shape;
+}
+
+// The form's widgets are made anew only when the layer, its kind, its fields' ranges or its
+// links change; otherwise syncForm copies the values in.
+void TextureEditorWindow::rebuildForm(const LayerForm& form) {
+    const std::string shape = formShape(form);
     if (formBody_ != nullptr && shape == formShape_) return;
     formShape_ = shape;
+    // The control that had the focus keeps it in the new form (Link becomes Linked in place).
+    const QString focused = focusedFormControl();
 
     // The old widgets may be the ones whose signal is being handled: they go later.
     if (formBody_ != nullptr) formScroll_->takeWidget()->deleteLater();
@@ -670,183 +738,262 @@ void TextureEditorWindow::rebuildForm(const LayerForm& form) {
     textMessage_ = nullptr;
     formBody_ = new QWidget;
     formBody_->setObjectName(QString::fromLatin1(names::Form));
-    auto* grid = new QGridLayout(formBody_);
-    grid->setColumnStretch(2, 1);
+    FormGrid at{new QGridLayout(formBody_)};
+    at.grid->setColumnStretch(2, 1);
     formTitle_->setText(form.layer < 0 ? tr("No layer") : text(form.title));
 
-    int gridRow = 0;
-    const auto label = [&](const std::string& name, const std::string& tooltip) {
-        auto* shown = new QLabel(text(name), formBody_);
-        shown->setToolTip(text(tooltip));
-        grid->addWidget(shown, gridRow, 0);
-    };
     for (std::size_t i = 0; i < form.fields.size(); ++i) {
         const FormField& f = form.fields[i];
         for (std::size_t c = 0; c < form.colours.size(); ++c) {
-            if (form.colours[c].red != i) continue;
-            label(form.colours[c].label, f.tooltip);
-            auto* button = new QPushButton(tr("Choose..."), formBody_);
-            button->setObjectName(text(f.name + "Colour"));
-            button->setToolTip(tr("Choose the colour in a colour dialog"));
-            grid->addWidget(button, gridRow++, 1, 1, 2, Qt::AlignLeft);
-            colourButtons_.push_back(button);
-            const std::string colourLabel = form.colours[c].label;
-            const std::size_t red = i;
-            connect(button, &QPushButton::clicked, this, [this, red, colourLabel] {
-                const LayerForm now = editor_.form();
-                if (red + 2 >= now.fields.size()) return;
-                const QColor chosen =
-                    QColorDialog::getColor(QColor(now.fields[red].value, now.fields[red + 1].value,
-                                                  now.fields[red + 2].value),
-                                           this, text("Choose " + colourLabel));
-                if (!chosen.isValid()) return;
-                forward([&] {
-                    editor_.setFields({{now.fields[red].name, chosen.red()},
-                                       {now.fields[red + 1].name, chosen.green()},
-                                       {now.fields[red + 2].name, chosen.blue()}},
-                                      colourLabel);
-                });
-            });
+            if (form.colours[c].red == i) addColourRow(at, form, c);
         }
-        FieldWidgets widgets;
-        widgets.name = f.name;
         if (f.control == FormControl::Weight) {
-            if (f.name.back() != ']' || f.name[f.name.size() - 2] != '0') continue;
             // The first weight: the whole 3 x 3 grid, row by row.
-            label(f.label.substr(0, f.label.find(" (")), f.tooltip);
-            auto* kernel = new QWidget(formBody_);
-            auto* cells = new QGridLayout(kernel);
-            cells->setContentsMargins(0, 0, 0, 0);
-            for (std::size_t k = 0; k < 9 && i + k < form.fields.size(); ++k) {
-                const FormField& w = form.fields[i + k];
-                auto* spin = new QSpinBox(kernel);
-                spin->setObjectName(text(w.name));
-                spin->setRange(w.minimum, w.maximum);
-                spin->setToolTip(text(w.label + ": " + w.tooltip));
-                spin->installEventFilter(this);
-                cells->addWidget(spin, int(k / 3), int(k % 3));
-                const std::string name = w.name;
-                connect(spin, &QSpinBox::valueChanged, this, [this, name](int v) {
-                    if (!syncing_) forward([&] { editor_.setField(name, v); });
-                });
-                connect(spin, &QSpinBox::editingFinished, this, [this] { editor_.endMerge(); });
-                fieldWidgets_.push_back({name, spin, nullptr, nullptr});
+            if (f.name.back() == ']' && f.name[f.name.size() - 2] == '0') {
+                addKernelRow(at, form, i);
             }
-            grid->addWidget(kernel, gridRow++, 1, 1, 2, Qt::AlignLeft);
             continue;
         }
-        const std::string name = f.name;
         const auto triple = std::find_if(
             form.triples.begin(), form.triples.end(),
             [&](const FormTriple& t) { return t.red == i && i + 2 < form.fields.size(); });
-        const bool linked = triple != form.triples.end() && links_[name];
-        const int firstRow = gridRow;
-        label(linked ? triple->label : f.label, linked ? triple->tooltip : f.tooltip);
-        const QString tip = text(linked ? triple->tooltip : f.tooltip);
+        const FormTriple* shared = triple != form.triples.end() ? &*triple : nullptr;
+        const bool linked = shared != nullptr && shared->linked;
+        const int firstRow = at.row;
+        addLabel(at, linked ? shared->label : f.label, linked ? shared->tooltip : f.tooltip);
+        const QString tip = text(linked ? shared->tooltip : f.tooltip);
+        FieldWidgets widgets;
+        widgets.name = f.name;
         if (f.control == FormControl::Choice) {
-            auto* combo = new QComboBox(formBody_);
-            combo->setObjectName(text(name));
-            combo->setToolTip(tip);
-            for (const auto& [value, choice] : f.choices) combo->addItem(text(choice), value);
-            grid->addWidget(combo, gridRow++, 1, 1, 2, Qt::AlignLeft);
-            connect(combo, &QComboBox::activated, this, [this, name, combo](int index) {
-                const int v = combo->itemData(index).toInt();
-                forward([&] {
-                    editor_.setField(name, v);
-                    editor_.endMerge();
-                });
-            });
-            widgets.choice = combo;
+            widgets.choice = addChoice(at, f, tip);
         } else {
-            auto* spin = new QSpinBox(formBody_);
-            spin->setObjectName(text(name));
-            spin->setRange(f.minimum, f.maximum);
-            spin->setToolTip(tip);
-            spin->installEventFilter(this);
-            auto* slider = new QSlider(Qt::Horizontal, formBody_);
-            slider->setObjectName(text(name + "Slider"));
-            slider->setRange(f.minimum, f.maximum);
-            slider->setPageStep(std::max(1, (f.maximum - f.minimum) / 16));
-            slider->setToolTip(tip);
-            slider->setMinimumWidth(40);  // a narrow form keeps the link switch in view
-            // Tab goes from field to field: the spin box beside it takes the keys already.
-            slider->setFocusPolicy(Qt::ClickFocus);
-            grid->addWidget(spin, gridRow, 1);
-            grid->addWidget(slider, gridRow++, 2);
-            // A linked row sets the triple; its other two rows are not shown.
-            const auto set = [this, name, linked](int v) {
-                if (syncing_) return;
-                forward([&] {
-                    if (linked) {
-                        editor_.setTriple(name, v);
-                    } else {
-                        editor_.setField(name, v);
-                    }
-                });
-            };
-            if (linked) i += 2;
-            connect(spin, &QSpinBox::valueChanged, this, set);
-            connect(slider, &QSlider::valueChanged, this, set);
-            connect(spin, &QSpinBox::editingFinished, this, [this] { editor_.endMerge(); });
-            connect(slider, &QSlider::sliderReleased, this, [this] { editor_.endMerge(); });
-            widgets.spin = spin;
-            widgets.slider = slider;
+            addNumber(at, f, tip, linked, widgets);
         }
-        if (triple != form.triples.end()) {
-            // The link switch, on the triple's first row; made after the row's own controls, so
-            // that Tab reaches it after them.
-            auto* link = new QToolButton(formBody_);
-            link->setObjectName(text(name + names::LinkSuffix));
-            link->setCheckable(true);
-            link->setChecked(linked);
-            link->setText(linked ? tr("Linked") : tr("Link"));
-            link->setToolTip(linked ? tr("One value for all three channels; click to set each "
-                                         "channel on its own")
-                                    : tr("Click to set all three channels with one control"));
-            grid->addWidget(link, firstRow, 3);
-            connect(link, &QToolButton::toggled, this, [this, name](bool on) {
-                links_[name] = on;
-                forward([&] {
-                    if (!on) return;
-                    // Linking three different values gives all three the first one, as the
-                    // linked row shows it: one undo step.
-                    for (const FormField& field : editor_.form().fields) {
-                        if (field.name != name) continue;
-                        editor_.setTriple(name, field.value);
-                        editor_.endMerge();
-                    }
-                });
-            });
-        }
+        // A linked row sets the triple; its other two rows are not shown.
+        if (linked) i += 2;
+        if (shared != nullptr) addLinkSwitch(at.grid, f.name, linked, firstRow);
         fieldWidgets_.push_back(std::move(widgets));
     }
-    if (form.hasText) {
-        label(form.textLabel, form.textTooltip);
-        text_ = new QLineEdit(formBody_);
-        text_->setObjectName(QString::fromLatin1(names::Text));
-        text_->setToolTip(text(form.textTooltip));
-        text_->installEventFilter(this);
-        grid->addWidget(text_, gridRow++, 1, 1, 2);
-        textMessage_ = new QLabel(formBody_);
-        textMessage_->setObjectName(QString::fromLatin1(names::TextMessage));
-        textMessage_->setWordWrap(true);
-        QPalette warning = textMessage_->palette();
-        warning.setColor(QPalette::WindowText, QColor(0xB0, 0x10, 0x10));
-        textMessage_->setPalette(warning);
-        grid->addWidget(textMessage_, gridRow++, 1, 1, 2);
-        connect(text_, &QLineEdit::textEdited, this, [this](const QString& typed) {
-            forward([&] { editor_.setText(typed.toStdString()); });
-        });
-        connect(text_, &QLineEdit::editingFinished, this, [this] { editor_.endMerge(); });
-    }
+    if (form.hasText) addTextRows(at, form);
     if (form.layer >= 0 && form.fields.empty() && !form.hasText) {
         auto* none = new QLabel(tr("This layer has no parameters."), formBody_);
         none->setEnabled(false);
-        grid->addWidget(none, gridRow++, 0, 1, 3);
+        at.grid->addWidget(none, at.row++, 0, 1, 3);
     }
-    grid->setRowStretch(gridRow, 1);
+    at.grid->setRowStretch(at.row, 1);
     formScroll_->setWidget(formBody_);
+    fitFormWidth();
     orderTabs();
+    if (QWidget* again = focused.isEmpty() ? nullptr : formBody_->findChild<QWidget*>(focused)) {
+        again->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QString TextureEditorWindow::focusedFormControl() const {
+    if (formBody_ == nullptr) return {};
+    for (QWidget* w = QApplication::focusWidget(); w != nullptr && w != formBody_;
+         w = w->parentWidget()) {
+        if (!formBody_->isAncestorOf(w)) return {};
+        if (!w->objectName().isEmpty()) return w->objectName();
+    }
+    return {};
+}
+
+// The scroll area is as wide as the widest row and its scroll bar together, so that the bar
+// lies beside the controls.
+void TextureEditorWindow::fitFormWidth() {
+    formBody_->ensurePolished();
+    const int bar = formScroll_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr,
+                                                      formScroll_->verticalScrollBar());
+    formScroll_->setMinimumWidth(formBody_->minimumSizeHint().width() + bar);
+    // The splitter keeps the sizes it has: the form's column grows at the preview's cost.
+    auto* splitter = qobject_cast<QSplitter*>(centralWidget());
+    QWidget* column = formScroll_->parentWidget();
+    if (splitter == nullptr || splitter->count() != 3) return;
+    column->layout()->activate();
+    QList<int> sizes = splitter->sizes();
+    const int needed = column->minimumSizeHint().width();
+    if (sizes[1] >= needed || sizes[1] == 0) return;
+    sizes[2] -= needed - sizes[1];
+    sizes[1] = needed;
+    splitter->setSizes(sizes);
+}
+
+void TextureEditorWindow::addLabel(FormGrid& at, const std::string& name,
+                                   const std::string& tooltip) {
+    auto* shown = new QLabel(text(name), formBody_);
+    shown->setToolTip(text(tooltip));
+    at.grid->addWidget(shown, at.row, 0);
+}
+
+void TextureEditorWindow::addColourRow(FormGrid& at, const LayerForm& form, std::size_t colour) {
+    const std::size_t red = form.colours[colour].red;
+    const std::string colourLabel = form.colours[colour].label;
+    addLabel(at, colourLabel, form.fields[red].tooltip);
+    auto* button = new QPushButton(tr("Choose..."), formBody_);
+    button->setObjectName(text(form.fields[red].name + "Colour"));
+    button->setToolTip(tr("Choose the colour in a colour dialog"));
+    at.grid->addWidget(button, at.row++, 1, 1, 2, Qt::AlignLeft);
+    colourButtons_.push_back(button);
+    connect(button, &QPushButton::clicked, this, [this, red, colourLabel] {
+        const LayerForm now = editor_.form();
+        if (red + 2 >= now.fields.size()) return;
+        const QColor chosen = QColorDialog::getColor(
+            QColor(now.fields[red].value, now.fields[red + 1].value, now.fields[red + 2].value),
+            this, text("Choose " + colourLabel));
+        if (!chosen.isValid()) return;
+        forward([&] {
+            editor_.setFields({{now.fields[red].name, chosen.red()},
+                               {now.fields[red + 1].name, chosen.green()},
+                               {now.fields[red + 2].name, chosen.blue()}},
+                              colourLabel);
+        });
+    });
+}
+
+void TextureEditorWindow::addKernelRow(FormGrid& at, const LayerForm& form, std::size_t first) {
+    const FormField& f = form.fields[first];
+    addLabel(at, f.label.substr(0, f.label.find(" (")), f.tooltip);
+    auto* kernel = new QWidget(formBody_);
+    auto* cells = new QGridLayout(kernel);
+    cells->setContentsMargins(0, 0, 0, 0);
+    for (std::size_t k = 0; k < 9 && first + k < form.fields.size(); ++k) {
+        const FormField& w = form.fields[first + k];
+        auto* spin = new QSpinBox(kernel);
+        spin->setObjectName(text(w.name));
+        spin->setRange(w.minimum, w.maximum);
+        spin->setToolTip(text(w.label + ": " + w.tooltip));
+        spin->installEventFilter(this);
+        guardWheel(spin);
+        cells->addWidget(spin, int(k / 3), int(k % 3));
+        const std::string name = w.name;
+        connect(spin, &QSpinBox::valueChanged, this, [this, name](int v) {
+            if (!syncing_) forward([&] { editor_.setField(name, v); });
+        });
+        connect(spin, &QSpinBox::editingFinished, this, [this] { editor_.endMerge(); });
+        fieldWidgets_.push_back({name, spin, nullptr, nullptr});
+    }
+    at.grid->addWidget(kernel, at.row++, 1, 1, 2, Qt::AlignLeft);
+}
+
+QComboBox* TextureEditorWindow::addChoice(FormGrid& at, const FormField& f, const QString& tip) {
+    auto* combo = new QComboBox(formBody_);
+    combo->setObjectName(text(f.name));
+    // Each choice says what it does, in the open list and, all of them, in the field's tooltip.
+    QString tips = tip;
+    for (std::size_t c = 0; c < f.choices.size(); ++c) {
+        combo->addItem(text(f.choices[c].second), f.choices[c].first);
+        if (c < f.choiceTooltips.size() && !f.choiceTooltips[c].empty()) {
+            combo->setItemData(int(c), text(f.choiceTooltips[c]), Qt::ToolTipRole);
+            tips += QStringLiteral("\n") + text(f.choices[c].second + ": " + f.choiceTooltips[c]);
+        }
+    }
+    combo->setToolTip(tips);
+    guardWheel(combo);
+    at.grid->addWidget(combo, at.row++, 1, 1, 2, Qt::AlignLeft);
+    const std::string name = f.name;
+    connect(combo, &QComboBox::activated, this, [this, name, combo](int index) {
+        const int v = combo->itemData(index).toInt();
+        forward([&] {
+            editor_.setField(name, v);
+            editor_.endMerge();
+        });
+    });
+    return combo;
+}
+
+void TextureEditorWindow::addNumber(FormGrid& at, const FormField& f, const QString& tip,
+                                    bool linked, FieldWidgets& widgets) {
+    auto* spin = new QSpinBox(formBody_);
+    spin->setObjectName(text(f.name));
+    spin->setRange(f.minimum, f.maximum);
+    spin->setToolTip(tip);
+    spin->installEventFilter(this);
+    guardWheel(spin);
+    auto* slider = new QSlider(Qt::Horizontal, formBody_);
+    slider->setObjectName(text(f.name + "Slider"));
+    slider->setRange(sliderMinimum(f), sliderMaximum(f));
+    slider->setPageStep(std::max(1, (sliderMaximum(f) - sliderMinimum(f)) / 16));
+    slider->setToolTip(tip);
+    slider->setMinimumWidth(40);  // a narrow form keeps the link switch in view
+    // Tab goes from field to field: the spin box beside it takes the keys already.
+    slider->setFocusPolicy(Qt::ClickFocus);
+    guardWheel(slider);
+    at.grid->addWidget(spin, at.row, 1);
+    at.grid->addWidget(slider, at.row++, 2);
+    const std::string name = f.name;
+    const auto set = [this, name, linked](int v) {
+        if (syncing_) return;
+        forward([&] {
+            if (linked) {
+                editor_.setTriple(name, v);
+            } else {
+                editor_.setField(name, v);
+            }
+        });
+    };
+    const FormField range = f;
+    connect(spin, &QSpinBox::valueChanged, this, set);
+    connect(slider, &QSlider::valueChanged, this,
+            [set, range](int position) { set(sliderValue(range, position)); });
+    connect(spin, &QSpinBox::editingFinished, this, [this] { editor_.endMerge(); });
+    connect(slider, &QSlider::sliderReleased, this, [this] {
+        editor_.endMerge();
+        syncFromEditor();  // the slider goes to the value's own position
+    });
+    widgets.spin = spin;
+    widgets.slider = slider;
+}
+
+// The link switch, on the triple's first row; made after the row's own controls, so that Tab
+// reaches it after them.
+void TextureEditorWindow::addLinkSwitch(QGridLayout* grid, const std::string& name, bool linked,
+                                        int row) {
+    auto* link = new QToolButton(formBody_);
+    link->setObjectName(text(name + names::LinkSuffix));
+    link->setCheckable(true);
+    link->setChecked(linked);
+    // As wide linked as not: the form keeps its width when a row is linked or unlinked.
+    link->setText(tr("Linked"));
+    link->ensurePolished();
+    link->setMinimumWidth(link->sizeHint().width());
+    link->setText(linked ? tr("Linked") : tr("Link"));
+    link->setToolTip(linked ? tr("One value for all three channels; click to set each "
+                                 "channel on its own")
+                            : tr("Click to set all three channels with one control"));
+    // A click gives it the focus too: the focus stays on the switch the user used, in the
+    // form built anew, and Tab goes on from there.
+    link->setFocusPolicy(Qt::StrongFocus);
+    grid->addWidget(link, row, 3);
+    connect(link, &QToolButton::toggled, this,
+            [this, name](bool on) { forward([&] { editor_.setLinked(name, on); }); });
+}
+
+void TextureEditorWindow::addTextRows(FormGrid& at, const LayerForm& form) {
+    addLabel(at, form.textLabel, form.textTooltip);
+    text_ = new QLineEdit(formBody_);
+    text_->setObjectName(QString::fromLatin1(names::Text));
+    text_->setToolTip(text(form.textTooltip));
+    text_->installEventFilter(this);
+    at.grid->addWidget(text_, at.row++, 1, 1, 2);
+    textMessage_ = new QLabel(formBody_);
+    textMessage_->setObjectName(QString::fromLatin1(names::TextMessage));
+    textMessage_->setWordWrap(true);
+    QPalette warning = textMessage_->palette();
+    warning.setColor(QPalette::WindowText, QColor(0xB0, 0x10, 0x10));
+    textMessage_->setPalette(warning);
+    at.grid->addWidget(textMessage_, at.row++, 1, 1, 2);
+    connect(text_, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        forward([&] { editor_.setText(typed.toStdString()); });
+    });
+    connect(text_, &QLineEdit::editingFinished, this, [this] { editor_.endMerge(); });
+}
+
+// A control that changes a value by the wheel does so only while it has the focus: else the
+// wheel goes on to what scrolls (see eventFilter), and passing over it gives it no focus.
+void TextureEditorWindow::guardWheel(QWidget* control) {
+    if (control->focusPolicy() == Qt::WheelFocus) control->setFocusPolicy(Qt::StrongFocus);
+    control->installEventFilter(this);
 }
 
 void TextureEditorWindow::orderTabs() {
@@ -860,6 +1007,11 @@ void TextureEditorWindow::orderTabs() {
     }
     chain.insert(chain.end(), {zoom_, tile_, upTo_, preview_});
     chain.erase(std::remove(chain.begin(), chain.end(), nullptr), chain.end());
+    // Only widgets of this window are chained: Qt refuses (and warns about) a pair from two
+    // windows, as a form not yet in its scroll area would be.
+    chain.erase(std::remove_if(chain.begin(), chain.end(),
+                               [this](QWidget* w) { return w->window() != this; }),
+                chain.end());
     for (std::size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
 }
 
@@ -872,9 +1024,11 @@ void TextureEditorWindow::syncForm(const LayerForm& form) {
             const QSignalBlocker block(widgets.spin);
             widgets.spin->setValue(found->value);
         }
-        if (widgets.slider != nullptr) {
+        // A slider being dragged stays under the mouse: several positions of a wide range
+        // give one value, which has a position of its own.
+        if (widgets.slider != nullptr && !widgets.slider->isSliderDown()) {
             const QSignalBlocker block(widgets.slider);
-            widgets.slider->setValue(found->value);
+            widgets.slider->setValue(sliderPosition(*found, found->value));
         }
         if (widgets.choice != nullptr) {
             const QSignalBlocker block(widgets.choice);
@@ -931,7 +1085,20 @@ void TextureEditorWindow::previewArrived(PreviewResult result) {
 
 void TextureEditorWindow::sizeArrived(LibrarySizeResult size) {
     editor_.acceptLibrarySize(size);
+    syncStatus();
+}
+
+void TextureEditorWindow::syncStatus() {
     status_->setText(text(editor_.statusText()));
+    // The editor's notice covers the line for as long as it holds: until the next change or
+    // command.
+    const QString notice = text(editor_.notice());
+    if (statusBar()->currentMessage() == notice) return;
+    if (notice.isEmpty()) {
+        statusBar()->clearMessage();
+    } else {
+        statusBar()->showMessage(notice);
+    }
 }
 
 bool TextureEditorWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -942,6 +1109,24 @@ bool TextureEditorWindow::eventFilter(QObject* watched, QEvent* event) {
         if (isShortcutOf(key, undoAction_) || isShortcutOf(key, redoAction_)) {
             event->ignore();  // not taken by the widget: the window's shortcut runs
             return true;
+        }
+    }
+    if (event->type() == QEvent::Wheel && isValueControl(watched)) {
+        auto* control = static_cast<QWidget*>(watched);
+        // The usual desktop rule: the wheel changes a value only in the control that has the
+        // focus; elsewhere it scrolls the form, and outside the form it does nothing.
+        if (!control->hasFocus()) {
+            if (formScroll_ != nullptr && formScroll_->isAncestorOf(control)) {
+                QCoreApplication::sendEvent(formScroll_->viewport(), event);
+            }
+            return true;
+        }
+    }
+    if (event->type() == QEvent::FocusIn) {
+        // A click into a value selects it, so that typing replaces it, as Tab does.
+        auto* spin = qobject_cast<QAbstractSpinBox*>(watched);
+        if (spin != nullptr && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason) {
+            QTimer::singleShot(0, spin, [spin] { spin->selectAll(); });
         }
     }
     if (previewScroll_ != nullptr && watched == previewScroll_->viewport() &&

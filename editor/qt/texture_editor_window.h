@@ -19,6 +19,9 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QGridLayout;
+class QLayout;
+class QVBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -71,10 +74,32 @@ class TextureEditorWindow : public QMainWindow {
   private:
     class LayerList;
 
+    struct FieldWidgets;
+    struct FormGrid;
+
     void buildMenus();
     void buildWidgets();
+    QWidget* buildStack(QWidget* parent);
+    void connectLayerList();
+    QLayout* buildLayerButtons(QWidget* stackBox);
+    QWidget* buildFormBox(QWidget* parent);
+    QWidget* buildPreviewBox(QWidget* parent);
+    void buildPreviewView(QWidget* previewBox, QVBoxLayout* previewLayout);
     // The form's widgets for `form`, the selected layer's form as the editor gives it now.
     void rebuildForm(const LayerForm& form);
+    static std::string formShape(const LayerForm& form);
+    // The name of the form's control that has the focus, or empty.
+    QString focusedFormControl() const;
+    void fitFormWidth();
+    void addLabel(FormGrid& at, const std::string& name, const std::string& tooltip);
+    void addColourRow(FormGrid& at, const LayerForm& form, std::size_t colour);
+    void addKernelRow(FormGrid& at, const LayerForm& form, std::size_t first);
+    QComboBox* addChoice(FormGrid& at, const FormField& f, const QString& tip);
+    void addNumber(FormGrid& at, const FormField& f, const QString& tip, bool linked,
+                   FieldWidgets& widgets);
+    void addLinkSwitch(QGridLayout* grid, const std::string& name, bool linked, int row);
+    void addTextRows(FormGrid& at, const LayerForm& form);
+    void guardWheel(QWidget* control);
     void syncForm(const LayerForm& form);
     void requestPreview();
     void syncPreviewLayout();
@@ -82,6 +107,9 @@ class TextureEditorWindow : public QMainWindow {
     double fitScale() const;
     void previewArrived(PreviewResult result);
     void sizeArrived(LibrarySizeResult size);
+    void syncLayerList();
+    // The status line: the editor's status text, and over it the editor's notice, if any.
+    void syncStatus();
     template <typename Command>
     void forward(Command command);
     // Runs a zoom change keeping the picture point at `at` (preview pixels) under the cursor.
@@ -128,10 +156,6 @@ class TextureEditorWindow : public QMainWindow {
     QWidget* formBody_ = nullptr;
     QScrollArea* formScroll_ = nullptr;
     std::string formShape_;  // what the form's widgets were built for
-    // Which triples of the form show one linked row, by their red field's name; for the
-    // layer and kind of linksShape_.
-    std::map<std::string, bool> links_;
-    std::string linksShape_;
     struct FieldWidgets {
         std::string name;
         QSpinBox* spin = nullptr;

@@ -26,6 +26,8 @@
 #include <QUndoStack>
 #include <QUrl>
 #include <QWheelEvent>
+#include <cstring>
+#include <initializer_list>
 #include <memory>
 
 #include "editor/fake_host.h"
@@ -36,6 +38,7 @@
 #include "editor/qt/test_widgets.h"
 #include "editor/test_textures.h"
 #include "editor/texture_files.h"
+#include "engine/layer_fields.h"
 #include "engine/pipeline.h"
 #include "files/texture_file.h"
 #include "testsupport/fixtures.h"
@@ -452,8 +455,8 @@ TEST_F(TextureEditorWindowTest, ZoomKeepsThePointUnderTheCursorAndReturnsToFit) 
     EXPECT_EQ(zoom->currentData().toInt(), ZoomFit);
     zoom->setCurrentIndex(zoom->findData(1));
     emit zoom->activated(zoom->currentIndex());
-    wheel(QPoint(10, 10), -1);
-    EXPECT_EQ(w.editor().zoom(), ZoomFit);
+    wheel(QPoint(10, 10), -1);  // Fit shows larger than 1x here: a step down never enlarges
+    EXPECT_EQ(w.editor().zoom(), 1);
 }
 
 TEST_F(TextureEditorWindowTest, NewFromExampleOpensEveryBuiltInExampleExactly) {
@@ -585,7 +588,9 @@ TEST_F(TextureEditorWindowTest, WordsAndLinkedTriples) {
     EXPECT_TRUE(link->isChecked());
     EXPECT_EQ(w.findChild<QSpinBox*>(QStringLiteral("cellSizeGreen")), nullptr);
     auto* size = child<QSpinBox>(w, "cellSizeRed");
-    EXPECT_TRUE(size->toolTip().endsWith(QStringLiteral("(cellSizeRed)")))
+    // The linked row sets all three channels: its tooltip names them all.
+    EXPECT_TRUE(
+        size->toolTip().endsWith(QStringLiteral("(cellSizeRed, cellSizeGreen, cellSizeBlue)")))
         << size->toolTip().toStdString();
     QStringList labels;
     for (QLabel* label : child<QWidget>(w, names::Form)->findChildren<QLabel*>()) {
@@ -644,6 +649,150 @@ TEST_F(TextureEditorWindowTest, WordsAndLinkedTriples) {
                 EXPECT_FALSE(control->toolTip().isEmpty()) << control->objectName().toStdString();
             }
         }
+    }
+}
+
+// Sends `notches` of the wheel to the control under the pointer.
+void turnWheel(QWidget* target, int notches) {
+    const QPointF at(target->width() / 2.0, target->height() / 2.0);
+    QWheelEvent event(at, target->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(target, &event);
+}
+
+// The wheel over the form scrolls it; a value changes by the wheel only in the control that
+// has the focus, and the wheel gives no control the focus.
+TEST_F(TextureEditorWindowTest, TheWheelScrollsTheFormAndChangesOnlyTheFocusedValue) {
+    Texture t;
+    t.appendLayer() = newLayer(LayerKind::Plasma);
+    TextureEditorWindow& w = open(t);
+    w.resize(800, 450);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    auto* form = child<QWidget>(w, names::Form);
+    auto* scroll = qobject_cast<QScrollArea*>(form->parentWidget()->parentWidget());
+    ASSERT_NE(scroll, nullptr);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);  // the form is taller than its view
+    const PlasmaParams before = w.editor().texture().layer(0).plasma;
+    auto* spin = child<QSpinBox>(w, "plasmaCosineA");
+    auto* slider = child<QSlider>(w, "plasmaCosineASlider");
+    auto* blend = child<QComboBox>(w, "blendMode");
+    auto* width = child<QComboBox>(w, names::Width);
+    child<QListWidget>(w, names::Layers)->setFocus();
+    for (QWidget* control : std::initializer_list<QWidget*>{spin, slider, blend, width}) {
+        SCOPED_TRACE(control->objectName().toStdString());
+        const int scrolled = bar->value();
+        turnWheel(control, -3);
+        EXPECT_FALSE(control->hasFocus());
+        if (control != width) {
+            EXPECT_GT(bar->value(), scrolled);  // the form scrolled down
+            bar->setValue(0);
+        }
+    }
+    EXPECT_EQ(std::memcmp(&w.editor().texture().layer(0).plasma, &before, sizeof before), 0);
+    EXPECT_EQ(w.editor().texture().image.width, 256);
+    EXPECT_EQ(blend->currentData().toInt(), 0);
+    EXPECT_EQ(w.undoStack()->count(), 0);
+
+    spin->setFocus();
+    const int scrolled = bar->value();
+    turnWheel(spin, -3);
+    EXPECT_EQ(w.editor().texture().layer(0).plasma.plasmaCosineA, before.plasmaCosineA - 3);
+    EXPECT_EQ(bar->value(), scrolled);
+}
+
+// After Link or Linked the focus stays on the switch, in the form built anew, and Tab goes on
+// from there to the next row.
+TEST_F(TextureEditorWindowTest, TheFocusStaysOnTheLinkSwitch) {
+    TextureEditorWindow& w = open(stoneTexture());
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    child<QListWidget>(w, names::Layers)->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+    const auto focused = [] {
+        QWidget* focus = QApplication::focusWidget();
+        return focus ? focus->objectName().toStdString() : std::string("none");
+    };
+    struct Step {
+        const char* linkedAfter;
+        const char* afterTab;
+    } steps[] = {{"unlinked", "cellSizeGreen"}, {"linked", "cellSeedRed"}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.linkedAfter);
+        auto* link = child<QToolButton>(w, "cellSizeRedLink");
+        link->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(link, Qt::Key_Space);
+        QApplication::processEvents();
+        EXPECT_EQ(child<QToolButton>(w, "cellSizeRedLink")->isChecked(),
+                  std::string(step.linkedAfter) == "linked");
+        EXPECT_EQ(focused(), "cellSizeRedLink");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(focused(), step.afterTab);
+    }
+}
+
+// A click into a value selects it: what is typed replaces it.
+TEST_F(TextureEditorWindowTest, AClickIntoAValueSelectsItSoTypingReplacesIt) {
+    TextureEditorWindow& w = open(stoneTexture());
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    child<QListWidget>(w, names::Layers)->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
+    auto* spin = child<QSpinBox>(w, "intensity");
+    auto* edit = spin->findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    child<QListWidget>(w, names::Layers)->setFocus();
+    QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(4, edit->height() / 2));
+    QApplication::processEvents();
+    EXPECT_TRUE(spin->hasFocus());
+    EXPECT_EQ(edit->selectedText(), QStringLiteral("255"));
+    typeText(edit, QStringLiteral("90"));
+    EXPECT_EQ(spin->value(), 90);
+}
+
+// The status line says what did not happen, and stops saying it once something has.
+TEST_F(TextureEditorWindowTest, TheStatusLineFollowsEveryAction) {
+    Texture t;
+    t.appendLayer() = newLayer(LayerKind::Plasma);
+    TextureEditorWindow& w = open(t);
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    QStatusBar* status = w.statusBar();
+    QGuiApplication::clipboard()->setText(QStringLiteral("not layers"));
+    QTest::keyClick(&w, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(status->currentMessage().startsWith(QStringLiteral("Nothing pasted: ")))
+        << status->currentMessage().toStdString();
+    QGuiApplication::clipboard()->setText(QString::fromStdString(w.editor().copyText()));
+    QTest::keyClick(&w, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(w.editor().texture().layerCount, 2);
+    EXPECT_EQ(status->currentMessage(), QString());
+
+    QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(status->currentMessage(),
+              QStringLiteral("Plasma has no seeds: New Seeds changes nothing here."));
+    child<QSpinBox>(w, "plasmaOffset")->setValue(5);
+    EXPECT_EQ(status->currentMessage(), QString());
+}
+
+// The blend list's choices say what they do, one by one and all together in the field's
+// tooltip.
+TEST_F(TextureEditorWindowTest, TheBlendListDescribesEveryMode) {
+    TextureEditorWindow& w = open(stoneTexture());
+    child<QListWidget>(w, names::Layers)->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
+    auto* blend = child<QComboBox>(w, "blendMode");
+    ASSERT_EQ(blend->count(), int(std::size(BlendModes)));
+    for (const BlendModeEntry& entry : BlendModes) {
+        SCOPED_TRACE(entry.name);
+        const int index = blend->findData(int(entry.mode));
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(blend->itemData(index, Qt::ToolTipRole).toString(),
+                  QString::fromUtf8(entry.description));
+        EXPECT_TRUE(blend->toolTip().contains(QString::fromUtf8(entry.label) +
+                                              QStringLiteral(": ") +
+                                              QString::fromUtf8(entry.description)));
     }
 }
 

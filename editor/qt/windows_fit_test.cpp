@@ -10,20 +10,27 @@
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolButton>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "editor/fake_host.h"
 #include "editor/qt/control_names.h"
 #include "editor/qt/dialog_units.h"
+#include "editor/qt/example_gallery.h"
 #include "editor/qt/library_dlg.h"
 #include "editor/qt/library_layout.h"
 #include "editor/qt/test_widgets.h"
 #include "editor/qt/texture_editor_window.h"
+#include "engine/layer_fields.h"
 #include "testsupport/processes.h"
 #include "testsupport/temp_folder.h"
 
@@ -31,6 +38,7 @@ namespace kvl {
 namespace {
 
 constexpr const char* ChildVariable = "KVL_WINDOWS_FIT_CHILD";
+namespace names = controls::texture_editor;
 
 // The window with the frame a window manager adds lies inside the available area.
 void expectOnScreen(const QWidget& window) {
@@ -39,6 +47,91 @@ void expectOnScreen(const QWidget& window) {
     EXPECT_TRUE(room.contains(outer))
         << "window " << outer.x() << "," << outer.y() << " " << outer.width() << "x"
         << outer.height() << " on " << room.width() << "x" << room.height();
+}
+
+// The widget lies wholly inside `area`, a rectangle of `within`.
+void expectInside(const QWidget& widget, const QWidget& within, const QRect& area) {
+    const QRect shown(widget.mapTo(&within, QPoint()), widget.size());
+    EXPECT_TRUE(area.contains(shown))
+        << widget.objectName().toStdString() << " at " << shown.x() << "," << shown.y() << " "
+        << shown.width() << "x" << shown.height() << " outside " << area.width() << "x"
+        << area.height();
+}
+
+// A texture whose form has linked and unlinked triples and whose stack has a long row.
+Texture wideTexture() {
+    Texture t;
+    Layer& plasma = t.appendLayer() = newLayer(LayerKind::Plasma);
+    plasma.blendMode = BlendMode::QuadraticMean;
+    Layer& cells = t.appendLayer() = newLayer(LayerKind::CellNoise);
+    cells.blendMode = BlendMode::QuadraticMean;
+    cells.cellNoise.cellSeedGreen = 7;  // three rows beside a linked one
+    return t;
+}
+
+// The texture editor's windows and dialogs, each on screen with nothing cut: the form's scroll
+// bar beside its Link switches, the layer list without a horizontal scroll bar, the gallery's
+// buttons on screen.
+void checkTheTextureEditorsWindows(CLibraryDlg& main, FakeHost& host) {
+    struct Case {
+        const char* name;
+        std::function<void(QWidget& parent)> check;
+    };
+    const Case cases[] = {
+        {"texture editor",
+         [&](QWidget& parent) {
+             auto* editor =
+                 new TextureEditorWindow(main.editor(), wideTexture(), 0, &host, &parent);
+             editor->show();
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+             expectOnScreen(*editor);
+             for (int layer : {1, 0}) {
+                 editor->editor().selectLayer(layer);
+                 editor->afterChange();
+                 QApplication::processEvents();
+                 auto* form = child<QWidget>(*editor, names::Form);
+                 ASSERT_NE(form, nullptr);
+                 auto* scroll = qobject_cast<QScrollArea*>(form->parentWidget()->parentWidget());
+                 ASSERT_NE(scroll, nullptr);
+                 QWidget* viewport = scroll->viewport();
+                 int links = 0;
+                 // The scroll bar lies whole inside the form's column, and every switch to
+                 // the left of it (a switch scrolled out of view up or down is not covered).
+                 QScrollBar* bar = scroll->verticalScrollBar();
+                 QWidget* column = scroll->parentWidget();
+                 expectInside(*scroll, *column, column->contentsRect());
+                 const int barLeft = bar->isVisible()
+                                         ? bar->mapTo(editor, QPoint()).x()
+                                         : scroll->mapTo(editor, QPoint()).x() + scroll->width();
+                 for (QToolButton* link : form->findChildren<QToolButton*>()) {
+                     EXPECT_LE(link->mapTo(editor, QPoint(link->width(), 0)).x(), barLeft)
+                         << link->objectName().toStdString();
+                     ++links;
+                 }
+                 EXPECT_GT(links, 0);
+                 // The rows of the stack are cut short rather than scrolled sideways.
+                 auto* layers = child<QListWidget>(*editor, names::Layers);
+                 EXPECT_FALSE(layers->horizontalScrollBar()->isVisible());
+                 EXPECT_LE(layers->visualItemRect(layers->item(0)).right(),
+                           layers->viewport()->width());
+             }
+             delete editor;
+         }},
+        {"new from example",
+         [&](QWidget& parent) {
+             ExampleGallery gallery(&parent);
+             gallery.show();
+             ASSERT_TRUE(QTest::qWaitForWindowExposed(&gallery));
+             expectOnScreen(gallery);
+             for (QPushButton* button : gallery.findChildren<QPushButton*>()) {
+                 expectInside(*button, gallery, gallery.rect());
+             }
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.check(main);
+    }
 }
 
 void checkTheWindowsOnThisScreen() {
@@ -85,6 +178,7 @@ void checkTheWindowsOnThisScreen() {
     EXPECT_TRUE(status->isVisible());
     EXPECT_TRUE(editor->rect().contains(QRect(status->mapTo(editor, QPoint()), status->size())));
     delete editor;
+    checkTheTextureEditorsWindows(window, host);
 }
 
 TEST(WindowsFit, BothWindowsOpenOnA1600By1000ScreenAtScale1And2) {
