@@ -88,23 +88,17 @@ bool CreatedFolders::create(const fs::path& wanted) {
     const fs::path folder = withoutTrailingSeparator(wanted);
     std::error_code ec;
     if (fs::is_directory(folder, ec)) return true;
-    std::vector<fs::path> missing;  // innermost first
-    for (fs::path p = folder; !p.empty(); p = p.parent_path()) {
-        if (fs::exists(fs::symlink_status(p, ec))) break;
-        missing.push_back(p);
-        if (p == p.parent_path()) break;
+    std::vector<std::string> missing;  // innermost first
+    fs::path above = folder;
+    for (; !above.empty(); above = above.parent_path()) {
+        if (fs::exists(fs::symlink_status(above, ec))) break;
+        if (above == above.parent_path()) return false;
+        missing.push_back(above.filename().string());
     }
-    const std::size_t before = created_.size();
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (!fs::create_directory(*it, ec) || ec) {
-            while (created_.size() > before) {
-                fs::remove(created_.back(), ec);
-                created_.pop_back();
-            }
-            return false;
-        }
-        created_.push_back(*it);
-    }
+    std::reverse(missing.begin(), missing.end());
+    auto chain = std::make_unique<FolderChain>();
+    if (!chain->make(above, missing)) return false;
+    created_.push_back(std::move(chain));
     return fs::is_directory(folder, ec);
 }
 
@@ -114,11 +108,15 @@ bool CreatedFolders::createParentOf(const fs::path& file) {
 }
 
 void CreatedFolders::removeAll() {
-    std::error_code ec;
     while (!created_.empty()) {
-        fs::remove(created_.back(), ec);
+        created_.back()->removeAll();
         created_.pop_back();
     }
+}
+
+void CreatedFolders::keep() {
+    for (auto& chain : created_) chain->keep();
+    created_.clear();
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -193,7 +191,7 @@ FolderResult PictureFolder::open(const fs::path& folder, std::size_t count,
             return {false, target, MessageCannotCreate};  // the folder may be made below
         }
     }
-    made_ = CreatedFolders();
+    made_.keep();
     open_ = true;
     if (!made_.create(folder)) return fail(folder, MessageCannotCreateFolder);
     opened_ = Folder::open(folder);
@@ -299,6 +297,7 @@ FolderResult PictureFolder::commit() {
     opened_->sync();
     staged_.clear();
     opened_.reset();
+    made_.keep();
     open_ = false;  // nothing to take back any more
     return {};
 }

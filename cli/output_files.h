@@ -16,7 +16,8 @@
 
 namespace kvl {
 
-// The folders a command created, so that a failed command can remove them again.
+// The folders a command created, so that a failed command can remove them again; a stop
+// signal removes them too (the empty ones) until they are kept, or the object ends.
 class CreatedFolders {
   public:
     // Makes `folder` and every missing folder above it. False when one cannot be made (or a
@@ -26,9 +27,11 @@ class CreatedFolders {
     bool createParentOf(const std::filesystem::path& file);
     // Removes the folders created, deepest first; a folder that is no longer empty stays.
     void removeAll();
+    // The command succeeded: they stay, also on a later stop.
+    void keep();
 
   private:
-    std::vector<std::filesystem::path> created_;  // outermost first
+    std::vector<std::unique_ptr<FolderChain>> created_;
 };
 
 // Whether both names lead to the same file (the same device and inode, through links and

@@ -173,6 +173,29 @@ class Folder {
 void removeStaleTemporaryFiles(const std::filesystem::path& folder,
                                std::initializer_list<std::string_view> otherPrefixes = {});
 
+// Folders made for an output, one inside the other below an existing folder, and removed
+// again (innermost first) by removeAll() or, until keep(), by a stop signal, which removes
+// each only when it is empty: a command stopped or failed leaves no folder it made. The
+// destructor keeps them.
+class FolderChain {
+  public:
+    FolderChain() = default;
+    FolderChain(const FolderChain&) = delete;
+    FolderChain& operator=(const FolderChain&) = delete;
+    ~FolderChain();
+
+    // Makes parent/names[0], parent/names[0]/names[1], ... ("" for the working folder). False
+    // when one cannot be made; those made are then removed.
+    bool make(const std::filesystem::path& parent, const std::vector<std::string>& names);
+    void removeAll();
+    void keep();
+
+  private:
+    int parent_ = -1;                // the folder they are made in, open
+    int slot_ = -1;                  // in the registry the stop handler reads
+    std::vector<std::string> made_;  // paths relative to parent_, outermost first
+};
+
 // A file being written under a temporary name of ours, until it is renamed into place or
 // removed. While it exists it is registered for removal on a stop signal, and its process
 // holds a lock on it that tells a later write it is still in use.

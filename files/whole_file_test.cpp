@@ -405,6 +405,46 @@ TEST_F(StopTest, AStopDuringReplaceLeavesNoTemporaryFile) {
     }
 }
 
+// A stop while other threads are creating temporary files, as the threads of a library
+// render stage its pictures: a file created at the same moment as the stop is removed too,
+// and none is created after it. Many times, each at another moment.
+TEST_F(StopTest, AStopWhileThreadsCreateFilesLeavesNone) {
+    constexpr int Stops = 150, Threads = 8;
+    int left = 0;
+    for (int i = 0; i < Stops; ++i) {
+        const int signalNumber = (i % 2) != 0 ? SIGTERM : SIGHUP;
+        const pid_t child = fork();
+        if (child == 0) {
+            defaultStopSignals();
+            removeTemporaryFilesWhenStopped();
+            for (int t = 0; t < Threads; ++t) {
+                std::thread([this] {
+                    for (;;) {
+                        std::vector<TemporaryFile> files(20);
+                        for (TemporaryFile& file : files) {
+                            if (!file.create(folder.path()) || !file.write(patterned(300))) {
+                                _exit(3);
+                            }
+                            file.close();
+                        }
+                    }
+                }).detach();
+            }
+            for (;;) pause();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + 37 * i));
+        kill(child, signalNumber);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+        for (const std::string& name : folder.entries()) {
+            ++left;
+            std::filesystem::remove(folder.file(name));
+        }
+    }
+    EXPECT_EQ(left, 0) << "temporary files left by " << Stops << " stops";
+}
+
 // A stop that comes while the stop signals are held, sent to the holding thread or to the
 // process from another one, waits: what the held section does is done whole, and then the
 // program ends by that signal with its temporary files removed.
