@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -119,6 +120,19 @@ void CreatedFolders::keep() {
     created_.clear();
 }
 
+std::optional<FileId> fileReached(const std::string& name) {
+    struct stat info {};
+    if (name.empty() || stat(name.c_str(), &info) != 0) return std::nullopt;
+    return FileId{info.st_dev, info.st_ino};
+}
+
+std::optional<FileId> inputFile(const std::string& input) {
+    if (input != "-") return fileReached(input);
+    struct stat info {};
+    if (fstat(STDIN_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return FileId{info.st_dev, info.st_ino};
+}
+
 bool sameFile(const std::string& a, const std::string& b) {
     struct stat first {};
     struct stat second {};
@@ -177,25 +191,47 @@ FolderResult PictureFolder::open(const fs::path& folder, std::size_t count,
     folder_ = folder;
     inputs_.clear();
     for (const std::string& input : inputs) {
-        struct stat info {};
-        if (input != "-" && stat(input.c_str(), &info) == 0) {
-            inputs_.emplace_back(info.st_dev, info.st_ino);
-        }
+        if (const std::optional<FileId> id = inputFile(input)) inputs_.push_back(*id);
     }
     for (std::size_t i = 0; i < count; ++i) {
         const fs::path target = folder / pictureFileName(static_cast<int>(i));
         struct stat info {};
         if (lstat(target.c_str(), &info) == 0) {
             if (!S_ISREG(info.st_mode)) return {false, target, MessageNotAPicture};
+        } else if (errno == ELOOP) {
+            return {false, folder, MessageFolderLinkLoop};
         } else if (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG) {
             return {false, target, MessageCannotCreate};  // the folder may be made below
         }
     }
     made_.keep();
     open_ = true;
-    if (!made_.create(folder)) return fail(folder, MessageCannotCreateFolder);
-    opened_ = Folder::open(folder);
-    if (opened_ == nullptr) return fail(folder, MessageCannotCreateFolder);
+    // The folder is locked for this render alone, and the lock is taken on the folder that
+    // the name leads to still once it is held (a render stopped meanwhile may have removed
+    // the folder it made, and another may have made it anew).
+    for (int attempt = 0;; ++attempt) {
+        if (!made_.create(folder)) {
+            struct stat info {};
+            const bool loop = stat(folder.c_str(), &info) != 0 && errno == ELOOP;
+            return fail(folder, loop ? MessageFolderLinkLoop : MessageCannotCreateFolder);
+        }
+        opened_ = Folder::open(folder);
+        if (opened_ == nullptr) return fail(folder, MessageCannotCreateFolder);
+        if (flock(opened_->descriptor(), LOCK_EX | LOCK_NB) != 0) {
+            // Made by this render, perhaps, but the other one works in it now: it stays.
+            made_.keep();
+            if (errno == EWOULDBLOCK) return fail(folder, MessageFolderInUse);
+            return fail(folder, MessageCannotCreateFolder);
+        }
+        struct stat locked {
+        }, named{};
+        if (fstat(opened_->descriptor(), &locked) == 0 && stat(folder.c_str(), &named) == 0 &&
+            locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+            break;
+        }
+        opened_.reset();
+        if (attempt == 3) return fail(folder, MessageCannotCreateFolder);
+    }
     removeStaleTemporaryFiles(folder, {BackupPrefix});
     staged_ = std::vector<TemporaryFile>(count);
     return {};
@@ -282,7 +318,7 @@ FolderResult PictureFolder::commit() {
             struct stat info {};
             if (fstatat(dir, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
                 !S_ISREG(info.st_mode) ||
-                std::find(inputs_.begin(), inputs_.end(), std::pair{info.st_dev, info.st_ino}) !=
+                std::find(inputs_.begin(), inputs_.end(), FileId{info.st_dev, info.st_ino}) !=
                     inputs_.end() ||
                 !startsAsPng(dir, entry->d_name)) {
                 continue;

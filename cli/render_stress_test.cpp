@@ -142,5 +142,52 @@ TEST(RenderStress, StopsAtAnyMomentLeaveNothingBehind) {
         << finished.load() << " renders ended before the signal";
 }
 
+// Library renders of 255, 200 and 150 textures into one folder that holds 255 older pictures,
+// started together, over and over: a render that does not get the folder fails at once and
+// says why; the folder is always exactly what one render that succeeded makes of it alone.
+TEST(RenderStress, RendersIntoOneFolderExcludeEachOther) {
+    constexpr int Rounds = 40;
+    const int counts[] = {255, 200, 150};
+    TempFolder temp;
+    std::vector<std::string> libraries;
+    std::vector<std::map<std::string, std::string>> alone;
+    for (int count : counts) {
+        libraries.push_back(
+            temp.write("lib" + std::to_string(count) + ".kvl", solidLibrary(count, count)));
+        const std::string own = temp.file("alone" + std::to_string(count));
+        ASSERT_EQ(waitFor(startKvl({"render", libraries.back(), "-o", own})), 0);
+        alone.push_back(folderContents(own));
+    }
+    const std::string shared = temp.file("shared");
+    const std::string oldPictures = temp.file("old");
+    const std::string old = temp.write("old.kvl", solidLibrary(255, 7));
+    ASSERT_EQ(waitFor(startKvl({"render", old, "-o", oldPictures})), 0);
+    int refused = 0;
+    for (int round = 0; round < Rounds; ++round) {
+        std::error_code ignored;
+        fs::remove_all(shared, ignored);
+        fs::copy(oldPictures, shared);
+        std::vector<pid_t> pids;
+        for (const std::string& library : libraries) {
+            pids.push_back(startKvl({"render", library, "-o", shared}));
+        }
+        std::vector<bool> succeeded;
+        for (pid_t pid : pids) {
+            const int status = waitFor(pid);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << status;
+            succeeded.push_back(WEXITSTATUS(status) == 0);
+            refused += WEXITSTATUS(status);
+        }
+        const std::map<std::string, std::string> result = folderContents(shared);
+        bool matches = false;
+        for (std::size_t r = 0; r < alone.size(); ++r) {
+            matches = matches || (succeeded[r] && result == alone[r]);
+        }
+        EXPECT_TRUE(matches) << "round " << round << ": " << result.size() << " files";
+    }
+    // Started together, they meet in the folder now and then.
+    EXPECT_GT(refused, 0);
+}
+
 }  // namespace
 }  // namespace kvl
