@@ -108,16 +108,18 @@ bool readInput(Context& c, const std::string& path, TextureLibrary& library, Inp
 // Text layers whose typeface has no font render black: say so once per typeface.
 void warnMissingFonts(Context& c, const std::string& input, const TextureLibrary& library);
 
-// What a file's bytes read as. Nothing for anything but a regular file (or a link to one):
-// devices and FIFOs are not opened.
+// What a file's bytes read as (a JSON description with or without a UTF-8 byte-order mark).
+// Nothing for anything but a regular file (or a link to one): devices and FIFOs are not
+// opened.
 enum class Described { Nothing, Texture, Library, Text };
 Described describedBy(const std::string& path);
 
 // Which existing files an output may not replace without --force.
 enum class Guard {
     None,
-    Textures,      // texture descriptions (KVT), which a library would lose
-    Descriptions,  // anything describedBy recognises: a KVT, a KVL or a JSON description
+    Text,             // JSON descriptions, the source a user edits
+    TexturesAndText,  // those and texture descriptions (KVT), which a library would lose
+    Descriptions,     // anything describedBy recognises: a KVT, a KVL or a JSON description
 };
 
 // One file a command writes: how it is checked before any work and how it is written.

@@ -172,6 +172,47 @@ TEST_F(KvlCommandIo, ErrorsAboutStandardInputNameIt) {
     EXPECT_FALSE(fs::exists(path("x.kvt")));
 }
 
+// Standard input redirected from a file is that file: no output may replace it, under any
+// name, --force or not; the command fails before anything is written.
+TEST_F(KvlCommandIo, StandardInputFromAFileIsAnInput) {
+    const std::string a = file("a.kvt", kSolid);
+    ASSERT_EQ(kvlRun({"pack", path("lib.kvl"), a}).status, ExitOk);
+    file("a.json", kSolidText);
+    fs::create_directory(path("pics"));
+    fs::copy_file(path("lib.kvl"), path("pics/texture-000.png"));  // a library by a picture's name
+    fs::create_symlink("a.kvt", path("link.kvt"));
+    const std::string input = ": is an input of this command; write the output to another file\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string stdinFile;
+        std::string refused;  // the output named in the error
+    } cases[] = {
+        {{"build", "-", "-o", path("a.json")}, "a.json", path("a.json")},
+        {{"build", "-", "-o", path("a.json"), "--force"}, "a.json", path("a.json")},
+        {{"render", "-", "-o", path("pics"), "--force"},
+         "pics/texture-000.png",
+         path("pics/texture-000.png")},
+        {{"render", "-", "-o", path("link.kvt"), "--force"}, "a.kvt", path("link.kvt")},
+        {{"render", "-", "--sheet", path("a.kvt"), "--force"}, "a.kvt", path("a.kvt")},
+        {{"pack", path("a.kvt"), "-", "--force"}, "a.kvt", path("a.kvt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[3] + " < " + c.stdinFile);
+        const auto before = folderContents(folder_.path());
+        const int fd = open(path(c.stdinFile).c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        KvlRun r;
+        {
+            StandardInput borrowed(fd);
+            close(fd);
+            r = kvlRun(c.args);
+        }
+        EXPECT_EQ(r.status, ExitFailed);
+        EXPECT_EQ(r.err, "kvl: " + c.refused + input);
+        EXPECT_EQ(folderContents(folder_.path()), before);
+    }
+}
+
 // A FIFO and the /dev/fd name of a pipe (what a shell's <(...) passes) are read to their end.
 TEST_F(KvlCommandIo, FifosAndPipesAreReadToTheirEnd) {
     const std::string fifo = path("input.fifo");

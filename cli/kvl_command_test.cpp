@@ -435,6 +435,13 @@ void prepareOutputFixture() {
     fs::create_symlink("lib.kvl", "link-lib");
     fs::create_directory("kept");  // a picture's name that holds a description
     fs::copy_file("existing.kvt", "kept/texture-001.png");
+    fs::copy_file("a.json", "copy.json");
+    writeBytes("bom.json", Bytes{0xEF, 0xBB, 0xBF} + Bytes(text.out.begin(), text.out.end()));
+    // Other names of a rendered folder's pictures, and of one still to be made.
+    ASSERT_EQ(kvlRun({"render", "lib.kvl", "-o", "out"}).status, ExitOk);
+    fs::create_symlink("out/texture-001.png", "sheet-link.png");
+    fs::create_hard_link("out/texture-000.png", "sheet-hard.png");
+    fs::create_symlink("fresh/texture-000.png", "sheet-fresh.png");
 }
 
 // The -o rules: "-" is standard output wherever one file is written; missing folders are
@@ -512,6 +519,28 @@ TEST(KvlOutputRules, Table) {
          ExitFailed,
          "kvl: existing.kvt: is a texture description; a library would replace it (use "
          "--force to allow that)\n"},
+        // No command replaces a JSON description, with or without a byte-order mark, unless
+        // forced: it is the source a user edits.
+        {{"pack", "copy.json", "a.kvt"},
+         ExitFailed,
+         "kvl: copy.json: is a JSON description of textures; a library would replace it (use "
+         "--force to allow that)\n"},
+        {{"build", "a.json", "-o", "copy.json"},
+         ExitFailed,
+         "kvl: copy.json: is a JSON description of textures; a texture description would "
+         "replace it (use --force to allow that)\n"},
+        {{"build", "a.json", "--library", "-o", "bom.json"},
+         ExitFailed,
+         "kvl: bom.json: is a JSON description of textures; a library would replace it (use "
+         "--force to allow that)\n"},
+        {{"render", "a.kvt", "-o", "bom.json"},
+         ExitFailed,
+         "kvl: bom.json: is a JSON description of textures; a picture would replace it (use "
+         "--force to allow that)\n"},
+        {{"build", "bom.json", "-o", "from-bom.kvt"}, ExitOk, "", {"from-bom.kvt"}},
+        {{"build", "a.json", "-o", "copy.json", "--force"}, ExitOk, "", {"copy.json"}},
+        {{"pack", "bom.json", "a.kvt", "--force"}, ExitOk, "", {"bom.json"}},
+        {{"build", "a.json", "-o", "old.kvl"}, ExitOk, "", {"old.kvl"}},
         // A render replaces no description of any form (a typo such as -o stone.kvt) unless
         // forced; any other file it replaces.
         {{"render", "a.kvt", "-o", "existing.kvt"},
@@ -558,6 +587,26 @@ TEST(KvlOutputRules, Table) {
          ExitFailed,
          "kvl: pics/../pics/texture-007.png: is the output folder or a picture's name in it; "
          "give the contact sheet another name\n"},
+        // ... nor reach one of them through a link or another name, existing or to be made.
+        {{"render", "lib.kvl", "-o", "out", "--sheet", "sheet-link.png"},
+         ExitFailed,
+         "kvl: sheet-link.png: is the output folder or a picture's name in it; give the "
+         "contact sheet another name\n"},
+        {{"render", "lib.kvl", "-o", "out", "--sheet", "sheet-hard.png"},
+         ExitFailed,
+         "kvl: sheet-hard.png: is the output folder or a picture's name in it; give the "
+         "contact sheet another name\n"},
+        {{"render", "lib.kvl", "-o", "fresh", "--sheet", "sheet-fresh.png"},
+         ExitFailed,
+         "kvl: sheet-fresh.png: is the output folder or a picture's name in it; give the "
+         "contact sheet another name\n"},
+        {{"render", "a.kvt", "-o", "sheet-link.png", "--sheet", "out/texture-001.png"},
+         ExitFailed,
+         "kvl: out/texture-001.png: is also the output; give the contact sheet another name\n"},
+        {{"render", "lib.kvl", "-o", "out", "--sheet", "out/sheet.png"},
+         ExitOk,
+         "",
+         {"out/sheet.png", "out/texture-001.png"}},
         {{"render", "lib.kvl", "-o", "-", "--raw", "--sheet", "-"},
          ExitFailed,
          "kvl: standard output: receives the output of -o already; write the contact sheet to "

@@ -133,6 +133,44 @@ std::optional<FileId> inputFile(const std::string& input) {
     return FileId{info.st_dev, info.st_ino};
 }
 
+std::optional<Place> placeOf(const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    fs::path path = withoutTrailingSeparator(name);
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (stat(path.c_str(), &info) == 0) return Place{{info.st_dev, info.st_ino}, ""};
+        if (errno == ELOOP) return std::nullopt;
+        if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+            // A link to nothing yet: the file would be made where it points.
+            std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
+            const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+            if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+                return std::nullopt;
+            }
+            target.resize(static_cast<std::size_t>(length));
+            path = fs::path(target).is_absolute() ? fs::path(target) : path.parent_path() / target;
+            path = withoutTrailingSeparator(path);
+            continue;
+        }
+        // Nothing there: the place is the folder above and the name in it.
+        const std::string last = path.filename().string();
+        if (last.empty()) return std::nullopt;
+        const fs::path above = path.parent_path();
+        std::optional<Place> place = placeOf(above.empty() ? "." : above.string());
+        if (!place || last == ".") return place;
+        if (last == "..") {
+            // Inside folders still to be made, which are no links: one name back.
+            if (place->rest.empty()) return std::nullopt;
+            const std::size_t slash = place->rest.rfind('/');
+            place->rest.erase(slash == std::string::npos ? 0 : slash);
+            return place;
+        }
+        place->rest = place->rest.empty() ? last : place->rest + "/" + last;
+        return place;
+    }
+    return std::nullopt;
+}
+
 bool sameFile(const std::string& a, const std::string& b) {
     struct stat first {};
     struct stat second {};

@@ -50,6 +50,17 @@ std::optional<FileId> fileReached(const std::string& name);
 // pipe or a terminal.
 std::optional<FileId> inputFile(const std::string& input);
 
+// Where a name leads: the file it reaches through links, or, when nothing is there yet, the
+// nearest folder that is there and the names below it that a write would make ("out/x.png").
+// Two names that would write the same file have the same place, whatever their spelling and
+// however deep the working folder. Nothing for a loop of links.
+struct Place {
+    FileId base;
+    std::string rest;  // empty: the name reaches `base` itself
+    bool operator==(const Place&) const = default;
+};
+std::optional<Place> placeOf(const std::string& name);
+
 // Whether both names lead to the same file (the same device and inode, through links and
 // whatever the spelling). False when either does not exist.
 bool sameFile(const std::string& a, const std::string& b);

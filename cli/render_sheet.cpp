@@ -1,36 +1,77 @@
 #include "cli/render_sheet.h"
 
-#include <filesystem>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "cli/output_files.h"
 #include "engine/contact_sheet.h"
 #include "files/png_file.h"
+#include "files/whole_file.h"
 
 namespace kvl {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A name of the pictures' form, which the render would replace or sweep.
+bool picturesForm(const std::string& name) {
+    return name.starts_with("texture-") && name.ends_with(".png");
+}
+
+// Whether the sheet's place is a name of the pictures' form in the output folder, or a file
+// that such a name in it reaches (another name of a picture, a link to one).
+bool inPictureName(const Place& sheet, const Place& folder, const std::string& folderName) {
+    if (!sheet.rest.empty()) {
+        const std::size_t slash = sheet.rest.rfind('/');
+        const std::string last =
+            slash == std::string::npos ? sheet.rest : sheet.rest.substr(slash + 1);
+        const Place above{sheet.base,
+                          slash == std::string::npos ? "" : sheet.rest.substr(0, slash)};
+        return above == folder && picturesForm(last);
+    }
+    if (!folder.rest.empty()) return false;  // no folder yet: the sheet is not in it
+    const std::shared_ptr<const Folder> opened = Folder::open(folderName);
+    if (opened == nullptr) return false;
+    const int listed = dup(opened->descriptor());
+    DIR* entries = listed < 0 ? nullptr : fdopendir(listed);
+    if (entries == nullptr) {
+        if (listed >= 0) close(listed);
+        return false;
+    }
+    bool found = false;
+    while (const dirent* entry = readdir(entries)) {
+        struct stat info {};
+        found = picturesForm(entry->d_name) &&
+                fstatat(opened->descriptor(), entry->d_name, &info, 0) == 0 &&
+                FileId{info.st_dev, info.st_ino} == sheet.base;
+        if (found) break;
+    }
+    closedir(entries);
+    return found;
+}
+
+}  // namespace
 
 bool sheetAllowed(Context& c, const SheetTarget& t) {
     if (!outputAllowed(c, {t.sheet, {t.input}, Guard::Descriptions, t.force, "a contact sheet"})) {
         return false;
     }
     if (t.output.empty()) return true;
-    // The real place of a name, through links, whether or not the file exists yet.
-    const auto place = [](const std::string& name) {
-        std::error_code ec;
-        fs::path p = fs::weakly_canonical(fs::absolute(name, ec), ec).lexically_normal();
-        return p.has_filename() ? p : p.parent_path();
-    };
     bool clash = false;
     if (t.sheet == "-" || t.output == "-") {
         clash = t.sheet == t.output;
-    } else if (t.folder) {
-        // A name of the pictures' form would be replaced or swept by the render.
-        const std::string name = fs::path(t.sheet).filename().string();
-        clash = place(t.sheet) == place(t.output) ||
-                (place(t.sheet).parent_path() == place(t.output) && name.starts_with("texture-") &&
-                 name.ends_with(".png"));
     } else {
-        clash = place(t.sheet) == place(t.output);
+        // Compared by the files the names reach, through links, not by their spelling.
+        const std::optional<Place> sheet = placeOf(t.sheet);
+        const std::optional<Place> output = placeOf(t.output);
+        clash = sheet && output && *sheet == *output;
+        if (sheet && output && t.folder && !clash) clash = inPictureName(*sheet, *output, t.output);
     }
     if (clash && t.sheet == "-") {
         return failOutput(c,

@@ -289,6 +289,22 @@ bool writeIntoNode(int fd, const std::uint8_t* data, std::size_t length) {
     return ok;
 }
 
+// Follows the symbolic links that `path` leads through as its last name until it names no
+// link. False when a link cannot be read or they go round more than the system allows.
+bool followLinks(fs::path& path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0) return false;
+        if (!S_ISLNK(info.st_mode)) return true;
+        std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
+        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return false;
+        target.resize(static_cast<std::size_t>(length));
+        path = fs::path(target).is_absolute() ? fs::path(target) : path.parent_path() / target;
+    }
+    return false;
+}
+
 }  // namespace
 
 // ---- Folders and temporary files ----------------------------------------------------------
@@ -589,10 +605,10 @@ WriteStatus FileReplacement::begin(const std::string& fileName) {
             if (S_ISREG(reached.st_mode)) {
                 // Saving through a symbolic link replaces the file it points to and keeps the
                 // link.
-                char* resolved = realpath(fileName.c_str(), nullptr);
-                if (resolved == nullptr) return WriteStatus::Failed;
-                target = resolved;
-                std::free(resolved);
+                // The links are followed one by one, each target taken relative to the
+                // folder of its link, so that no name grows longer than the ones given: the
+                // working folder may be deeper than one path can name.
+                if (!followLinks(target)) return WriteStatus::Failed;
             }
         }
         if (S_ISDIR(reached.st_mode)) return WriteStatus::IsFolder;
