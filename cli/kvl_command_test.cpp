@@ -339,6 +339,29 @@ TEST_F(KvlCommand, UsageErrorsAndHelp) {
     }
 }
 
+// An empty file name names no file: a usage error, not an option left out.
+TEST_F(KvlCommand, EmptyOutputNamesAreUsageErrors) {
+    const std::string in = file("a.kvt", kSolid);
+    struct Row {
+        std::vector<std::string> args;
+        std::string option;
+    } rows[] = {
+        {{"render", in, "--sheet", ""}, "--sheet"},
+        {{"render", in, "-o", path("a.png"), "--sheet", ""}, "--sheet"},
+        {{"render", in, "-o", "", "--sheet", path("s.png")}, "--output"},
+    };
+    for (const Row& row : rows) {
+        const KvlRun r = kvlRun(row.args);
+        EXPECT_EQ(r.status, ExitUsage);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+                  "kvl: " + row.option +
+                      ": a file name, or - for standard output; not an empty "
+                      "name");
+    }
+    EXPECT_FALSE(fs::exists(path("a.png")));
+    EXPECT_FALSE(fs::exists(path("s.png")));
+}
+
 // Every way of asking for help describes what the table of commands holds: each command with
 // its summary and usage line, each of its arguments and options.
 TEST_F(KvlCommand, HelpAndUsageDescribeEveryCommandOfTheTable) {

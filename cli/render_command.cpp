@@ -59,6 +59,14 @@ const CLI::Validator TimeLimit(
     },
     "1 or more");
 
+// A file name given to an option: never empty, which would name no file and could pass
+// for the option left out.
+const CLI::Validator FileName(
+    [](std::string& text) -> std::string {
+        return text.empty() ? "a file name, or - for standard output; not an empty name" : "";
+    },
+    "");
+
 struct RenderOptions {
     std::string input;
     std::string output;
@@ -81,7 +89,8 @@ void addRender(CLI::App& render, RenderOptions& o) {
                     "that receives texture-000.png, texture-001.png, ... (its other pictures "
                     "of that name removed). With --raw: a file, or - for standard output. "
                     "Missing folders are created.")
-        ->type_name("PNG|FOLDER");
+        ->type_name("PNG|FOLDER")
+        ->check(FileName);
     render.add_flag("--raw", o.raw,
                     "Write every texture's image bytes in storage order (3*W*H bytes each, "
                     "textures in library order) instead of PNG pictures.");
@@ -106,7 +115,8 @@ void addRender(CLI::App& render, RenderOptions& o) {
                     "over its index (000 is texture-000.png). Without -o only the sheet is "
                     "written; with it, the sheet is written once OUTPUT is in place. - writes "
                     "it to standard output.")
-        ->type_name("PNG");
+        ->type_name("PNG")
+        ->check(FileName);
     render.final_callback([&o] {
         if (o.output.empty() && o.sheet.empty()) throw CLI::RequiredError("-o or --sheet");
     });

@@ -101,6 +101,10 @@ TEST(StoppedMessage, NamesTheLimitAsGiven) {
     EXPECT_EQ(stoppedMessage(5), "Stopped after 5 seconds.");
     EXPECT_EQ(stoppedMessage(0.25), "Stopped after 0.25 seconds.");
     EXPECT_EQ(stoppedMessage(1), "Stopped after 1 second.");
+    // Every digit of the limit as given, none rounded away.
+    EXPECT_EQ(stoppedMessage(1.0000001), "Stopped after 1.0000001 seconds.");
+    EXPECT_EQ(stoppedMessage(2.999999999), "Stopped after 2.999999999 seconds.");
+    EXPECT_EQ(stoppedMessage(1.5), "Stopped after 1.5 seconds.");
 }
 
 // 255 textures of 256 x 256 with 40 layers each of the costliest kind per pixel (cell noise of
