@@ -465,6 +465,8 @@ void prepareOutputFixture() {
     fs::create_symlink("out/texture-001.png", "sheet-link.png");
     fs::create_hard_link("out/texture-000.png", "sheet-hard.png");
     fs::create_symlink("fresh/texture-000.png", "sheet-fresh.png");
+    fs::create_symlink("loop-b", "loop-a");
+    fs::create_symlink("loop-a", "loop-b");
 }
 
 // The -o rules: "-" is standard output wherever one file is written; missing folders are
@@ -520,6 +522,13 @@ TEST(KvlOutputRules, Table) {
         {{"render", "a.kvt", "-o", "blocker/a.png"},
          ExitFailed,
          "kvl: blocker/a.png: Could not create the folder.\n"},
+        {{"render", "lib.kvl", "-o", "loop-a"},
+         ExitFailed,
+         "kvl: loop-a: Could not create the folder. The name's symbolic links form a loop.\n"},
+        {{"render", "lib.kvl", "-o", "loop-a/pics"},
+         ExitFailed,
+         "kvl: loop-a/pics: Could not create the folder. The name's symbolic links form a "
+         "loop.\n"},
         {{"render", "lib.kvl", "-o", "blocker/pics"},
          ExitFailed,
          "kvl: blocker/pics: Could not create the folder.\n"},
