@@ -70,8 +70,8 @@ bool readInput(Context& c, const std::string& path, TextureLibrary& library, Inp
             }
         }
     }
-    if (status != StatusOk) return fail(c, path, decodeStatusMessage(status)), false;
     if (keep != nullptr) keep->swap(bytes);
+    if (status != StatusOk) return fail(c, path, decodeStatusMessage(status)), false;
     return true;
 }
 

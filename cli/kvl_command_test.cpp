@@ -919,6 +919,81 @@ TEST_F(KvlCommand, TextNotesWhatTheDescriptionDoesNotKeep) {
     EXPECT_TRUE(clean.err.empty());
 }
 
+// For git's textconv, text --diff never fails: a file that is no description is one line on
+// standard output, without its name (git passes a temporary one), and exit 0; what the text
+// does not keep follows it in hexadecimal.
+TEST_F(KvlCommand, TextForDiffsNeverFailsAndShowsEveryByte) {
+    const Bytes sizeCode3 = {0x4B, 0x0F, 0x03, 0x06, 0x00};
+    std::string line32;
+    for (int i = 0; i < 32; ++i) line32 += i == 31 ? "01\n" : "01 ";
+    struct Row {
+        Bytes bytes;
+        Bytes textOf;  // the description whose plain text comes first, if any
+        std::string out;
+    } rows[] = {
+        {{}, {}, "not a valid kvl file: the file is empty\n"},
+        {{0x4B, 0x0E},
+         {},
+         "not a valid kvl file: Could not read the file. File version is not "
+         "valid.\n"},
+        {{0x4B, 0x0F, 0x06, 0x06, 0x01},
+         {},
+         "not a valid kvl file: Could not read the file. "
+         "File is not valid.\n"},
+        {{'P', 'K'}, {}, "not a valid kvl file: Could not read the file. File is not valid.\n"},
+        {kSolid, kSolid, ""},
+        {kSolid + Bytes{0xAA, 0x00}, kSolid, "bytes after the description (2):\naa 00\n"},
+        {kSolid + Bytes(33, 0x01), kSolid, "bytes after the description (33):\n" + line32 + "01\n"},
+        {sizeCode3, sizeCode3,
+         "the file's bytes, which differ from those of the text (5):\n4b 0f 03 06 00\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.out);
+        const KvlRun r = kvlRun({"text", "--diff", file("odd.kvt", row.bytes)});
+        EXPECT_EQ(r.status, ExitOk);
+        EXPECT_EQ(r.err, "");
+        const std::string text =
+            row.textOf.empty() ? "" : kvlRun({"text", file("plain.kvt", row.textOf)}).out;
+        EXPECT_EQ(r.out, text + row.out);
+    }
+    const KvlRun missing = kvlRun({"text", "--diff", path("missing.kvt")});
+    EXPECT_EQ(missing.status, ExitOk);
+    EXPECT_EQ(missing.out, "not a valid kvl file: Could not open the file.\n");
+    // Without --diff an invalid file is an error as for every command.
+    EXPECT_EQ(kvlRun({"text", file("empty.kvt", {})}).status, ExitFailed);
+}
+
+// The same through git itself, set up as the README says: one invalid and one empty
+// description, and bytes appended to a third, make a diff that succeeds and shows each.
+TEST_F(KvlCommand, GitDiffWithTheTextConversionNeverFails) {
+    if (std::system("git --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no git here";
+    file("a.kvt", kSolid);
+    file("b.kvt", kSolid);
+    file("empty.kvt", {});
+    const std::string script =
+        "cd '" + dir_.string() +
+        "' && export HOME=\"$PWD\" GIT_CONFIG_NOSYSTEM=1 && "
+        "git init -q && git config user.email t@t && git config user.name t && "
+        "printf '*.kvt diff=kvl\\n' > .gitattributes && "
+        "git config diff.kvl.textconv '" +
+        std::string(KVL_COMMAND_PATH) +
+        " text --diff' && "
+        "git add . && git commit -qm one && "
+        "printf 'K\\016' > b.kvt && printf '\\356' >> a.kvt && printf 'K' > empty.kvt && "
+        "git add . && git commit -qm two && git log -p > log.txt 2> err.txt";
+    ASSERT_EQ(std::system(script.c_str()), 0) << readBytes(path("err.txt")).size();
+    const Bytes log = readBytes(path("log.txt"));
+    const std::string text(log.begin(), log.end());
+    for (const char* line :
+         {"+bytes after the description (1):\n+ee\n",
+          "+not a valid kvl file: Could not read the file. File version is "
+          "not valid.\n",
+          "-not a valid kvl file: the file is empty\n",
+          "+not a valid kvl file: Could not read the file. File is not valid.\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+}
+
 TEST_F(KvlCommand, CommandsNameWhatIsWrong) {
     // The command list in the messages names every command of the table, in its order.
     const auto namesTheCommands = [](const std::string& line, const std::string& start) {
