@@ -994,6 +994,59 @@ TEST_F(KvlCommand, GitDiffWithTheTextConversionNeverFails) {
     }
 }
 
+// info says when a file, or a library's texture as a description of its own, is longer than
+// 65535 bytes, which readers that keep lengths in 16 bits cannot open; kvl itself reads it.
+TEST_F(KvlCommand, InfoNotesFilesLongerThanEveryReaderTakes) {
+    const std::string longText(254, 'x');
+    std::string layers;  // 255 text layers of 254 characters: 67580 bytes as a description
+    for (int i = 0; i < 255; ++i) {
+        layers += std::string(i == 0 ? "" : ", ") + "{\"kind\": \"Text\", \"textString\": \"" +
+                  longText + "\"}";
+    }
+    const std::string big = "{\"width\": 32, \"height\": 32, \"layers\": [" + layers + "]}";
+    std::string many;  // 255 textures of one such layer: 68343 bytes as a library
+    for (int i = 0; i < 255; ++i) {
+        many += std::string(i == 0 ? "" : ", ") +
+                "{\"width\": 32, \"height\": 32, \"layers\": [{\"kind\": \"Text\", "
+                "\"textString\": \"" +
+                longText + "\"}]}";
+    }
+    ASSERT_EQ(
+        kvlRun({"build", file("big.json", Bytes(big.begin(), big.end())), "-o", path("big.kvt")})
+            .status,
+        ExitOk);
+    const std::string library = "{\"textures\": [" + many + "]}";
+    ASSERT_EQ(kvlRun({"build", file("many.json", Bytes(library.begin(), library.end())), "-o",
+                      path("many.kvl")})
+                  .status,
+              ExitOk);
+    ASSERT_EQ(kvlRun({"pack", path("one.kvl"), path("big.kvt")}).status, ExitOk);
+    const std::string tail =
+        " bytes, longer than 65535: readers of the format that keep lengths in 16 bits cannot "
+        "open it (kvl reads and writes it)\n";
+    struct Row {
+        std::string input;
+        std::vector<std::string> notes;  // every note line, in order
+    } rows[] = {
+        {path("big.kvt"), {"note: the file is 67580" + tail}},
+        {path("many.kvl"), {"note: the file is 68343" + tail}},
+        {path("one.kvl"),
+         {"note: the file is 67581" + tail, "  note: its description is 67580" + tail}},
+        {file("small.kvt", kSolid), {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.input);
+        const KvlRun r = kvlRun({"info", row.input});
+        EXPECT_EQ(r.status, ExitOk);
+        std::vector<std::string> notes;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("note:") != std::string::npos) notes.push_back(line + "\n");
+        }
+        EXPECT_EQ(notes, row.notes);
+    }
+}
+
 TEST_F(KvlCommand, CommandsNameWhatIsWrong) {
     // The command list in the messages names every command of the table, in its order.
     const auto namesTheCommands = [](const std::string& line, const std::string& start) {
