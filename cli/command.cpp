@@ -180,6 +180,11 @@ bool outputAllowed(Context& c, const OneOutput& o) {
 }
 
 int writeOutput(Context& c, const std::string& output, const Bytes& bytes) {
+    return writeOutput(c, output, bytes, std::nullopt, "");
+}
+
+int writeOutput(Context& c, const std::string& output, const Bytes& bytes,
+                const std::optional<WriteDeadline>& deadline, const std::string& stopped) {
     if (output == "-") {
         c.out.write(reinterpret_cast<const char*>(bytes.data()),
                     static_cast<std::streamsize>(bytes.size()));
@@ -187,10 +192,14 @@ int writeOutput(Context& c, const std::string& output, const Bytes& bytes) {
     }
     CreatedFolders folders;
     if (!folders.createParentOf(output)) return fail(c, output, MessageCannotCreateFolder);
-    if (const WriteResult written = replaceFileContents(output, bytes); !written) {
+    if (const WriteResult written = replaceFileContents(output, bytes, deadline); !written) {
         folders.removeAll();
+        if (deadline && std::chrono::steady_clock::now() >= *deadline) {
+            return fail(c, output, stopped + " It was not written whole: nothing read it in time.");
+        }
         return fail(c, output, writeStatusMessage(written.status));
     }
+    folders.keep();
     return ExitOk;
 }
 

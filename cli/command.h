@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@
 #include "cli/kvl_command.h"
 #include "engine/texture_library.h"
 #include "files/terminal_text.h"
+#include "files/whole_file.h"
 
 namespace kvl {
 
@@ -140,5 +142,10 @@ bool outputAllowed(Context& c, const OneOutput& o);
 // a temporary file, creating the folders above it (and removing them again when the write
 // fails).
 int writeOutput(Context& c, const std::string& output, const Bytes& bytes);
+
+// The same under a time limit: a device or FIFO that has not taken every byte at `deadline`
+// (no reader, a reader that stopped reading) fails with `stopped` and the reason.
+int writeOutput(Context& c, const std::string& output, const Bytes& bytes,
+                const std::optional<WriteDeadline>& deadline, const std::string& stopped);
 
 }  // namespace kvl

@@ -224,7 +224,8 @@ int renderWatched(Context& c, RenderOptions& o, TextureLibrary& library, bool fo
         return fail(c, o.input,
                     "Could not encode texture " + std::to_string(control.written()) + " as PNG.");
     }
-    if (sheet != nullptr && !encodeSheetPng(c, o.input, sheet->image(), o.watch, o.sheetPng)) {
+    if (sheet != nullptr &&
+        !encodeSheetPng(c, o.input, sheet->image(), o.watch, control, count, o.sheetPng)) {
         pictureFolder.abandon();
         file.abandon();
         folders.removeAll();
@@ -235,7 +236,10 @@ int renderWatched(Context& c, RenderOptions& o, TextureLibrary& library, bool fo
         if (!result.ok) return fail(c, result.failed.string(), result.message);
         return ExitOk;
     }
-    if (held) return writeOutput(c, o.output, kept);
+    if (held) {
+        return writeOutput(c, o.output, kept, timeLimitEnd(o.watch),
+                           stoppedMessage(o.watch.timeoutSeconds));
+    }
     if (const WriteResult written = file.finish(); !written) {
         folders.removeAll();
         return fail(c, o.output, writeStatusMessage(written.status));
@@ -303,7 +307,8 @@ int runRender(Context& c, RenderOptions& o) {
 int runRenderAndSheet(Context& c, RenderOptions& o) {
     const int status = runRender(c, o);
     if (status != ExitOk || o.sheet.empty()) return status;
-    return writeOutput(c, o.sheet, o.sheetPng);
+    return writeOutput(c, o.sheet, o.sheetPng, timeLimitEnd(o.watch),
+                       stoppedMessage(o.watch.timeoutSeconds));
 }
 
 }  // namespace

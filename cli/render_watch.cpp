@@ -49,6 +49,12 @@ bool pastTimeLimit(const RenderWatch& watch) {
     return watch.timeoutSeconds > 0 && secondsSince(watch.start) >= watch.timeoutSeconds;
 }
 
+std::optional<Clock::time_point> timeLimitEnd(const RenderWatch& watch) {
+    if (watch.timeoutSeconds <= 0 || watch.timeoutSeconds >= 1e9) return std::nullopt;
+    return watch.start + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(watch.timeoutSeconds));
+}
+
 std::string stoppedMessage(double timeoutSeconds) {
     // The shortest decimal that reads back as the limit, so that no digit of it is rounded
     // away: a limit of 1.0000001 seconds is not "1 seconds".

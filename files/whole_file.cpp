@@ -97,11 +97,25 @@ bool writeWholeBuffer(std::FILE* file, const std::uint8_t* buffer, std::size_t l
 namespace {
 
 // Writes every byte; false on any error, a short write included.
-bool writeAll(int fd, const std::uint8_t* data, std::size_t length) {
+bool writeAll(int fd, const std::uint8_t* data, std::size_t length,
+              const std::optional<WriteDeadline>& deadline = std::nullopt) {
     while (length > 0) {
         const ssize_t put = ::write(fd, data, length);
         if (put < 0) {
             if (errno == EINTR) continue;
+            if (deadline && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                // A node opened without blocking, so that the wait for room ends at the
+                // deadline.
+                const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                    *deadline - std::chrono::steady_clock::now());
+                if (left.count() <= 0) return false;
+                pollfd room{fd, POLLOUT, 0};
+                if (poll(&room, 1, static_cast<int>(std::min<long long>(left.count(), 1000))) < 0 &&
+                    errno != EINTR) {
+                    return false;
+                }
+                continue;
+            }
             return false;
         }
         if (put == 0) return false;
@@ -270,13 +284,14 @@ bool processRuns(pid_t pid) {
 // Writes into a node that is not a regular file (a device, a FIFO). A reader that goes away
 // makes the write fail with EPIPE; the SIGPIPE that comes with it is held off for this thread
 // and taken back, so it ends nothing.
-bool writeIntoNode(int fd, const std::uint8_t* data, std::size_t length) {
+bool writeIntoNode(int fd, const std::uint8_t* data, std::size_t length,
+                   const std::optional<WriteDeadline>& deadline) {
     sigset_t pipeOnly, previous, pendingBefore;
     sigemptyset(&pipeOnly);
     sigaddset(&pipeOnly, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
     sigpending(&pendingBefore);
-    const bool ok = writeAll(fd, data, length);
+    const bool ok = writeAll(fd, data, length, deadline);
     if (!sigismember(&pendingBefore, SIGPIPE)) {
         sigset_t pendingNow;
         sigpending(&pendingNow);
@@ -577,13 +592,15 @@ struct FileReplacement::State {
     // A node written in place.
     int node = -1;
     bool block = false;  // a block device, synced at the end
+    std::optional<WriteDeadline> deadline;
 };
 
 FileReplacement::FileReplacement() = default;
 
 FileReplacement::~FileReplacement() { abandon(); }
 
-WriteStatus FileReplacement::begin(const std::string& fileName) {
+WriteStatus FileReplacement::begin(const std::string& fileName,
+                                   const std::optional<WriteDeadline>& deadline) {
     abandon();
     if (fileName.empty()) return WriteStatus::Failed;
     struct stat named {};
@@ -620,8 +637,17 @@ WriteStatus FileReplacement::begin(const std::string& fileName) {
         // truncating anything, and written in place. The name may have become a regular file
         // since it was looked at; writing into one without truncating it would leave a mixture
         // of old and new bytes.
-        const int fd = open(fileName.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0) return WriteStatus::Failed;
+        // With a deadline, opened without blocking: a FIFO that no reader has opened yet is
+        // tried again until the deadline rather than waited for without end.
+        const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (deadline ? O_NONBLOCK : 0);
+        int fd = -1;
+        while ((fd = open(fileName.c_str(), flags)) < 0) {
+            if (errno == EINTR) continue;
+            if (errno != ENXIO || !deadline || std::chrono::steady_clock::now() >= *deadline) {
+                return WriteStatus::Failed;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         struct stat info {};
         if (fstat(fd, &info) != 0 || S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)) {
             close(fd);
@@ -629,6 +655,7 @@ WriteStatus FileReplacement::begin(const std::string& fileName) {
         }
         state->node = fd;
         state->block = S_ISBLK(info.st_mode);
+        state->deadline = deadline;
         state_ = std::move(state);
         return WriteStatus::Ok;
     }
@@ -647,8 +674,9 @@ WriteStatus FileReplacement::begin(const std::string& fileName) {
 
 bool FileReplacement::write(std::span<const std::uint8_t> bytes) {
     if (state_ == nullptr) return false;
-    const bool ok = state_->node >= 0 ? writeIntoNode(state_->node, bytes.data(), bytes.size())
-                                      : state_->temporary.write(bytes);
+    const bool ok = state_->node >= 0
+                        ? writeIntoNode(state_->node, bytes.data(), bytes.size(), state_->deadline)
+                        : state_->temporary.write(bytes);
     if (!ok) abandon();
     return ok;
 }
@@ -692,10 +720,10 @@ void FileReplacement::abandon() {
     state_.reset();
 }
 
-WriteResult replaceFileContents(const std::string& fileName,
-                                const std::vector<std::uint8_t>& bytes) {
+WriteResult replaceFileContents(const std::string& fileName, const std::vector<std::uint8_t>& bytes,
+                                const std::optional<WriteDeadline>& deadline) {
     FileReplacement replacement;
-    const WriteStatus begun = replacement.begin(fileName);
+    const WriteStatus begun = replacement.begin(fileName, deadline);
     if (begun != WriteStatus::Ok) return {begun};
     if (!replacement.write(bytes)) return {WriteStatus::Failed};
     return replacement.finish();

@@ -12,11 +12,13 @@
 #include <signal.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -56,6 +58,10 @@ inline DecodeStatus readFailureStatus(std::int32_t result) {
 // when any byte could not be written. Opening and closing the file stay with the caller.
 bool writeWholeBuffer(std::FILE* file, const std::uint8_t* buffer, std::size_t length);
 
+// When a write into a device or a FIFO gives up: one that takes no bytes (a FIFO without a
+// reader, a reader that stopped reading) fails there rather than waiting without end.
+using WriteDeadline = std::chrono::steady_clock::time_point;
+
 // What replaceFileContents did; tests true when every byte arrived.
 struct WriteResult {
     WriteStatus status = WriteStatus::Ok;
@@ -74,9 +80,11 @@ struct WriteResult {
 // - a socket (or a link to one): never replaced either, and a failure, since it takes
 //   connections and no file writes.
 // - a folder (or a link to one), a link to nothing, a loop of links: refused, with the reason.
-// On any failure the target is left as it was and no temporary file remains.
-WriteResult replaceFileContents(const std::string& fileName,
-                                const std::vector<std::uint8_t>& bytes);
+// On any failure the target is left as it was and no temporary file remains. With a
+// deadline, a node that has not taken every byte by then is a failure (what it took stays
+// taken); a regular file is written as ever.
+WriteResult replaceFileContents(const std::string& fileName, const std::vector<std::uint8_t>& bytes,
+                                const std::optional<WriteDeadline>& deadline = std::nullopt);
 
 // replaceFileContents piece by piece: begin() looks at the name and opens what it needs,
 // write() adds bytes after those written before, finish() puts the file in place. The same
@@ -89,8 +97,10 @@ class FileReplacement {
     FileReplacement& operator=(const FileReplacement&) = delete;
     ~FileReplacement();
 
-    // Ok when the bytes may follow. Any other status leaves nothing behind.
-    WriteStatus begin(const std::string& fileName);
+    // Ok when the bytes may follow. Any other status leaves nothing behind. The deadline is
+    // replaceFileContents's.
+    WriteStatus begin(const std::string& fileName,
+                      const std::optional<WriteDeadline>& deadline = std::nullopt);
     // False on any error; the replacement is then abandoned.
     bool write(std::span<const std::uint8_t> bytes);
     // Everything written is the content of the target now.
