@@ -87,7 +87,8 @@ void addRender(CLI::App& render, RenderOptions& o) {
         .add_option("-o,--output", o.output,
                     "A KVT input: the PNG file, or - for standard output. A library: the folder "
                     "that receives texture-000.png, texture-001.png, ... (its other pictures "
-                    "of that name removed). With --raw: a file, or - for standard output. "
+                    "of that name removed), locked while the render runs: another render "
+                    "into it fails at once. With --raw: a file, or - for standard output. "
                     "Missing folders are created.")
         ->type_name("PNG|FOLDER")
         ->check(FileName);
