@@ -255,11 +255,12 @@ FolderResult PictureFolder::open(const fs::path& folder, std::size_t count,
         }
         opened_ = Folder::open(folder);
         if (opened_ == nullptr) return fail(folder, MessageCannotCreateFolder);
-        if (flock(opened_->descriptor(), LOCK_EX | LOCK_NB) != 0) {
+        // A file system that keeps no such locks (some network ones) cannot tell; the render
+        // goes on there as it would without one.
+        if (flock(opened_->descriptor(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
             // Made by this render, perhaps, but the other one works in it now: it stays.
             made_.keep();
-            if (errno == EWOULDBLOCK) return fail(folder, MessageFolderInUse);
-            return fail(folder, MessageCannotCreateFolder);
+            return fail(folder, MessageFolderInUse);
         }
         struct stat locked {
         }, named{};
