@@ -6,8 +6,10 @@
 // the disk, so a failed or stopped write never costs the user the file that was there. The
 // temporary files carry short hidden names of our own, ".kvl-tmp-<process>-<n>"; a stop by
 // SIGINT, SIGTERM or SIGHUP removes the ones being written (once removeTemporaryFilesWhenStopped
-// has been called), and the next write into a folder removes those left by a process that no
-// longer runs (killed with SIGKILL, or by a power cut).
+// has been called), also one that another thread creates at the moment of the stop, and no
+// file is created after it; it removes the folders made for outputs that are not kept yet
+// (FolderChain) while they are empty. The next write into a folder removes the temporary files
+// left by a process that no longer runs (killed with SIGKILL, or by a power cut).
 
 #include <signal.h>
 #include <sys/types.h>
