@@ -27,7 +27,8 @@ void addBuild(CLI::App& build, BuildOptions& o) {
     build
         .add_option("-o,--output", o.output,
                     "The file to write, or - for standard output. Missing folders are created; "
-                    "a texture description is replaced by a library only with --force.")
+                    "a JSON description is replaced only with --force, and a texture "
+                    "description by a library only with --force.")
         ->type_name("KVT|KVL")
         ->required();
     CLI::Option* texture = build.add_flag("--texture", o.texture,
@@ -37,7 +38,8 @@ void addBuild(CLI::App& build, BuildOptions& o) {
                   "Write a KVL library (the default for {\"textures\": [...]}).")
         ->excludes(texture);
     build.add_flag("--force", o.force,
-                   "Replace OUTPUT with a library even when it is a texture description.");
+                   "Replace OUTPUT even when it is a JSON description, or with a library when it "
+                   "is a texture description.");
 }
 
 int runBuild(Context& c, BuildOptions& o) {
@@ -68,13 +70,14 @@ int runBuild(Context& c, BuildOptions& o) {
         file.encode();
         encoded = file.buffer();
     }
-    // A description built over a description is how a script rebuilds its assets; only a
-    // library in place of a description would lose one.
+    // A description built over a description is how a script rebuilds its assets; a library
+    // in place of a texture description would lose one, and either in place of a JSON text
+    // would lose the source the user edits.
     if (!outputAllowed(c, {o.output,
                            {o.input},
-                           asTexture ? Guard::None : Guard::Textures,
+                           asTexture ? Guard::Text : Guard::TexturesAndText,
                            o.force,
-                           "a library"})) {
+                           asTexture ? "a texture description" : "a library"})) {
         return ExitFailed;
     }
     return writeOutput(c, o.output, encoded);

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string_view>
 
@@ -69,8 +70,8 @@ bool readInput(Context& c, const std::string& path, TextureLibrary& library, Inp
             }
         }
     }
-    if (status != StatusOk) return fail(c, path, decodeStatusMessage(status)), false;
     if (keep != nullptr) keep->swap(bytes);
+    if (status != StatusOk) return fail(c, path, decodeStatusMessage(status)), false;
     return true;
 }
 
@@ -95,6 +96,12 @@ Described describedBy(const std::string& path) {
     // Only a file that starts as a description can be one: a picture is not read whole.
     char first = 0;
     std::ifstream in(path, std::ios::binary);
+    // A JSON text may begin with the UTF-8 byte-order mark that some editors write.
+    char mark[3] = {};
+    if (!in.read(mark, 3) || std::string_view(mark, 3) != "\xEF\xBB\xBF") {
+        in.clear();
+        in.seekg(0);
+    }
     while (in.get(first) && std::isspace(static_cast<unsigned char>(first))) {
     }
     if (!in || (first != TextureSignature && first != LibrarySignature && first != '{')) {
@@ -123,23 +130,17 @@ namespace {
 
 // What stands at an output that the guard keeps, for the message: nullptr when nothing.
 const char* guarded(const OneOutput& o) {
-    if (o.force) return nullptr;
-    switch (o.guard) {
-        case Guard::None:
+    if (o.force || o.guard == Guard::None) return nullptr;
+    const Described described = describedBy(o.name);
+    switch (described) {
+        case Described::Nothing:
             return nullptr;
-        case Guard::Textures:
-            return readsAsTextureDescription(o.name) ? "a texture description" : nullptr;
-        case Guard::Descriptions:
-            switch (describedBy(o.name)) {
-                case Described::Nothing:
-                    return nullptr;
-                case Described::Texture:
-                    return "a texture description";
-                case Described::Library:
-                    return "a texture library";
-                case Described::Text:
-                    return "a JSON description of textures";
-            }
+        case Described::Text:
+            return "a JSON description of textures";
+        case Described::Texture:
+            return o.guard == Guard::Text ? nullptr : "a texture description";
+        case Described::Library:
+            return o.guard == Guard::Descriptions ? "a texture library" : nullptr;
     }
     return nullptr;
 }
@@ -160,9 +161,11 @@ bool outputAllowed(Context& c, const OneOutput& o) {
         fail(c, o.name, "is a terminal, and this output is binary; write it to a file");
         return false;
     }
+    // By the file each name reaches, through links; standard input by the file it was
+    // opened from. A file read whole before anything is written would still be lost.
+    const std::optional<FileId> output = fileReached(o.name);
     for (const std::string& input : o.inputs) {
-        // Standard input ("-") is read whole before anything is written.
-        if (input != "-" && sameFile(o.name, input)) {
+        if (output && inputFile(input) == output) {
             fail(c, o.name, "is an input of this command; write the output to another file");
             return false;
         }
@@ -177,6 +180,11 @@ bool outputAllowed(Context& c, const OneOutput& o) {
 }
 
 int writeOutput(Context& c, const std::string& output, const Bytes& bytes) {
+    return writeOutput(c, output, bytes, std::nullopt, "");
+}
+
+int writeOutput(Context& c, const std::string& output, const Bytes& bytes,
+                const std::optional<WriteDeadline>& deadline, const std::string& stopped) {
     if (output == "-") {
         c.out.write(reinterpret_cast<const char*>(bytes.data()),
                     static_cast<std::streamsize>(bytes.size()));
@@ -184,10 +192,22 @@ int writeOutput(Context& c, const std::string& output, const Bytes& bytes) {
     }
     CreatedFolders folders;
     if (!folders.createParentOf(output)) return fail(c, output, MessageCannotCreateFolder);
-    if (const WriteResult written = replaceFileContents(output, bytes); !written) {
+    const WriteResult written = deadline ? replaceFileContents(output, bytes, stopAt(*deadline))
+                                         : replaceFileContents(output, bytes);
+    if (!written) {
         folders.removeAll();
+        if (deadline && std::chrono::steady_clock::now() >= *deadline) {
+            // Only a device or a FIFO waits for its reader; a regular file is simply not
+            // put in place once the limit has passed.
+            struct stat reached {};
+            const bool node = ::stat(output.c_str(), &reached) == 0 && !S_ISREG(reached.st_mode);
+            return fail(c, output,
+                        stopped + (node ? " It was not written whole: nothing read it in time."
+                                        : " It was not written."));
+        }
         return fail(c, output, writeStatusMessage(written.status));
     }
+    folders.keep();
     return ExitOk;
 }
 

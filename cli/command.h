@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -16,6 +17,7 @@
 #include "cli/kvl_command.h"
 #include "engine/texture_library.h"
 #include "files/terminal_text.h"
+#include "files/whole_file.h"
 
 namespace kvl {
 
@@ -101,23 +103,25 @@ enum class InputKind { Texture, Library };
 
 // Reads a texture description (first byte 'K') or, where `libraries` allows it, a library
 // (first byte 'L') into `library`, with textureCount published. The file is read once and its
-// bytes decoded once; `keep`, where given, receives them.
+// bytes decoded once; `keep`, where given, receives them (also when they do not decode).
 bool readInput(Context& c, const std::string& path, TextureLibrary& library, InputKind& kind,
                bool libraries = true, Bytes* keep = nullptr);
 
 // Text layers whose typeface has no font render black: say so once per typeface.
 void warnMissingFonts(Context& c, const std::string& input, const TextureLibrary& library);
 
-// What a file's bytes read as. Nothing for anything but a regular file (or a link to one):
-// devices and FIFOs are not opened.
+// What a file's bytes read as (a JSON description with or without a UTF-8 byte-order mark).
+// Nothing for anything but a regular file (or a link to one): devices and FIFOs are not
+// opened.
 enum class Described { Nothing, Texture, Library, Text };
 Described describedBy(const std::string& path);
 
 // Which existing files an output may not replace without --force.
 enum class Guard {
     None,
-    Textures,      // texture descriptions (KVT), which a library would lose
-    Descriptions,  // anything describedBy recognises: a KVT, a KVL or a JSON description
+    Text,             // JSON descriptions, the source a user edits
+    TexturesAndText,  // those and texture descriptions (KVT), which a library would lose
+    Descriptions,     // anything describedBy recognises: a KVT, a KVL or a JSON description
 };
 
 // One file a command writes: how it is checked before any work and how it is written.
@@ -138,5 +142,10 @@ bool outputAllowed(Context& c, const OneOutput& o);
 // a temporary file, creating the folders above it (and removing them again when the write
 // fails).
 int writeOutput(Context& c, const std::string& output, const Bytes& bytes);
+
+// The same under a time limit: a device or FIFO that has not taken every byte at `deadline`
+// (no reader, a reader that stopped reading) fails with `stopped` and the reason.
+int writeOutput(Context& c, const std::string& output, const Bytes& bytes,
+                const std::optional<WriteDeadline>& deadline, const std::string& stopped);
 
 }  // namespace kvl

@@ -1,6 +1,7 @@
 // The kvl command with inputs and outputs that are not regular files (standard input, FIFOs,
 // pipes, devices, links), inputs too long to be valid, and the memory the commands take.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -170,6 +172,106 @@ TEST_F(KvlCommandIo, ErrorsAboutStandardInputNameIt) {
         EXPECT_EQ(r.err, c.err);
     }
     EXPECT_FALSE(fs::exists(path("x.kvt")));
+}
+
+// Standard input redirected from a file is that file: no output may replace it, under any
+// name, --force or not; the command fails before anything is written.
+TEST_F(KvlCommandIo, StandardInputFromAFileIsAnInput) {
+    const std::string a = file("a.kvt", kSolid);
+    ASSERT_EQ(kvlRun({"pack", path("lib.kvl"), a}).status, ExitOk);
+    file("a.json", kSolidText);
+    fs::create_directory(path("pics"));
+    fs::copy_file(path("lib.kvl"), path("pics/texture-000.png"));  // a library by a picture's name
+    fs::create_symlink("a.kvt", path("link.kvt"));
+    const std::string input = ": is an input of this command; write the output to another file\n";
+    struct Case {
+        std::vector<std::string> args;
+        std::string stdinFile;
+        std::string refused;  // the output named in the error
+    } cases[] = {
+        {{"build", "-", "-o", path("a.json")}, "a.json", path("a.json")},
+        {{"build", "-", "-o", path("a.json"), "--force"}, "a.json", path("a.json")},
+        {{"render", "-", "-o", path("pics"), "--force"},
+         "pics/texture-000.png",
+         path("pics/texture-000.png")},
+        {{"render", "-", "-o", path("link.kvt"), "--force"}, "a.kvt", path("link.kvt")},
+        {{"render", "-", "--sheet", path("a.kvt"), "--force"}, "a.kvt", path("a.kvt")},
+        {{"pack", path("a.kvt"), "-", "--force"}, "a.kvt", path("a.kvt")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[3] + " < " + c.stdinFile);
+        const auto before = folderContents(folder_.path());
+        const int fd = open(path(c.stdinFile).c_str(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        KvlRun r;
+        {
+            StandardInput borrowed(fd);
+            close(fd);
+            r = kvlRun(c.args);
+        }
+        EXPECT_EQ(r.status, ExitFailed);
+        EXPECT_EQ(r.err, "kvl: " + c.refused + input);
+        EXPECT_EQ(folderContents(folder_.path()), before);
+    }
+}
+
+// Removes what the working folder holds, one folder below at most, by names relative to it.
+bool emptyWorkingFolder() {
+    DIR* here = opendir(".");
+    if (here == nullptr) return false;
+    bool ok = true;
+    while (const dirent* entry = readdir(here)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        if (unlink(name.c_str()) == 0) continue;
+        DIR* inner = opendir(name.c_str());
+        while (const dirent* e = inner == nullptr ? nullptr : readdir(inner)) {
+            if (e->d_name[0] != '.') unlinkat(dirfd(inner), e->d_name, 0);
+        }
+        if (inner != nullptr) closedir(inner);
+        ok = rmdir(name.c_str()) == 0 && ok;
+    }
+    closedir(here);
+    return ok;
+}
+
+// In a working folder deeper than any path the system takes in one name, a library renders
+// with its sheet beside the folder, and a picture is saved through a link, which stays.
+TEST_F(KvlCommandIo, AWorkingFolderDeeperThanAnyPathWorks) {
+    const pid_t child = fork();
+    if (child == 0) {
+        if (chdir(folder_.path().c_str()) != 0) _exit(2);
+        const std::string step(200, 'd');
+        int depth = 0;
+        for (; depth * (step.size() + 1) <= PATH_MAX + step.size(); ++depth) {
+            if (mkdir(step.c_str(), 0700) != 0 || chdir(step.c_str()) != 0) _exit(3);
+        }
+        writeBytes("a.kvt", kSolid);
+        int result = 0;
+        const auto check = [&result](bool ok, int code) {
+            if (result == 0 && !ok) result = code;
+        };
+        check(kvlRun({"pack", "x.kvl", "a.kvt", "a.kvt"}).status == ExitOk, 4);
+        const KvlRun sheet = kvlRun({"render", "x.kvl", "-o", "out2", "--sheet", "sh2.png"});
+        check(sheet.status == ExitOk && sheet.err.empty(), 5);
+        check(readBytes("out2/texture-001.png").size() > 8 && readBytes("sh2.png").size() > 8, 6);
+        check(kvlRun({"render", "a.kvt", "-o", "a.png"}).status == ExitOk, 7);
+        check(symlink("a.png", "l.png") == 0, 8);
+        writeBytes("a.png", {1});
+        const KvlRun link = kvlRun({"render", "a.kvt", "-o", "l.png"});
+        check(link.status == ExitOk && link.err.empty(), 9);
+        check(nodeOf("l.png").type == S_IFLNK && readBytes("a.png").size() > 8, 10);
+        // Removed step by step: no path reaches this deep.
+        if (!emptyWorkingFolder()) _exit(11);
+        for (; depth > 0; --depth) {
+            if (chdir("..") != 0 || rmdir(step.c_str()) != 0) _exit(12);
+        }
+        _exit(result);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << WEXITSTATUS(status);
+    EXPECT_TRUE(folder_.entries().empty());
 }
 
 // A FIFO and the /dev/fd name of a pipe (what a shell's <(...) passes) are read to their end.

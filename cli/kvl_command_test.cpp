@@ -339,6 +339,29 @@ TEST_F(KvlCommand, UsageErrorsAndHelp) {
     }
 }
 
+// An empty file name names no file: a usage error, not an option left out.
+TEST_F(KvlCommand, EmptyOutputNamesAreUsageErrors) {
+    const std::string in = file("a.kvt", kSolid);
+    struct Row {
+        std::vector<std::string> args;
+        std::string option;
+    } rows[] = {
+        {{"render", in, "--sheet", ""}, "--sheet"},
+        {{"render", in, "-o", path("a.png"), "--sheet", ""}, "--sheet"},
+        {{"render", in, "-o", "", "--sheet", path("s.png")}, "--output"},
+    };
+    for (const Row& row : rows) {
+        const KvlRun r = kvlRun(row.args);
+        EXPECT_EQ(r.status, ExitUsage);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+                  "kvl: " + row.option +
+                      ": a file name, or - for standard output; not an empty "
+                      "name");
+    }
+    EXPECT_FALSE(fs::exists(path("a.png")));
+    EXPECT_FALSE(fs::exists(path("s.png")));
+}
+
 // Every way of asking for help describes what the table of commands holds: each command with
 // its summary and usage line, each of its arguments and options.
 TEST_F(KvlCommand, HelpAndUsageDescribeEveryCommandOfTheTable) {
@@ -435,6 +458,15 @@ void prepareOutputFixture() {
     fs::create_symlink("lib.kvl", "link-lib");
     fs::create_directory("kept");  // a picture's name that holds a description
     fs::copy_file("existing.kvt", "kept/texture-001.png");
+    fs::copy_file("a.json", "copy.json");
+    writeBytes("bom.json", Bytes{0xEF, 0xBB, 0xBF} + Bytes(text.out.begin(), text.out.end()));
+    // Other names of a rendered folder's pictures, and of one still to be made.
+    ASSERT_EQ(kvlRun({"render", "lib.kvl", "-o", "out"}).status, ExitOk);
+    fs::create_symlink("out/texture-001.png", "sheet-link.png");
+    fs::create_hard_link("out/texture-000.png", "sheet-hard.png");
+    fs::create_symlink("fresh/texture-000.png", "sheet-fresh.png");
+    fs::create_symlink("loop-b", "loop-a");
+    fs::create_symlink("loop-a", "loop-b");
 }
 
 // The -o rules: "-" is standard output wherever one file is written; missing folders are
@@ -490,6 +522,13 @@ TEST(KvlOutputRules, Table) {
         {{"render", "a.kvt", "-o", "blocker/a.png"},
          ExitFailed,
          "kvl: blocker/a.png: Could not create the folder.\n"},
+        {{"render", "lib.kvl", "-o", "loop-a"},
+         ExitFailed,
+         "kvl: loop-a: Could not create the folder. The name's symbolic links form a loop.\n"},
+        {{"render", "lib.kvl", "-o", "loop-a/pics"},
+         ExitFailed,
+         "kvl: loop-a/pics: Could not create the folder. The name's symbolic links form a "
+         "loop.\n"},
         {{"render", "lib.kvl", "-o", "blocker/pics"},
          ExitFailed,
          "kvl: blocker/pics: Could not create the folder.\n"},
@@ -512,6 +551,28 @@ TEST(KvlOutputRules, Table) {
          ExitFailed,
          "kvl: existing.kvt: is a texture description; a library would replace it (use "
          "--force to allow that)\n"},
+        // No command replaces a JSON description, with or without a byte-order mark, unless
+        // forced: it is the source a user edits.
+        {{"pack", "copy.json", "a.kvt"},
+         ExitFailed,
+         "kvl: copy.json: is a JSON description of textures; a library would replace it (use "
+         "--force to allow that)\n"},
+        {{"build", "a.json", "-o", "copy.json"},
+         ExitFailed,
+         "kvl: copy.json: is a JSON description of textures; a texture description would "
+         "replace it (use --force to allow that)\n"},
+        {{"build", "a.json", "--library", "-o", "bom.json"},
+         ExitFailed,
+         "kvl: bom.json: is a JSON description of textures; a library would replace it (use "
+         "--force to allow that)\n"},
+        {{"render", "a.kvt", "-o", "bom.json"},
+         ExitFailed,
+         "kvl: bom.json: is a JSON description of textures; a picture would replace it (use "
+         "--force to allow that)\n"},
+        {{"build", "bom.json", "-o", "from-bom.kvt"}, ExitOk, "", {"from-bom.kvt"}},
+        {{"build", "a.json", "-o", "copy.json", "--force"}, ExitOk, "", {"copy.json"}},
+        {{"pack", "bom.json", "a.kvt", "--force"}, ExitOk, "", {"bom.json"}},
+        {{"build", "a.json", "-o", "old.kvl"}, ExitOk, "", {"old.kvl"}},
         // A render replaces no description of any form (a typo such as -o stone.kvt) unless
         // forced; any other file it replaces.
         {{"render", "a.kvt", "-o", "existing.kvt"},
@@ -558,6 +619,26 @@ TEST(KvlOutputRules, Table) {
          ExitFailed,
          "kvl: pics/../pics/texture-007.png: is the output folder or a picture's name in it; "
          "give the contact sheet another name\n"},
+        // ... nor reach one of them through a link or another name, existing or to be made.
+        {{"render", "lib.kvl", "-o", "out", "--sheet", "sheet-link.png"},
+         ExitFailed,
+         "kvl: sheet-link.png: is the output folder or a picture's name in it; give the "
+         "contact sheet another name\n"},
+        {{"render", "lib.kvl", "-o", "out", "--sheet", "sheet-hard.png"},
+         ExitFailed,
+         "kvl: sheet-hard.png: is the output folder or a picture's name in it; give the "
+         "contact sheet another name\n"},
+        {{"render", "lib.kvl", "-o", "fresh", "--sheet", "sheet-fresh.png"},
+         ExitFailed,
+         "kvl: sheet-fresh.png: is the output folder or a picture's name in it; give the "
+         "contact sheet another name\n"},
+        {{"render", "a.kvt", "-o", "sheet-link.png", "--sheet", "out/texture-001.png"},
+         ExitFailed,
+         "kvl: out/texture-001.png: is also the output; give the contact sheet another name\n"},
+        {{"render", "lib.kvl", "-o", "out", "--sheet", "out/sheet.png"},
+         ExitOk,
+         "",
+         {"out/sheet.png", "out/texture-001.png"}},
         {{"render", "lib.kvl", "-o", "-", "--raw", "--sheet", "-"},
          ExitFailed,
          "kvl: standard output: receives the output of -o already; write the contact sheet to "
@@ -836,6 +917,134 @@ TEST_F(KvlCommand, TextNotesWhatTheDescriptionDoesNotKeep) {
     }
     const KvlRun clean = kvlRun({"text", file("a.kvt", kSolid)});
     EXPECT_TRUE(clean.err.empty());
+}
+
+// For git's textconv, text --diff never fails: a file that is no description is one line on
+// standard output, without its name (git passes a temporary one), and exit 0; what the text
+// does not keep follows it in hexadecimal.
+TEST_F(KvlCommand, TextForDiffsNeverFailsAndShowsEveryByte) {
+    const Bytes sizeCode3 = {0x4B, 0x0F, 0x03, 0x06, 0x00};
+    std::string line32;
+    for (int i = 0; i < 32; ++i) line32 += i == 31 ? "01\n" : "01 ";
+    struct Row {
+        Bytes bytes;
+        Bytes textOf;  // the description whose plain text comes first, if any
+        std::string out;
+    } rows[] = {
+        {{}, {}, "not a valid kvl file: the file is empty\n"},
+        {{0x4B, 0x0E},
+         {},
+         "not a valid kvl file: Could not read the file. File version is not "
+         "valid.\n"},
+        {{0x4B, 0x0F, 0x06, 0x06, 0x01},
+         {},
+         "not a valid kvl file: Could not read the file. "
+         "File is not valid.\n"},
+        {{'P', 'K'}, {}, "not a valid kvl file: Could not read the file. File is not valid.\n"},
+        {kSolid, kSolid, ""},
+        {kSolid + Bytes{0xAA, 0x00}, kSolid, "bytes after the description (2):\naa 00\n"},
+        {kSolid + Bytes(33, 0x01), kSolid, "bytes after the description (33):\n" + line32 + "01\n"},
+        {sizeCode3, sizeCode3,
+         "the file's bytes, which differ from those of the text (5):\n4b 0f 03 06 00\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.out);
+        const KvlRun r = kvlRun({"text", "--diff", file("odd.kvt", row.bytes)});
+        EXPECT_EQ(r.status, ExitOk);
+        EXPECT_EQ(r.err, "");
+        const std::string text =
+            row.textOf.empty() ? "" : kvlRun({"text", file("plain.kvt", row.textOf)}).out;
+        EXPECT_EQ(r.out, text + row.out);
+    }
+    const KvlRun missing = kvlRun({"text", "--diff", path("missing.kvt")});
+    EXPECT_EQ(missing.status, ExitOk);
+    EXPECT_EQ(missing.out, "not a valid kvl file: Could not open the file.\n");
+    // Without --diff an invalid file is an error as for every command.
+    EXPECT_EQ(kvlRun({"text", file("empty.kvt", {})}).status, ExitFailed);
+}
+
+// The same through git itself, set up as the README says: one invalid and one empty
+// description, and bytes appended to a third, make a diff that succeeds and shows each.
+TEST_F(KvlCommand, GitDiffWithTheTextConversionNeverFails) {
+    if (std::system("git --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no git here";
+    file("a.kvt", kSolid);
+    file("b.kvt", kSolid);
+    file("empty.kvt", {});
+    const std::string script =
+        "cd '" + dir_.string() +
+        "' && export HOME=\"$PWD\" GIT_CONFIG_NOSYSTEM=1 && "
+        "git init -q && git config user.email t@t && git config user.name t && "
+        "printf '*.kvt diff=kvl\\n' > .gitattributes && "
+        "git config diff.kvl.textconv '" +
+        std::string(KVL_COMMAND_PATH) +
+        " text --diff' && "
+        "git add . && git commit -qm one && "
+        "printf 'K\\016' > b.kvt && printf '\\356' >> a.kvt && printf 'K' > empty.kvt && "
+        "git add . && git commit -qm two && git log -p > log.txt 2> err.txt";
+    ASSERT_EQ(std::system(script.c_str()), 0) << readBytes(path("err.txt")).size();
+    const Bytes log = readBytes(path("log.txt"));
+    const std::string text(log.begin(), log.end());
+    for (const char* line :
+         {"+bytes after the description (1):\n+ee\n",
+          "+not a valid kvl file: Could not read the file. File version is "
+          "not valid.\n",
+          "-not a valid kvl file: the file is empty\n",
+          "+not a valid kvl file: Could not read the file. File is not valid.\n"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+}
+
+// info says when a file, or a library's texture as a description of its own, is longer than
+// 65535 bytes, which readers that keep lengths in 16 bits cannot open; kvl itself reads it.
+TEST_F(KvlCommand, InfoNotesFilesLongerThanEveryReaderTakes) {
+    const std::string longText(254, 'x');
+    std::string layers;  // 255 text layers of 254 characters: 67580 bytes as a description
+    for (int i = 0; i < 255; ++i) {
+        layers += std::string(i == 0 ? "" : ", ") + "{\"kind\": \"Text\", \"textString\": \"" +
+                  longText + "\"}";
+    }
+    const std::string big = "{\"width\": 32, \"height\": 32, \"layers\": [" + layers + "]}";
+    std::string many;  // 255 textures of one such layer: 68343 bytes as a library
+    for (int i = 0; i < 255; ++i) {
+        many += std::string(i == 0 ? "" : ", ") +
+                "{\"width\": 32, \"height\": 32, \"layers\": [{\"kind\": \"Text\", "
+                "\"textString\": \"" +
+                longText + "\"}]}";
+    }
+    ASSERT_EQ(
+        kvlRun({"build", file("big.json", Bytes(big.begin(), big.end())), "-o", path("big.kvt")})
+            .status,
+        ExitOk);
+    const std::string library = "{\"textures\": [" + many + "]}";
+    ASSERT_EQ(kvlRun({"build", file("many.json", Bytes(library.begin(), library.end())), "-o",
+                      path("many.kvl")})
+                  .status,
+              ExitOk);
+    ASSERT_EQ(kvlRun({"pack", path("one.kvl"), path("big.kvt")}).status, ExitOk);
+    const std::string tail =
+        " bytes, longer than 65535: readers of the format that keep lengths in 16 bits cannot "
+        "open it (kvl reads and writes it)\n";
+    struct Row {
+        std::string input;
+        std::vector<std::string> notes;  // every note line, in order
+    } rows[] = {
+        {path("big.kvt"), {"note: the file is 67580" + tail}},
+        {path("many.kvl"), {"note: the file is 68343" + tail}},
+        {path("one.kvl"),
+         {"note: the file is 67581" + tail, "  note: its description is 67580" + tail}},
+        {file("small.kvt", kSolid), {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.input);
+        const KvlRun r = kvlRun({"info", row.input});
+        EXPECT_EQ(r.status, ExitOk);
+        std::vector<std::string> notes;
+        std::istringstream lines(r.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("note:") != std::string::npos) notes.push_back(line + "\n");
+        }
+        EXPECT_EQ(notes, row.notes);
+    }
 }
 
 TEST_F(KvlCommand, CommandsNameWhatIsWrong) {

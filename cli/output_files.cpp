@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,23 +89,17 @@ bool CreatedFolders::create(const fs::path& wanted) {
     const fs::path folder = withoutTrailingSeparator(wanted);
     std::error_code ec;
     if (fs::is_directory(folder, ec)) return true;
-    std::vector<fs::path> missing;  // innermost first
-    for (fs::path p = folder; !p.empty(); p = p.parent_path()) {
-        if (fs::exists(fs::symlink_status(p, ec))) break;
-        missing.push_back(p);
-        if (p == p.parent_path()) break;
+    std::vector<std::string> missing;  // innermost first
+    fs::path above = folder;
+    for (; !above.empty(); above = above.parent_path()) {
+        if (fs::exists(fs::symlink_status(above, ec))) break;
+        if (above == above.parent_path()) return false;
+        missing.push_back(above.filename().string());
     }
-    const std::size_t before = created_.size();
-    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
-        if (!fs::create_directory(*it, ec) || ec) {
-            while (created_.size() > before) {
-                fs::remove(created_.back(), ec);
-                created_.pop_back();
-            }
-            return false;
-        }
-        created_.push_back(*it);
-    }
+    std::reverse(missing.begin(), missing.end());
+    auto chain = std::make_unique<FolderChain>();
+    if (!chain->make(above, missing)) return false;
+    created_.push_back(std::move(chain));
     return fs::is_directory(folder, ec);
 }
 
@@ -114,11 +109,66 @@ bool CreatedFolders::createParentOf(const fs::path& file) {
 }
 
 void CreatedFolders::removeAll() {
-    std::error_code ec;
     while (!created_.empty()) {
-        fs::remove(created_.back(), ec);
+        created_.back()->removeAll();
         created_.pop_back();
     }
+}
+
+void CreatedFolders::keep() {
+    for (auto& chain : created_) chain->keep();
+    created_.clear();
+}
+
+std::optional<FileId> fileReached(const std::string& name) {
+    struct stat info {};
+    if (name.empty() || stat(name.c_str(), &info) != 0) return std::nullopt;
+    return FileId{info.st_dev, info.st_ino};
+}
+
+std::optional<FileId> inputFile(const std::string& input) {
+    if (input != "-") return fileReached(input);
+    struct stat info {};
+    if (fstat(STDIN_FILENO, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return FileId{info.st_dev, info.st_ino};
+}
+
+std::optional<Place> placeOf(const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    fs::path path = withoutTrailingSeparator(name);
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (stat(path.c_str(), &info) == 0) return Place{{info.st_dev, info.st_ino}, ""};
+        if (errno == ELOOP) return std::nullopt;
+        if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+            // A link to nothing yet: the file would be made where it points.
+            std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
+            const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+            if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+                return std::nullopt;
+            }
+            target.resize(static_cast<std::size_t>(length));
+            path = fs::path(target).is_absolute() ? fs::path(target) : path.parent_path() / target;
+            path = withoutTrailingSeparator(path);
+            continue;
+        }
+        // Nothing there: the place is the folder above and the name in it.
+        const std::string last = path.filename().string();
+        if (last.empty()) return std::nullopt;
+        const fs::path above = path.parent_path();
+        std::optional<Place> place = placeOf(above.empty() ? "." : above.string());
+        if (!place || last == ".") return place;
+        if (last == "..") {
+            // Inside folders still to be made, which are no links: one name back.
+            if (place->rest.empty()) return std::nullopt;
+            const std::size_t slash = place->rest.rfind('/');
+            place->rest.erase(slash == std::string::npos ? 0 : slash);
+            return place;
+        }
+        place->rest = place->rest.empty() ? last : place->rest + "/" + last;
+        return place;
+    }
+    return std::nullopt;
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
@@ -179,25 +229,48 @@ FolderResult PictureFolder::open(const fs::path& folder, std::size_t count,
     folder_ = folder;
     inputs_.clear();
     for (const std::string& input : inputs) {
-        struct stat info {};
-        if (input != "-" && stat(input.c_str(), &info) == 0) {
-            inputs_.emplace_back(info.st_dev, info.st_ino);
-        }
+        if (const std::optional<FileId> id = inputFile(input)) inputs_.push_back(*id);
     }
     for (std::size_t i = 0; i < count; ++i) {
         const fs::path target = folder / pictureFileName(static_cast<int>(i));
         struct stat info {};
         if (lstat(target.c_str(), &info) == 0) {
             if (!S_ISREG(info.st_mode)) return {false, target, MessageNotAPicture};
+        } else if (errno == ELOOP) {
+            return {false, folder, MessageFolderLinkLoop};
         } else if (errno != ENOENT && errno != ENOTDIR && errno != ENAMETOOLONG) {
             return {false, target, MessageCannotCreate};  // the folder may be made below
         }
     }
-    made_ = CreatedFolders();
+    made_.keep();
     open_ = true;
-    if (!made_.create(folder)) return fail(folder, MessageCannotCreateFolder);
-    opened_ = Folder::open(folder);
-    if (opened_ == nullptr) return fail(folder, MessageCannotCreateFolder);
+    // The folder is locked for this render alone, and the lock is taken on the folder that
+    // the name leads to still once it is held (a render stopped meanwhile may have removed
+    // the folder it made, and another may have made it anew).
+    for (int attempt = 0;; ++attempt) {
+        if (!made_.create(folder)) {
+            struct stat info {};
+            const bool loop = stat(folder.c_str(), &info) != 0 && errno == ELOOP;
+            return fail(folder, loop ? MessageFolderLinkLoop : MessageCannotCreateFolder);
+        }
+        opened_ = Folder::open(folder);
+        if (opened_ == nullptr) return fail(folder, MessageCannotCreateFolder);
+        // A file system that keeps no such locks (some network ones) cannot tell; the render
+        // goes on there as it would without one.
+        if (flock(opened_->descriptor(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            // Made by this render, perhaps, but the other one works in it now: it stays.
+            made_.keep();
+            return fail(folder, MessageFolderInUse);
+        }
+        struct stat locked {
+        }, named{};
+        if (fstat(opened_->descriptor(), &locked) == 0 && stat(folder.c_str(), &named) == 0 &&
+            locked.st_dev == named.st_dev && locked.st_ino == named.st_ino) {
+            break;
+        }
+        opened_.reset();
+        if (attempt == 3) return fail(folder, MessageCannotCreateFolder);
+    }
     removeStaleTemporaryFiles(folder, {BackupPrefix});
     staged_ = std::vector<TemporaryFile>(count);
     return {};
@@ -284,7 +357,7 @@ FolderResult PictureFolder::commit() {
             struct stat info {};
             if (fstatat(dir, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
                 !S_ISREG(info.st_mode) ||
-                std::find(inputs_.begin(), inputs_.end(), std::pair{info.st_dev, info.st_ino}) !=
+                std::find(inputs_.begin(), inputs_.end(), FileId{info.st_dev, info.st_ino}) !=
                     inputs_.end() ||
                 !startsAsPng(dir, entry->d_name)) {
                 continue;
@@ -299,6 +372,7 @@ FolderResult PictureFolder::commit() {
     opened_->sync();
     staged_.clear();
     opened_.reset();
+    made_.keep();
     open_ = false;  // nothing to take back any more
     return {};
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,7 +17,8 @@
 
 namespace kvl {
 
-// The folders a command created, so that a failed command can remove them again.
+// The folders a command created, so that a failed command can remove them again; a stop
+// signal removes them too (the empty ones) until they are kept, or the object ends.
 class CreatedFolders {
   public:
     // Makes `folder` and every missing folder above it. False when one cannot be made (or a
@@ -26,10 +28,38 @@ class CreatedFolders {
     bool createParentOf(const std::filesystem::path& file);
     // Removes the folders created, deepest first; a folder that is no longer empty stays.
     void removeAll();
+    // The command succeeded: they stay, also on a later stop.
+    void keep();
 
   private:
-    std::vector<std::filesystem::path> created_;  // outermost first
+    std::vector<std::unique_ptr<FolderChain>> created_;
 };
+
+// A file as the system knows it, whatever its names.
+struct FileId {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+// The file a name reaches, through links; nothing when there is none.
+std::optional<FileId> fileReached(const std::string& name);
+
+// The file an input of a command is: the one its name reaches, and for standard input ("-")
+// the file it was opened from when that is a regular file (a redirection from a file), not a
+// pipe or a terminal.
+std::optional<FileId> inputFile(const std::string& input);
+
+// Where a name leads: the file it reaches through links, or, when nothing is there yet, the
+// nearest folder that is there and the names below it that a write would make ("out/x.png").
+// Two names that would write the same file have the same place, whatever their spelling and
+// however deep the working folder. Nothing for a loop of links.
+struct Place {
+    FileId base;
+    std::string rest;  // empty: the name reaches `base` itself
+    bool operator==(const Place&) const = default;
+};
+std::optional<Place> placeOf(const std::string& name);
 
 // Whether both names lead to the same file (the same device and inode, through links and
 // whatever the spelling). False when either does not exist.
@@ -38,6 +68,15 @@ bool sameFile(const std::string& a, const std::string& b);
 // Whether `path` is a regular file (or a link to one) whose bytes read as a texture
 // description. Other files, devices and FIFOs are not opened.
 bool readsAsTextureDescription(const std::string& path);
+
+// A library render's folder that another render is writing into: renders into one folder
+// exclude each other, so that it always holds the pictures of one of them.
+inline constexpr const char* MessageFolderInUse =
+    "another kvl render is writing into this folder; nothing was changed (try again once it "
+    "has ended)";
+// A folder name whose links lead round in a loop.
+inline constexpr const char* MessageFolderLinkLoop =
+    "Could not create the folder. The name's symbolic links form a loop.";
 
 // The name of the picture of the library's texture `index`: "texture-000.png" and so on.
 std::string pictureFileName(int index);
@@ -78,7 +117,9 @@ inline constexpr const char* MessageNotAPicture =
 // no temporary file or second name is left. Before the commit a stop removes the temporary
 // files (whole_file.h). After success the folder holds the new pictures and no picture of an
 // older render beyond their count: a file of that name is removed only when it is a PNG
-// picture (by its signature) and none of the command's inputs.
+// picture (by its signature) and none of the command's inputs. Renders into one folder
+// exclude each other (a lock on the folder, which leaves no file): the folder is always the
+// result of exactly one render.
 class PictureFolder {
   public:
     PictureFolder();
@@ -87,8 +128,10 @@ class PictureFolder {
     PictureFolder& operator=(const PictureFolder&) = delete;
     ~PictureFolder();
 
-    // For `count` pictures; `inputs` are the files the command reads (standard input "-"
-    // aside), which the sweep of older pictures never removes.
+    // For `count` pictures; `inputs` are the files the command reads ("-" for standard
+    // input, by the file it comes from), which the sweep of older pictures never removes. The
+    // folder is locked until commit() or abandon(): another render into it fails here at
+    // once with MessageFolderInUse, and changes nothing.
     FolderResult open(const std::filesystem::path& folder, std::size_t count,
                       const std::vector<std::string>& inputs = {});
     // Picture `index`, once; in any order.
@@ -106,7 +149,7 @@ class PictureFolder {
     std::shared_ptr<const Folder> opened_;
     CreatedFolders made_;
     std::vector<TemporaryFile> staged_;
-    std::vector<std::pair<dev_t, ino_t>> inputs_;
+    std::vector<FileId> inputs_;
     bool open_ = false;
 };
 

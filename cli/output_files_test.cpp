@@ -226,6 +226,37 @@ TEST(PictureFolder, NamesThatHoldNoPictureAreLeftAlone) {
     }
 }
 
+// While one render has the folder open, another fails at once and changes nothing, also
+// through another name of the folder; once the first has ended, the folder is free again.
+TEST(PictureFolder, OneRenderAtATimeHasTheFolder) {
+    TempFolder temp;
+    const fs::path pics = temp.path() / "pics";
+    fs::create_directories(pics);
+    fs::create_symlink("pics", temp.path() / "other-name");
+    writeBytes((pics / "texture-000.png").string(), {'o'});
+    const auto before = folderContents(pics);
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "committed" : "abandoned");
+        PictureFolder first;
+        ASSERT_TRUE(first.open(pics, 1).ok);
+        for (const fs::path& name : {pics, temp.path() / "other-name"}) {
+            const FolderResult second = writePictureFolder(name, kPictures);
+            EXPECT_FALSE(second.ok);
+            EXPECT_EQ(second.failed, name);
+            EXPECT_STREQ(second.message, MessageFolderInUse);
+        }
+        EXPECT_EQ(folderContents(pics), before);
+        if (commit) {
+            ASSERT_TRUE(first.stage(0, {'o'}).ok);
+            ASSERT_TRUE(first.commit().ok);
+        } else {
+            first.abandon();
+        }
+        EXPECT_EQ(folderContents(pics), before);
+        EXPECT_TRUE(PictureFolder().open(pics, 1).ok);
+    }
+}
+
 TEST(PictureFolder, SuccessLeavesTheNewPicturesAndNoOlderOnesBeyondThem) {
     TempFolder temp;
     const fs::path pics = temp.path() / "pics";
@@ -272,6 +303,48 @@ TEST(PictureFolder, SuccessLeavesTheNewPicturesAndNoOlderOnesBeyondThem) {
         {".kvl-old-" + dead + "-2x", "p"},
     };
     EXPECT_EQ(folderContents(pics), expected);
+}
+
+// Names that would write the same file have the same place, however they are spelled and
+// whether or not the file is there yet; a loop of links has none.
+TEST(OutputChecks, PlacesAreTheFilesNamesReach) {
+    TempFolder temp;
+    WorkingDirectory here(temp.path());
+    writeBytes("a.kvt", {1});
+    writeBytes("b.kvt", {1});
+    fs::create_hard_link("a.kvt", "hard");
+    fs::create_symlink("a.kvt", "link");
+    fs::create_symlink("new/x.png", "dangling");
+    fs::create_directory("old");
+    fs::create_symlink("old", "to-old");
+    fs::create_symlink("loop-b", "loop-a");
+    fs::create_symlink("loop-a", "loop-b");
+    struct Case {
+        const char* first;
+        const char* second;
+        bool same;
+    } cases[] = {
+        {"a.kvt", "./a.kvt", true},
+        {"a.kvt", "hard", true},
+        {"a.kvt", "link", true},
+        {"a.kvt", "b.kvt", false},
+        {"new/x.png", "new/../new/x.png", true},
+        {"new/x.png", "./new/./x.png", true},
+        {"new/x.png", "dangling", true},
+        {"new/x.png", "new/y.png", false},
+        {"old/p.png", "to-old/p.png", true},
+        {"old/p.png", "to-old/q.png", false},
+        {"old", "to-old/", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " " + c.second);
+        const std::optional<Place> first = placeOf(c.first), second = placeOf(c.second);
+        ASSERT_TRUE(first && second);
+        EXPECT_EQ(*first == *second, c.same);
+    }
+    EXPECT_FALSE(placeOf("loop-a"));
+    EXPECT_FALSE(placeOf("loop-a/x.png"));
+    EXPECT_FALSE(placeOf(""));
 }
 
 TEST(OutputChecks, SameFileAndTextureDescriptions) {

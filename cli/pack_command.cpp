@@ -16,14 +16,15 @@ struct PackOptions {
 void addPack(CLI::App& pack, PackOptions& o) {
     pack.add_option("OUTPUT", o.output,
                     "The KVL file to write, or - for standard output. Missing folders are "
-                    "created; a texture description is not replaced without --force.")
+                    "created; a texture or JSON description is not replaced without --force.")
         ->type_name("KVL")
         ->required();
     pack.add_option("INPUT", o.inputs,
                     "KVT files, in library order (at most 255); - reads standard input.")
         ->type_name("KVT")
         ->required();
-    pack.add_flag("--force", o.force, "Replace OUTPUT even when it is a texture description.");
+    pack.add_flag("--force", o.force,
+                  "Replace OUTPUT even when it is a texture or JSON description.");
 }
 
 int runPack(Context& c, PackOptions& o) {
@@ -46,7 +47,7 @@ int runPack(Context& c, PackOptions& o) {
     if (file.encode() != EncodeStatus::Ok) {
         return fail(c, o.output, encodeStatusMessage(file.encodeStatus()));
     }
-    if (!outputAllowed(c, {o.output, o.inputs, Guard::Textures, o.force, "a library"}))
+    if (!outputAllowed(c, {o.output, o.inputs, Guard::TexturesAndText, o.force, "a library"}))
         return ExitFailed;
     return writeOutput(c, o.output, file.buffer());
 }

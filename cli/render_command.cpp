@@ -59,6 +59,14 @@ const CLI::Validator TimeLimit(
     },
     "1 or more");
 
+// A file name given to an option: never empty, which would name no file and could pass
+// for the option left out.
+const CLI::Validator FileName(
+    [](std::string& text) -> std::string {
+        return text.empty() ? "a file name, or - for standard output; not an empty name" : "";
+    },
+    "");
+
 struct RenderOptions {
     std::string input;
     std::string output;
@@ -79,9 +87,11 @@ void addRender(CLI::App& render, RenderOptions& o) {
         .add_option("-o,--output", o.output,
                     "A KVT input: the PNG file, or - for standard output. A library: the folder "
                     "that receives texture-000.png, texture-001.png, ... (its other pictures "
-                    "of that name removed). With --raw: a file, or - for standard output. "
+                    "of that name removed), locked while the render runs: another render "
+                    "into it fails at once. With --raw: a file, or - for standard output. "
                     "Missing folders are created.")
-        ->type_name("PNG|FOLDER");
+        ->type_name("PNG|FOLDER")
+        ->check(FileName);
     render.add_flag("--raw", o.raw,
                     "Write every texture's image bytes in storage order (3*W*H bytes each, "
                     "textures in library order) instead of PNG pictures.");
@@ -106,7 +116,8 @@ void addRender(CLI::App& render, RenderOptions& o) {
                     "over its index (000 is texture-000.png). Without -o only the sheet is "
                     "written; with it, the sheet is written once OUTPUT is in place. - writes "
                     "it to standard output.")
-        ->type_name("PNG");
+        ->type_name("PNG")
+        ->check(FileName);
     render.final_callback([&o] {
         if (o.output.empty() && o.sheet.empty()) throw CLI::RequiredError("-o or --sheet");
     });
@@ -214,7 +225,8 @@ int renderWatched(Context& c, RenderOptions& o, TextureLibrary& library, bool fo
         return fail(c, o.input,
                     "Could not encode texture " + std::to_string(control.written()) + " as PNG.");
     }
-    if (sheet != nullptr && !encodeSheetPng(c, o.input, sheet->image(), o.watch, o.sheetPng)) {
+    if (sheet != nullptr &&
+        !encodeSheetPng(c, o.input, sheet->image(), o.watch, control, count, o.sheetPng)) {
         pictureFolder.abandon();
         file.abandon();
         folders.removeAll();
@@ -225,7 +237,10 @@ int renderWatched(Context& c, RenderOptions& o, TextureLibrary& library, bool fo
         if (!result.ok) return fail(c, result.failed.string(), result.message);
         return ExitOk;
     }
-    if (held) return writeOutput(c, o.output, kept);
+    if (held) {
+        return writeOutput(c, o.output, kept, timeLimitEnd(o.watch),
+                           stoppedMessage(o.watch.timeoutSeconds));
+    }
     if (const WriteResult written = file.finish(); !written) {
         folders.removeAll();
         return fail(c, o.output, writeStatusMessage(written.status));
@@ -293,7 +308,8 @@ int runRender(Context& c, RenderOptions& o) {
 int runRenderAndSheet(Context& c, RenderOptions& o) {
     const int status = runRender(c, o);
     if (status != ExitOk || o.sheet.empty()) return status;
-    return writeOutput(c, o.sheet, o.sheetPng);
+    return writeOutput(c, o.sheet, o.sheetPng, timeLimitEnd(o.watch),
+                       stoppedMessage(o.watch.timeoutSeconds));
 }
 
 }  // namespace

@@ -30,10 +30,12 @@ bool sheetAllowed(Context& c, const SheetTarget& target);
 bool makeSheetPng(Context& c, const std::string& input, const TextureLibrary& library,
                   const RenderWatch& watch, Bytes& png);
 
-// The PNG bytes of a sheet drawn cell by cell while the render ran (engine/contact_sheet.h).
-// False, with the error said, when encoding failed or the time limit has passed.
+// The PNG bytes of a sheet drawn cell by cell while the render ran (engine/contact_sheet.h),
+// encoded under the watch: the progress line goes on (with the counts `control` holds of
+// `total` textures), and the time limit stops the encoding between rows. False, with the
+// error said, when encoding failed or the time limit has passed.
 bool encodeSheetPng(Context& c, const std::string& input, const ImageBuffer& sheet,
-                    const RenderWatch& watch, Bytes& png);
+                    const RenderWatch& watch, WorkControl& control, int total, Bytes& png);
 
 // The error of a sheet that cannot be made: the library holds no texture.
 bool failNoSheet(Context& c, const std::string& input);

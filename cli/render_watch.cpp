@@ -1,9 +1,9 @@
 #include "cli/render_watch.h"
 
 #include <algorithm>
+#include <charconv>
 #include <condition_variable>
 #include <mutex>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -49,10 +49,20 @@ bool pastTimeLimit(const RenderWatch& watch) {
     return watch.timeoutSeconds > 0 && secondsSince(watch.start) >= watch.timeoutSeconds;
 }
 
+std::optional<Clock::time_point> timeLimitEnd(const RenderWatch& watch) {
+    if (watch.timeoutSeconds <= 0 || watch.timeoutSeconds >= 1e9) return std::nullopt;
+    return watch.start + std::chrono::duration_cast<Clock::duration>(
+                             std::chrono::duration<double>(watch.timeoutSeconds));
+}
+
 std::string stoppedMessage(double timeoutSeconds) {
-    std::ostringstream text;
-    text << "Stopped after " << timeoutSeconds << (timeoutSeconds == 1 ? " second." : " seconds.");
-    return text.str();
+    // The shortest decimal that reads back as the limit, so that no digit of it is rounded
+    // away: a limit of 1.0000001 seconds is not "1 seconds".
+    char number[64];
+    const std::to_chars_result written =
+        std::to_chars(number, number + sizeof number, timeoutSeconds);
+    return "Stopped after " + std::string(number, written.ptr) +
+           (timeoutSeconds == 1 ? " second." : " seconds.");
 }
 
 RenderCost renderCost(std::span<const Texture* const> textures, bool pictures) {

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -32,6 +33,9 @@ std::string progressLine(int done, int total, double expectedSeconds, int writte
 
 // True when the time limit has passed.
 bool pastTimeLimit(const RenderWatch& watch);
+
+// When the time limit ends, if there is one (a limit beyond any render's length is none).
+std::optional<std::chrono::steady_clock::time_point> timeLimitEnd(const RenderWatch& watch);
 
 // "Stopped after 5 seconds.": the message of a render that ran out of time.
 std::string stoppedMessage(double timeoutSeconds);

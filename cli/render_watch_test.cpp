@@ -1,6 +1,9 @@
 #include "cli/render_watch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -101,6 +104,10 @@ TEST(StoppedMessage, NamesTheLimitAsGiven) {
     EXPECT_EQ(stoppedMessage(5), "Stopped after 5 seconds.");
     EXPECT_EQ(stoppedMessage(0.25), "Stopped after 0.25 seconds.");
     EXPECT_EQ(stoppedMessage(1), "Stopped after 1 second.");
+    // Every digit of the limit as given, none rounded away.
+    EXPECT_EQ(stoppedMessage(1.0000001), "Stopped after 1.0000001 seconds.");
+    EXPECT_EQ(stoppedMessage(2.999999999), "Stopped after 2.999999999 seconds.");
+    EXPECT_EQ(stoppedMessage(1.5), "Stopped after 1.5 seconds.");
 }
 
 // 255 textures of 256 x 256 with 40 layers each of the costliest kind per pixel (cell noise of
@@ -150,6 +157,11 @@ TEST(RenderTimeout, StopsCleanlyAndWritesNothing) {
         {"raw over a file", {"--raw", "-o", existing}},
         {"raw to standard output", {"--raw", "-o", "-"}},
         {"pictures to a folder", {"-o", folder.file("pictures")}},
+        // The sheet of cheap textures is one large picture, long to encode.
+        {"the sheet alone", {"--sheet", folder.file("sheet.png")}, &pictures},
+        {"pictures and their sheet",
+         {"-o", folder.file("pictures"), "--sheet", folder.file("sheet.png")},
+         &pictures},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,7 +171,11 @@ TEST(RenderTimeout, StopsCleanlyAndWritesNothing) {
         std::vector<std::string> args = {"render", input, "--timeout", "1"};
         if (c.input == nullptr) args.insert(args.end(), {"-j", "2"});
         args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto begun = std::chrono::steady_clock::now();
         const KvlRun r = kvlRun(args);
+        // Every phase yields to the limit: generating, encoding (the sheet's too), writing.
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count(),
+                  4.0);
         EXPECT_EQ(r.status, ExitFailed);
         EXPECT_EQ(r.err, "kvl: " + input + ": Stopped after 1 second.\n");
         EXPECT_TRUE(r.out.empty());
@@ -167,6 +183,91 @@ TEST(RenderTimeout, StopsCleanlyAndWritesNothing) {
                   (std::vector<std::string>{"blurs.kvl", "existing.raw", "solid.kvl"}));
         EXPECT_EQ(readBytes(existing), (std::vector<std::uint8_t>{1, 2, 3}));
     }
+}
+
+// A FIFO that nobody reads, as -o or as the sheet, or whose reader never reads, is given up
+// at the limit, and the message says why; a FIFO read in time receives its bytes.
+TEST(RenderTimeout, BoundsWritingIntoAFifo) {
+    TempFolder folder;
+    const std::string small =
+        folder.write("solid.kvt", {0x4B, 0x0F, 0x06, 0x06, 0x01, 0x00, 0xFF, 0x00, 10, 20, 30});
+    // 512 x 512: more image bytes than a pipe holds.
+    const std::string large =
+        folder.write("large.kvt", {0x4B, 0x0F, 0x09, 0x09, 0x01, 0x00, 0xFF, 0x00, 10, 20, 30});
+    const std::string fifo = folder.file("out.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string stopped =
+        "Stopped after 1 second. It was not written whole: nothing read it in time.\n";
+    struct Case {
+        std::vector<std::string> args;
+        bool openedNotRead;  // a reader that opens the FIFO and reads nothing
+    } cases[] = {
+        {{"render", small, "-o", fifo, "--timeout", "1"}, false},
+        {{"render", small, "-o", fifo, "--raw", "--timeout", "1"}, false},
+        {{"render", small, "-o", folder.file("a.png"), "--sheet", fifo, "--timeout", "1"}, false},
+        {{"render", large, "-o", fifo, "--raw", "--timeout", "1"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[3] + (c.openedNotRead ? ", opened" : ""));
+        std::atomic<bool> done{false};
+        std::thread reader;
+        if (c.openedNotRead) {
+            reader = std::thread([&] {
+                const int fd = open(fifo.c_str(), O_RDONLY);
+                while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                close(fd);
+            });
+        }
+        const auto begun = std::chrono::steady_clock::now();
+        const KvlRun r = kvlRun(c.args);
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+        done = true;
+        if (reader.joinable()) reader.join();
+        EXPECT_EQ(r.status, ExitFailed);
+        EXPECT_EQ(r.err, "kvl: " + fifo + ": " + stopped);
+        EXPECT_LT(took, 5.0);
+    }
+    // Read in time: the bytes arrive as without a limit.
+    std::vector<std::uint8_t> received;
+    std::thread reader([&] {
+        const int fd = open(fifo.c_str(), O_RDONLY);
+        std::uint8_t block[4096];
+        for (ssize_t got; (got = read(fd, block, sizeof block)) > 0;) {
+            received.insert(received.end(), block, block + got);
+        }
+        close(fd);
+    });
+    const KvlRun r = kvlRun({"render", large, "-o", fifo, "--raw", "--timeout", "30"});
+    reader.join();
+    EXPECT_EQ(r.status, ExitOk) << r.err;
+    EXPECT_EQ(received.size(), 3u * 512 * 512);
+}
+
+// A render that makes only a contact sheet draws its progress line as any other, also while
+// the sheet is encoded.
+TEST(RenderTimeout, ASheetAloneDrawsTheProgressLine) {
+    TempFolder folder;
+    const std::string pictures = folder.file("solid.kvl");
+    TextureLibrary solid;
+    for (int i = 0; i < 255; ++i) {
+        Texture& texture = solid.append();
+        texture.setSize(512, 512);
+        texture.appendLayer().solidColor = {static_cast<std::uint8_t>(i), 7, 9};
+    }
+    solid.publishCount();
+    ASSERT_TRUE(LibraryFile(pictures, solid).save());
+    KvlSystem terminal;
+    terminal.errorIsTerminal = true;
+    const KvlRun r = kvlRun(
+        {"render", pictures, "--sheet", folder.file("sheet.png"), "--timeout", "2"}, terminal);
+    EXPECT_EQ(r.status, ExitFailed);
+    EXPECT_EQ(r.err.rfind("\r\x1b[Kkvl: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("255 of 255 textures done"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("\r\x1b[Kkvl: " + pictures + ": Stopped after 2 seconds.\n"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(folder.file("sheet.png")));
 }
 
 TEST(RenderTimeout, ALimitNotReachedChangesNothingAndABadOneIsAUsageError) {

@@ -1,7 +1,7 @@
 # `git diff` of descriptions, set up as the README shows: .gitattributes names the kvl diff for
-# KVT and KVL files and its textconv is `kvl text`. In a new repository a texture and a library
-# are committed, one field of each is changed (through kvl text and kvl build), and git diff
-# must show that field's line as it was and as it is, and no other.
+# KVT and KVL files and its textconv is `kvl text --diff`. In a new repository a texture and a
+# library are committed, one field of each is changed (through kvl text and kvl build), and git
+# diff must show that field's line as it was and as it is, and no other.
 #   cmake -DKVL=<the kvl program> -DEXAMPLES=<examples folder> -DWORK=<scratch folder>
 #         -P check_git_diff.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -29,7 +29,7 @@ set(cases "stone.kvt|\"cellSizeRed\": 24,|\"cellSizeRed\": 40,"
 
 run(git init -q .)
 file(WRITE ${repository}/.gitattributes "*.kvt diff=kvl\n*.kvl diff=kvl\n")
-run(git config diff.kvl.textconv "kvl text")
+run(git config diff.kvl.textconv "kvl text --diff")
 foreach(case IN LISTS cases)
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 name)

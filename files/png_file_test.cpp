@@ -53,5 +53,32 @@ TEST(PreviewPng, DecodesToThePreviewRows) {
     }
 }
 
+// Row by row, the encoder writes the very bytes of the one-call encoder, and asks whether to
+// go on every 16 rows: a false answer stops it at once, with a failure.
+TEST(PreviewPng, RowByRowMakesTheSameBytesAndStopsWhenAsked) {
+    Rng rng(5);
+    for (const auto& [width, height] :
+         {std::pair{32, 32}, std::pair{64, 128}, std::pair{512, 32}}) {
+        Texture texture = randomTexture(rng, 3);
+        texture.setSize(static_cast<std::uint16_t>(width), static_cast<std::uint16_t>(height));
+        generate(texture);
+        Bytes once, rows;
+        ASSERT_TRUE(encodePreviewPng(texture.image, once));
+        int asked = 0;
+        ASSERT_TRUE(encodePreviewPng(texture.image, rows, [&asked] { return ++asked > 0; }));
+        EXPECT_EQ(rows, once) << width << " x " << height;
+        EXPECT_EQ(asked, height / 16);
+        asked = 0;
+        Bytes stopped = {7};
+        EXPECT_FALSE(encodePreviewPng(texture.image, stopped, [&asked] { return ++asked < 2; }));
+        EXPECT_EQ(asked, 2);
+        EXPECT_EQ(stopped, Bytes{7});
+    }
+    Texture never;
+    never.setSize(32, 32);
+    Bytes png;
+    EXPECT_FALSE(encodePreviewPng(never.image, png, [] { return true; }));
+}
+
 }  // namespace
 }  // namespace kvl

@@ -805,6 +805,11 @@ bool readText(std::string_view text, TextureLibrary& library, TextShape& shape, 
     const CountingIterator first{text.data(), &taken};
     const CountingIterator last{text.data() + text.size(), &taken};
     Reader reader(text, error);
+    // The parser takes a 0 byte for the end of its input and would read what comes before it
+    // as the whole document; no JSON text holds one, anywhere.
+    if (const std::size_t zero = text.find('\0'); zero != std::string_view::npos) {
+        return reader.fail(zero, "", "not valid JSON: a 0 byte, which no JSON text holds");
+    }
     if (!Json::sax_parse(first, last, &builder)) {
         if (!builder.failure().empty()) {
             return reader.fail(builder.errorOffset(), "", builder.failure());

@@ -334,6 +334,38 @@ TEST(TextForm, MissingFieldsTakeTheValuesOfANewLayer) {
     EXPECT_TRUE(again.at(0).layer(0) == zeroed);
 }
 
+// A 0 byte anywhere, after a whole document too, makes the text invalid where it stands: a
+// document is never read up to one and the rest ignored.
+TEST(TextForm, AZeroByteAnywhereIsAnError) {
+    const std::string document = "{\"width\": 64,\n \"height\": 64, \"layers\": []}";
+    struct Case {
+        std::string text;
+        int line, column;
+    } cases[] = {
+        {document + std::string(1, '\0'), 2, 29},
+        {document + std::string(1, '\0') + "garbage", 2, 29},
+        {document + "\n" + std::string(1, '\0'), 3, 1},
+        {std::string("{\"width\": 64") + std::string(1, '\0') + "}", 1, 13},
+        {"\xEF\xBB\xBF" + document + std::string(1, '\0'), 2, 29},
+    };
+    for (const Case& c : cases) {
+        TextureLibrary library;
+        TextShape shape = TextShape::Library;
+        TextError error;
+        EXPECT_FALSE(readText(c.text, library, shape, error)) << c.text.size();
+        EXPECT_EQ(error.line, c.line);
+        EXPECT_EQ(error.column, c.column);
+        EXPECT_EQ(error.message, "not valid JSON: a 0 byte, which no JSON text holds");
+        EXPECT_EQ(library.textureCount, 0);
+    }
+    // With the byte-order mark alone the same document reads.
+    TextureLibrary library;
+    TextShape shape = TextShape::Library;
+    TextError error;
+    EXPECT_TRUE(readText("\xEF\xBB\xBF" + document, library, shape, error)) << error.message;
+    EXPECT_EQ(library.textureCount, 1);
+}
+
 TEST(TextForm, ErrorsNameLineColumnAndFieldAndChangeNothing) {
     std::string kindNames;  // every name of the list, in its order
     for (const LayerKindEntry& entry : LayerKinds) kindNames += std::string(entry.name) + ", ";

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -172,13 +173,14 @@ struct RegistrySlot {
 RegistrySlot registry[RegistrySlots];
 
 // Registers a name in a folder; -1 when it cannot be (too long, every slot taken).
-int registerTemporary(int folder, const std::string& name) {
-    if (name.empty() || name.size() >= RegistryNameBytes) return -1;
+int registerTemporary(int folder, const char* name) {
+    const std::size_t length = std::strlen(name);
+    if (length == 0 || length >= RegistryNameBytes) return -1;
     for (int i = 0; i < RegistrySlots; ++i) {
         int expected = SlotFree;
         if (!registry[i].state.compare_exchange_strong(expected, SlotFilling)) continue;
         registry[i].folder = folder;
-        std::memcpy(registry[i].name, name.c_str(), name.size() + 1);
+        std::memcpy(registry[i].name, name, length + 1);
         registry[i].state.store(SlotHeld, std::memory_order_release);
         return i;
     }
@@ -194,19 +196,76 @@ void unregisterTemporary(int slot) {
 
 const int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// The folders a command made and has not kept yet, read by the stop handler like the files: a
+// folder open as `parent` and the names made in it, outermost first, as one relative path
+// ("a/b/out"). The handler removes the innermost first, and each only when it is empty.
+constexpr int FolderSlots = 8;
+constexpr std::size_t FolderPathBytes = PATH_MAX;
+
+struct FolderSlot {
+    std::atomic<int> state{SlotFree};
+    int parent = -1;
+    char path[FolderPathBytes];
+};
+FolderSlot folderRegistry[FolderSlots];
+
 // How many StopSignalsHeld exist, and a stop signal that came while one did.
 std::atomic<int> stopsHeld{0};
 std::atomic<int> heldSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free);
 
-// Removes every registered file and ends the program as the signal would have ended it: its
-// default action, raised again. It is blocked while the handler runs and is delivered as soon
-// as the handler returns.
+// Set once the handler has begun to remove the files: no temporary file is created after it.
+// `creating` counts the threads between the registration of a new file's name and its
+// creation; the handler waits for them, so a file created at the same moment as the stop is
+// registered by the time it sweeps, and removed.
+std::atomic<bool> ending{false};
+std::atomic<int> creating{0};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+// The stop signals blocked on this thread until the end of the scope.
+class StopsBlockedHere {
+  public:
+    StopsBlockedHere() {
+        sigset_t stops;
+        sigemptyset(&stops);
+        for (int signalNumber : StopSignals) sigaddset(&stops, signalNumber);
+        pthread_sigmask(SIG_BLOCK, &stops, &previous_);
+    }
+    ~StopsBlockedHere() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    StopsBlockedHere(const StopsBlockedHere&) = delete;
+    StopsBlockedHere& operator=(const StopsBlockedHere&) = delete;
+
+  private:
+    sigset_t previous_;
+};
+
+// Removes every registered file and every registered folder that is empty, innermost first,
+// and ends the program as the signal would have ended it: its default action, raised again. It
+// is blocked while the handler runs and is delivered as soon as the handler returns.
 void removeTemporariesAndEnd(int signalNumber) {
+    ending.store(true);
+    // A thread creating a file has the stop signals blocked, so this is another thread; the
+    // creation takes one system call, and nothing it does waits for this one.
+    while (creating.load() > 0) {
+        const timespec pause{0, 20000};
+        nanosleep(&pause, nullptr);
+    }
     for (RegistrySlot& slot : registry) {
         int expected = SlotHeld;
         if (slot.state.compare_exchange_strong(expected, SlotRemoving)) {
             unlinkat(slot.folder, slot.name, 0);
+        }
+    }
+    for (FolderSlot& slot : folderRegistry) {
+        int expected = SlotHeld;
+        if (!slot.state.compare_exchange_strong(expected, SlotRemoving)) continue;
+        for (std::size_t end = std::strlen(slot.path); end > 0;) {
+            slot.path[end] = 0;
+            // One not made yet is passed over; one that holds anything stays, and so do the
+            // folders that hold it.
+            if (unlinkat(slot.parent, slot.path, AT_REMOVEDIR) != 0 && errno != ENOENT) break;
+            while (end > 0 && slot.path[end - 1] != '/') --end;
+            while (end > 0 && slot.path[end - 1] == '/') --end;
         }
     }
     struct sigaction fallback {};
@@ -272,6 +331,22 @@ bool writeIntoNode(int fd, const std::uint8_t* data, std::size_t length, const S
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     return ok;
+}
+
+// Follows the symbolic links that `path` leads through as its last name until it names no
+// link. False when a link cannot be read or they go round more than the system allows.
+bool followLinks(fs::path& path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info {};
+        if (lstat(path.c_str(), &info) != 0) return false;
+        if (!S_ISLNK(info.st_mode)) return true;
+        std::string target(static_cast<std::size_t>(info.st_size) + 1, '\0');
+        const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) return false;
+        target.resize(static_cast<std::size_t>(length));
+        path = fs::path(target).is_absolute() ? fs::path(target) : path.parent_path() / target;
+    }
+    return false;
 }
 
 }  // namespace
@@ -375,13 +450,38 @@ bool TemporaryFile::create(std::shared_ptr<const Folder> folder) {
     if (folder == nullptr) return false;
     static std::atomic<unsigned> counter{0};
     // Short, so that a target name as long as the file system allows still leaves room.
-    const std::string stem = std::string(TemporaryPrefix) + std::to_string(getpid()) + '-';
+    char name[RegistryNameBytes];
+    const std::string_view prefix = TemporaryPrefix;
+    std::memcpy(name, prefix.data(), prefix.size());
+    char* const stemEnd =
+        std::to_chars(name + prefix.size(), name + sizeof name - 1, static_cast<long>(getpid()))
+            .ptr;
+    *stemEnd = '-';
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = stem + std::to_string(counter++);
-        // Registered before it exists, so that no moment leaves it behind on a stop.
-        const int slot = registerTemporary(folder->descriptor(), name);
-        const int fd = openat(folder->descriptor(), name.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        char* const end =
+            std::to_chars(stemEnd + 1, name + sizeof name - 1, counter.fetch_add(1)).ptr;
+        *end = 0;
+        int fd = -1, reason = 0, slot = -1;
+        {
+            // The name is registered before the file exists, and the file is made with the
+            // stop signals held on this thread and counted for the others: a stop that comes
+            // meanwhile is handled after the file is registered and then removes it, and once
+            // a stop is being handled no file is made. Nothing here takes a lock or memory,
+            // which the handler's thread might hold.
+            const StopsBlockedHere blocked;
+            creating.fetch_add(1);
+            if (ending.load()) {
+                creating.fetch_sub(1);
+                // The program is ending: wait for it rather than make a file.
+                for (;;) pause();
+            }
+            slot = registerTemporary(folder->descriptor(), name);
+            fd = openat(folder->descriptor(), name,
+                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            reason = errno;
+            if (fd < 0) unregisterTemporary(slot);
+            creating.fetch_sub(1);
+        }
         if (fd >= 0) {
             fd_ = fd;
             slot_ = slot;
@@ -390,8 +490,6 @@ bool TemporaryFile::create(std::shared_ptr<const Folder> folder) {
             flock(fd_, LOCK_EX | LOCK_NB);
             return true;
         }
-        const int reason = errno;
-        unregisterTemporary(slot);
         if (reason != EEXIST) return false;
     }
     return false;
@@ -448,6 +546,69 @@ void TemporaryFile::discard() {
     slot_ = -1;
     name_.clear();
     folder_.reset();
+}
+
+FolderChain::~FolderChain() { keep(); }
+
+bool FolderChain::make(const fs::path& parent, const std::vector<std::string>& names) {
+    keep();
+    if (names.empty()) return true;
+    parent_ = ::open(parent.empty() ? "." : parent.c_str(),
+                     O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
+    if (parent_ < 0) return false;
+    std::string path;
+    for (const std::string& name : names) path += (path.empty() ? "" : "/") + name;
+    // Registered before the first folder is made, as a temporary file is.
+    if (path.size() < FolderPathBytes) {
+        for (int i = 0; i < FolderSlots && slot_ < 0; ++i) {
+            int expected = SlotFree;
+            if (!folderRegistry[i].state.compare_exchange_strong(expected, SlotFilling)) continue;
+            folderRegistry[i].parent = parent_;
+            std::memcpy(folderRegistry[i].path, path.c_str(), path.size() + 1);
+            folderRegistry[i].state.store(SlotHeld, std::memory_order_release);
+            slot_ = i;
+        }
+    }
+    std::string made;
+    for (const std::string& name : names) {
+        made += (made.empty() ? "" : "/") + name;
+        bool ok = false;
+        {
+            const StopsBlockedHere blocked;
+            creating.fetch_add(1);
+            if (ending.load()) {
+                creating.fetch_sub(1);
+                for (;;) pause();
+            }
+            ok = mkdirat(parent_, made.c_str(), 0777) == 0;
+            creating.fetch_sub(1);
+        }
+        if (!ok) {
+            removeAll();
+            return false;
+        }
+        made_.push_back(made);
+    }
+    return true;
+}
+
+void FolderChain::removeAll() {
+    while (!made_.empty()) {
+        unlinkat(parent_, made_.back().c_str(), AT_REMOVEDIR);
+        made_.pop_back();
+    }
+    keep();
+}
+
+void FolderChain::keep() {
+    if (slot_ >= 0) {
+        int expected = SlotHeld;
+        folderRegistry[slot_].state.compare_exchange_strong(expected, SlotFree);
+    }
+    slot_ = -1;
+    made_.clear();
+    if (parent_ >= 0) ::close(parent_);
+    parent_ = -1;
 }
 
 // ---- Replacing a file -----------------------------------------------------------------------
@@ -507,10 +668,10 @@ WriteStatus FileReplacement::begin(const std::string& fileName, StopRequest stop
             if (S_ISREG(reached.st_mode)) {
                 // Saving through a symbolic link replaces the file it points to and keeps the
                 // link.
-                char* resolved = realpath(fileName.c_str(), nullptr);
-                if (resolved == nullptr) return WriteStatus::Failed;
-                target = resolved;
-                std::free(resolved);
+                // The links are followed one by one, each target taken relative to the
+                // folder of its link, so that no name grows longer than the ones given: the
+                // working folder may be deeper than one path can name.
+                if (!followLinks(target)) return WriteStatus::Failed;
             }
         }
         if (S_ISDIR(reached.st_mode)) return WriteStatus::IsFolder;

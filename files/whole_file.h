@@ -6,18 +6,22 @@
 // the disk, so a failed or stopped write never costs the user the file that was there. The
 // temporary files carry short hidden names of our own, ".kvl-tmp-<process>-<n>"; a stop by
 // SIGINT, SIGTERM or SIGHUP removes the ones being written (once removeTemporaryFilesWhenStopped
-// has been called), and the next write into a folder removes those left by a process that no
-// longer runs (killed with SIGKILL, or by a power cut).
+// has been called), also one that another thread creates at the moment of the stop, and no
+// file is created after it; it removes the folders made for outputs that are not kept yet
+// (FolderChain) while they are empty. The next write into a folder removes the temporary files
+// left by a process that no longer runs (killed with SIGKILL, or by a power cut).
 
 #include <signal.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -72,6 +76,15 @@ inline DecodeStatus readFailureStatus(std::int32_t result) {
 // binary writing, and flushes the stream (a full disk often shows only then). Returns false
 // when any byte could not be written. Opening and closing the file stay with the caller.
 bool writeWholeBuffer(std::FILE* file, const std::uint8_t* buffer, std::size_t length);
+
+// When a command's write gives up: a device or a FIFO that takes no bytes (a FIFO without a
+// reader, a reader that stopped reading) fails there rather than waiting without end.
+using WriteDeadline = std::chrono::steady_clock::time_point;
+
+// A stop request that says true once `deadline` has passed.
+inline StopRequest stopAt(WriteDeadline deadline) {
+    return [deadline] { return std::chrono::steady_clock::now() >= deadline; };
+}
 
 // What replaceFileContents did; tests true when every byte arrived.
 struct WriteResult {
@@ -199,6 +212,29 @@ class Folder {
 // user, not one whose process lives or which a live process still holds.
 void removeStaleTemporaryFiles(const std::filesystem::path& folder,
                                std::initializer_list<std::string_view> otherPrefixes = {});
+
+// Folders made for an output, one inside the other below an existing folder, and removed
+// again (innermost first) by removeAll() or, until keep(), by a stop signal, which removes
+// each only when it is empty: a command stopped or failed leaves no folder it made. The
+// destructor keeps them.
+class FolderChain {
+  public:
+    FolderChain() = default;
+    FolderChain(const FolderChain&) = delete;
+    FolderChain& operator=(const FolderChain&) = delete;
+    ~FolderChain();
+
+    // Makes parent/names[0], parent/names[0]/names[1], ... ("" for the working folder). False
+    // when one cannot be made; those made are then removed.
+    bool make(const std::filesystem::path& parent, const std::vector<std::string>& names);
+    void removeAll();
+    void keep();
+
+  private:
+    int parent_ = -1;                // the folder they are made in, open
+    int slot_ = -1;                  // in the registry the stop handler reads
+    std::vector<std::string> made_;  // paths relative to parent_, outermost first
+};
 
 // A file being written under a temporary name of ours, until it is renamed into place or
 // removed. While it exists it is registered for removal on a stop signal, and its process

@@ -405,6 +405,84 @@ TEST_F(StopTest, AStopDuringReplaceLeavesNoTemporaryFile) {
     }
 }
 
+// A stop while other threads are creating temporary files, as the threads of a library
+// render stage its pictures: a file created at the same moment as the stop is removed too,
+// and none is created after it. Many times, each at another moment.
+TEST_F(StopTest, AStopWhileThreadsCreateFilesLeavesNone) {
+    constexpr int Stops = 150, Threads = 8;
+    int left = 0;
+    for (int i = 0; i < Stops; ++i) {
+        const int signalNumber = (i % 2) != 0 ? SIGTERM : SIGHUP;
+        const pid_t child = fork();
+        if (child == 0) {
+            defaultStopSignals();
+            removeTemporaryFilesWhenStopped();
+            for (int t = 0; t < Threads; ++t) {
+                std::thread([this] {
+                    for (;;) {
+                        std::vector<TemporaryFile> files(20);
+                        for (TemporaryFile& file : files) {
+                            if (!file.create(folder.path()) || !file.write(patterned(300))) {
+                                _exit(3);
+                            }
+                            file.close();
+                        }
+                    }
+                }).detach();
+            }
+            for (;;) pause();
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500 + 37 * i));
+        kill(child, signalNumber);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signalNumber) << status;
+        for (const std::string& name : folder.entries()) {
+            ++left;
+            std::filesystem::remove(folder.file(name));
+        }
+    }
+    EXPECT_EQ(left, 0) << "temporary files left by " << Stops << " stops";
+}
+
+// Folders made for an output are removed by a stop, innermost first, each while it is empty:
+// one that holds a file of someone else's stays, with the folders above it; kept ones stay.
+TEST_F(StopTest, AStopRemovesTheFoldersMadeForAnOutput) {
+    struct Case {
+        bool keep;
+        bool foreignFile;  // a file put into the middle folder meanwhile
+        std::vector<std::string> left;
+    } cases[] = {
+        {false, false, {}},
+        {false, true, {"a", "a/b", "a/b/other"}},
+        {true, false, {"a", "a/b", "a/b/c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.keep) + std::to_string(c.foreignFile));
+        EXPECT_EXIT(
+            {
+                defaultStopSignals();
+                removeTemporaryFilesWhenStopped();
+                FolderChain chain;
+                if (!chain.make(folder.path(), {"a", "b", "c"})) _exit(3);
+                TemporaryFile file;
+                if (!file.create(folder.path() / "a/b/c") || !file.write(patterned(10))) _exit(4);
+                if (c.foreignFile) writeBytes(folder.file("a/b/other"), {1});
+                if (c.keep) chain.keep();
+                raise(SIGTERM);
+                _exit(5);
+            },
+            testing::KilledBySignal(SIGTERM), "");
+        std::vector<std::string> left;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+            left.push_back(entry.path().lexically_relative(folder.path()).string());
+        }
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, c.left);
+        std::filesystem::remove_all(folder.file("a"));
+    }
+}
+
 // A stop that comes while the stop signals are held, sent to the holding thread or to the
 // process from another one, waits: what the held section does is done whole, and then the
 // program ends by that signal with its temporary files removed.
