@@ -20,12 +20,14 @@ fail() {
   failures=$((failures + 1))
 }
 
-# A sandbox folder of programs, with or without a stand-in sudo.
+# A sandbox folder of programs, with or without a stand-in sudo. The real programs are copies
+# (cp follows the system's links and keeps their modes), so that nothing done in the sandbox
+# reaches the system's own files; only the stand-ins written here are made executable.
 make_bin() {
   local bin=$1 with_sudo=$2 tool
   mkdir -p "$bin"
   for tool in bash env id grep seq tee mktemp rm cat; do
-    ln -s "$(command -v "$tool")" "$bin/$tool"
+    cp "$(command -v "$tool")" "$bin/$tool"
   done
   cat >"$bin/dpkg-query" <<'EOF'
 #!/bin/bash
@@ -49,16 +51,24 @@ EOF
 #!/bin/bash
 printf 'sleep %s\n' "$*" >>"$RECORD"
 EOF
+  local stand_ins=("$bin/dpkg-query" "$bin/apt-get" "$bin/sleep")
   if [ "$with_sudo" = yes ]; then
     cat >"$bin/sudo" <<'EOF'
 #!/bin/bash
 printf 'sudo %s\n' "$*" >>"$RECORD"
 EOF
+    stand_ins+=("$bin/sudo")
   fi
-  chmod 0755 "$bin"/*
+  chmod 0755 "${stand_ins[@]}"
 }
 make_bin "$work/bin" no
 make_bin "$work/bin-sudo" yes
+for program in "$work"/bin/* "$work"/bin-sudo/*; do
+  if [ -L "$program" ] || [ ! -f "$program" ]; then
+    echo "FAIL: the sandbox's $program is not a file of its own"
+    exit 1
+  fi
+done
 
 if [ "$(id -u)" -eq 0 ]; then
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
