@@ -92,6 +92,20 @@ std::string roffOption(const CLI::Option& option) {
     return ".TP\n" + names + '\n' + roff(option.get_description()) + '\n';
 }
 
+// A synopsis as man's synopsis macros set it: the program's name, then its words filled within
+// the page's width, each further line indented under the first word; a bracketed option keeps
+// its value on its line.
+std::string roffSynopsis(const std::string& text) {
+    const std::size_t space = text.find(' ');
+    std::string words;
+    int depth = 0;
+    for (const char ch : roff(text.substr(space + 1))) {
+        depth += ch == '[' ? 1 : ch == ']' ? -1 : 0;
+        words += ch == ' ' && depth > 0 ? std::string("\\ ") : std::string(1, ch);
+    }
+    return ".SY " + roff(text.substr(0, space)) + '\n' + words + "\n.YS\n";
+}
+
 std::string kvlPage() {
     const std::unique_ptr<CommandLine> line = makeCommandLine();
     const CLI::App& app = line->app;
@@ -102,9 +116,9 @@ std::string kvlPage() {
                        "\" \"User Commands\"\n"
                        ".SH NAME\n"
                        "kvl \\- " +
-                       roff(description) + "\n.SH SYNOPSIS\n.nf\n";
-    for (const auto& [parser, run] : line->commands) page += roff(synopsis(*parser)) + '\n';
-    page += roff("kvl --version\nkvl --help\n") + ".fi\n.SH DESCRIPTION\n" +
+                       roff(description) + "\n.SH SYNOPSIS\n";
+    for (const auto& [parser, run] : line->commands) page += roffSynopsis(synopsis(*parser));
+    page += roffSynopsis("kvl --version") + roffSynopsis("kvl --help") + ".SH DESCRIPTION\n" +
             roff("kvl " + description) + '\n' +
             roffParagraphs(
                 "Every input may be -, standard input. kvl help describes every "

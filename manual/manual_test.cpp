@@ -109,6 +109,15 @@ TEST(ManualPage, FormatsCleanly) {
         EXPECT_EQ(man.status, 0) << man.output;
         EXPECT_NE(man.output.find("SYNOPSIS"), std::string::npos) << man.output;
         EXPECT_NE(man.output.find("kvl"), std::string::npos);
+        // Every line fits the 80 columns it was set for (columns counted as characters: a
+        // UTF-8 continuation byte takes none).
+        std::istringstream lines(man.output);
+        for (std::string shown; std::getline(lines, shown);) {
+            const auto columns = std::count_if(shown.begin(), shown.end(), [](char ch) {
+                return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+            });
+            EXPECT_LE(columns, 80) << shown;
+        }
     }
 }
 
