@@ -1,9 +1,10 @@
 # Makes the Debian package of a build with cpack and checks it with dpkg-deb: its name, version
 # and architecture, dependencies filled by dpkg-shlibdeps, every file a user needs and nothing
-# else, and that the packaged kvl runs.
+# else (the examples among them), that the packaged kvl runs, and, where lintian is installed,
+# that lintian finds nothing at its default level.
 #   cmake -DBUILD=<build folder> -DWORK=<scratch folder> -DVERSION=<project version>
 #         -DGUI=<ON|OFF> -DRUNTIME_HEADER=<the runtime header in the sources>
-#         -P check_package.cmake
+#         -DEXAMPLES=<the examples folder in the sources> -P check_package.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -62,10 +63,20 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
-set(expected "usr/bin/kvl" "usr/include/kvl_runtime.h" "usr/share/man/man1/kvl\\.1(\\.gz)?"
-             "usr/share/bash-completion/completions/kvl")
+set(expected "usr/bin/kvl" "usr/include/kvl_runtime.h" "usr/share/man/man1/kvl\\.1\\.gz"
+             "usr/share/bash-completion/completions/kvl" "usr/share/doc/kvl/copyright"
+             "usr/share/doc/kvl/changelog\\.gz")
+# Every example of the sources, and nothing else in the examples folder.
+file(GLOB examples RELATIVE ${EXAMPLES} ${EXAMPLES}/*.kvt ${EXAMPLES}/*.kvl ${EXAMPLES}/*.json)
+if(NOT examples)
+  message(FATAL_ERROR "no examples in ${EXAMPLES}")
+endif()
+foreach(example IN LISTS examples)
+  string(REPLACE "." "\\." pattern "${example}")
+  list(APPEND expected "usr/share/doc/kvl/examples/${pattern}")
+endforeach()
 if(GUI)
-  list(APPEND expected "usr/bin/kvl-editor" "usr/share/man/man1/kvl-editor\\.1(\\.gz)?"
+  list(APPEND expected "usr/bin/kvl-editor" "usr/share/man/man1/kvl-editor\\.1\\.gz"
        "usr/share/applications/kvl-editor\\.desktop"
        "usr/share/icons/hicolor/[0-9]+x[0-9]+/apps/kvl-editor\\.png")
 endif()
@@ -110,5 +121,41 @@ file(SHA256 ${RUNTIME_HEADER} source)
 file(SHA256 ${WORK}/root/usr/include/kvl_runtime.h packaged)
 if(NOT source STREQUAL packaged)
   message(FATAL_ERROR "the packaged runtime header differs from the sources'")
+endif()
+foreach(example IN LISTS examples)
+  file(SHA256 ${EXAMPLES}/${example} source)
+  file(SHA256 ${WORK}/root/usr/share/doc/kvl/examples/${example} packaged)
+  if(NOT source STREQUAL packaged)
+    message(FATAL_ERROR "the packaged example ${example} differs from the sources'")
+  endif()
+endforeach()
+# The manual pages are compressed without a name or time in them (gzip -n), and read back as
+# the pages.
+foreach(page kvl.1 kvl-editor.1)
+  set(packaged ${WORK}/root/usr/share/man/man1/${page}.gz)
+  if(EXISTS ${packaged})
+    file(READ ${packaged} header LIMIT 8 HEX)
+    if(NOT header STREQUAL "1f8b080000000000")
+      message(FATAL_ERROR "${page}.gz is not gzip without a name and time: ${header}")
+    endif()
+    run(gzip -d -c ${packaged})
+    file(READ ${BUILD}/man/${page} page_text)
+    if(NOT out STREQUAL page_text)
+      message(FATAL_ERROR "${page}.gz does not hold the page")
+    endif()
+  endif()
+endforeach()
+
+# lintian, at its default level (errors and warnings), finds nothing.
+find_program(LINTIAN lintian)
+if(LINTIAN)
+  execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${deb}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE lintian_out ERROR_VARIABLE lintian_err)
+  if(NOT status EQUAL 0 OR lintian_out MATCHES "(^|\n)[EW]: ")
+    message(FATAL_ERROR "lintian (${status}):\n${lintian_out}${lintian_err}")
+  endif()
+  message(STATUS "lintian: nothing at the default level")
+else()
+  message(STATUS "lintian is not installed: the package is not linted")
 endif()
 message(STATUS "${deb}: ${files}\nDepends: ${depends}")
