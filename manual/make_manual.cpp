@@ -179,7 +179,7 @@ std::string fileKinds(const std::string& type) {
 
 // What completes a value of this type: a command line of the script, or "return" alone.
 std::string completeValue(const std::string& type, const std::string& commands) {
-    if (type == "COMMAND") return "COMPREPLY=($(compgen -W '" + commands + "' -- \"$cur\"))";
+    if (type == "COMMAND") return "_kvl_words '" + commands + "' \"$cur\"";
     if (type == "INT" || type == "UINT" || type == "FLOAT" || type == "NUMBER") return ":";
     const std::string kinds = fileKinds(type);
     return kinds.empty() ? ":" : "_kvl_files \"$cur\" " + kinds;
@@ -206,15 +206,38 @@ std::string completion() {
         "# bash completion for kvl: its commands, their options, and files by kind (made by\n"
         "# kvl_make_manual from the command's own table)\n"
         "\n"
+        "# Names are read from compgen one a line and never split or expanded as patterns again,\n"
+        "# whatever the shell's options (nullglob, failglob, IFS). A name holding a newline comes\n"
+        "# out of compgen in pieces: each piece is dropped, as an offered name must begin with "
+        "the\n"
+        "# word typed and exist.\n"
+        "\n"
+        "# _kvl_words WORDS WORD: the words of WORDS that begin with WORD.\n"
+        "_kvl_words() {\n"
+        "    local IFS=$' \\t\\n'\n"
+        "    mapfile -t COMPREPLY < <(compgen -W \"$1\" -- \"$2\")\n"
+        "}\n"
+        "\n"
         "# _kvl_files WORD KIND...: the files whose names begin with WORD and end in .KIND (in\n"
         "# any letter case), and the folders to reach them; the kind \"folder\" is folders\n"
-        "# alone, \"*\" any file.\n"
+        "# alone, \"*\" any file. readline quotes what it inserts (compopt -o filenames).\n"
         "_kvl_files() {\n"
-        "    local cur=$1 name lower kind IFS=$'\\n'\n"
+        "    local cur=$1 name path lower kind\n"
+        "    local -a names\n"
         "    shift\n"
         "    compopt -o filenames 2>/dev/null\n"
-        "    for name in $(compgen -f -- \"$cur\"); do\n"
-        "        if [[ -d $name ]]; then\n"
+        "    mapfile -t names < <(compgen -f -- \"$cur\")\n"
+        "    for name in \"${names[@]}\"; do\n"
+        "        [[ $name == \"$cur\"* ]] || continue\n"
+        "        # compgen keeps a leading ~ as typed; the file is looked up under it.\n"
+        "        path=$name\n"
+        "        if [[ $path == \"~\" || $path == \"~/\"* ]]; then\n"
+        "            path=$HOME${path:1}\n"
+        "        fi\n"
+        "        if [[ $path != \"~\"* && ! -e $path && ! -L $path ]]; then\n"
+        "            continue\n"
+        "        fi\n"
+        "        if [[ -d $path ]]; then\n"
         "            COMPREPLY+=(\"$name\")\n"
         "            continue\n"
         "        fi\n"
@@ -233,9 +256,9 @@ std::string completion() {
         "    local command=${COMP_WORDS[1]} valued options word i position=0\n"
         "    COMPREPLY=()\n"
         "    if ((COMP_CWORD == 1)); then\n"
-        "        COMPREPLY=($(compgen -W '" +
+        "        _kvl_words '" +
         commands + optionWords(line->app, false) +
-        "' -- \"$cur\"))\n"
+        "' \"$cur\"\n"
         "        return\n"
         "    fi\n"
         "    case $command in\n";
@@ -269,8 +292,9 @@ std::string completion() {
     }
     script +=
         "    esac\n"
-        "    if [[ $cur == -?* ]]; then\n"
-        "        COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
+        "    # An option, short or long (a lone - as an input is typed whole).\n"
+        "    if [[ $cur == -* ]]; then\n"
+        "        _kvl_words \"$options\" \"$cur\"\n"
         "        return\n"
         "    fi\n"
         "    # Which argument the word is: options and their values are not counted.\n"
