@@ -23,8 +23,9 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Text layers draw with these typefaces (engine/text/font_lookup.cpp); without them they render
-# black, as the README says.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-dejavu-core")
+# black, as the README says. `man kvl` needs man-db and the completion bash-completion, which a
+# minimal system lacks.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-dejavu-core, man-db, bash-completion")
 set(CPACK_STRIP_FILES ON)
 # Stripping leaves the compiler's notes (.comment, .note), which Debian strips as well.
 install(CODE "set(KVL_STRIP \"${CMAKE_STRIP}\")")
@@ -71,5 +72,6 @@ if(NOT KVL_SANITIZE)
                    -DWORK=${CMAKE_BINARY_DIR}/package-test -DVERSION=${PROJECT_VERSION}
                    -DGUI=${KVL_BUILD_GUI} -DRUNTIME_HEADER=${CMAKE_SOURCE_DIR}/runtime/kvl_runtime.h
                    -DEXAMPLES=${CMAKE_SOURCE_DIR}/examples
+                   -DMAINTAINER=${KVL_PACKAGE_MAINTAINER}
                    -P ${CMAKE_SOURCE_DIR}/cmake/check_package.cmake)
 endif()

@@ -4,7 +4,8 @@
 # that lintian finds nothing at its default level.
 #   cmake -DBUILD=<build folder> -DWORK=<scratch folder> -DVERSION=<project version>
 #         -DGUI=<ON|OFF> -DRUNTIME_HEADER=<the runtime header in the sources>
-#         -DEXAMPLES=<the examples folder in the sources> -P check_package.cmake
+#         -DEXAMPLES=<the examples folder in the sources> -DMAINTAINER=<the Maintainer field>
+#         -P check_package.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -28,6 +29,12 @@ endforeach()
 if(NOT value_Package STREQUAL "kvl" OR NOT value_Version STREQUAL VERSION
    OR NOT value_Architecture STREQUAL architecture)
   message(FATAL_ERROR "control fields: ${value_Package} ${value_Version} ${value_Architecture}")
+endif()
+# The Maintainer is the build's KVL_PACKAGE_MAINTAINER.
+run(dpkg-deb -f ${deb} Maintainer)
+string(STRIP "${out}" maintainer)
+if(NOT maintainer STREQUAL MAINTAINER)
+  message(FATAL_ERROR "Maintainer: ${maintainer}, not ${MAINTAINER}")
 endif()
 run(dpkg-deb -f ${deb} Depends)
 string(STRIP "${out}" depends)
@@ -129,6 +136,13 @@ foreach(example IN LISTS examples)
     message(FATAL_ERROR "the packaged example ${example} differs from the sources'")
   endif()
 endforeach()
+# The changelog is signed by the Maintainer, for this version.
+run(gzip -d -c ${WORK}/root/usr/share/doc/kvl/changelog.gz)
+string(FIND "${out}" "kvl (${VERSION}) " version_at)
+string(FIND "${out}" "\n -- ${MAINTAINER}  " signature_at)
+if(NOT version_at EQUAL 0 OR signature_at LESS 0)
+  message(FATAL_ERROR "the changelog is not this version's, signed by ${MAINTAINER}:\n${out}")
+endif()
 # The manual pages are compressed without a name or time in them (gzip -n), and read back as
 # the pages.
 foreach(page kvl.1 kvl-editor.1)
