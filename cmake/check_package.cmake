@@ -163,6 +163,9 @@ endforeach()
 # lintian, at its default level (errors and warnings), finds nothing.
 find_program(LINTIAN lintian)
 if(LINTIAN)
+  # lintian keeps temporary files in TMPDIR, and leaves some there: this test's folder.
+  file(MAKE_DIRECTORY ${WORK}/tmp)
+  set(ENV{TMPDIR} ${WORK}/tmp)
   execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${deb}
                   RESULT_VARIABLE status OUTPUT_VARIABLE lintian_out ERROR_VARIABLE lintian_err)
   if(NOT status EQUAL 0 OR lintian_out MATCHES "(^|\n)[EW]: ")
