@@ -160,6 +160,32 @@ foreach(page kvl.1 kvl-editor.1)
   endif()
 endforeach()
 
+# The programs are stripped, the compiler's notes too, and hardened as Debian asks: relocations
+# bound at start (BIND_NOW) and read-only after (GNU_RELRO), position-independent, and glibc's
+# checked functions in use.
+foreach(program usr/bin/kvl usr/bin/kvl-editor)
+  if(NOT DEFINED mode_of_${program})
+    continue()
+  endif()
+  set(binary ${WORK}/root/${program})
+  run(readelf -S -W ${binary})
+  if(out MATCHES "\\.symtab|\\.comment|\\.debug_")
+    message(FATAL_ERROR "${program} is not stripped:\n${out}")
+  endif()
+  run(readelf -d -W ${binary})
+  if(NOT out MATCHES "\\(FLAGS\\) +BIND_NOW" OR NOT out MATCHES "\\(FLAGS_1\\) +Flags: [^\n]*PIE")
+    message(FATAL_ERROR "${program} is not bound at start or not position-independent:\n${out}")
+  endif()
+  run(readelf -l -W ${binary})
+  if(NOT out MATCHES "GNU_RELRO")
+    message(FATAL_ERROR "${program} has no read-only relocations")
+  endif()
+  run(readelf --dyn-syms -W ${binary})
+  if(NOT out MATCHES "__[a-z_]+_chk@")
+    message(FATAL_ERROR "${program} calls none of glibc's checked functions (no _FORTIFY_SOURCE)")
+  endif()
+endforeach()
+
 # lintian, at its default level (errors and warnings), finds nothing.
 find_program(LINTIAN lintian)
 if(LINTIAN)
