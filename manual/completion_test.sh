@@ -11,9 +11,9 @@ trap 'rm -rf "$work"' EXIT
 # The folder every row completes in, and the rows' outputs beside it.
 mkdir "$work/files"
 cd "$work/files"
-mkdir 'd[1]'
+mkdir 'd[1]' 'my dir'
 touch a.kvt b.kvt '[ab].kvt' 'shot[1].kvt' $'new\nline.kvt' 'new one.kvt' line.kvt new.png \
-  'sp ace.kvl' 'star*.kvt' starry.kvt 'd[1]/c.kvt'
+  'sp ace.kvl' 'star*.kvt' starry.kvt 'd[1]/c.kvt' "it's.kvt" 'my dir/e.kvl'
 
 failures=0
 # row SETUP EXPECTED WORD...: with the shell commands SETUP run first, completing the words
@@ -80,6 +80,14 @@ row '' 'new one.kvt' kvl info new
 row '' 'line.kvt' kvl info li
 row '' 'sp ace.kvl' kvl info sp
 row '' 'new.png' kvl render a.kvt -o ne
+# A word typed with quotes or backslashes is matched as the shell will read it.
+row '' 'my dir' kvl info 'my\ d'
+row '' 'my dir' kvl info '"my d'
+row '' 'my dir/e.kvl' kvl info "'my dir'/"
+row '' "it's.kvt" kvl info "it\\'"
+row '' "it's.kvt" kvl info '"it'"'"
+row '' 'd[1]' kvl info "'d["
+row '' 'star*.kvt' kvl info 'star\*'
 # The shell's options and IFS change nothing.
 row 'shopt -s nullglob' 'shot[1].kvt' kvl info shot
 row 'shopt -s failglob' 'shot[1].kvt|sp ace.kvl|star*.kvt|starry.kvt' kvl info s
