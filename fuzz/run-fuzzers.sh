@@ -73,8 +73,14 @@ fi
 
 mkdir -p "$build"
 buildlog="$build/build.log"
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DKVL_BUILD_FUZZ=ON -DKVL_BUILD_GUI=OFF \
-    -DKVL_BUILD_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >"$buildlog" 2>&1 || {
+: >"$buildlog"
+configure_progress() {
+    echo "configuring the fuzz build: ${1} s"
+}
+echo "run-fuzzers: configuring the fuzz build in $build with clang"
+with_ticks configure_progress "$buildlog" env CC=clang CXX=clang++ cmake -S "$root" -B "$build" \
+    -DKVL_BUILD_FUZZ=ON -DKVL_BUILD_GUI=OFF -DKVL_BUILD_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo || {
     echo "run-fuzzers: configuring failed"
     tail -n 100 "$buildlog"
     exit 1
