@@ -38,15 +38,15 @@ with_ticks() {
 
 # The build's progress as its log shows it: Make's percentage, or Ninja's count of steps.
 build_progress() {
-    local last done
+    local last finished
     last=$(tail -c 65536 "$buildlog" | grep -o -E '^\[ *[0-9]+(%|/[0-9]+)\]' | tail -n 1 |
         tr -d '[] ')
     case "$last" in
-        */*) done="${last%/*} of ${last#*/} steps" ;;
-        *%) done="$last" ;;
-        *) done="nothing yet" ;;
+        */*) finished="${last%/*} of ${last#*/} steps" ;;
+        *%) finished="$last" ;;
+        *) finished="nothing yet" ;;
     esac
-    echo "building ${current}_fuzzer: ${1} s, ${done} done"
+    echo "building ${current}_fuzzer: ${1} s, ${finished} done"
 }
 
 # A running target's progress: the time, and the last execution count libFuzzer printed (it

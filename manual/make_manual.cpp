@@ -221,7 +221,7 @@ std::string completion() {
         "# _kvl_dequote WORD: sets REPLY to the word as the shell will read it, its quotes and\n"
         "# backslashes taken away (a quote left open runs to the end), without expanding it.\n"
         "_kvl_dequote() {\n"
-        "    local word=$1 ch quote= i\n"
+        "    local word=$1 ch quote='' i\n"
         "    REPLY=\n"
         "    for ((i = 0; i < ${#word}; i++)); do\n"
         "        ch=${word:i:1}\n"
