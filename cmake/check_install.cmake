@@ -9,11 +9,13 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "cmake --install failed (${result}):\n${out}\n${err}")
 endif()
 
-set(expected bin/kvl include/kvl_runtime.h share/man/man1/kvl.1
-    share/bash-completion/completions/kvl)
+set(expected bin/kvl include/kvl_runtime.h share/man/man1/kvl.1.gz
+    share/bash-completion/completions/kvl share/doc/kvl/copyright share/doc/kvl/changelog.gz
+    share/doc/kvl/examples/examples.kvl share/doc/kvl/examples/plasma.kvt
+    share/doc/kvl/examples/plasma.json)
 if(GUI)
   list(APPEND expected bin/kvl-editor share/applications/kvl-editor.desktop
-       share/icons/hicolor/32x32/apps/kvl-editor.png share/man/man1/kvl-editor.1)
+       share/icons/hicolor/32x32/apps/kvl-editor.png share/man/man1/kvl-editor.1.gz)
 endif()
 foreach(name IN LISTS expected)
   if(NOT EXISTS ${PREFIX}/${name})
@@ -37,6 +39,29 @@ if(GUI)
       message(FATAL_ERROR "the desktop entry lacks ${line}")
     endif()
   endforeach()
+  # Search words for menus and launchers, and exactly one of the desktop menu specification's
+  # main categories (a second one files the program twice).
+  # (Read whole: the values are lists separated by ';', which would split the lines of a list.)
+  file(READ ${PREFIX}/share/applications/kvl-editor.desktop text)
+  if(NOT text MATCHES "\nKeywords=[^;\n]+;")
+    message(FATAL_ERROR "the desktop entry has no Keywords")
+  endif()
+  set(categories "")
+  if(text MATCHES "\nCategories=([^\n]*)")
+    set(categories "${CMAKE_MATCH_1}")
+  endif()
+  set(main_categories AudioVideo Audio Video Development Education Game Graphics Network Office
+                      Science Settings System Utility)
+  set(mains "")
+  foreach(category IN LISTS categories)
+    if(category IN_LIST main_categories)
+      list(APPEND mains ${category})
+    endif()
+  endforeach()
+  list(LENGTH mains main_count)
+  if(NOT main_count EQUAL 1)
+    message(FATAL_ERROR "the desktop entry's main categories are not one: ${categories}")
+  endif()
 endif()
 file(SHA256 ${RUNTIME_HEADER} source)
 file(SHA256 ${PREFIX}/include/kvl_runtime.h installed)

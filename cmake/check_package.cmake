@@ -1,8 +1,10 @@
 # Makes the Debian package of a build with cpack and checks it with dpkg-deb: its name, version
 # and architecture, dependencies filled by dpkg-shlibdeps, every file a user needs and nothing
-# else, and that the packaged kvl runs.
+# else (the examples among them), that the packaged kvl runs, and, where lintian is installed,
+# that lintian finds nothing at its default level.
 #   cmake -DBUILD=<build folder> -DWORK=<scratch folder> -DVERSION=<project version>
 #         -DGUI=<ON|OFF> -DRUNTIME_HEADER=<the runtime header in the sources>
+#         -DEXAMPLES=<the examples folder in the sources> -DMAINTAINER=<the Maintainer field>
 #         -P check_package.cmake
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${WORK})
@@ -27,6 +29,12 @@ endforeach()
 if(NOT value_Package STREQUAL "kvl" OR NOT value_Version STREQUAL VERSION
    OR NOT value_Architecture STREQUAL architecture)
   message(FATAL_ERROR "control fields: ${value_Package} ${value_Version} ${value_Architecture}")
+endif()
+# The Maintainer is the build's KVL_PACKAGE_MAINTAINER.
+run(dpkg-deb -f ${deb} Maintainer)
+string(STRIP "${out}" maintainer)
+if(NOT maintainer STREQUAL MAINTAINER)
+  message(FATAL_ERROR "Maintainer: ${maintainer}, not ${MAINTAINER}")
 endif()
 run(dpkg-deb -f ${deb} Depends)
 string(STRIP "${out}" depends)
@@ -62,10 +70,20 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
-set(expected "usr/bin/kvl" "usr/include/kvl_runtime.h" "usr/share/man/man1/kvl\\.1(\\.gz)?"
-             "usr/share/bash-completion/completions/kvl")
+set(expected "usr/bin/kvl" "usr/include/kvl_runtime.h" "usr/share/man/man1/kvl\\.1\\.gz"
+             "usr/share/bash-completion/completions/kvl" "usr/share/doc/kvl/copyright"
+             "usr/share/doc/kvl/changelog\\.gz")
+# Every example of the sources, and nothing else in the examples folder.
+file(GLOB examples RELATIVE ${EXAMPLES} ${EXAMPLES}/*.kvt ${EXAMPLES}/*.kvl ${EXAMPLES}/*.json)
+if(NOT examples)
+  message(FATAL_ERROR "no examples in ${EXAMPLES}")
+endif()
+foreach(example IN LISTS examples)
+  string(REPLACE "." "\\." pattern "${example}")
+  list(APPEND expected "usr/share/doc/kvl/examples/${pattern}")
+endforeach()
 if(GUI)
-  list(APPEND expected "usr/bin/kvl-editor" "usr/share/man/man1/kvl-editor\\.1(\\.gz)?"
+  list(APPEND expected "usr/bin/kvl-editor" "usr/share/man/man1/kvl-editor\\.1\\.gz"
        "usr/share/applications/kvl-editor\\.desktop"
        "usr/share/icons/hicolor/[0-9]+x[0-9]+/apps/kvl-editor\\.png")
 endif()
@@ -110,5 +128,77 @@ file(SHA256 ${RUNTIME_HEADER} source)
 file(SHA256 ${WORK}/root/usr/include/kvl_runtime.h packaged)
 if(NOT source STREQUAL packaged)
   message(FATAL_ERROR "the packaged runtime header differs from the sources'")
+endif()
+foreach(example IN LISTS examples)
+  file(SHA256 ${EXAMPLES}/${example} source)
+  file(SHA256 ${WORK}/root/usr/share/doc/kvl/examples/${example} packaged)
+  if(NOT source STREQUAL packaged)
+    message(FATAL_ERROR "the packaged example ${example} differs from the sources'")
+  endif()
+endforeach()
+# The changelog is signed by the Maintainer, for this version.
+run(gzip -d -c ${WORK}/root/usr/share/doc/kvl/changelog.gz)
+string(FIND "${out}" "kvl (${VERSION}) " version_at)
+string(FIND "${out}" "\n -- ${MAINTAINER}  " signature_at)
+if(NOT version_at EQUAL 0 OR signature_at LESS 0)
+  message(FATAL_ERROR "the changelog is not this version's, signed by ${MAINTAINER}:\n${out}")
+endif()
+# The manual pages are compressed without a name or time in them (gzip -n), and read back as
+# the pages.
+foreach(page kvl.1 kvl-editor.1)
+  set(packaged ${WORK}/root/usr/share/man/man1/${page}.gz)
+  if(EXISTS ${packaged})
+    file(READ ${packaged} header LIMIT 8 HEX)
+    if(NOT header STREQUAL "1f8b080000000000")
+      message(FATAL_ERROR "${page}.gz is not gzip without a name and time: ${header}")
+    endif()
+    run(gzip -d -c ${packaged})
+    file(READ ${BUILD}/man/${page} page_text)
+    if(NOT out STREQUAL page_text)
+      message(FATAL_ERROR "${page}.gz does not hold the page")
+    endif()
+  endif()
+endforeach()
+
+# The programs are stripped, the compiler's notes too, and hardened as Debian asks: relocations
+# bound at start (BIND_NOW) and read-only after (GNU_RELRO), position-independent, and glibc's
+# checked functions in use.
+foreach(program usr/bin/kvl usr/bin/kvl-editor)
+  if(NOT DEFINED mode_of_${program})
+    continue()
+  endif()
+  set(binary ${WORK}/root/${program})
+  run(readelf -S -W ${binary})
+  if(out MATCHES "\\.symtab|\\.comment|\\.debug_")
+    message(FATAL_ERROR "${program} is not stripped:\n${out}")
+  endif()
+  run(readelf -d -W ${binary})
+  if(NOT out MATCHES "\\(FLAGS\\) +BIND_NOW" OR NOT out MATCHES "\\(FLAGS_1\\) +Flags: [^\n]*PIE")
+    message(FATAL_ERROR "${program} is not bound at start or not position-independent:\n${out}")
+  endif()
+  run(readelf -l -W ${binary})
+  if(NOT out MATCHES "GNU_RELRO")
+    message(FATAL_ERROR "${program} has no read-only relocations")
+  endif()
+  run(readelf --dyn-syms -W ${binary})
+  if(NOT out MATCHES "__[a-z_]+_chk@")
+    message(FATAL_ERROR "${program} calls none of glibc's checked functions (no _FORTIFY_SOURCE)")
+  endif()
+endforeach()
+
+# lintian, at its default level (errors and warnings), finds nothing.
+find_program(LINTIAN lintian)
+if(LINTIAN)
+  # lintian keeps temporary files in TMPDIR, and leaves some there: this test's folder.
+  file(MAKE_DIRECTORY ${WORK}/tmp)
+  set(ENV{TMPDIR} ${WORK}/tmp)
+  execute_process(COMMAND ${LINTIAN} --fail-on error,warning ${deb}
+                  RESULT_VARIABLE status OUTPUT_VARIABLE lintian_out ERROR_VARIABLE lintian_err)
+  if(NOT status EQUAL 0 OR lintian_out MATCHES "(^|\n)[EW]: ")
+    message(FATAL_ERROR "lintian (${status}):\n${lintian_out}${lintian_err}")
+  endif()
+  message(STATUS "lintian: nothing at the default level")
+else()
+  message(STATUS "lintian is not installed: the package is not linted")
 endif()
 message(STATUS "${deb}: ${files}\nDepends: ${depends}")

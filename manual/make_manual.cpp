@@ -92,6 +92,20 @@ std::string roffOption(const CLI::Option& option) {
     return ".TP\n" + names + '\n' + roff(option.get_description()) + '\n';
 }
 
+// A synopsis as man's synopsis macros set it: the program's name, then its words filled within
+// the page's width, each further line indented under the first word; a bracketed option keeps
+// its value on its line.
+std::string roffSynopsis(const std::string& text) {
+    const std::size_t space = text.find(' ');
+    std::string words;
+    int depth = 0;
+    for (const char ch : roff(text.substr(space + 1))) {
+        depth += ch == '[' ? 1 : ch == ']' ? -1 : 0;
+        words += ch == ' ' && depth > 0 ? std::string("\\ ") : std::string(1, ch);
+    }
+    return ".SY " + roff(text.substr(0, space)) + '\n' + words + "\n.YS\n";
+}
+
 std::string kvlPage() {
     const std::unique_ptr<CommandLine> line = makeCommandLine();
     const CLI::App& app = line->app;
@@ -102,9 +116,9 @@ std::string kvlPage() {
                        "\" \"User Commands\"\n"
                        ".SH NAME\n"
                        "kvl \\- " +
-                       roff(description) + "\n.SH SYNOPSIS\n.nf\n";
-    for (const auto& [parser, run] : line->commands) page += roff(synopsis(*parser)) + '\n';
-    page += roff("kvl --version\nkvl --help\n") + ".fi\n.SH DESCRIPTION\n" +
+                       roff(description) + "\n.SH SYNOPSIS\n";
+    for (const auto& [parser, run] : line->commands) page += roffSynopsis(synopsis(*parser));
+    page += roffSynopsis("kvl --version") + roffSynopsis("kvl --help") + ".SH DESCRIPTION\n" +
             roff("kvl " + description) + '\n' +
             roffParagraphs(
                 "Every input may be -, standard input. kvl help describes every "
@@ -165,7 +179,7 @@ std::string fileKinds(const std::string& type) {
 
 // What completes a value of this type: a command line of the script, or "return" alone.
 std::string completeValue(const std::string& type, const std::string& commands) {
-    if (type == "COMMAND") return "COMPREPLY=($(compgen -W '" + commands + "' -- \"$cur\"))";
+    if (type == "COMMAND") return "_kvl_words '" + commands + "' \"$cur\"";
     if (type == "INT" || type == "UINT" || type == "FLOAT" || type == "NUMBER") return ":";
     const std::string kinds = fileKinds(type);
     return kinds.empty() ? ":" : "_kvl_files \"$cur\" " + kinds;
@@ -192,15 +206,64 @@ std::string completion() {
         "# bash completion for kvl: its commands, their options, and files by kind (made by\n"
         "# kvl_make_manual from the command's own table)\n"
         "\n"
-        "# _kvl_files WORD KIND...: the files whose names begin with WORD and end in .KIND (in\n"
-        "# any letter case), and the folders to reach them; the kind \"folder\" is folders\n"
-        "# alone, \"*\" any file.\n"
+        "# Names are read from compgen one a line and never split or expanded as patterns again,\n"
+        "# whatever the shell's options (nullglob, failglob, IFS). A name holding a newline comes\n"
+        "# out of compgen in pieces: each piece is dropped, as an offered name must begin with "
+        "the\n"
+        "# word typed and exist.\n"
+        "\n"
+        "# _kvl_words WORDS WORD: the words of WORDS that begin with WORD.\n"
+        "_kvl_words() {\n"
+        "    local IFS=$' \\t\\n'\n"
+        "    mapfile -t COMPREPLY < <(compgen -W \"$1\" -- \"$2\")\n"
+        "}\n"
+        "\n"
+        "# _kvl_dequote WORD: sets REPLY to the word as the shell will read it, its quotes and\n"
+        "# backslashes taken away (a quote left open runs to the end), without expanding it.\n"
+        "_kvl_dequote() {\n"
+        "    local word=$1 ch quote='' i\n"
+        "    REPLY=\n"
+        "    for ((i = 0; i < ${#word}; i++)); do\n"
+        "        ch=${word:i:1}\n"
+        "        if [[ $quote == \"'\" ]]; then\n"
+        "            [[ $ch == \"'\" ]] && quote= || REPLY+=$ch\n"
+        "        elif [[ $ch == '\\' && ($quote != '\"' || ${word:i+1:1} == [\\$\\`\\\"\\\\]) ]]; "
+        "then\n"
+        "            i=$((i + 1))\n"
+        "            REPLY+=${word:i:1}\n"
+        "        elif [[ $quote == '\"' ]]; then\n"
+        "            [[ $ch == '\"' ]] && quote= || REPLY+=$ch\n"
+        "        elif [[ $ch == \"'\" || $ch == '\"' ]]; then\n"
+        "            quote=$ch\n"
+        "        else\n"
+        "            REPLY+=$ch\n"
+        "        fi\n"
+        "    done\n"
+        "}\n"
+        "\n"
+        "# _kvl_files WORD KIND...: the files whose names begin with WORD (as typed, quoted or\n"
+        "# not) and end in .KIND (in any letter case), and the folders to reach them; the kind\n"
+        "# \"folder\" is folders alone, \"*\" any file. readline quotes what it inserts (compopt\n"
+        "# -o filenames).\n"
         "_kvl_files() {\n"
-        "    local cur=$1 name lower kind IFS=$'\\n'\n"
+        "    local cur name path lower kind REPLY\n"
+        "    local -a names\n"
+        "    _kvl_dequote \"$1\"\n"
+        "    cur=$REPLY\n"
         "    shift\n"
         "    compopt -o filenames 2>/dev/null\n"
-        "    for name in $(compgen -f -- \"$cur\"); do\n"
-        "        if [[ -d $name ]]; then\n"
+        "    mapfile -t names < <(compgen -f -- \"$cur\")\n"
+        "    for name in \"${names[@]}\"; do\n"
+        "        [[ $name == \"$cur\"* ]] || continue\n"
+        "        # compgen keeps a leading ~ as typed; the file is looked up under it.\n"
+        "        path=$name\n"
+        "        if [[ $path == \"~\" || $path == \"~/\"* ]]; then\n"
+        "            path=$HOME${path:1}\n"
+        "        fi\n"
+        "        if [[ $path != \"~\"* && ! -e $path && ! -L $path ]]; then\n"
+        "            continue\n"
+        "        fi\n"
+        "        if [[ -d $path ]]; then\n"
         "            COMPREPLY+=(\"$name\")\n"
         "            continue\n"
         "        fi\n"
@@ -219,9 +282,9 @@ std::string completion() {
         "    local command=${COMP_WORDS[1]} valued options word i position=0\n"
         "    COMPREPLY=()\n"
         "    if ((COMP_CWORD == 1)); then\n"
-        "        COMPREPLY=($(compgen -W '" +
+        "        _kvl_words '" +
         commands + optionWords(line->app, false) +
-        "' -- \"$cur\"))\n"
+        "' \"$cur\"\n"
         "        return\n"
         "    fi\n"
         "    case $command in\n";
@@ -255,8 +318,9 @@ std::string completion() {
     }
     script +=
         "    esac\n"
-        "    if [[ $cur == -?* ]]; then\n"
-        "        COMPREPLY=($(compgen -W \"$options\" -- \"$cur\"))\n"
+        "    # An option, short or long (a lone - as an input is typed whole).\n"
+        "    if [[ $cur == -* ]]; then\n"
+        "        _kvl_words \"$options\" \"$cur\"\n"
         "        return\n"
         "    fi\n"
         "    # Which argument the word is: options and their values are not counted.\n"

@@ -109,6 +109,15 @@ TEST(ManualPage, FormatsCleanly) {
         EXPECT_EQ(man.status, 0) << man.output;
         EXPECT_NE(man.output.find("SYNOPSIS"), std::string::npos) << man.output;
         EXPECT_NE(man.output.find("kvl"), std::string::npos);
+        // Every line fits the 80 columns it was set for (columns counted as characters: a
+        // UTF-8 continuation byte takes none).
+        std::istringstream lines(man.output);
+        for (std::string shown; std::getline(lines, shown);) {
+            const auto columns = std::count_if(shown.begin(), shown.end(), [](char ch) {
+                return (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+            });
+            EXPECT_LE(columns, 80) << shown;
+        }
     }
 }
 
@@ -172,7 +181,7 @@ TEST_F(Completion, OffersCommandsOptionsAndFilesByKind) {
         {{"kvl", "code", "lib.kvl", ""}, {}},
         {{"kvl", "build", ""}, with({"s.json"})},
         {{"kvl", "build", "s.json", "-o", ""}, with({"B.KVT", "a.kvt", "lib.kvl"})},
-        {{"kvl", "info", "-"}, {}},
+        {{"kvl", "info", "-"}, {"--help", "--help-all", "-h"}},
         {{"kvl", "frobnicate", ""}, {}},
     };
     for (const Row& row : rows) {
@@ -196,12 +205,18 @@ TEST_F(Completion, OffersEveryCommandAndOptionOfTheTable) {
     }
     EXPECT_EQ(complete(folder_.path(), {"kvl", "help", ""}), commands);
     for (const auto& [parser, run] : line->commands) {
-        std::vector<std::string> options;
+        std::vector<std::string> options, all;
         for (const CLI::Option* option : parser->get_options()) {
             for (const std::string& l : option->get_lnames()) options.push_back("--" + l);
+            for (const std::string& s : option->get_snames()) all.push_back("-" + s);
         }
+        all.insert(all.end(), options.begin(), options.end());
         std::sort(options.begin(), options.end());
+        std::sort(all.begin(), all.end());
         EXPECT_EQ(complete(folder_.path(), {"kvl", parser->get_name(), "--"}), options)
+            << parser->get_name();
+        // A lone '-' after an argument offers the short options as well.
+        EXPECT_EQ(complete(folder_.path(), {"kvl", parser->get_name(), "x.kvt", "-"}), all)
             << parser->get_name();
     }
 }

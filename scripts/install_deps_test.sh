@@ -20,12 +20,14 @@ fail() {
   failures=$((failures + 1))
 }
 
-# A sandbox folder of programs, with or without a stand-in sudo.
+# A sandbox folder of programs, with or without a stand-in sudo. The real programs are copies
+# (cp follows the system's links and keeps their modes), so that nothing done in the sandbox
+# reaches the system's own files; only the stand-ins written here are made executable.
 make_bin() {
   local bin=$1 with_sudo=$2 tool
   mkdir -p "$bin"
   for tool in bash env id grep seq tee mktemp rm cat; do
-    ln -s "$(command -v "$tool")" "$bin/$tool"
+    cp "$(command -v "$tool")" "$bin/$tool"
   done
   cat >"$bin/dpkg-query" <<'EOF'
 #!/bin/bash
@@ -49,16 +51,34 @@ EOF
 #!/bin/bash
 printf 'sleep %s\n' "$*" >>"$RECORD"
 EOF
+  local stand_ins=("$bin/dpkg-query" "$bin/apt-get" "$bin/sleep")
   if [ "$with_sudo" = yes ]; then
     cat >"$bin/sudo" <<'EOF'
 #!/bin/bash
 printf 'sudo %s\n' "$*" >>"$RECORD"
 EOF
+    stand_ins+=("$bin/sudo")
+  elif [ "$with_sudo" = refusing ]; then
+    # A sudo this user may not use, as for a user outside the sudoers.
+    cat >"$bin/sudo" <<'EOF'
+#!/bin/bash
+printf 'sudo %s\n' "$*" >>"$RECORD"
+echo "Sorry, user $(id -un) may not run sudo on this machine." >&2
+exit 1
+EOF
+    stand_ins+=("$bin/sudo")
   fi
-  chmod 0755 "$bin"/*
+  chmod 0755 "${stand_ins[@]}"
 }
 make_bin "$work/bin" no
 make_bin "$work/bin-sudo" yes
+make_bin "$work/bin-refusing-sudo" refusing
+for program in "$work"/bin/* "$work"/bin-sudo/* "$work"/bin-refusing-sudo/*; do
+  if [ -L "$program" ] || [ ! -f "$program" ]; then
+    echo "FAIL: the sandbox's $program is not a file of its own"
+    exit 1
+  fi
+done
 
 if [ "$(id -u)" -eq 0 ]; then
   as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
@@ -98,6 +118,13 @@ run user "$work/bin" ninja-build
 grep -q -F "needs root" <<<"$err" || fail "does not say why root is needed: $err"
 grep -q -x -F "  $install_line" <<<"$err" || fail "does not list the line to run as root: $err"
 [ -z "$record" ] || fail "ran something: $record"
+
+case_name=no_root_sudo_refuses
+run user "$work/bin-refusing-sudo" ninja-build
+[ "$status" -eq 1 ] || fail "exit $status, not 1"
+grep -q -F "sudo did not let this user in" <<<"$err" || fail "does not say sudo refused: $err"
+grep -q -x -F "  $install_line" <<<"$err" || fail "does not list the line to run as root: $err"
+[ "$record" = "sudo -v" ] || fail "ran: $record"
 
 case_name=no_root_with_sudo
 run user "$work/bin-sudo" ninja-build
