@@ -34,6 +34,7 @@
 #include "files/library_file.h"
 #include "files/png_file.h"
 #include "files/whole_file.h"
+#include "files/write_cost.h"
 #include "testsupport/five_layers.h"
 
 namespace kvl {

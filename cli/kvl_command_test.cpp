@@ -21,7 +21,6 @@
 #include "files/library_file.h"
 #include "files/text_form.h"
 #include "files/texture_file.h"
-#include "files/whole_file.h"
 #include "generated/version.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/sha256.h"

@@ -5,7 +5,7 @@
 #endif
 
 #include "cli/kvl_command.h"
-#include "files/whole_file.h"
+#include "files/stop_signals.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);

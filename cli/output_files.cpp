@@ -14,6 +14,7 @@
 
 #include "engine/texture.h"
 #include "files/status.h"
+#include "files/stop_signals.h"
 #include "files/texture_file.h"
 
 namespace kvl {

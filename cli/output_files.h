@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "files/whole_file.h"
+#include "files/temporary_file.h"
 
 namespace kvl {
 

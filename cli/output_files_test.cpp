@@ -12,7 +12,9 @@
 #include <map>
 #include <string>
 
-#include "files/whole_file.h"
+#include "files/status.h"
+#include "files/stop_signals.h"
+#include "files/temporary_file.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/processes.h"
 #include "testsupport/temp_folder.h"

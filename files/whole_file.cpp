@@ -1,22 +1,22 @@
 #include "files/whole_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <limits>
+
+#include "files/folder.h"
+#include "files/temporary_file.h"
+#include "files/write_all.h"
 
 namespace kvl {
 
@@ -95,119 +95,6 @@ bool writeWholeBuffer(std::FILE* file, const std::uint8_t* buffer, std::size_t l
 
 namespace {
 
-// Writes every byte; false on any error, a short write included.
-bool writeAll(int fd, const std::uint8_t* data, std::size_t length) {
-    while (length > 0) {
-        const ssize_t put = ::write(fd, data, length);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (put == 0) return false;
-        data += put;
-        length -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
-// The registry of temporary files being written, read by the stop handler. A slot is free (0),
-// being filled (1), holding a name (2) or taken by the handler (3); only lock-free atomics and
-// plain bytes are touched from the handler. A name is relative to its folder's descriptor,
-// which stays open while any file of the folder is registered.
-// Enough for a library render, which stages one picture per texture at once.
-constexpr int RegistrySlots = MaxLibraryTextures + 1;
-constexpr std::size_t RegistryNameBytes = 48;  // ".kvl-tmp-<process>-<n>" is at most 41
-constexpr int SlotFree = 0, SlotFilling = 1, SlotHeld = 2, SlotRemoving = 3;
-static_assert(std::atomic<int>::is_always_lock_free);
-
-struct RegistrySlot {
-    std::atomic<int> state{SlotFree};
-    int folder = -1;
-    char name[RegistryNameBytes];
-};
-RegistrySlot registry[RegistrySlots];
-
-// Registers a name in a folder; -1 when it cannot be (too long, every slot taken).
-int registerTemporary(int folder, const std::string& name) {
-    if (name.empty() || name.size() >= RegistryNameBytes) return -1;
-    for (int i = 0; i < RegistrySlots; ++i) {
-        int expected = SlotFree;
-        if (!registry[i].state.compare_exchange_strong(expected, SlotFilling)) continue;
-        registry[i].folder = folder;
-        std::memcpy(registry[i].name, name.c_str(), name.size() + 1);
-        registry[i].state.store(SlotHeld, std::memory_order_release);
-        return i;
-    }
-    return -1;
-}
-
-void unregisterTemporary(int slot) {
-    if (slot < 0) return;
-    // A slot the handler has taken stays taken: the process is about to end.
-    int expected = SlotHeld;
-    registry[slot].state.compare_exchange_strong(expected, SlotFree);
-}
-
-const int StopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
-// How many StopSignalsHeld exist, and a stop signal that came while one did.
-std::atomic<int> stopsHeld{0};
-std::atomic<int> heldSignal{0};
-static_assert(std::atomic<int>::is_always_lock_free);
-
-// Removes every registered file and ends the program as the signal would have ended it: its
-// default action, raised again. It is blocked while the handler runs and is delivered as soon
-// as the handler returns.
-void removeTemporariesAndEnd(int signalNumber) {
-    for (RegistrySlot& slot : registry) {
-        int expected = SlotHeld;
-        if (slot.state.compare_exchange_strong(expected, SlotRemoving)) {
-            unlinkat(slot.folder, slot.name, 0);
-        }
-    }
-    struct sigaction fallback {};
-    fallback.sa_handler = SIG_DFL;
-    sigemptyset(&fallback.sa_mask);
-    sigaction(signalNumber, &fallback, nullptr);
-    sigset_t only;
-    sigemptyset(&only);
-    sigaddset(&only, signalNumber);
-    raise(signalNumber);
-    // Where the signal is blocked in this thread (a handler of another stop signal, or a
-    // held section ending), let it through now.
-    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
-}
-
-extern "C" void removeTemporariesAndStop(int signalNumber) {
-    // Noted first and looked at after: a held section that ends in between sees it.
-    heldSignal.store(signalNumber);
-    if (stopsHeld.load() > 0) return;
-    const int noted = heldSignal.exchange(0);
-    if (noted != 0) removeTemporariesAndEnd(noted);
-}
-
-constexpr std::string_view TemporaryPrefix = ".kvl-tmp-";
-
-// The process number in a name of the pattern "<prefix><process>-<n>", or 0 for any other
-// name.
-pid_t nameOwner(const char* name, std::string_view prefix) {
-    if (std::strncmp(name, prefix.data(), prefix.size()) != 0) return 0;
-    const char* p = name + prefix.size();
-    long long pid = 0;
-    const char* digits = p;
-    while (*p >= '0' && *p <= '9' && p - digits < 10) pid = pid * 10 + (*p++ - '0');
-    if (p == digits || *p != '-' || pid <= 0 || pid > std::numeric_limits<pid_t>::max()) return 0;
-    const char* counter = ++p;
-    while (*p >= '0' && *p <= '9' && p - counter < 20) ++p;
-    if (p == counter || *p != '\0') return 0;
-    return static_cast<pid_t>(pid);
-}
-
-bool processRuns(pid_t pid) {
-    // EPERM: it runs, under another user.
-    return kill(pid, 0) == 0 || errno != ESRCH;
-}
-
 // Writes into a node that is not a regular file (a device, a FIFO). A reader that goes away
 // makes the write fail with EPIPE; the SIGPIPE that comes with it is held off for this thread
 // and taken back, so it ends nothing.
@@ -231,180 +118,6 @@ bool writeIntoNode(int fd, const std::uint8_t* data, std::size_t length) {
 }
 
 }  // namespace
-
-// ---- Folders and temporary files ----------------------------------------------------------
-
-std::shared_ptr<const Folder> Folder::open(const fs::path& path) {
-    const int fd =
-        ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return nullptr;
-    return std::shared_ptr<const Folder>(new Folder(fd, path));
-}
-
-Folder::~Folder() { ::close(fd_); }
-
-void Folder::sync() const { fsync(fd_); }
-
-void removeTemporaryFilesWhenStopped() {
-    for (int signalNumber : StopSignals) {
-        struct sigaction current {};
-        if (sigaction(signalNumber, nullptr, &current) != 0) continue;
-        // Ignored on purpose by whoever started us, or already ours: leave it.
-        if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
-        struct sigaction handler {};
-        handler.sa_handler = removeTemporariesAndStop;
-        sigemptyset(&handler.sa_mask);
-        // The other stop signals wait while one is being handled.
-        for (int other : StopSignals) sigaddset(&handler.sa_mask, other);
-        handler.sa_flags = SA_RESTART;
-        sigaction(signalNumber, &handler, nullptr);
-    }
-}
-
-StopSignalsHeld::StopSignalsHeld() {
-    // Blocked on this thread, so that none interrupts the steps here; held for the others by
-    // the count, which the handler reads wherever it runs.
-    stopsHeld.fetch_add(1);
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (int signalNumber : StopSignals) sigaddset(&stops, signalNumber);
-    pthread_sigmask(SIG_BLOCK, &stops, &previous_);
-}
-
-StopSignalsHeld::~StopSignalsHeld() {
-    stopsHeld.fetch_sub(1);
-    // A signal sent to this thread meanwhile is delivered here, and the handler sees no hold.
-    pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
-    if (stopsHeld.load() > 0) return;
-    const int noted = heldSignal.exchange(0);
-    if (noted != 0) removeTemporariesAndEnd(noted);
-}
-
-void removeStaleTemporaryFiles(const fs::path& folder,
-                               std::initializer_list<std::string_view> otherPrefixes) {
-    const int folderFd =
-        open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderFd < 0) return;
-    DIR* dir = fdopendir(folderFd);
-    if (dir == nullptr) {
-        close(folderFd);
-        return;
-    }
-    const int dirFd = dirfd(dir);
-    const uid_t me = geteuid();
-    const pid_t self = getpid();
-    while (const dirent* entry = readdir(dir)) {
-        pid_t owner = nameOwner(entry->d_name, TemporaryPrefix);
-        for (std::string_view prefix : otherPrefixes) {
-            if (owner == 0) owner = nameOwner(entry->d_name, prefix);
-        }
-        if (owner == 0 || owner == self || processRuns(owner)) continue;
-        const int fd =
-            openat(dirFd, entry->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-        if (fd < 0) continue;
-        struct stat opened {
-        }, named{};
-        // Only a regular file of this user that no live process holds (a writer in another
-        // process namespace shows a number that means nothing here, but it holds its lock),
-        // and only if the name still leads to the file that was examined.
-        if (fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == me &&
-            flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            fstatat(dirFd, entry->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-            named.st_dev == opened.st_dev && named.st_ino == opened.st_ino) {
-            unlinkat(dirFd, entry->d_name, 0);
-        }
-        close(fd);
-    }
-    closedir(dir);
-}
-
-TemporaryFile::~TemporaryFile() { discard(); }
-
-bool TemporaryFile::create(const fs::path& folder) {
-    discard();
-    std::shared_ptr<const Folder> opened = Folder::open(folder);
-    return opened != nullptr && create(std::move(opened));
-}
-
-bool TemporaryFile::create(std::shared_ptr<const Folder> folder) {
-    discard();
-    if (folder == nullptr) return false;
-    static std::atomic<unsigned> counter{0};
-    // Short, so that a target name as long as the file system allows still leaves room.
-    const std::string stem = std::string(TemporaryPrefix) + std::to_string(getpid()) + '-';
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::string name = stem + std::to_string(counter++);
-        // Registered before it exists, so that no moment leaves it behind on a stop.
-        const int slot = registerTemporary(folder->descriptor(), name);
-        const int fd = openat(folder->descriptor(), name.c_str(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            fd_ = fd;
-            slot_ = slot;
-            name_ = name;
-            folder_ = std::move(folder);
-            flock(fd_, LOCK_EX | LOCK_NB);
-            return true;
-        }
-        const int reason = errno;
-        unregisterTemporary(slot);
-        if (reason != EEXIST) return false;
-    }
-    return false;
-}
-
-fs::path TemporaryFile::path() const {
-    if (name_.empty() || folder_ == nullptr) return {};
-    return folder_->path() / name_;
-}
-
-bool TemporaryFile::write(std::span<const std::uint8_t> bytes) {
-    synced_ = false;
-    return fd_ >= 0 && writeAll(fd_, bytes.data(), bytes.size());
-}
-
-bool TemporaryFile::sync() {
-    synced_ = fd_ >= 0 && fsync(fd_) == 0;
-    return synced_;
-}
-
-bool TemporaryFile::close() {
-    if (fd_ < 0) return !name_.empty();
-    bool ok = synced_ || fsync(fd_) == 0;
-    ok = ::close(fd_) == 0 && ok;
-    fd_ = -1;
-    synced_ = ok;
-    return ok;
-}
-
-bool TemporaryFile::commitAs(const fs::path& target) {
-    if (name_.empty()) return false;
-    bool ok = close();
-    const std::string targetName = target.filename().string();
-    ok = ok && !targetName.empty() &&
-         renameat(folder_->descriptor(), name_.c_str(), folder_->descriptor(),
-                  targetName.c_str()) == 0;
-    if (!ok) {
-        discard();
-        return false;
-    }
-    unregisterTemporary(slot_);
-    slot_ = -1;
-    name_.clear();
-    folder_.reset();
-    return true;
-}
-
-void TemporaryFile::discard() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    synced_ = false;
-    if (!name_.empty() && folder_ != nullptr) unlinkat(folder_->descriptor(), name_.c_str(), 0);
-    unregisterTemporary(slot_);
-    slot_ = -1;
-    name_.clear();
-    folder_.reset();
-}
 
 // ---- Replacing a file -----------------------------------------------------------------------
 

@@ -23,6 +23,8 @@
 #include <functional>
 #include <thread>
 
+#include "files/stop_signals.h"
+#include "files/temporary_file.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/nodes.h"
 #include "testsupport/processes.h"

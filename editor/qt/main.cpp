@@ -4,7 +4,7 @@
 
 #include "editor/editor_usage.h"
 #include "editor/qt/library_app.h"
-#include "files/whole_file.h"
+#include "files/stop_signals.h"
 #include "generated/version.h"
 
 int main(int argc, char** argv) {
