@@ -64,7 +64,7 @@ bool load(const std::string& path, Library& library) {
     LibraryFile file(path, loaded);
     if (file.load() != StatusOk) return false;
     library.name = path.substr(path.find_last_of('/') + 1);
-    for (int i = 0; i < loaded.textureCount; ++i) library.textures.push_back(loaded.at(i));
+    for (int i = 0; i < loaded.size(); ++i) library.textures.push_back(loaded.at(i));
     return true;
 }
 

@@ -100,7 +100,7 @@ int failOutput(Context& c, const std::string& message);
 enum class InputKind { Texture, Library };
 
 // Reads a texture description (first byte 'K') or, where `libraries` allows it, a library
-// (first byte 'L') into `library`, with textureCount published. The file is read once and its
+// (first byte 'L') into `library`. The file is read once and its
 // bytes decoded once; `keep`, where given, receives them.
 bool readInput(Context& c, const std::string& path, TextureLibrary& library, InputKind& kind,
                bool libraries = true, Bytes* keep = nullptr);

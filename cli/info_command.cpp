@@ -15,12 +15,12 @@ int runInfo(Context& c, OneInput& o) {
     warnMissingFonts(c, o.input, library);
     c.out << quotedBytes(o.input) << ": "
           << (kind == InputKind::Texture ? "texture description" : "library") << ", "
-          << library.textureCount << (library.textureCount == 1 ? " texture\n" : " textures\n");
-    for (int i = 0; i < library.textureCount; ++i) {
+          << library.size() << (library.size() == 1 ? " texture\n" : " textures\n");
+    for (int i = 0; i < library.size(); ++i) {
         const Texture& t = library.at(i);
         c.out << "texture " << i << ": " << t.image.width << " x " << t.image.height << ", "
-              << t.layerCount << (t.layerCount == 1 ? " layer\n" : " layers\n");
-        for (int j = 0; j < t.layerCount; ++j) {
+              << t.layerCount() << (t.layerCount() == 1 ? " layer\n" : " layers\n");
+        for (int j = 0; j < t.layerCount(); ++j) {
             c.out << "  layer " << j << ": " << describeLayer(t.layer(j)) << '\n';
         }
     }

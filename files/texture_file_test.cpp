@@ -71,7 +71,7 @@ TEST(TextureFile, FiveByteDescriptionBothWays) {
     EXPECT_EQ(cursor, 5u);
     EXPECT_EQ(t.image.width, 64);
     EXPECT_EQ(t.image.height, 128);
-    EXPECT_EQ(t.layerCount, 0);
+    EXPECT_EQ(t.layerCount(), 0);
     EXPECT_TRUE(t.layers.empty());
     EXPECT_EQ(t.image.pixels.capacity(), 0u);  // the image held before is gone, none is made
     EXPECT_EQ(encodeOf(t), bytes);
@@ -82,7 +82,7 @@ TEST(TextureFile, ElevenByteSolidColourExampleBothWays) {
     ASSERT_EQ(decodeInto(t, SolidExample), StatusOk);
     EXPECT_EQ(t.image.width, 64);
     EXPECT_EQ(t.image.height, 64);
-    ASSERT_EQ(t.layerCount, 1);
+    ASSERT_EQ(t.layerCount(), 1);
     Layer expected;
     expected.solidColor = {10, 20, 30};
     EXPECT_TRUE(t.layer(0) == expected);
@@ -196,7 +196,7 @@ TEST(TextureFile, LayerRecordOfEveryKind) {
         std::size_t cursor = 0;
         ASSERT_EQ(decodeInto(t, bytes, 1, &cursor), StatusOk) << "kind " << c.kind;
         EXPECT_EQ(cursor, bytes.size()) << "kind " << c.kind;
-        ASSERT_EQ(t.layerCount, 1);
+        ASSERT_EQ(t.layerCount(), 1);
         EXPECT_TRUE(t.layer(0) == expected) << "kind " << c.kind;
         EXPECT_EQ(encodeOf(t), bytes) << "kind " << c.kind;
     }
@@ -298,7 +298,7 @@ TEST(TextureFile, BytesAfterTheLastRecordAreIgnored) {
     EXPECT_EQ(cursor, full.size());
     EXPECT_EQ(t.image.width, 128);
     EXPECT_EQ(t.image.height, 32);
-    ASSERT_EQ(t.layerCount, 7);
+    ASSERT_EQ(t.layerCount(), 7);
     EXPECT_EQ(t.layer(2).kind, LayerKind::Text);
     EXPECT_STREQ(t.layer(2).text.textString, "abc");
     EXPECT_EQ(t.layer(5).convolution.convKernel[2], -3);
@@ -317,7 +317,7 @@ TEST(TextureFile, TwoHundredFiftyFiveLayersRoundTrip) {
     for (int i = 0; i < 255; ++i) bytes = bytes + records[i % 5];
     Texture t;
     ASSERT_EQ(decodeInto(t, bytes), StatusOk);
-    EXPECT_EQ(t.layerCount, 255);
+    EXPECT_EQ(t.layerCount(), 255);
     EXPECT_EQ(t.layers.size(), 255u);
     const Bytes again = encodeOf(t);
     EXPECT_EQ(again[4], 0xFF);
@@ -352,7 +352,7 @@ TEST(TextureFile, StackTallerThanTheCountByteIsWrittenAsItsFirst255Layers) {
     EXPECT_EQ(bytes[4], 255);
     Texture back;
     ASSERT_EQ(decodeInto(back, bytes), StatusOk);
-    ASSERT_EQ(back.layerCount, 255);
+    ASSERT_EQ(back.layerCount(), 255);
     EXPECT_TRUE(back.layer(254) == t.layer(254));
 }
 
@@ -378,7 +378,7 @@ TEST_F(TextureFileLoadTest, LoadsAFile) {
     TextureFile file(name, t);
     EXPECT_EQ(file.load(), StatusOk);
     EXPECT_EQ(file.cursor, SolidExample.size());
-    ASSERT_EQ(t.layerCount, 1);
+    ASSERT_EQ(t.layerCount(), 1);
     EXPECT_EQ(t.layer(0).solidColor.solidBlue, 30);
 }
 

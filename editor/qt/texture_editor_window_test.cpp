@@ -267,7 +267,6 @@ TEST_F(TextureEditorWindowTest, ZoomTileAndUpToThisLayerChangeWhatIsShown) {
     ASSERT_TRUE(waitForCurrentPreview());
     Texture bottom = stoneTexture();
     bottom.layers.resize(1);
-    bottom.layerCount = 1;
     EXPECT_EQ(shownPicture(), expectedPicture(bottom));
 }
 
@@ -285,10 +284,10 @@ TEST_F(TextureEditorWindowTest, LayerKeysCheckBoxesAndTheClipboard) {
     const std::vector<Layer> start = stack();
 
     QTest::keyClick(layers, Qt::Key_Delete);
-    EXPECT_EQ(w.editor().texture().layerCount, 2);
+    EXPECT_EQ(w.editor().texture().layerCount(), 2);
     QTest::keyClick(layers, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(layers, Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(w.editor().texture().layerCount, 4);
+    EXPECT_EQ(w.editor().texture().layerCount(), 4);
     EXPECT_TRUE(w.editor().texture().layer(2) == start[1]);
     QTest::keyClick(layers, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(stack(), start);
@@ -310,7 +309,6 @@ TEST_F(TextureEditorWindowTest, LayerKeysCheckBoxesAndTheClipboard) {
     ASSERT_TRUE(waitForCurrentPreview());
     Texture shown = stoneTexture();
     shown.layers.erase(shown.layers.begin() + 1);
-    shown.layerCount = 2;
     EXPECT_EQ(shownPicture(), expectedPicture(shown));
     EXPECT_EQ(w.undoStack()->undoText(), QStringLiteral("Switch off Cell noise"));
     // The list made anew (the layer above removed) still shows the switched-off layer's box.
@@ -336,7 +334,7 @@ TEST_F(TextureEditorWindowTest, LayerKeysCheckBoxesAndTheClipboard) {
     auto* otherLayers = child<QListWidget>(other, names::Layers);
     otherLayers->setFocus();
     QTest::keyClick(otherLayers, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_EQ(other.editor().texture().layerCount, 1);
+    ASSERT_EQ(other.editor().texture().layerCount(), 1);
     EXPECT_TRUE(other.editor().texture().layer(0) == start[1]);
 
     // Cut takes it out and keeps it on the clipboard.
@@ -344,7 +342,7 @@ TEST_F(TextureEditorWindowTest, LayerKeysCheckBoxesAndTheClipboard) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     layers->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);  // emboss
     QTest::keyClick(layers, Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(w.editor().texture().layerCount, 2);
+    EXPECT_EQ(w.editor().texture().layerCount(), 2);
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     QTest::keyClick(otherLayers, Qt::Key_V, Qt::ControlModifier);
@@ -363,7 +361,7 @@ TEST_F(TextureEditorWindowTest, LayerKeysCheckBoxesAndTheClipboard) {
 
     QGuiApplication::clipboard()->setText(QStringLiteral("not a layer"));
     QTest::keyClick(otherLayers, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(other.editor().texture().layerCount, 2);
+    EXPECT_EQ(other.editor().texture().layerCount(), 2);
     EXPECT_TRUE(other.statusBar()->currentMessage().startsWith(QStringLiteral("Nothing pasted")))
         << other.statusBar()->currentMessage().toStdString();
 }
@@ -389,7 +387,7 @@ TEST_F(TextureEditorWindowTest, DroppedFilesOpenOnTheWindowAndInsertOnTheList) {
         QApplication::processEvents();  // the file is read once the drop has ended
     };
     drop(child<QListWidget>(w, names::Layers)->viewport());
-    EXPECT_EQ(w.editor().texture().layerCount, 4);
+    EXPECT_EQ(w.editor().texture().layerCount(), 4);
     EXPECT_EQ(w.editor().texture().layer(3).kind, LayerKind::XorPattern);
     EXPECT_EQ(w.editor().texture().image.width, 64);
 

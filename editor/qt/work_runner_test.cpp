@@ -335,7 +335,6 @@ TEST(LibraryWindowWork, OpenLibraryOfAFifoKeepsTheWindowPaintingAndCanBeCancelle
     TextureLibrary library;
     library.append().setSize(32, 64);
     library.append().setSize(64, 32);
-    library.publishCount();
     library.regenerateAll();
     WorkingWindow w(library);
     w.host.path = fifo;
@@ -378,7 +377,6 @@ TEST(LibraryWindowWork, ACloseDuringLongWorkCancelsItAndCloses) {
     const std::string& fifo = folder.fifo;
     TextureLibrary library;
     library.append().setSize(32, 32);
-    library.publishCount();
     WorkingWindow w(library);
     w.host.path = fifo;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
@@ -523,7 +521,6 @@ void fillWithBlurs(TextureLibrary& library) {
         // Images that are not what the layers give: a cancelled regeneration keeps them.
         texture.image.pixels.assign(texture.image.byteCount(), std::uint8_t(i));
     }
-    library.publishCount();
 }
 
 TEST(LibraryWindowWork, RegenerateAllShowsTheCountAndCancelKeepsTheImages) {
