@@ -36,6 +36,7 @@
 #include "files/whole_file.h"
 #include "files/write_cost.h"
 #include "testsupport/five_layers.h"
+#include "testsupport/vector_units_limit.h"
 
 namespace kvl {
 namespace {

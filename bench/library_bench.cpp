@@ -24,6 +24,7 @@
 #include "engine/vector_units.h"
 #include "files/library_file.h"
 #include "testsupport/random_texture.h"
+#include "testsupport/vector_units_limit.h"
 
 namespace kvl {
 namespace {

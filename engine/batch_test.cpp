@@ -14,6 +14,7 @@
 #include "files/library_file.h"
 #include "testsupport/five_layers.h"
 #include "testsupport/random_texture.h"
+#include "testsupport/vector_units_limit.h"
 
 namespace kvl {
 namespace {

@@ -9,6 +9,7 @@
 #include "engine/line_blocks.h"
 #include "engine/vector_units.h"
 #include "testsupport/random_texture.h"
+#include "testsupport/vector_units_limit.h"
 
 namespace kvl {
 namespace {
