@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -107,14 +108,15 @@ TEST(TextureFile, UnknownSizeCodesReadAs256AndOddSidesWriteAs8) {
 }
 
 // One record per kind with distinct bytes, intensity 0x80 and blend 3 for generators: the
-// record's length and the field each byte lands in, and the same bytes back from encode.
+// record's length and the field each byte lands in, and the same bytes back from encode. Every
+// kind of the list with a block has its case here; those without one are the kind byte alone.
 TEST(TextureFile, LayerRecordOfEveryKind) {
     struct Case {
         int kind;
         Bytes block;                         // the bytes after kind (and intensity, blend)
         std::function<void(Layer&)> expect;  // the fields those bytes set
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {0,
          {1, 2, 3},
          [](Layer& l) {
@@ -177,6 +179,16 @@ TEST(TextureFile, LayerRecordOfEveryKind) {
         {151, {}, [](Layer&) {}},
         {255, {}, [](Layer&) {}},
     };
+    for (const LayerKindEntry& entry : LayerKinds) {
+        const int code = kindCode(entry.kind);
+        if (!entry.hasBlock) {
+            cases.push_back({code, {}, [](Layer&) {}});
+            continue;
+        }
+        EXPECT_TRUE(
+            std::any_of(cases.begin(), cases.end(), [&](const Case& c) { return c.kind == code; }))
+            << entry.name << " has a block and no case";
+    }
     for (const Case& c : cases) {
         const bool generator = c.kind < 100;
         Bytes record = {static_cast<std::uint8_t>(c.kind)};
