@@ -172,6 +172,83 @@ TEST(TextureFormatTable, TheCodesWithoutABlockAreTheRest) {
     EXPECT_EQ(readTable().blockless, ranges);
 }
 
+// The sentence after the table, "So a whole record is 6 bytes for kinds 0, 1 and 8, ...", as
+// one line of text.
+std::string recordSizeSentence() {
+    std::ifstream in(std::string(KVL_SOURCE_DIR) + "/files/texture_file.h");
+    std::string text, line;
+    bool inSentence = false;
+    while (std::getline(in, line)) {
+        const std::size_t at = line.find("So a whole record is ");
+        if (at != std::string::npos) inSentence = true;
+        if (!inSentence) continue;
+        if (text.empty()) {
+            text = line.substr(at);
+        } else {
+            text.append(" ").append(line.substr(line.find_first_not_of("/ ")));
+        }
+        const std::size_t end = text.find(". ");
+        if (end != std::string::npos) return text.substr(0, end);
+    }
+    ADD_FAILURE() << "no sentence of record sizes after the table";
+    return text;
+}
+
+// The record sizes the sentence gives by kind code ("6 bytes for kinds 0, 1 and 8"; ranges as
+// "9..99"), the size of a text record being that of its fixed fields, and the size it gives
+// "the other filters" (-1 if none).
+struct RecordSizes {
+    std::map<int, int> byCode;
+    int otherFilters = -1;
+};
+RecordSizes readRecordSizes(std::string sentence) {
+    sentence = std::regex_replace(sentence, std::regex(R"( \([^)]*when[^)]*\))"), "");
+    const std::regex size(
+        R"(\b(\d+)(?: bytes)?(?: \+ \(L-1\))? for (?:kinds? ((?:\d+(?:\.\.\d+)?)(?:(?:, | and )\d+(?:\.\.\d+)?\b(?! for| bytes| \+))*)|(the other filters)))");
+    const std::regex code(R"((\d+)(?:\.\.(\d+))?)");
+    RecordSizes sizes;
+    for (auto it = std::sregex_iterator(sentence.begin(), sentence.end(), size);
+         it != std::sregex_iterator(); ++it) {
+        const int bytes = std::stoi((*it)[1]);
+        if ((*it)[3].matched) {
+            sizes.otherFilters = bytes;
+            continue;
+        }
+        const std::string codes = (*it)[2];
+        for (auto c = std::sregex_iterator(codes.begin(), codes.end(), code);
+             c != std::sregex_iterator(); ++c) {
+            const int first = std::stoi((*c)[1]);
+            const int last = (*c)[2].matched ? std::stoi((*c)[2]) : first;
+            for (int k = first; k <= last; ++k) sizes.byCode[k] = bytes;
+        }
+    }
+    return sizes;
+}
+
+TEST(TextureFormatTable, TheRecordSizesAreThoseOfTheList) {
+    const RecordSizes sizes = readRecordSizes(recordSizeSentence());
+    std::map<int, int> expected;
+    for (const ListBlock& b : ListBlocks) {
+        expected[b.code] = (b.code < FirstFilterCode ? 3 : 1) + fixedBytes(b);
+    }
+    // The generator codes without a block: kind, intensity and blend mode.
+    for (int code = 0; code < FirstFilterCode; ++code) {
+        if (expected.count(code) == 0) expected[code] = 3;
+    }
+    EXPECT_EQ(sizes.byCode, expected);
+    EXPECT_EQ(sizes.otherFilters, 1);
+}
+
+TEST(TextureFormatTable, RecordSizesAreReadWithTheirCodes) {
+    const RecordSizes sizes = readRecordSizes(
+        "So a whole record is 6 bytes for kinds 0, 1 and 8, 11 + (L-1) for kind 7 (11 when L "
+        "is 0 or 1), 3 for kinds 9..11, 12 for kind 150 and 1 for the other filters");
+    EXPECT_EQ(
+        sizes.byCode,
+        (std::map<int, int>{{0, 6}, {1, 6}, {8, 6}, {7, 11}, {9, 3}, {10, 3}, {11, 3}, {150, 12}}));
+    EXPECT_EQ(sizes.otherFilters, 1);
+}
+
 TEST(TextureFormatTable, FieldNamesAreReadWithTheirChannels) {
     // The reading itself, on the forms the table uses.
     EXPECT_EQ(namedFields("noiseOctavesRed/Green/Blue, noiseSeedRed/Green/Blue"),
