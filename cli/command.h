@@ -2,7 +2,7 @@
 // What every `kvl` subcommand is made of and works with. A command is one row
 // {name, summary, add options, run} defined in its own file (cli/NAME_command.cpp) and listed
 // once in the table of cli/kvl_command.cpp, from which the parser, help, usage and the
-// command list are made.
+// command list are made (cli/command_table_test.cpp fails for a definition the table lacks).
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
