@@ -35,6 +35,7 @@
 #include "files/png_file.h"
 #include "files/whole_file.h"
 #include "testsupport/five_layers.h"
+#include "testsupport/vector_units_limit.h"
 
 namespace kvl {
 namespace {
@@ -172,7 +173,7 @@ void generateWithUnits(benchmark::State& state, VectorUnits units) {
             state.SkipWithError("a benchmark library could not be read");
             return;
         }
-        for (int i = 0; i < library.textureCount; ++i) textures.push_back(library.at(i));
+        for (int i = 0; i < library.size(); ++i) textures.push_back(library.at(i));
     }
     std::vector<Texture*> batch;
     for (Texture& t : textures) batch.push_back(&t);
@@ -252,7 +253,7 @@ double expectedRenderOf(const RenderCase& c) {
     TextureLibrary library;
     if (LibraryFile(c.library, library).load() != StatusOk) return -1;
     std::vector<const Texture*> textures;
-    for (int i = 0; i < library.textureCount; ++i) textures.push_back(&library.at(i));
+    for (int i = 0; i < library.size(); ++i) textures.push_back(&library.at(i));
     return expectedRenderSeconds(renderCost(textures, !c.raw), c.threads);
 }
 

@@ -22,6 +22,7 @@
 #include "engine/texture.h"
 #include "engine/vector_units.h"
 #include "testsupport/five_layers.h"
+#include "testsupport/vector_units_limit.h"
 
 namespace kvl {
 namespace {

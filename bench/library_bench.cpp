@@ -24,6 +24,7 @@
 #include "engine/vector_units.h"
 #include "files/library_file.h"
 #include "testsupport/random_texture.h"
+#include "testsupport/vector_units_limit.h"
 
 namespace kvl {
 namespace {
@@ -64,7 +65,7 @@ bool load(const std::string& path, Library& library) {
     LibraryFile file(path, loaded);
     if (file.load() != StatusOk) return false;
     library.name = path.substr(path.find_last_of('/') + 1);
-    for (int i = 0; i < loaded.textureCount; ++i) library.textures.push_back(loaded.at(i));
+    for (int i = 0; i < loaded.size(); ++i) library.textures.push_back(loaded.at(i));
     return true;
 }
 

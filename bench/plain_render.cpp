@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::vector<std::uint8_t> bytes;
-    for (int i = 0; i < library.textureCount; ++i) {
+    for (int i = 0; i < library.size(); ++i) {
         kvl::Texture& texture = library.at(i);
         kvl::reference::generate(texture);
         bytes.insert(bytes.end(), texture.image.pixels.begin(), texture.image.pixels.end());

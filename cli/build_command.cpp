@@ -55,9 +55,9 @@ int runBuild(Context& c, BuildOptions& o) {
                       (error.field.empty() ? "" : error.field + ": ") + error.message);
     }
     const bool asTexture = o.texture || (shape == TextShape::Texture && !o.library);
-    if (asTexture && library.textureCount != 1) {
+    if (asTexture && library.size() != 1) {
         return fail(c, o.input,
-                    "holds " + std::to_string(library.textureCount) +
+                    "holds " + std::to_string(library.size()) +
                         " textures; a texture description (--texture) holds one");
     }
     Bytes encoded;

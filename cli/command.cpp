@@ -55,7 +55,6 @@ bool readInput(Context& c, const std::string& path, TextureLibrary& library, Inp
         if (status == StatusOk) {
             library.clear();
             library.append() = std::move(scratch);
-            library.publishCount();
         }
     } else if (!bytes.empty() && bytes[0] == LibrarySignature) {
         kind = InputKind::Library;
@@ -77,9 +76,9 @@ bool readInput(Context& c, const std::string& path, TextureLibrary& library, Inp
 
 void warnMissingFonts(Context& c, const std::string& input, const TextureLibrary& library) {
     std::set<std::string> looked;
-    for (int i = 0; i < library.textureCount; ++i) {
+    for (int i = 0; i < library.size(); ++i) {
         const Texture& texture = library.at(i);
-        for (int j = 0; j < texture.layerCount; ++j) {
+        for (int j = 0; j < texture.layerCount(); ++j) {
             const Layer& layer = texture.layer(j);
             if (layer.kind != LayerKind::Text || layer.text.textString[0] == 0) continue;
             const std::string face = textTypeface(layer.text.textFont);

@@ -2,7 +2,7 @@
 // What every `kvl` subcommand is made of and works with. A command is one row
 // {name, summary, add options, run} defined in its own file (cli/NAME_command.cpp) and listed
 // once in the table of cli/kvl_command.cpp, from which the parser, help, usage and the
-// command list are made.
+// command list are made (cli/command_table_test.cpp fails for a definition the table lacks).
 
 #include <CLI/CLI.hpp>
 #include <cstdint>
@@ -102,8 +102,8 @@ int failOutput(Context& c, const std::string& message);
 enum class InputKind { Texture, Library };
 
 // Reads a texture description (first byte 'K') or, where `libraries` allows it, a library
-// (first byte 'L') into `library`, with textureCount published. The file is read once and its
-// bytes decoded once; `keep`, where given, receives them (also when they do not decode).
+// (first byte 'L') into `library`. The file is read once and its bytes decoded once; `keep`,
+// where given, receives them (also when they do not decode).
 bool readInput(Context& c, const std::string& path, TextureLibrary& library, InputKind& kind,
                bool libraries = true, Bytes* keep = nullptr);
 

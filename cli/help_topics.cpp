@@ -48,6 +48,12 @@ std::vector<HelpTopic> makeTopics() {
          status(ExitOk, "success") +
              status(ExitFailed, "bad input, or an output that could not be written") +
              status(ExitUsage, "a usage error or an unknown command")},
+        {"ENVIRONMENT",
+         "KVL_VECTOR_UNITS=sse2|avx2|avx512 lowers the vector units the inner loops use to that "
+         "level, for diagnosis and for checking each copy of the loops from outside; the bytes "
+         "are the same at every level, only the speed differs. It can only lower: a level the "
+         "processor lacks, or any other value, is refused with a usage error before anything "
+         "is read or written. kvl --version shows the level in use."},
         {"EXAMPLES",
          "  kvl render stone.kvt -o stone.png\n"
          "  kvl pack textures.kvl stone.kvt plasma.kvt\n"

@@ -28,13 +28,13 @@ int runInfo(Context& c, OneInput& o) {
     warnMissingFonts(c, o.input, library);
     c.out << quotedBytes(o.input) << ": "
           << (kind == InputKind::Texture ? "texture description" : "library") << ", "
-          << library.textureCount << (library.textureCount == 1 ? " texture\n" : " textures\n");
+          << library.size() << (library.size() == 1 ? " texture\n" : " textures\n");
     if (bytes.size() > LongestForEveryReader)
         c.out << "note: " << lengthNote("the file", bytes.size());
-    for (int i = 0; i < library.textureCount; ++i) {
+    for (int i = 0; i < library.size(); ++i) {
         const Texture& t = library.at(i);
         c.out << "texture " << i << ": " << t.image.width << " x " << t.image.height << ", "
-              << t.layerCount << (t.layerCount == 1 ? " layer\n" : " layers\n");
+              << t.layerCount() << (t.layerCount() == 1 ? " layer\n" : " layers\n");
         if (kind == InputKind::Library) {
             // A texture of a library, as a description of its own (Export writes it so).
             TextureFile file("", library.at(i));
@@ -43,7 +43,7 @@ int runInfo(Context& c, OneInput& o) {
                 c.out << "  note: " << lengthNote("its description", file.buffer().size());
             }
         }
-        for (int j = 0; j < t.layerCount; ++j) {
+        for (int j = 0; j < t.layerCount(); ++j) {
             c.out << "  layer " << j << ": " << describeLayer(t.layer(j)) << '\n';
         }
     }

@@ -10,6 +10,7 @@
 #include "cli/command.h"
 #include "cli/help_topics.h"
 #include "engine/text/font_lookup.h"
+#include "engine/vector_units.h"
 #include "files/texture_file.h"
 #include "generated/version.h"
 
@@ -35,7 +36,8 @@ std::string usageText(const CommandLine& line) {
 
 int versionCommand(Context& c) {
     c.out << "kvl " << ProgramVersion << " (KVT and KVL file format version "
-          << static_cast<int>(FormatVersion) << ")\n";
+          << static_cast<int>(FormatVersion) << ")\n"
+          << vectorUnitsReport() << '\n';
     return ExitOk;
 }
 

@@ -17,11 +17,11 @@
 #include "cli/kvl_run.h"
 #include "engine/pipeline.h"
 #include "engine/texture.h"
+#include "engine/vector_units.h"
 #include "files/code_text.h"
 #include "files/library_file.h"
 #include "files/text_form.h"
 #include "files/texture_file.h"
-#include "files/whole_file.h"
 #include "generated/version.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/sha256.h"
@@ -1073,8 +1073,9 @@ TEST_F(KvlCommand, CommandsNameWhatIsWrong) {
 
     const KvlRun version = kvlRun({"--version"});
     EXPECT_EQ(version.status, ExitOk);
-    EXPECT_EQ(version.out,
-              "kvl " + std::string(ProgramVersion) + " (KVT and KVL file format version 15)\n");
+    EXPECT_EQ(version.out, "kvl " + std::string(ProgramVersion) +
+                               " (KVT and KVL file format version 15)\n" + vectorUnitsReport() +
+                               "\n");
 
     const KvlRun help = kvlRun({"help"});
     EXPECT_EQ(help.status, ExitOk);

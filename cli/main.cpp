@@ -1,10 +1,13 @@
+#include <cstdlib>
 #include <iostream>
+#include <string>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
 
 #include "cli/kvl_command.h"
+#include "engine/vector_units.h"
 #include "files/whole_file.h"
 
 int main(int argc, char** argv) {
@@ -19,6 +22,14 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 64 << 20);
     mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
+    // A level lowered from outside holds for the whole run; one that cannot be had is refused
+    // before anything is read or written.
+    const std::string problem =
+        kvl::applyVectorUnitsVariable(std::getenv(kvl::VectorUnitsVariable));
+    if (!problem.empty()) {
+        std::cerr << "kvl: " << problem << '\n';
+        return kvl::ExitUsage;
+    }
     kvl::removeTemporaryFilesWhenStopped();
     return kvl::runKvl(std::vector<std::string>(argv, argv + argc), std::cout, std::cerr,
                        kvl::realSystem());

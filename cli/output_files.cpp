@@ -16,6 +16,7 @@
 #include "engine/texture.h"
 #include "files/status.h"
 #include "files/texture_file.h"
+#include "files/whole_file.h"
 
 namespace kvl {
 

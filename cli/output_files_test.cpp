@@ -12,6 +12,7 @@
 #include <map>
 #include <string>
 
+#include "files/status.h"
 #include "files/whole_file.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/processes.h"

@@ -42,7 +42,6 @@ int runPack(Context& c, PackOptions& o) {
         if (!readInput(c, input, one, kind, false)) return ExitFailed;
         library.append() = std::move(one.at(0));
     }
-    library.publishCount();
     LibraryFile file("", library);
     if (file.encode() != EncodeStatus::Ok) {
         return fail(c, o.output, encodeStatusMessage(file.encodeStatus()));

@@ -146,7 +146,7 @@ std::size_t rawBytes(const std::vector<Texture*>& textures) {
 // soon as it is generated, so that it is generated once for both.
 int renderWatched(Context& c, RenderOptions& o, TextureLibrary& library, bool folder,
                   ContactSheet* sheet) {
-    const int count = std::min(library.textureCount, library.size());
+    const int count = library.size();
     std::vector<Texture*> textures;
     for (int i = 0; i < count; ++i) textures.push_back(&library.at(i));
     const bool pictures = !o.raw;
@@ -266,7 +266,7 @@ int runRender(Context& c, RenderOptions& o) {
     if (o.output.empty()) {
         // --sheet alone: the sheet is the only output.
     } else if (folder) {
-        for (int i = 0; i < library.textureCount; ++i) {
+        for (int i = 0; i < library.size(); ++i) {
             const std::string picture = (fs::path(o.output) / pictureFileName(i)).string();
             if (!outputAllowed(c,
                                {picture, {o.input}, Guard::Descriptions, o.force, "a picture"})) {

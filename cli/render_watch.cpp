@@ -143,7 +143,7 @@ bool runWatched(int total, double expected, bool countsWritten, const RenderWatc
 
 bool generateWatched(TextureLibrary& library, const RenderWatch& watch, std::ostream& err,
                      GenerateBatch generate) {
-    const int count = std::min(library.textureCount, library.size());
+    const int count = library.size();
     std::vector<Texture*> textures;
     for (int i = 0; i < count; ++i) textures.push_back(&library.at(i));
     const std::vector<const Texture*> estimated(textures.begin(), textures.end());

@@ -82,7 +82,7 @@ bool runWatched(int total, double expectedSeconds, bool countsWritten, const Ren
 using GenerateBatch = bool (*)(std::span<Texture* const> textures, WorkControl* control,
                                int threads);
 
-// Generates the textures at positions 0 .. textureCount - 1 as regenerateAll does, under
+// Generates every texture of the library as regenerateAll does, under
 // runWatched. False when the time limit stopped the work; the images are then unspecified.
 bool generateWatched(TextureLibrary& library, const RenderWatch& watch, std::ostream& err,
                      GenerateBatch generate = generateTextures);

@@ -124,7 +124,6 @@ void writeExpensiveLibrary(const std::string& path) {
             cells.cellNoise = {0, 1, 1, 1, 1, 2, 3};
         }
     }
-    library.publishCount();
     ASSERT_TRUE(LibraryFile(path, library).save());
 }
 
@@ -142,7 +141,6 @@ TEST(RenderTimeout, StopsCleanlyAndWritesNothing) {
             texture.setSize(512, 512);
             texture.appendLayer().solidColor = {static_cast<std::uint8_t>(i), 7, 9};
         }
-        solid.publishCount();
         ASSERT_TRUE(LibraryFile(pictures, solid).save());
     }
     const struct {
@@ -255,7 +253,6 @@ TEST(RenderTimeout, ASheetAloneDrawsTheProgressLine) {
         texture.setSize(512, 512);
         texture.appendLayer().solidColor = {static_cast<std::uint8_t>(i), 7, 9};
     }
-    solid.publishCount();
     ASSERT_TRUE(LibraryFile(pictures, solid).save());
     KvlSystem terminal;
     terminal.errorIsTerminal = true;
@@ -308,7 +305,6 @@ TEST(RenderTimeout, TheProgressLineIsDrawnOnATerminalOnly) {
         SCOPED_TRACE(terminal);
         TextureLibrary library;
         for (int i = 0; i < 100; ++i) library.append();
-        library.publishCount();
         RenderWatch watch;
         watch.start -= std::chrono::milliseconds(900);  // the line is due in a moment
         watch.timeoutSeconds = 1.3;

@@ -43,13 +43,11 @@ const std::vector<RuntimeOperator>& runtimeOperators() {
 
 std::vector<RuntimeOperator> unusedRuntimeOperators(const TextureLibrary& library) {
     std::set<LayerKind> used;
-    const int count = std::clamp(library.textureCount, 0, library.size());
+    const int count = library.size();
     for (int i = 0; i < count; ++i) {
         // The layers a library file holds of the texture, as its encoder counts them.
         const Texture& texture = library.at(i);
-        const std::size_t layers =
-            std::min<std::size_t>({static_cast<std::size_t>(std::max(texture.layerCount, 0)),
-                                   texture.layers.size(), 255});
+        const std::size_t layers = std::min<std::size_t>(texture.layers.size(), 255);
         for (std::size_t j = 0; j < layers; ++j) used.insert(texture.layers[j].kind);
     }
     std::vector<RuntimeOperator> unused;

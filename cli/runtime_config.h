@@ -19,7 +19,7 @@ struct RuntimeOperator {
 // Every operator of the runtime: one for each kind of LayerKinds, in its order.
 const std::vector<RuntimeOperator>& runtimeOperators();
 
-// The operators that no layer of the textures 0 .. textureCount - 1 uses, in kind order.
+// The operators that no layer of the library's textures uses, in kind order.
 std::vector<RuntimeOperator> unusedRuntimeOperators(const TextureLibrary& library);
 
 // One line "#define KVL_NO_..." for each unused operator.

@@ -59,32 +59,26 @@ TEST(RuntimeConfig, LeavesOutWhatNoTextureUses) {
     struct Case {
         const char* what;
         std::vector<Texture> textures;
-        int textureCount;
         std::vector<std::string> unused;
     } cases[] = {
-        {"an empty library", {}, 0, all},
-        {"a texture without layers", {texture({})}, 1, all},
+        {"an empty library", {}, all},
+        {"a texture without layers", {texture({})}, all},
         {"kinds without an operator",
          {texture({static_cast<LayerKind>(42), static_cast<LayerKind>(120)})},
-         1,
          all},
         {"two textures",
          {texture({LayerKind::SolidColor, LayerKind::Blur}), texture({LayerKind::Text})},
-         2,
          without({"KVL_NO_SOLID_COLOR", "KVL_NO_BLUR", "KVL_NO_TEXT"})},
-        {"a texture past the published count",
+        {"a kind in the second texture only",
          {texture({LayerKind::Plasma}), texture({LayerKind::Polar})},
-         1,
-         without({"KVL_NO_PLASMA"})},
+         without({"KVL_NO_PLASMA", "KVL_NO_POLAR"})},
         {"the same kind twice",
          {texture({LayerKind::Convolution, LayerKind::Convolution})},
-         1,
          without({"KVL_NO_CONVOLUTION"})},
     };
     for (const Case& c : cases) {
         TextureLibrary library;
         for (const Texture& t : c.textures) library.append() = t;
-        library.textureCount = c.textureCount;
         EXPECT_EQ(macros(unusedRuntimeOperators(library)), c.unused) << c.what;
         std::string lines;
         for (const std::string& m : c.unused) lines += "#define " + m + "\n";
@@ -95,7 +89,6 @@ TEST(RuntimeConfig, LeavesOutWhatNoTextureUses) {
     TextureLibrary library;
     Texture& every = library.append();
     for (const RuntimeOperator& op : runtimeOperators()) every.appendLayer().kind = op.kind;
-    library.textureCount = 1;
     EXPECT_EQ(runtimeConfigText(library), "");
 }
 

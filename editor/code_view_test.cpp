@@ -54,9 +54,9 @@ TEST(CodeView, TogglingGivesTheSameTwoTextsAndLeavesTheLibraryAlone) {
         EXPECT_EQ(view.sizeText(), "Library size: 51");
     }
     ASSERT_EQ(library.size(), 2);
-    EXPECT_EQ(library.textureCount, 2);
-    EXPECT_EQ(library.at(0).layerCount, 40);
-    EXPECT_EQ(library.at(1).layerCount, 2);
+    EXPECT_EQ(library.size(), 2);
+    EXPECT_EQ(library.at(0).layerCount(), 40);
+    EXPECT_EQ(library.at(1).layerCount(), 2);
 }
 
 // A count byte cannot describe more than 255 textures: the view shows why instead of an
@@ -64,7 +64,6 @@ TEST(CodeView, TogglingGivesTheSameTwoTextsAndLeavesTheLibraryAlone) {
 TEST(CodeView, MoreThan255TexturesShowWhyInsteadOfAnArray) {
     TextureLibrary library;
     for (int i = 0; i < 256; ++i) library.append().setSize(32, 32);
-    library.publishCount();
     CodeView view(library);
     view.initialize();
     EXPECT_EQ(view.codeText(), MessageTooManyTexturesToShow);

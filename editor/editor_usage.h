@@ -43,6 +43,10 @@ inline constexpr EditorArgument EditorEnvironment[] = {
     {"QT_SCALE_FACTOR",
      "Scales the window and its text; a window that would not fit the screen at that scale "
      "is made smaller, its text with it."},
+    {"KVL_VECTOR_UNITS",
+     "sse2, avx2 or avx512: lowers the vector units the inner loops use to that level, for "
+     "diagnosis; the pictures are the same at every level. A level the processor lacks, or "
+     "any other value, is refused and the editor does not start."},
     {"XDG_STATE_HOME",
      "Where the recovery copies are kept: $XDG_STATE_HOME/kvl, or ~/.local/state/kvl when it "
      "is unset. While anything is unsaved, each running editor keeps a copy of it there; the "

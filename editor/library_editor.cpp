@@ -249,7 +249,7 @@ void LibraryEditor::openedFileRead(const std::shared_ptr<OpenedFile>& opened) {
     std::vector<Texture*> textures;
     if (status == StatusOk) {
         TextureLibrary& read = opened->library;
-        const int count = std::min(read.textureCount, read.size());
+        const int count = read.size();
         for (int i = 0; i < count; ++i) textures.push_back(&read.at(i));
         generateThen(OpenWorkTitle, std::move(textures), opened,
                      [this, opened] { commitOpenedLibrary(opened->library); });
@@ -533,7 +533,7 @@ void LibraryEditor::generateThen(const char* title, std::vector<Texture*> textur
 }
 
 std::vector<Texture> LibraryEditor::texturesToRegenerate() const {
-    const int count = std::min(library_.textureCount, library_.size());
+    const int count = library_.size();
     std::vector<Texture> copies;
     copies.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (int i = 0; i < count; ++i) copies.push_back(library_.at(i));
@@ -558,7 +558,7 @@ void LibraryEditor::commitOpenedLibrary(TextureLibrary& opened) {
     change("Open Library", 0, library_.size(), std::move(textures), std::move(keys));
     history_.markSaved();
     ++revision_;
-    initialize();  // publishes the count read
+    initialize();
     endLongCommand();
 }
 
@@ -676,7 +676,7 @@ void LibraryEditor::restoreRecovered(const RecoveryCopy& copy) {
     if (!copy.library.empty()) LibraryFile("", restored->library).decode(copy.library);
     std::vector<Texture*> textures;
     TextureLibrary& read = restored->library;
-    const int count = std::min(read.textureCount, read.size());
+    const int count = read.size();
     for (int i = 0; i < count; ++i) textures.push_back(&read.at(i));
     generateThen(RestoreWorkTitle, std::move(textures), restored,
                  [this, restored] { commitRestored(*restored); });
@@ -731,7 +731,6 @@ void LibraryEditor::refreshList() {
 void LibraryEditor::refreshSets() {
     setItems_.clear();
     const int size = library_.size();
-    library_.publishCount();
     for (int k = 0; 4 * k < size; ++k) {
         setItems_.push_back(formatText("Texture Set %d [%d - %d]", k, 4 * k, 4 * k + 3));
     }

@@ -205,7 +205,7 @@ class LibraryEditor : public UndoCommands<LibraryEditor> {
     // Generates the textures as long work, then runs `commit`; `owner` keeps them alive.
     void generateThen(const char* title, std::vector<Texture*> textures,
                       std::shared_ptr<void> owner, std::function<void()> commit);
-    // Copies of the textures regenerateAll would regenerate (positions 0 .. textureCount - 1).
+    // Copies of the textures regenerateAll would regenerate (every texture).
     std::vector<Texture> texturesToRegenerate() const;
     void openedFileRead(const std::shared_ptr<OpenedFile>& opened);
     void addedFilesRead(const std::shared_ptr<AddedFiles>& added);

@@ -130,7 +130,7 @@ class LibraryEditorTest : public ::testing::Test {
 
 TEST_F(LibraryEditorTest, StartsEmpty) {
     expectEmptyWindow();
-    EXPECT_EQ(library.textureCount, 0);
+    EXPECT_EQ(library.size(), 0);
     EXPECT_TRUE(host.messages.empty());
 }
 
@@ -155,7 +155,7 @@ TEST_F(LibraryEditorTest, AddingOneTextureShowsItInTheFirstPane) {
     for (int k = 1; k < 4; ++k) EXPECT_TRUE(editor.panes()[k].empty()) << k;
 
     ASSERT_EQ(library.size(), 1);
-    EXPECT_EQ(library.textureCount, 1);
+    EXPECT_EQ(library.size(), 1);
     EXPECT_EQ(library.at(0).image.id, 0);
     EXPECT_TRUE(showsSolid(library.at(0), c));
 }
@@ -276,7 +276,6 @@ TEST_F(LibraryEditorTest, DeleteRemovesTheSelectedTextureAndTheLastLeavesAnEmpty
     editor.listItemSelected(0);
     editor.deleteTexture();
     EXPECT_EQ(library.size(), 0);
-    EXPECT_EQ(library.textureCount, 0);
     expectEmptyWindow();
     EXPECT_TRUE(host.messages.empty());
 }
@@ -648,7 +647,7 @@ TEST_F(LibraryEditorTest, OpeningReplacesABiggerLibraryAndRegeneratesIt) {
     EXPECT_TRUE(host.messages.empty());
 
     ASSERT_EQ(library.size(), 6);
-    EXPECT_EQ(library.textureCount, 6);
+    EXPECT_EQ(library.size(), 6);
     for (int i = 0; i < 6; ++i) EXPECT_TRUE(showsSolid(library.at(i), colours[i])) << i;
     EXPECT_EQ(editor.countText(), "6");
     EXPECT_EQ(editor.setItems(),
@@ -708,7 +707,7 @@ TEST_F(LibraryEditorTest, FailedOpenKeepsTheLibraryThenRegeneratesAndRefreshes) 
             EXPECT_TRUE(host.messages.empty());
         }
         EXPECT_EQ(order(), (std::vector<int>{0, 1, 2, 3, 4}));
-        EXPECT_EQ(library.textureCount, 5);
+        EXPECT_EQ(library.size(), 5);
         EXPECT_TRUE(showsSolid(library.at(4), colour(4)));  // regenerated
         EXPECT_EQ(editor.selectedSet(), 1);
         EXPECT_EQ(editor.selectionMark(), -1);
@@ -770,7 +769,7 @@ class LongWorkTest : public LibraryEditorTest {
 
     void expectFiveUnchanged() {
         EXPECT_EQ(order(), (std::vector<int>{0, 1, 2, 3, 4}));
-        EXPECT_EQ(library.textureCount, 5);
+        EXPECT_EQ(library.size(), 5);
         EXPECT_FALSE(showsSolid(library.at(4), colour(4)));  // not regenerated
         for (int i = 0; i < 4; ++i) EXPECT_TRUE(showsSolid(library.at(i), colour(i))) << i;
         EXPECT_EQ(editor.selectedSet(), 0);
@@ -1028,7 +1027,6 @@ TEST_F(LongWorkTest, OpenedAndRegeneratedImagesAreThoseOfGenerate) {
     Rng rng(29);
     TextureLibrary written;
     for (int i = 0; i < 10; ++i) written.append() = randomTexture(rng, 6, 3);
-    written.publishCount();
     const std::string path = folder.file("random.KVL");
     ASSERT_TRUE(LibraryFile(path, written).save());
     std::vector<Texture> expected;
@@ -1048,7 +1046,7 @@ TEST_F(LongWorkTest, OpenedAndRegeneratedImagesAreThoseOfGenerate) {
     host.scriptSaveChoice(SaveChoice::Discard);  // the textures added are in no file
     editor.openLibrary();
     expectGenerated();
-    EXPECT_EQ(library.textureCount, 10);
+    EXPECT_EQ(library.size(), 10);
 
     for (int i : {0, 9}) {
         library.at(i).image.pixels.assign(library.at(i).image.pixels.size(), 0x5A);
@@ -1177,7 +1175,6 @@ TEST_F(LibraryEditorTest, EveryLibraryCommandUndoesAndRedoes) {
         for (int i = 0; i < library.size(); ++i) {
             EXPECT_TRUE(showsSolid(library.at(i), colour(c.after[std::size_t(i)]))) << i;
         }
-        EXPECT_EQ(library.textureCount, library.size());
     }
 }
 
@@ -1484,7 +1481,7 @@ TEST_F(LibraryEditorTest, NewAndEditOpenTextureEditorsOnCopies) {
     ASSERT_EQ(host.editorWindows.size(), 2u);
     EXPECT_EQ(host.editorWindows[0].library, &editor);
     EXPECT_EQ(host.editorWindows[0].origin, 0u);
-    EXPECT_EQ(host.editorWindows[0].texture.layerCount, 0);
+    EXPECT_EQ(host.editorWindows[0].texture.layerCount(), 0);
     EXPECT_EQ(host.editorWindows[0].texture.image.width, 256);
     EXPECT_EQ(host.editorWindows[1].origin, editor.keyAt(1));
     expectSameDescription(host.editorWindows[1].texture, library.at(1));

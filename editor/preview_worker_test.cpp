@@ -94,7 +94,6 @@ TEST(PreviewWorker, ImagesOfAChangingStackAreTheEngines) {
     for (int change = 0; change < 8; ++change) {
         Texture texture = stack;
         if (change % 4 == 3) texture.layers.resize(2);
-        texture.layerCount = static_cast<std::int32_t>(texture.layers.size());
         PreviewRequest request;
         request.id = static_cast<std::uint64_t>(change + 1);
         request.texture = texture;

@@ -24,7 +24,6 @@ inline Texture generatedCopy(const Texture& description) {
     Texture t;
     t.setSize(description.image.width, description.image.height);
     t.layers = description.layers;
-    t.layerCount = description.layerCount;
     generate(t);
     return t;
 }

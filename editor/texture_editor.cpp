@@ -240,9 +240,8 @@ TextureEditor::TextureEditor(EditorHost& host, LibraryEditor* library, const Tex
     : host_(host), library_(library), origin_(origin), fileName_(std::move(fileName)) {
     texture_.setSize(texture.image.width, texture.image.height);
     texture_.layers = texture.layers;
-    texture_.layerCount = static_cast<std::int32_t>(texture_.layers.size());
     off_.assign(texture_.layers.size(), 0);
-    selected_ = texture_.layerCount - 1;
+    selected_ = texture_.layerCount() - 1;
     if (library_ != nullptr) library_->attachTextureEditor(this);
 }
 
@@ -298,7 +297,6 @@ std::size_t TextureEditor::selectedLayerBytes() const {
     if (selected_ < 0) return 0;
     Texture one;
     one.layers.push_back(texture_.layer(selected_));
-    one.layerCount = 1;
     TextureFile file("", one);
     file.encode();
     return file.cursor - 5;
@@ -330,7 +328,7 @@ std::string TextureEditor::statusText() const {
 
 std::vector<std::string> TextureEditor::layerRows() const {
     std::vector<std::string> rows;
-    for (int i = texture_.layerCount - 1; i >= 0; --i) {
+    for (int i = texture_.layerCount() - 1; i >= 0; --i) {
         const Layer& layer = texture_.layer(i);
         std::string row = kindTitle(layer.kind);
         if (!isFilter(layer.kind)) {
@@ -345,7 +343,7 @@ std::vector<std::string> TextureEditor::layerRows() const {
 }
 
 bool TextureEditor::layerOn(int layer) const {
-    return layer >= 0 && layer < texture_.layerCount && off_[std::size_t(layer)] == 0;
+    return layer >= 0 && layer < texture_.layerCount() && off_[std::size_t(layer)] == 0;
 }
 
 int TextureEditor::layersOff() const {
@@ -353,7 +351,7 @@ int TextureEditor::layersOff() const {
 }
 
 void TextureEditor::setLayerOn(int layer, bool on) {
-    if (layer < 0 || layer >= texture_.layerCount) return;
+    if (layer < 0 || layer >= texture_.layerCount()) return;
     endMerge();
     const std::string label =
         std::string(on ? "Switch on " : "Switch off ") + kindTitle(texture_.layer(layer).kind);
@@ -361,15 +359,15 @@ void TextureEditor::setLayerOn(int layer, bool on) {
 }
 
 int TextureEditor::rowOfLayer(int layer) const {
-    return layer < 0 || layer >= texture_.layerCount ? -1 : texture_.layerCount - 1 - layer;
+    return layer < 0 || layer >= texture_.layerCount() ? -1 : texture_.layerCount() - 1 - layer;
 }
 
 int TextureEditor::layerOfRow(int row) const {
-    return row < 0 || row >= texture_.layerCount ? -1 : texture_.layerCount - 1 - row;
+    return row < 0 || row >= texture_.layerCount() ? -1 : texture_.layerCount() - 1 - row;
 }
 
 void TextureEditor::selectLayer(int layer) {
-    if (layer < 0 || layer >= texture_.layerCount) return;
+    if (layer < 0 || layer >= texture_.layerCount()) return;
     endMerge();
     selected_ = layer;
     selection_ = {layer};
@@ -379,10 +377,10 @@ void TextureEditor::selectLayer(int layer) {
 }
 
 void TextureEditor::selectLayers(const std::vector<int>& layers, int current) {
-    if (current < 0 || current >= texture_.layerCount) return;
+    if (current < 0 || current >= texture_.layerCount()) return;
     selectLayer(current);
     for (int layer : layers) {
-        if (layer >= 0 && layer < texture_.layerCount) selection_.push_back(layer);
+        if (layer >= 0 && layer < texture_.layerCount()) selection_.push_back(layer);
     }
     std::sort(selection_.begin(), selection_.end());
     selection_.erase(std::unique(selection_.begin(), selection_.end()), selection_.end());
@@ -393,7 +391,7 @@ std::vector<int> TextureEditor::selectedLayers() const {
     return selection_.empty() ? std::vector<int>{selected_} : selection_;
 }
 
-bool TextureEditor::canAddLayer() const { return texture_.layerCount < MaxLayers; }
+bool TextureEditor::canAddLayer() const { return texture_.layerCount() < MaxLayers; }
 
 void TextureEditor::addLayer(LayerKind kind) {
     insertLayers({newLayer(kind)}, "Add " + kindTitle(kind));
@@ -434,7 +432,7 @@ void TextureEditor::duplicateLayer() {
 
 void TextureEditor::insertLayers(const std::vector<Layer>& layers, const std::string& label) {
     if (layers.empty()) return;
-    if (texture_.layerCount + static_cast<int>(layers.size()) > MaxLayers) {
+    if (texture_.layerCount() + static_cast<int>(layers.size()) > MaxLayers) {
         host_.showMessage(TooManyLayers, Caption, MessageIcon::Warning, true);
         return;
     }
@@ -452,7 +450,6 @@ std::string TextureEditor::copyText() const {
     Texture copy;
     copy.setSize(texture_.image.width, texture_.image.height);
     for (int layer : selectedLayers()) copy.layers.push_back(texture_.layer(layer));
-    copy.layerCount = static_cast<std::int32_t>(copy.layers.size());
     return textureText(copy);
 }
 
@@ -478,7 +475,7 @@ std::string TextureEditor::pastingText(const std::string& text) {
         layers.insert(layers.end(), texture.layers.begin(), texture.layers.end());
     }
     if (layers.empty()) return "Nothing pasted: the text holds no layers.";
-    if (texture_.layerCount + static_cast<int>(layers.size()) > MaxLayers) return TooManyLayers;
+    if (texture_.layerCount() + static_cast<int>(layers.size()) > MaxLayers) return TooManyLayers;
     insertLayers(layers, layers.size() == 1 ? "Paste " + kindTitle(layers.front().kind)
                                             : formatText("Paste %d layers", int(layers.size())));
     return {};
@@ -544,7 +541,7 @@ void TextureEditor::varyAllSeeds() {
 }
 
 void TextureEditor::moveLayerUp() {
-    if (selected_ < 0 || selected_ + 1 >= texture_.layerCount) return;
+    if (selected_ < 0 || selected_ + 1 >= texture_.layerCount()) return;
     moveLayer(selected_, selected_ + 1);
 }
 
@@ -554,7 +551,7 @@ void TextureEditor::moveLayerDown() {
 }
 
 void TextureEditor::moveLayer(int from, int to) {
-    const int count = texture_.layerCount;
+    const int count = texture_.layerCount();
     if (from < 0 || from >= count || to < 0 || to >= count || from == to) return;
     const char* direction = to > from ? " up" : " down";
     record("Move " + kindTitle(texture_.layer(from).kind) + direction, {}, [&] {
@@ -776,9 +773,8 @@ void TextureEditor::restore(const Description& description, int selected) {
     texture_.layers = description.layers;
     off_ = description.off;
     off_.resize(texture_.layers.size(), 0);
-    texture_.layerCount = static_cast<std::int32_t>(texture_.layers.size());
-    selected_ = std::clamp(selected, -1, texture_.layerCount - 1);
-    if (selected_ < 0 && texture_.layerCount > 0) selected_ = texture_.layerCount - 1;
+    selected_ = std::clamp(selected, -1, texture_.layerCount() - 1);
+    if (selected_ < 0 && texture_.layerCount() > 0) selected_ = texture_.layerCount() - 1;
     selection_.clear();
     textMessage_.clear();
     ++revision_;
@@ -794,7 +790,6 @@ void TextureEditor::record(const std::string& label, const std::string& mergeKey
     if (texture_.layers.size() != before.layers.size() || selected_ != selectedBefore) {
         selection_.clear();
     }
-    texture_.layerCount = static_cast<std::int32_t>(texture_.layers.size());
     Description after = describe();
     followLinks();
     if (after == before) return;
@@ -827,7 +822,7 @@ void TextureEditor::markKept() {
 // ---- the preview
 
 int TextureEditor::effectiveLayerCount() const {
-    return upToSelected_ && selected_ >= 0 ? selected_ + 1 : texture_.layerCount;
+    return upToSelected_ && selected_ >= 0 ? selected_ + 1 : texture_.layerCount();
 }
 
 std::optional<PreviewRequest> TextureEditor::takePreviewRequest() {
@@ -840,7 +835,7 @@ std::optional<PreviewRequest> TextureEditor::takePreviewRequest() {
     PreviewRequest request;
     request.id = ++nextRequest_;
     request.revision = revision_;
-    request.fullStack = now.layers == texture_.layerCount;
+    request.fullStack = now.layers == texture_.layerCount();
     request.texture = stackCopy(now.layers, true);
     EncodeStatus status = EncodeStatus::Ok;
     if (library_ != nullptr) {
@@ -933,12 +928,11 @@ Texture TextureEditor::stackCopy(int layers, bool leaveOut) const {
     for (int i = 0; i < layers; ++i) {
         if (!leaveOut || off_[std::size_t(i)] == 0) copy.layers.push_back(texture_.layer(i));
     }
-    copy.layerCount = static_cast<std::int32_t>(copy.layers.size());
     return copy;
 }
 
 Texture TextureEditor::generatedCopy(bool leaveOut) const {
-    Texture copy = stackCopy(texture_.layerCount, leaveOut);
+    Texture copy = stackCopy(texture_.layerCount(), leaveOut);
     // The picture shown leaves the switched-off layers out.
     const bool asShown = leaveOut || layersOff() == 0;
     if (asShown && shownId_ != 0 && shownFull_ && shownRevision_ == revision_) {
@@ -1119,7 +1113,7 @@ std::optional<WriteStatus> TextureEditor::writeAsWork(const char* title,
 bool TextureEditor::writeKvt(const std::string& path) {
     const std::optional<bool> leaveOut = leaveOutSwitchedOff();
     if (!leaveOut) return false;
-    auto copy = std::make_shared<Texture>(stackCopy(texture_.layerCount, *leaveOut));
+    auto copy = std::make_shared<Texture>(stackCopy(texture_.layerCount(), *leaveOut));
     const std::optional<WriteStatus> status = writeAsWork(SaveWorkTitle, copy, false, path, false);
     if (!status || !reportWrite(host_, *status, CaptionWriteKvt, true)) return false;
     tellOfLongFile(host_, path, kvtFileLength(*copy), "KVT", SaveWorkTitle, true);
@@ -1148,7 +1142,7 @@ void TextureEditor::exportPng() {
     const std::optional<bool> asked = leaveOutSwitchedOff();
     if (!asked) return;
     const bool leaveOut = *asked;
-    auto copy = std::make_shared<Texture>(stackCopy(texture_.layerCount, leaveOut));
+    auto copy = std::make_shared<Texture>(stackCopy(texture_.layerCount(), leaveOut));
     // The preview leaves switched-off layers out: it shows the picture only of such a copy.
     const bool shown = shownId_ != 0 && shownFull_ && shownRevision_ == revision_ &&
                        (leaveOut || layersOff() == 0);

@@ -200,7 +200,7 @@ TEST_F(TextureEditorTest, EveryLayerOperationUndoesAndRedoes) {
         e.selectLayer(c.select);
         c.operation(e);
         EXPECT_EQ(kinds(e.texture()), c.after);
-        EXPECT_EQ(e.texture().layerCount, static_cast<int>(c.after.size()));
+        EXPECT_EQ(e.texture().layerCount(), static_cast<int>(c.after.size()));
         EXPECT_EQ(e.selectedLayer(), c.selectedAfter);
         ASSERT_EQ(e.stepCount(), 1u);
         EXPECT_EQ(e.stepLabel(0), c.label);
@@ -260,7 +260,7 @@ TEST_F(TextureEditorTest, AStackHoldsAtMost255Layers) {
     EXPECT_FALSE(e.canAddLayer());
     e.addLayer(LayerKind::Blur);
     e.duplicateLayer();
-    EXPECT_EQ(e.texture().layerCount, MaxLayers);
+    EXPECT_EQ(e.texture().layerCount(), MaxLayers);
     ASSERT_EQ(host.messages.size(), 2u);
     EXPECT_EQ(host.messages[0].text, "A texture holds at most 255 layers.");
     EXPECT_EQ(host.messages[0].icon, MessageIcon::Warning);
@@ -559,17 +559,17 @@ TEST_F(TextureEditorTest, CopiedLayersPasteExactlyIntoAnotherEditor) {
     source = decoded(kvtBytes(source));  // what a file holds: the text holds the same
     TextureEditor& from = open(source);
     TextureEditor to(host, &libraryEditor, Texture{});
-    for (int i = 0; i < source.layerCount; ++i) {
+    for (int i = 0; i < source.layerCount(); ++i) {
         from.selectLayer(i);
         const std::string copied = from.copyText();
         EXPECT_NE(copied.find("\"layers\""), std::string::npos);
         EXPECT_EQ(to.pasteText(copied), "") << copied;
     }
-    ASSERT_EQ(to.texture().layerCount, source.layerCount);
-    for (int i = 0; i < source.layerCount; ++i) {
+    ASSERT_EQ(to.texture().layerCount(), source.layerCount());
+    for (int i = 0; i < source.layerCount(); ++i) {
         EXPECT_TRUE(to.texture().layer(i) == source.layer(i)) << "layer " << i;
     }
-    EXPECT_EQ(to.stepCount(), std::size_t(source.layerCount));
+    EXPECT_EQ(to.stepCount(), std::size_t(source.layerCount()));
     EXPECT_EQ(to.texture().image.width, 256);  // a paste brings layers, not a size
 
     // Several layers selected: copied bottom first, cut as one step.
@@ -578,14 +578,14 @@ TEST_F(TextureEditorTest, CopiedLayersPasteExactlyIntoAnotherEditor) {
     EXPECT_EQ(from.selectedLayer(), 5);
     const std::string three = from.copyText();
     from.cutLayer();
-    EXPECT_EQ(from.texture().layerCount, source.layerCount - 3);
+    EXPECT_EQ(from.texture().layerCount(), source.layerCount() - 3);
     EXPECT_EQ(from.stepLabel(from.stepCount() - 1), "Cut 3 layers");
     EXPECT_EQ(from.selectedLayers(), std::vector<int>{0});
     from.undo();
     expectSameDescription(from.texture(), source);
     TextureEditor third(host, &libraryEditor, Texture{});
     EXPECT_EQ(third.pasteText(three), "");
-    ASSERT_EQ(third.texture().layerCount, 3);
+    ASSERT_EQ(third.texture().layerCount(), 3);
     EXPECT_TRUE(third.texture().layer(0) == source.layer(0));
     EXPECT_TRUE(third.texture().layer(1) == source.layer(3));
     EXPECT_TRUE(third.texture().layer(2) == source.layer(5));
@@ -748,7 +748,7 @@ TEST_F(TextureEditorTest, DroppedFilesOpenOrInsertTheirLayers) {
     EXPECT_EQ(e.stepLabel(0), "Insert wide.json");
     EXPECT_EQ(e.texture().image.width, 64);  // inserting keeps the size
     e.insertFile(kvt);
-    EXPECT_EQ(e.texture().layerCount, 7);
+    EXPECT_EQ(e.texture().layerCount(), 7);
     ASSERT_EQ(host.works.size(), 2u);
     EXPECT_EQ(host.works[0].title, "Insert Layers");
 
@@ -775,12 +775,12 @@ TEST_F(TextureEditorTest, DroppedFilesOpenOrInsertTheirLayers) {
     host.scriptWork(WorkAnswer::Hold);
     e.insertFile(kvt);
     EXPECT_TRUE(e.reading());
-    EXPECT_EQ(e.texture().layerCount, 2);
+    EXPECT_EQ(e.texture().layerCount(), 2);
     int changed = 0;
     e.setChangeListener([&] { ++changed; });
     host.finishHeldWork(WorkAnswer::Complete);
     EXPECT_FALSE(e.reading());
-    EXPECT_EQ(e.texture().layerCount, 4);
+    EXPECT_EQ(e.texture().layerCount(), 4);
     EXPECT_EQ(changed, 1);
 }
 
@@ -826,7 +826,7 @@ TEST_F(TextureEditorTest, NewSeedsChangeOnlySeedsWithinTheirRangesInOneStep) {
         e.varyAllSeeds();
         ASSERT_EQ(e.stepCount(), steps + 1);
         EXPECT_EQ(e.stepLabel(steps), "New seeds for every layer");
-        for (int i = 0; i < t.layerCount; ++i) {
+        for (int i = 0; i < t.layerCount(); ++i) {
             const Layer& was = before.layer(i);
             const Layer& now = e.texture().layer(i);
             EXPECT_EQ(was.kind, now.kind);
@@ -850,20 +850,20 @@ TEST_F(TextureEditorTest, NewSeedsChangeOnlySeedsWithinTheirRangesInOneStep) {
                 EXPECT_LE(nowValues[f].second, meaning ? meaning->maximum : 255) << name;
             }
         }
-        const CellNoiseParams& cells = e.texture().layer(t.layerCount - 1).cellNoise;
+        const CellNoiseParams& cells = e.texture().layer(t.layerCount() - 1).cellNoise;
         EXPECT_EQ(cells.cellSeedRed, cells.cellSeedGreen);
         EXPECT_EQ(cells.cellSeedRed, cells.cellSeedBlue);
     }
     EXPECT_GT(seeds, 0);
 
-    e.selectLayer(t.layerCount - 1);
+    e.selectLayer(t.layerCount() - 1);
     const Texture before = e.texture();
     e.varySeeds();
     EXPECT_EQ(e.stepLabel(e.stepCount() - 1), "New seeds for Cell noise");
-    for (int i = 0; i + 1 < t.layerCount; ++i) {
+    for (int i = 0; i + 1 < t.layerCount(); ++i) {
         EXPECT_TRUE(e.texture().layer(i) == before.layer(i)) << i;
     }
-    EXPECT_FALSE(e.texture().layer(t.layerCount - 1) == before.layer(t.layerCount - 1));
+    EXPECT_FALSE(e.texture().layer(t.layerCount() - 1) == before.layer(t.layerCount() - 1));
     e.undo();
     expectSameDescription(e.texture(), before);
 }
@@ -1231,7 +1231,7 @@ TEST_F(LibraryTextureEditorTest, AddAndApplyAskAboutSwitchedOffLayers) {
     host.scriptYesNo(false);
     e.addToLibrary();
     ASSERT_EQ(library.size(), 4);
-    EXPECT_EQ(library.at(3).layerCount, 2);
+    EXPECT_EQ(library.at(3).layerCount(), 2);
     host.scriptYesNo(true);
     e.applyToLibrary();
     EXPECT_EQ(host.questions.size(), 2u);
@@ -1259,14 +1259,14 @@ TEST_F(LibraryTextureEditorTest, AddAndApplyWaitWhileTheLibraryIsBusy) {
     EXPECT_EQ(host.messages[0].caption, "Apply to Library");
     EXPECT_EQ(host.messages[1].caption, "Add to Library");
     EXPECT_EQ(library.size(), 3);
-    EXPECT_EQ(library.at(0).layerCount, 1);
+    EXPECT_EQ(library.at(0).layerCount(), 1);
     EXPECT_TRUE(e.modified());
 
     host.finishHeldWork(WorkAnswer::Complete);
     EXPECT_EQ(changes, 2);  // and that it ended
     ASSERT_TRUE(e.canApply());
     e.applyToLibrary();
-    EXPECT_EQ(library.at(0).layerCount, 2);
+    EXPECT_EQ(library.at(0).layerCount(), 2);
     EXPECT_FALSE(e.modified());
     libraryEditor.unsubscribe(subscription);
 }
@@ -1278,7 +1278,6 @@ TEST_F(LibraryTextureEditorTest, TheLibrarySizeCountsTheEditedTextureInItsPlace)
     ASSERT_TRUE(request);
     TextureLibrary expected;
     for (int i = 0; i < 3; ++i) expected.append() = i == 1 ? e.texture() : library.at(i);
-    expected.publishCount();
     LibraryFile file("", expected);
     ASSERT_EQ(file.encode(), EncodeStatus::Ok);
     EXPECT_EQ(request->libraryBytes, file.buffer());
@@ -1336,7 +1335,7 @@ TEST_F(TextureEditorTest, SavingADescriptionBeyondTheBaseFormatsReachTellsTheUse
         const Bytes written = readBytes(folder.file(name));
         Texture back;
         EXPECT_EQ(TextureFile(folder.file(name), back).load(), StatusOk);
-        EXPECT_EQ(back.layerCount, layers);
+        EXPECT_EQ(back.layerCount(), layers);
         ASSERT_EQ(written.size() > BaseFormatReach, layers == 255);
         if (layers == 1) {
             EXPECT_TRUE(host.messages.empty());
@@ -1385,7 +1384,7 @@ TEST_F(LibraryTextureEditorTest, TheLeaveOutQuestionCancelsItsCommand) {
         EXPECT_FALSE(std::filesystem::exists(folder.file("cancelled.kvt")));
         EXPECT_FALSE(std::filesystem::exists(folder.file("cancelled.png")));
         EXPECT_EQ(library.size(), 3);
-        EXPECT_EQ(library.at(0).layerCount, 1);
+        EXPECT_EQ(library.at(0).layerCount(), 1);
         EXPECT_TRUE(e.modified());
         EXPECT_TRUE(host.works.empty());
         EXPECT_TRUE(host.messages.empty());
@@ -1528,7 +1527,7 @@ TEST_F(TextureEditorTest, TheNoticeSaysWhatDidNotHappenUntilTheNextChange) {
     EXPECT_EQ(why.rfind("Nothing pasted: ", 0), 0u);
     EXPECT_EQ(e.pasteText(e.copyText()), "");
     EXPECT_EQ(e.notice(), "");  // the later paste succeeded
-    EXPECT_EQ(e.texture().layerCount, 2);
+    EXPECT_EQ(e.texture().layerCount(), 2);
 
     const std::size_t steps = e.stepCount();
     e.varySeeds();

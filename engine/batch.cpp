@@ -238,10 +238,16 @@ double cellChannelCost(int side, bool euclidean) {
            partVector;
 }
 
+#define KVL_NO_GENERATOR_CASE(...)
+#define KVL_FILTER_CASE(kind, ...) \
+    case LayerKind::kind:          \
+        return fixed;
 // A generator of the list.
 double generatorCost(const Layer& layer, double pixels) {
     const double fixed = kindCost(layer.kind);
     switch (layer.kind) {
+        // Never here: a filter's cost is filterCost's.
+        KVL_LAYER_KINDS(KVL_NO_GENERATOR_CASE, KVL_FILTER_CASE, KVL_FILTER_CASE)
         case LayerKind::HashNoise: {
             const HashNoiseParams& b = layer.hashNoise;
             const int steps[3] = {b.hashStepRed, b.hashStepGreen, b.hashStepBlue};
@@ -281,10 +287,19 @@ double generatorCost(const Layer& layer, double pixels) {
         }
         case LayerKind::Text:
             return fixed + cost::kTextLayer / pixels;
-        default:
-            return fixed;  // the same work whatever the parameters
+        // The same work whatever the parameters. A new generator is a compiler error here
+        // until its cost is decided.
+        case LayerKind::SolidColor:
+        case LayerKind::Plasma:
+        case LayerKind::RadialGlow:
+        case LayerKind::CosineBands:
+        case LayerKind::XorPattern:
+            return fixed;
     }
+    return fixed;
 }
+#undef KVL_NO_GENERATOR_CASE
+#undef KVL_FILTER_CASE
 
 double blendCost(const Layer& layer) {
     double ns = layer.intensity == 255 ? 0.0 : cost::kIntensity;
@@ -300,9 +315,10 @@ double zeroLayerCost(BlendMode mode) {
             return 0;
         case ZeroLayerBlend::OneValue:
             return cost::kZeroFill;
-        default:
+        case ZeroLayerBlend::PerByte:
             return cost::kZeroTable;
     }
+    return cost::kZeroTable;
 }
 
 double layerCost(const Layer& layer, double pixels) {

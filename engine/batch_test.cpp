@@ -14,6 +14,7 @@
 #include "files/library_file.h"
 #include "testsupport/five_layers.h"
 #include "testsupport/random_texture.h"
+#include "testsupport/vector_units_limit.h"
 
 namespace kvl {
 namespace {
@@ -252,7 +253,7 @@ TEST(EstimateSeconds, WithinAFactorOfTwoOfRecordedTimes) {
     LibraryFile file(KVL_TESTDATA_DIR "/large.kvl", large);
     ASSERT_EQ(file.load(), StatusOk);
     std::vector<const Texture*> batch;
-    for (int i = 0; i < large.textureCount; ++i) batch.push_back(&large.at(i));
+    for (int i = 0; i < large.size(); ++i) batch.push_back(&large.at(i));
     const double largeSeconds = 0.113;  // large.kvl, 128 textures
     EXPECT_GT(estimateSeconds(batch), largeSeconds / 2);
     EXPECT_LT(estimateSeconds(batch), largeSeconds * 2);

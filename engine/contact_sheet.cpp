@@ -145,7 +145,7 @@ bool ContactSheet::draw(int index, const ImageBuffer& image) {
 
 std::vector<std::pair<int, int>> textureSizes(const TextureLibrary& library) {
     std::vector<std::pair<int, int>> sizes;
-    for (int i = 0; i < library.textureCount; ++i) {
+    for (int i = 0; i < library.size(); ++i) {
         sizes.emplace_back(library.at(i).image.width, library.at(i).image.height);
     }
     return sizes;
@@ -154,7 +154,7 @@ std::vector<std::pair<int, int>> textureSizes(const TextureLibrary& library) {
 bool composeContactSheet(const TextureLibrary& library, ImageBuffer& sheet) {
     ContactSheet made(textureSizes(library));
     if (made.image().pixels.empty()) return false;
-    for (int i = 0; i < library.textureCount; ++i) {
+    for (int i = 0; i < library.size(); ++i) {
         if (!made.draw(i, library.at(i).image)) return false;
     }
     sheet = made.takeImage();

@@ -84,11 +84,11 @@ class ContactSheet {
     ImageBuffer image_;
 };
 
-// The sizes (width, height) of the library's textures 0 .. textureCount - 1, as a sheet of
+// The sizes (width, height) of the library's textures, as a sheet of
 // them is laid out.
 std::vector<std::pair<int, int>> textureSizes(const TextureLibrary& library);
 
-// The sheet of the library's textures 0 .. textureCount - 1, which must all be generated.
+// The sheet of the library's textures, which must all be generated.
 // False, with `sheet` untouched, when there is no texture or one has no image.
 bool composeContactSheet(const TextureLibrary& library, ImageBuffer& sheet);
 

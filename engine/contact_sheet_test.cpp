@@ -86,7 +86,6 @@ TEST(ContactSheet, EveryTextureInItsCellOverItsIndex) {
         library.append() = solid(p.width, p.height, p.colour);
         sizes.emplace_back(p.width, p.height);
     }
-    library.publishCount();
 
     ImageBuffer sheet;
     ASSERT_TRUE(composeContactSheet(library, sheet));
@@ -150,11 +149,9 @@ TEST(ContactSheet, RefusesAnEmptyLibraryAndImagesNotGeneratedOrOfAnotherSize) {
     ImageBuffer sheet;
     sheet.pixels = {1, 2, 3};
     TextureLibrary library;
-    library.publishCount();
     EXPECT_FALSE(composeContactSheet(library, sheet));
     library.append() = solid(32, 32, Red);
     library.append();  // never generated
-    library.publishCount();
     EXPECT_FALSE(composeContactSheet(library, sheet));
     EXPECT_EQ(sheet.pixels, std::vector<std::uint8_t>({1, 2, 3}));
 

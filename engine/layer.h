@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "engine/kind_list.h"
 
@@ -118,6 +119,21 @@ constexpr const BlendModeEntry* blendModeEntry(BlendMode mode) {
     }
     return nullptr;
 }
+// True for a blend mode of the list; a code outside it (any byte may be read) blends to 0.
+// Switches over the modes have no default, so that a mode left out is a compiler error; they
+// test this first.
+constexpr bool isNamedBlendMode(BlendMode mode) {
+    return static_cast<std::size_t>(mode) < std::size(BlendModes);
+}
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < std::size(BlendModes); ++i) {
+            if (static_cast<std::size_t>(BlendModes[i].mode) != i) return false;
+        }
+        return true;
+    }(),
+    "BlendModes lists every mode in code order, without gaps");
+
 // A blend mode's name (the JSON text's) and label (the texture editor's), or nullptr for a code
 // outside the list.
 constexpr const char* blendModeName(BlendMode mode) {

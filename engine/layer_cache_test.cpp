@@ -121,7 +121,6 @@ Texture randomRequest(Rng& rng, const Texture& stack, std::string& what) {
             what = "whole stack";
             break;
     }
-    request.layerCount = static_cast<std::int32_t>(request.layers.size());
     return request;
 }
 

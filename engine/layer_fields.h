@@ -64,13 +64,14 @@ inline constexpr std::span<const char* const> NoNames = {};
         auto& b = layer.block;                          \
         return true KVL_FIELDS_##kind(KVL_VISIT_FIELD); \
     }
+#define KVL_VISIT_NO_BLOCK(kind, ...) \
+    case LayerKind::kind:             \
+        return true;
 template <typename LayerT, typename Visitor>
 bool visitBlockFields(LayerT& layer, Visitor& v) {
-    switch (layer.kind) {
-        KVL_LAYER_KINDS(KVL_VISIT_BLOCK, KVL_IGNORE_KIND, KVL_VISIT_BLOCK)
-        default:
-            return true;  // kinds 9..99 and the other filters carry no block
-    }
+    if (!isNamedKind(layer.kind)) return true;  // kinds 9..99 and the other filters: no block
+    switch (layer.kind) { KVL_LAYER_KINDS(KVL_VISIT_BLOCK, KVL_VISIT_NO_BLOCK, KVL_VISIT_BLOCK) }
+    return true;
 }
 #undef KVL_VISIT_FIELD
 #undef KVL_VISIT_field
@@ -78,6 +79,7 @@ bool visitBlockFields(LayerT& layer, Visitor& v) {
 #undef KVL_VISIT_weights
 #undef KVL_VISIT_chars
 #undef KVL_VISIT_BLOCK
+#undef KVL_VISIT_NO_BLOCK
 
 // Every field of every block, block by block in the list's order of kinds.
 #define KVL_FIELD_MEANING(access, ...) KVL_MEANING_##access(__VA_ARGS__)

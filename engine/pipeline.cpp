@@ -141,6 +141,10 @@ KVL_LOOP_BODY void blendBody(const std::uint8_t* layer, std::uint8_t* image, std
 // clamp has nothing to do), QuadraticMean from its table.
 KVL_LOOP_BODY void blendModeBody(BlendMode mode, const std::uint8_t* layer, std::uint8_t* image,
                                  std::size_t count) {
+    if (!isNamedBlendMode(mode)) {
+        std::fill(image, image + count, std::uint8_t{0});
+        return;
+    }
     switch (mode) {
         case BlendMode::Add:
             return blendBody(layer, image, count, [](unsigned a, unsigned b) {
@@ -185,9 +189,6 @@ KVL_LOOP_BODY void blendModeBody(BlendMode mode, const std::uint8_t* layer, std:
             return blendBody(layer, image, count, [](unsigned a, unsigned b) {
                 return static_cast<std::uint8_t>(a ^ b);
             });
-        default:
-            std::fill(image, image + count, std::uint8_t{0});
-            return;
     }
 }
 
@@ -234,6 +235,7 @@ std::unique_ptr<LineGenerator> prepareGenerator(const Layer& layer, int width, i
 }
 
 std::uint8_t blendByte(BlendMode mode, std::uint8_t a, std::uint8_t b) {
+    if (!isNamedBlendMode(mode)) return 0;
     int r = 0;
     switch (mode) {
         case BlendMode::Add:
@@ -268,9 +270,6 @@ std::uint8_t blendByte(BlendMode mode, std::uint8_t a, std::uint8_t b) {
             break;
         case BlendMode::Xor:
             r = a ^ b;
-            break;
-        default:
-            r = 0;
             break;
     }
     return static_cast<std::uint8_t>(std::clamp(r, 0, 255));

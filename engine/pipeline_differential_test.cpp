@@ -22,6 +22,7 @@
 #include "engine/vector_units.h"
 #include "files/texture_file.h"
 #include "testsupport/random_texture.h"
+#include "testsupport/vector_units_limit.h"
 
 namespace kvl {
 namespace {
@@ -71,7 +72,7 @@ testing::AssertionResult sameAsPlain(const Texture& description, const LineRun& 
     while (k < a.size() && k < b.size() && a[k] == b[k]) ++k;
     const std::size_t height = description.image.height;
     testing::AssertionResult failure = testing::AssertionFailure();
-    failure << description.image.width << "x" << height << ", " << description.layerCount
+    failure << description.image.width << "x" << height << ", " << description.layerCount()
             << " layers: ";
     if (k < a.size() && k < b.size()) {
         failure << "byte " << k << " (line " << k / 3 / height << ", position " << k / 3 % height

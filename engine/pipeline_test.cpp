@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -9,9 +10,22 @@
 #include "engine/line_blocks.h"
 #include "engine/vector_units.h"
 #include "testsupport/random_texture.h"
+#include "testsupport/vector_units_limit.h"
 
 namespace kvl {
 namespace {
+
+// The first blend code after the table of modes: it blends to 0, as every later one does.
+constexpr BlendMode FirstUnnamedBlend = static_cast<BlendMode>(std::size(BlendModes));
+
+// Every blend code of the table, then codes after it: the first two, one between and the last.
+std::vector<int> blendCodesAndBeyond() {
+    std::vector<int> codes;
+    for (const BlendModeEntry& entry : BlendModes) codes.push_back(static_cast<int>(entry.mode));
+    const int first = static_cast<int>(FirstUnnamedBlend);
+    for (int code : {first, first + 1, 200, 255}) codes.push_back(code);
+    return codes;
+}
 
 std::uint8_t blend(BlendMode m, int a, int b) {
     return blendByte(m, static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(b));
@@ -22,15 +36,21 @@ TEST(BlendByte, TableOfCases) {
         BlendMode mode;
         int a, b, expected;
     } cases[] = {
-        {BlendMode::Add, 200, 100, 255},           {BlendMode::Subtract, 100, 200, 0},
-        {BlendMode::Average, 255, 254, 254},       {BlendMode::Multiply, 128, 128, 64},
-        {BlendMode::Multiply, 255, 255, 254},      {BlendMode::Multiply, 3, 255, 2},
-        {BlendMode::Minimum, 7, 200, 7},           {BlendMode::Maximum, 7, 200, 200},
-        {BlendMode::QuadraticMean, 255, 0, 180},   {BlendMode::QuadraticMean, 255, 255, 255},
-        {BlendMode::QuadraticMean, 3, 3, 2},       {BlendMode::And, 0xF0, 0x3C, 0x30},
-        {BlendMode::Or, 0xF0, 0x3C, 0xFC},         {BlendMode::Xor, 0xF0, 0x3C, 0xCC},
-        {static_cast<BlendMode>(10), 200, 100, 0}, {static_cast<BlendMode>(255), 1, 1, 0},
+        {BlendMode::Add, 200, 100, 255},         {BlendMode::Subtract, 100, 200, 0},
+        {BlendMode::Average, 255, 254, 254},     {BlendMode::Multiply, 128, 128, 64},
+        {BlendMode::Multiply, 255, 255, 254},    {BlendMode::Multiply, 3, 255, 2},
+        {BlendMode::Minimum, 7, 200, 7},         {BlendMode::Maximum, 7, 200, 200},
+        {BlendMode::QuadraticMean, 255, 0, 180}, {BlendMode::QuadraticMean, 255, 255, 255},
+        {BlendMode::QuadraticMean, 3, 3, 2},     {BlendMode::And, 0xF0, 0x3C, 0x30},
+        {BlendMode::Or, 0xF0, 0x3C, 0xFC},       {BlendMode::Xor, 0xF0, 0x3C, 0xCC},
+        {FirstUnnamedBlend, 200, 100, 0},        {static_cast<BlendMode>(255), 1, 1, 0},
     };
+    // Every mode of the table has a case.
+    for (const BlendModeEntry& entry : BlendModes) {
+        EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases),
+                                [&](const Case& c) { return c.mode == entry.mode; }))
+            << entry.name << " has no case";
+    }
     for (const Case& c : cases) {
         EXPECT_EQ(blend(c.mode, c.a, c.b), c.expected)
             << "mode " << static_cast<int>(c.mode) << " a " << c.a << " b " << c.b;
@@ -79,7 +99,7 @@ TEST(BlendLayer, EqualsBlendByteOfTheScaledLayerByte) {
     }
     for (VectorUnits units : vectorUnitsOfThisProcessor()) {
         const VectorUnitsAtMost limited(units);
-        for (int mode : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 200, 255}) {
+        for (int mode : blendCodesAndBeyond()) {
             for (int intensity : {255, 254, 200, 128, 127, 2, 1, 0}) {
                 std::vector<std::uint8_t> blended = image;
                 // An odd count leaves a tail for the loops' last few bytes.
@@ -168,8 +188,16 @@ TEST(Generate, KindWithoutOperationBlendsZeros) {
     struct Case {
         int mode;
         int expected;
-    } cases[] = {{0, 255}, {1, 255}, {2, 127}, {3, 0},   {4, 0},  {5, 255},
-                 {6, 180}, {7, 0},   {8, 255}, {9, 255}, {10, 0}, {200, 0}};
+    } cases[] = {{0, 255}, {1, 255}, {2, 127}, {3, 0},
+                 {4, 0},   {5, 255}, {6, 180}, {7, 0},
+                 {8, 255}, {9, 255}, {200, 0}, {static_cast<int>(FirstUnnamedBlend), 0}};
+    // Every mode of the table has a case.
+    for (const BlendModeEntry& entry : BlendModes) {
+        EXPECT_TRUE(
+            std::any_of(std::begin(cases), std::end(cases),
+                        [&](const Case& c) { return c.mode == static_cast<int>(entry.mode); }))
+            << entry.name << " has no case";
+    }
     const std::vector<LayerKind> unnamed = unnamedKinds(0, FirstFilterCode - 1);
     for (const Case& c : cases) {
         Texture t = filledTexture(255);
@@ -188,6 +216,8 @@ TEST(ZeroLayerBlend, SortsEveryBlendCode) {
     using Z = ZeroLayerBlend;
     const Z expected[] = {Z::Unchanged, Z::Unchanged, Z::PerByte,  Z::OneValue,  Z::OneValue,
                           Z::Unchanged, Z::PerByte,   Z::OneValue, Z::Unchanged, Z::Unchanged};
+    // One for every mode of the table; the codes after them blend to 0.
+    ASSERT_EQ(std::size(expected), std::size(BlendModes));
     for (int mode = 0; mode < 256; ++mode) {
         const Z want = mode < static_cast<int>(std::size(expected)) ? expected[mode] : Z::OneValue;
         EXPECT_EQ(zeroLayerBlend(static_cast<BlendMode>(mode)), want) << "blend " << mode;

@@ -4,7 +4,6 @@ namespace kvl {
 
 void Texture::reset() {
     layers.clear();
-    layerCount = 0;
     image = ImageBuffer{};
 }
 
@@ -16,7 +15,6 @@ void Texture::setSize(std::uint16_t width, std::uint16_t height) {
 
 Layer& Texture::appendLayer() {
     layers.emplace_back();
-    layerCount = static_cast<std::int32_t>(layers.size());
     return layers.back();
 }
 

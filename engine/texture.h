@@ -49,18 +49,19 @@ class Texture {
 
     Layer& layer(int i) { return layers[static_cast<std::size_t>(i)]; }
     const Layer& layer(int i) const { return layers[static_cast<std::size_t>(i)]; }
-    // Appends a default layer; layerCount follows the stack.
+    // Appends a default layer.
     Layer& appendLayer();
+    // The number of layers: the stack's own size, never kept beside it.
+    std::int32_t layerCount() const { return static_cast<std::int32_t>(layers.size()); }
 
     std::vector<Layer> layers;
-    std::int32_t layerCount = 0;
     ImageBuffer image;
 };
 
 // The same size and layer stack: what a description holds, whatever the images.
 inline bool sameDescription(const Texture& a, const Texture& b) {
     return a.image.width == b.image.width && a.image.height == b.image.height &&
-           a.layerCount == b.layerCount && a.layers == b.layers;
+           a.layers == b.layers;
 }
 
 }  // namespace kvl

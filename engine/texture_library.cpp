@@ -14,9 +14,7 @@ void TextureLibrary::removeAt(int i) { textures.erase(textures.begin() + i); }
 void TextureLibrary::clear() { textures.clear(); }
 
 void TextureLibrary::regenerateAll(int threads) {
-    // textureCount is published equal to size before every command; the bound keeps a stale
-    // count from reaching past the end.
-    const int count = std::min(textureCount, size());
+    const int count = size();
     std::vector<Texture*> batch;
     for (int i = 0; i < count; ++i) batch.push_back(&textures[static_cast<std::size_t>(i)]);
     generateTextures(batch, nullptr, threads);

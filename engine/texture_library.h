@@ -21,18 +21,11 @@ class TextureLibrary {
     // Adds a default texture (no layers, 256 x 256, black) at the end.
     Texture& append();
     void removeAt(int i);
-    // Destroys every texture; textureCount keeps its value.
+    // Destroys every texture.
     void clear();
-    // Generates the textures at positions 0 .. textureCount - 1, as generate() one after the
-    // other would; on `threads` threads (0: every core).
+    // Generates every texture, as generate() one after the other would; on `threads` threads
+    // (0: every core).
     void regenerateAll(int threads = 0);
-
-    // Publishes the number of textures held as textureCount.
-    void publishCount() { textureCount = size(); }
-
-    // The count as last published: by publishCount (after every change of the number of
-    // textures) and by the library reader. Not kept up to date by the operations above.
-    std::int32_t textureCount = 0;
 
   private:
     // A deque keeps references to other textures valid while one is appended.

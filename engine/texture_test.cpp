@@ -9,7 +9,7 @@ namespace {
 
 TEST(Texture, NewTextureIsResetStateWithoutPixelStorage) {
     const Texture t;
-    EXPECT_EQ(t.layerCount, 0);
+    EXPECT_EQ(t.layerCount(), 0);
     EXPECT_TRUE(t.layers.empty());
     EXPECT_EQ(t.image.width, 256);
     EXPECT_EQ(t.image.height, 256);
@@ -37,7 +37,7 @@ TEST(Texture, AssignIsADeepCopy) {
     EXPECT_EQ(copy.image.width, 512);
     EXPECT_EQ(copy.image.height, 512);
     EXPECT_EQ(copy.image.id, 4);
-    EXPECT_EQ(copy.layerCount, 1);
+    EXPECT_EQ(copy.layerCount(), 1);
     ASSERT_EQ(copy.image.pixels.size(), 786432u);
     EXPECT_EQ(copy.image.pixels, source.image.pixels);
 
@@ -50,7 +50,7 @@ TEST(Texture, AssignIsADeepCopy) {
     Texture bare;
     bare.setSize(32, 64);
     Texture fromBare(bare);
-    EXPECT_EQ(fromBare.layerCount, 0);
+    EXPECT_EQ(fromBare.layerCount(), 0);
     EXPECT_EQ(fromBare.image.width, 32);
     EXPECT_EQ(fromBare.image.height, 64);
     EXPECT_TRUE(fromBare.image.pixels.empty());
@@ -66,7 +66,7 @@ TEST(Texture, ResetAndSetSizeReleaseTheImage) {
     generate(t);
     ASSERT_EQ(t.image.pixels.size(), 196608u);
     t.reset();
-    EXPECT_EQ(t.layerCount, 0);
+    EXPECT_EQ(t.layerCount(), 0);
     EXPECT_EQ(t.image.pixels.capacity(), 0u);
 
     generate(t);

@@ -23,6 +23,19 @@ VectorUnits available() {
     return units;
 }
 
+// The name a level has in the variable's values.
+const char* vectorUnitsShortName(VectorUnits units) {
+    switch (units) {
+        case VectorUnits::Widest:
+            return "avx512";
+        case VectorUnits::Wide:
+            return "avx2";
+        case VectorUnits::Narrow:
+            break;
+    }
+    return "sse2";
+}
+
 }  // namespace
 
 namespace detail {
@@ -47,6 +60,45 @@ std::vector<VectorUnits> vectorUnitsOfThisProcessor() {
 void limitVectorUnits(VectorUnits most) {
     const VectorUnits units = most < available() ? most : available();
     detail::unitsInUse.store(static_cast<int>(units), std::memory_order_relaxed);
+}
+
+bool vectorUnitsFromName(std::string_view name, VectorUnits& units) {
+    constexpr std::pair<std::string_view, VectorUnits> Names[] = {{"sse2", VectorUnits::Narrow},
+                                                                  {"avx2", VectorUnits::Wide},
+                                                                  {"avx512", VectorUnits::Widest}};
+    for (const auto& [text, level] : Names) {
+        if (name != text) continue;
+        units = level;
+        return true;
+    }
+    return false;
+}
+
+std::string applyVectorUnitsVariable(const char* value) {
+    if (value == nullptr || *value == '\0') return "";
+    const std::string setting = std::string(VectorUnitsVariable) + "=" + value + ": ";
+    VectorUnits units = VectorUnits::Narrow;
+    if (!vectorUnitsFromName(value, units)) {
+        return setting + "not a vector level; the levels are sse2, avx2 and avx512";
+    }
+    if (units > available()) {
+        std::string levels;
+        for (VectorUnits level : vectorUnitsOfThisProcessor()) {
+            levels += std::string(levels.empty() ? "" : ", ") + vectorUnitsShortName(level);
+        }
+        return setting + "this processor has no " + vectorUnitsName(units) + "; it can run " +
+               levels;
+    }
+    limitVectorUnits(units);
+    return "";
+}
+
+std::string vectorUnitsReport() {
+    std::string report = std::string("vector units: ") + vectorUnitsName(vectorUnits());
+    if (vectorUnits() < available()) {
+        report += std::string(" (the processor has ") + vectorUnitsName(available()) + ")";
+    }
+    return report;
 }
 
 const char* vectorUnitsName(VectorUnits units) {

@@ -7,6 +7,8 @@
 // are the same; only the speed differs.
 
 #include <atomic>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -42,23 +44,25 @@ std::vector<VectorUnits> vectorUnitsOfThisProcessor();
 // while no generation runs.
 void limitVectorUnits(VectorUnits most);
 
-// The name of a level, for test and benchmark reports.
+// The name of a level, for reports: "SSE2", "AVX2", "AVX-512".
 const char* vectorUnitsName(VectorUnits units);
 
-// For tests: the copies for `most` or narrower, for as long as it lives.
-class VectorUnitsAtMost {
-  public:
-    explicit VectorUnitsAtMost(VectorUnits most) { limitVectorUnits(most); }
-    ~VectorUnitsAtMost() { limitVectorUnits(VectorUnits::Widest); }
-    VectorUnitsAtMost(const VectorUnitsAtMost&) = delete;
-    VectorUnitsAtMost& operator=(const VectorUnitsAtMost&) = delete;
-};
+// The variable that lowers the level of the programs (kvl, kvl-editor), for diagnosis and for
+// checking each copy from outside: sse2, avx2 or avx512.
+inline constexpr const char* VectorUnitsVariable = "KVL_VECTOR_UNITS";
 
-// For tests: the narrow copies for as long as it lives.
-class WithoutWideVectors : public VectorUnitsAtMost {
-  public:
-    WithoutWideVectors() : VectorUnitsAtMost(VectorUnits::Narrow) {}
-};
+// The level a value of the variable names ("sse2", "avx2", "avx512"); false for any other.
+bool vectorUnitsFromName(std::string_view name, VectorUnits& units);
+
+// Applies the variable's value (nullptr or empty: not set, nothing changes) as
+// limitVectorUnits does. It can only lower: a level this processor cannot run is refused, as
+// is a value that names no level. Returns "" when applied, else the message that says why
+// not ("KVL_VECTOR_UNITS=avx512: this processor has no AVX-512; ..."), and nothing changes.
+std::string applyVectorUnitsVariable(const char* value);
+
+// "vector units: AVX2", with what the processor has when the level is lower
+// ("vector units: SSE2 (the processor has AVX-512)"): what the programs' --version shows.
+std::string vectorUnitsReport();
 
 }  // namespace kvl
 

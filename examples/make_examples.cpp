@@ -165,7 +165,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    library.publishCount();
     kvl::LibraryFile file(folder + "/examples.kvl", library);
     if (!file.save()) {
         std::fprintf(stderr, "make_examples: %s/examples.kvl: %s\n", folder.c_str(),

@@ -82,7 +82,6 @@ TEST(CodeText, LinesBreakAfterEveryIndexThatIsAMultipleOfThirty) {
 TEST(CodeText, MoreThan255TexturesGiveTheReasonInsteadOfAnArray) {
     TextureLibrary library;
     for (int i = 0; i < 256; ++i) library.append().setSize(32, 32);
-    library.publishCount();
     for (bool header : {false, true}) {
         const CodeText code = buildCodeText(library, header);
         EXPECT_EQ(code.length, 0);

@@ -64,7 +64,6 @@ DecodeStatus LibraryFile::decode(std::span<const std::uint8_t> bytes) {
         cursor += entry.cursor;
     }
 
-    library_.textureCount = count;
     library_.clear();
     for (Texture& texture : decoded) library_.append() = std::move(texture);
     return StatusOk;
@@ -94,11 +93,11 @@ EncodeStatus encodeLibraryBytes(std::span<const Texture* const> textures,
 EncodeStatus LibraryFile::encode() {
     buffer_.clear();
     cursor = 0;
-    if (library_.textureCount > MaxLibraryTextures) {
+    if (library_.size() > MaxLibraryTextures) {
         encodeStatus_ = EncodeStatus::TooManyTextures;
         return encodeStatus_;
     }
-    const int count = std::clamp(library_.textureCount, 0, library_.size());
+    const int count = library_.size();
     std::vector<const Texture*> textures;
     textures.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) textures.push_back(&library_.at(i));

@@ -25,7 +25,7 @@
 //
 // The library is replaced only when the whole file decoded: the entries are decoded into
 // scratch textures first. On any other status, including an entry that ends early, it keeps
-// its textures and its textureCount exactly as they were.
+// its textures exactly as they were.
 
 #include <cstdint>
 #include <span>
@@ -63,11 +63,10 @@ class LibraryFile {
     // Decodes the bytes exactly as load() decodes a file's; they are only read during the call.
     // Afterwards cursor is the number of bytes read.
     DecodeStatus decode(std::span<const std::uint8_t> bytes);
-    // Builds the library's bytes (textures 0 .. textureCount-1) in a fresh buffer, which grows
-    // past EncodeBufferSize as needed; afterwards cursor is their length and buffer() holds
-    // exactly those bytes. Refused, with an empty buffer and cursor 0, for a textureCount above
-    // 255: the count byte could not describe the textures. (A textureCount beyond the
-    // textures held, never published by the editor, is read as the number held.)
+    // Builds the library's bytes (every texture, in order) in a fresh buffer, which grows past
+    // EncodeBufferSize as needed; afterwards cursor is their length and buffer() holds exactly
+    // those bytes. Refused, with an empty buffer and cursor 0, for more than 255 textures: the
+    // count byte could not describe them.
     EncodeStatus encode();
 
     const std::vector<std::uint8_t>& buffer() const { return buffer_; }

@@ -18,15 +18,13 @@ const Bytes ExampleEntry(WorkedExample.begin() + 3, WorkedExample.end());
 
 // A copy of a library's contents, to compare a library with what it held before.
 struct Snapshot {
-    explicit Snapshot(const TextureLibrary& library) : textureCount(library.textureCount) {
+    explicit Snapshot(const TextureLibrary& library) {
         for (int i = 0; i < library.size(); ++i) textures.push_back(library.at(i));
     }
-    std::int32_t textureCount;
     std::vector<Texture> textures;
 };
 
 void expectLibraryHolds(const TextureLibrary& library, const Snapshot& expected) {
-    EXPECT_EQ(library.textureCount, expected.textureCount);
     ASSERT_EQ(library.size(), static_cast<int>(expected.textures.size()));
     for (int i = 0; i < library.size(); ++i) {
         SCOPED_TRACE("texture " + std::to_string(i));
@@ -54,7 +52,6 @@ void fillThree(TextureLibrary& library) {
     plasma.kind = LayerKind::Plasma;
     plasma.plasma.plasmaSineB = 0xBEEF;
     c.appendLayer().kind = LayerKind::Convolution;
-    library.textureCount = 3;
     // An image that no decode would give back.
     library.at(0).image.pixels.assign(library.at(0).image.byteCount(), 0);
     library.at(0).image.pixels[0] = 200;
@@ -84,11 +81,9 @@ TEST_F(LibraryFileTest, WorkedExampleBothWays) {
     Texture& t = one.append();
     t.setSize(64, 64);
     t.appendLayer().solidColor = {10, 20, 30};
-    one.textureCount = 1;
     EXPECT_EQ(encodeOf(one), WorkedExample);
 
     ASSERT_EQ(loadBytes(WorkedExample), StatusOk);
-    EXPECT_EQ(library.textureCount, 1);
     ASSERT_EQ(library.size(), 1);
     expectSameDescription(library.at(0), t);
 }
@@ -97,7 +92,6 @@ TEST_F(LibraryFileTest, EmptyLibraryBothWays) {
     TextureLibrary empty;
     EXPECT_EQ(encodeOf(empty), (Bytes{0x4C, 0x0F, 0x00}));
     ASSERT_EQ(loadBytes({0x4C, 0x0F, 0x00}), StatusOk);
-    EXPECT_EQ(library.textureCount, 0);
     EXPECT_EQ(library.size(), 0);
 }
 
@@ -113,14 +107,14 @@ TEST_F(LibraryFileTest, ThreeTexturesSaveAndLoadInOrder) {
     LibraryFile loader(name, loaded);
     ASSERT_EQ(loader.load(), StatusOk);
     EXPECT_EQ(loader.cursor, saver.cursor);
-    EXPECT_EQ(loaded.textureCount, 3);
     ASSERT_EQ(loaded.size(), 3);
     for (int i = 0; i < 3; ++i) expectSameDescription(loaded.at(i), before.textures[i]);
     EXPECT_EQ(encodeOf(loaded), saver.buffer());
 }
 
-TEST_F(LibraryFileTest, OnlyTheFirstTextureCountTexturesAreWritten) {
-    library.textureCount = 1;
+TEST_F(LibraryFileTest, TheCountByteIsTheNumberOfTextures) {
+    library.removeAt(2);
+    library.removeAt(1);
     const Bytes bytes = encodeOf(library);
     EXPECT_EQ(bytes[2], 1);
     TextureFile first("", library.at(0));
@@ -199,7 +193,7 @@ TEST_F(LibraryFileTest, DataEndingAtAnyOffsetLeavesTheLibraryUnchanged) {
     TextureLibrary source;
     fillThree(source);
     const Bytes full = encodeOf(source);
-    library.textureCount = 7;  // differs from the file's count, so a premature set shows
+    library.append();  // four: differs from the file's count, so a premature change shows
     const Snapshot held(library);
     for (std::size_t n = 0; n < full.size(); ++n) {
         LibraryFile file("", library);
@@ -210,7 +204,7 @@ TEST_F(LibraryFileTest, DataEndingAtAnyOffsetLeavesTheLibraryUnchanged) {
     LibraryFile file("", library);
     EXPECT_EQ(file.decode(full), StatusOk);
     EXPECT_EQ(file.cursor, full.size());
-    EXPECT_EQ(library.textureCount, 3);
+    EXPECT_EQ(library.size(), 3);
 }
 
 // 255 textures of eleven plasma layers each: 68,088 bytes, past any 16-bit length.
@@ -225,7 +219,6 @@ TEST_F(LibraryFileTest, LibraryPast65535BytesSavesAndLoadsWhole) {
             l.plasma.plasmaPhaseB = static_cast<std::uint16_t>(i * 256 + j);
         }
     }
-    big.textureCount = 255;
     const std::string name = folder.file("big.kvl");
     LibraryFile saver(name, big);
     ASSERT_TRUE(saver.save());
@@ -236,7 +229,6 @@ TEST_F(LibraryFileTest, LibraryPast65535BytesSavesAndLoadsWhole) {
     ASSERT_EQ(loader.load(), StatusOk);
     EXPECT_EQ(loader.length, saver.cursor);
     EXPECT_EQ(loader.cursor, saver.cursor);
-    EXPECT_EQ(library.textureCount, 255);
     ASSERT_EQ(library.size(), 255);
     for (int i = 0; i < 255; i += 50) expectSameDescription(library.at(i), big.at(i));
     expectSameDescription(library.at(254), big.at(254));
@@ -246,7 +238,6 @@ TEST_F(LibraryFileTest, MoreThan255TexturesAreRefusedAndNothingIsWritten) {
     const std::string name = folder.write("kept.kvl", WorkedExample);
     TextureLibrary many;
     for (int i = 0; i < 256; ++i) many.append();
-    many.textureCount = 256;
 
     LibraryFile encoder("", many);
     EXPECT_EQ(encoder.encode(), EncodeStatus::TooManyTextures);
@@ -262,7 +253,6 @@ TEST_F(LibraryFileTest, MoreThan255TexturesAreRefusedAndNothingIsWritten) {
 
     // One fewer is fine again.
     many.removeAt(0);
-    many.textureCount = 255;
     EXPECT_TRUE(saver.save());
     EXPECT_EQ(saver.encodeStatus(), EncodeStatus::Ok);
     EXPECT_EQ(readBytes(name).size(), 3u + 255u * 3u);
@@ -281,7 +271,6 @@ TEST_F(LibraryFileTest, BytesOfAListOfTexturesAreThoseOfItsLibrary) {
     for (const std::vector<const Texture*>& list : lists) {
         TextureLibrary holding;
         for (const Texture* t : list) holding.append() = *t;
-        holding.publishCount();
         Bytes bytes = {1, 2, 3};
         EXPECT_EQ(encodeLibraryBytes(list, bytes), EncodeStatus::Ok);
         EXPECT_EQ(bytes, encodeOf(holding)) << list.size() << " textures";

@@ -78,9 +78,7 @@ Json textureJson(const Texture& texture) {
     object["width"] = texture.image.width;
     object["height"] = texture.image.height;
     Json layers = Json::array();
-    const std::size_t count =
-        std::min(static_cast<std::size_t>(std::max(texture.layerCount, 0)), texture.layers.size());
-    for (std::size_t i = 0; i < count; ++i) layers.push_back(layerJson(texture.layers[i]));
+    for (const Layer& layer : texture.layers) layers.push_back(layerJson(layer));
     object["layers"] = std::move(layers);
     return object;
 }
@@ -581,7 +579,6 @@ class Reader {
         if (!members.allTaken("a texture (width, height, layers)")) return false;
         out.reset();
         out.layers = std::move(layers);
-        out.layerCount = static_cast<std::int32_t>(out.layers.size());
         out.setSize(sides[0], sides[1]);
         return true;
     }
@@ -792,7 +789,7 @@ std::string textureText(const Texture& texture) { return documentText(textureJso
 
 std::string libraryText(const TextureLibrary& library) {
     Json textures = Json::array();
-    const int count = std::clamp(library.textureCount, 0, library.size());
+    const int count = library.size();
     for (int i = 0; i < count; ++i) textures.push_back(textureJson(library.at(i)));
     Json document = Json::object();
     document["textures"] = std::move(textures);
@@ -822,7 +819,6 @@ bool readText(std::string_view text, TextureLibrary& library, TextShape& shape, 
     if (!reader.document(builder.root(), textures, found)) return false;
     library.clear();
     for (Texture& texture : textures) library.append() = std::move(texture);
-    library.publishCount();
     shape = found;
     return true;
 }

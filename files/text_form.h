@@ -52,8 +52,8 @@
 
 namespace kvl {
 
-// One texture as its JSON object; the library as {"textures": [...]}, textures 0 ..
-// textureCount-1. Two-space indentation, one field per line, a line break at the end.
+// One texture as its JSON object; the library as {"textures": [...]}, every texture in order.
+// Two-space indentation, one field per line, a line break at the end.
 std::string textureText(const Texture& texture);
 std::string libraryText(const TextureLibrary& library);
 
@@ -69,8 +69,8 @@ struct TextError {
     std::string message;
 };
 
-// Reads a text in place of the library's contents: on success the library holds the textures,
-// textureCount is published and shape says which form the text had. On failure the library is
+// Reads a text in place of the library's contents: on success the library holds the textures
+// and shape says which form the text had. On failure the library is
 // left exactly as it was and `error` says where and why.
 bool readText(std::string_view text, TextureLibrary& library, TextShape& shape, TextError& error);
 

@@ -59,7 +59,7 @@ void expectRoundTrip(const Bytes& bytes, const std::string& what) {
     const TextShape shape = readOk(text, built);
     if (bytes[0] == TextureSignature) {
         ASSERT_EQ(shape, TextShape::Texture);
-        ASSERT_EQ(built.textureCount, 1);
+        ASSERT_EQ(built.size(), 1);
         EXPECT_EQ(kvtBytes(built.at(0)), bytes);
         EXPECT_EQ(textureText(built.at(0)), text);
     } else {
@@ -158,7 +158,7 @@ TEST(TextForm, WritesKindsBlendsFieldsAndTextAsDocumented) {
 
     TextureLibrary built;
     ASSERT_EQ(readOk(kMixedText, built), TextShape::Texture);
-    ASSERT_EQ(built.textureCount, 1);
+    ASSERT_EQ(built.size(), 1);
     expectSameDescription(built.at(0), t);
     EXPECT_EQ(kvtBytes(built.at(0)), kvtBytes(t));
 }
@@ -167,7 +167,6 @@ TEST(TextForm, LibraryIsAListOfTextures) {
     TextureLibrary library;
     library.append() = mixedTexture();
     library.append().setSize(32, 512);
-    library.publishCount();
     const std::string text = libraryText(library);
     EXPECT_EQ(text.rfind("{\n  \"textures\": [\n    {\n      \"width\": 64,\n", 0), 0u) << text;
     EXPECT_NE(text.find("{\n      \"width\": 32,\n      \"height\": 512,\n      \"layers\": []\n"),
@@ -181,7 +180,7 @@ TEST(TextForm, LibraryIsAListOfTextures) {
     TextureLibrary empty;
     EXPECT_EQ(libraryText(empty), "{\n  \"textures\": []\n}\n");
     ASSERT_EQ(readOk("{\"textures\": []}", built), TextShape::Library);
-    EXPECT_EQ(built.textureCount, 0);
+    EXPECT_EQ(built.size(), 0);
 }
 
 TEST(TextForm, ExamplesAndReferenceLibrariesRoundTripToTheSameBytes) {
@@ -209,7 +208,6 @@ TEST(TextFormProperty, RandomDescriptionsRoundTripToTheSameBytesAndText) {
         TextureLibrary library;
         const int count = static_cast<int>(rng.below(8));
         for (int i = 0; i < count; ++i) library.append() = randomTexture(rng, 6);
-        library.publishCount();
         expectRoundTrip(kvlBytes(library), "library " + std::to_string(n));
         if (HasFailure()) return;
     }
@@ -303,7 +301,7 @@ TEST(TextForm, MissingFieldsTakeTheValuesOfANewLayer) {
     ASSERT_EQ(readOk("{}", built), TextShape::Texture);
     EXPECT_EQ(built.at(0).image.width, 256);
     EXPECT_EQ(built.at(0).image.height, 256);
-    EXPECT_EQ(built.at(0).layerCount, 0);
+    EXPECT_EQ(built.at(0).layerCount(), 0);
 
     readOk(R"({"width": 32, "layers": [{}, {"kind": "CellNoise", "cellSizeGreen": 9},
                                        {"kind": "Plasma"}, {"kind": "Text", "textRed": 7}]})",
@@ -311,7 +309,7 @@ TEST(TextForm, MissingFieldsTakeTheValuesOfANewLayer) {
     const Texture& t = built.at(0);
     EXPECT_EQ(t.image.width, 32);
     EXPECT_EQ(t.image.height, 256);
-    ASSERT_EQ(t.layerCount, 4);
+    ASSERT_EQ(t.layerCount(), 4);
     EXPECT_TRUE(t.layer(0) == newLayer(LayerKind::SolidColor));
     Layer cells = newLayer(LayerKind::CellNoise);
     EXPECT_EQ(cells.cellNoise.cellSizeRed, 32);  // the editor's cells, not the record's 1
@@ -356,14 +354,14 @@ TEST(TextForm, AZeroByteAnywhereIsAnError) {
         EXPECT_EQ(error.line, c.line);
         EXPECT_EQ(error.column, c.column);
         EXPECT_EQ(error.message, "not valid JSON: a 0 byte, which no JSON text holds");
-        EXPECT_EQ(library.textureCount, 0);
+        EXPECT_EQ(library.size(), 0);
     }
     // With the byte-order mark alone the same document reads.
     TextureLibrary library;
     TextShape shape = TextShape::Library;
     TextError error;
     EXPECT_TRUE(readText("\xEF\xBB\xBF" + document, library, shape, error)) << error.message;
-    EXPECT_EQ(library.textureCount, 1);
+    EXPECT_EQ(library.size(), 1);
 }
 
 TEST(TextForm, ErrorsNameLineColumnAndFieldAndChangeNothing) {
@@ -458,7 +456,6 @@ TEST(TextForm, ErrorsNameLineColumnAndFieldAndChangeNothing) {
     for (const Case& c : cases) {
         TextureLibrary library;
         library.append().setSize(32, 32);
-        library.publishCount();
         TextShape shape = TextShape::Library;
         TextError error;
         EXPECT_FALSE(readText(c.text, library, shape, error)) << c.text;
@@ -466,7 +463,7 @@ TEST(TextForm, ErrorsNameLineColumnAndFieldAndChangeNothing) {
         EXPECT_EQ(error.column, c.column) << c.text;
         EXPECT_EQ(error.field, c.field) << c.text;
         EXPECT_EQ(error.message, c.message) << c.text;
-        ASSERT_EQ(library.textureCount, 1);
+        ASSERT_EQ(library.size(), 1);
         EXPECT_EQ(library.size(), 1);
         EXPECT_EQ(library.at(0).image.width, 32);
         EXPECT_EQ(shape, TextShape::Library);
@@ -515,7 +512,7 @@ TEST(TextForm, LimitsOfTheByteFormatAreErrors) {
     for (int i = 1; i < 255; ++i) layers += ",{}";
     layers += "]}";
     EXPECT_TRUE(readText(layers, library, shape, error)) << error.message;
-    EXPECT_EQ(library.at(0).layerCount, 255);
+    EXPECT_EQ(library.at(0).layerCount(), 255);
 }
 
 }  // namespace

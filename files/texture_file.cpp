@@ -163,7 +163,6 @@ DecodeStatus TextureFile::decode(std::span<const std::uint8_t> bytes) {
 
     texture_.reset();
     texture_.layers = std::move(layers);
-    texture_.layerCount = count;
     texture_.setSize(sideForCode(widthCode), sideForCode(heightCode));
     return StatusOk;
 }
@@ -171,8 +170,7 @@ DecodeStatus TextureFile::decode(std::span<const std::uint8_t> bytes) {
 void TextureFile::encode() {
     buffer_.assign(EncodeBufferSize, 0);
     cursor = 0;
-    const std::size_t count = std::min({static_cast<std::size_t>(std::max(texture_.layerCount, 0)),
-                                        texture_.layers.size(), MaxDescribedLayers});
+    const std::size_t count = std::min(texture_.layers.size(), MaxDescribedLayers);
 
     putByte(buffer_, cursor, TextureSignature);
     putByte(buffer_, cursor, FormatVersion);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -71,7 +72,7 @@ TEST(TextureFile, FiveByteDescriptionBothWays) {
     EXPECT_EQ(cursor, 5u);
     EXPECT_EQ(t.image.width, 64);
     EXPECT_EQ(t.image.height, 128);
-    EXPECT_EQ(t.layerCount, 0);
+    EXPECT_EQ(t.layerCount(), 0);
     EXPECT_TRUE(t.layers.empty());
     EXPECT_EQ(t.image.pixels.capacity(), 0u);  // the image held before is gone, none is made
     EXPECT_EQ(encodeOf(t), bytes);
@@ -82,7 +83,7 @@ TEST(TextureFile, ElevenByteSolidColourExampleBothWays) {
     ASSERT_EQ(decodeInto(t, SolidExample), StatusOk);
     EXPECT_EQ(t.image.width, 64);
     EXPECT_EQ(t.image.height, 64);
-    ASSERT_EQ(t.layerCount, 1);
+    ASSERT_EQ(t.layerCount(), 1);
     Layer expected;
     expected.solidColor = {10, 20, 30};
     EXPECT_TRUE(t.layer(0) == expected);
@@ -107,14 +108,15 @@ TEST(TextureFile, UnknownSizeCodesReadAs256AndOddSidesWriteAs8) {
 }
 
 // One record per kind with distinct bytes, intensity 0x80 and blend 3 for generators: the
-// record's length and the field each byte lands in, and the same bytes back from encode.
+// record's length and the field each byte lands in, and the same bytes back from encode. Every
+// kind of the list with a block has its case here; those without one are the kind byte alone.
 TEST(TextureFile, LayerRecordOfEveryKind) {
     struct Case {
         int kind;
         Bytes block;                         // the bytes after kind (and intensity, blend)
         std::function<void(Layer&)> expect;  // the fields those bytes set
     };
-    const Case cases[] = {
+    std::vector<Case> cases = {
         {0,
          {1, 2, 3},
          [](Layer& l) {
@@ -177,6 +179,16 @@ TEST(TextureFile, LayerRecordOfEveryKind) {
         {151, {}, [](Layer&) {}},
         {255, {}, [](Layer&) {}},
     };
+    for (const LayerKindEntry& entry : LayerKinds) {
+        const int code = kindCode(entry.kind);
+        if (!entry.hasBlock) {
+            cases.push_back({code, {}, [](Layer&) {}});
+            continue;
+        }
+        EXPECT_TRUE(
+            std::any_of(cases.begin(), cases.end(), [&](const Case& c) { return c.kind == code; }))
+            << entry.name << " has a block and no case";
+    }
     for (const Case& c : cases) {
         const bool generator = c.kind < 100;
         Bytes record = {static_cast<std::uint8_t>(c.kind)};
@@ -196,7 +208,7 @@ TEST(TextureFile, LayerRecordOfEveryKind) {
         std::size_t cursor = 0;
         ASSERT_EQ(decodeInto(t, bytes, 1, &cursor), StatusOk) << "kind " << c.kind;
         EXPECT_EQ(cursor, bytes.size()) << "kind " << c.kind;
-        ASSERT_EQ(t.layerCount, 1);
+        ASSERT_EQ(t.layerCount(), 1);
         EXPECT_TRUE(t.layer(0) == expected) << "kind " << c.kind;
         EXPECT_EQ(encodeOf(t), bytes) << "kind " << c.kind;
     }
@@ -298,7 +310,7 @@ TEST(TextureFile, BytesAfterTheLastRecordAreIgnored) {
     EXPECT_EQ(cursor, full.size());
     EXPECT_EQ(t.image.width, 128);
     EXPECT_EQ(t.image.height, 32);
-    ASSERT_EQ(t.layerCount, 7);
+    ASSERT_EQ(t.layerCount(), 7);
     EXPECT_EQ(t.layer(2).kind, LayerKind::Text);
     EXPECT_STREQ(t.layer(2).text.textString, "abc");
     EXPECT_EQ(t.layer(5).convolution.convKernel[2], -3);
@@ -317,7 +329,7 @@ TEST(TextureFile, TwoHundredFiftyFiveLayersRoundTrip) {
     for (int i = 0; i < 255; ++i) bytes = bytes + records[i % 5];
     Texture t;
     ASSERT_EQ(decodeInto(t, bytes), StatusOk);
-    EXPECT_EQ(t.layerCount, 255);
+    EXPECT_EQ(t.layerCount(), 255);
     EXPECT_EQ(t.layers.size(), 255u);
     const Bytes again = encodeOf(t);
     EXPECT_EQ(again[4], 0xFF);
@@ -352,7 +364,7 @@ TEST(TextureFile, StackTallerThanTheCountByteIsWrittenAsItsFirst255Layers) {
     EXPECT_EQ(bytes[4], 255);
     Texture back;
     ASSERT_EQ(decodeInto(back, bytes), StatusOk);
-    ASSERT_EQ(back.layerCount, 255);
+    ASSERT_EQ(back.layerCount(), 255);
     EXPECT_TRUE(back.layer(254) == t.layer(254));
 }
 
@@ -378,7 +390,7 @@ TEST_F(TextureFileLoadTest, LoadsAFile) {
     TextureFile file(name, t);
     EXPECT_EQ(file.load(), StatusOk);
     EXPECT_EQ(file.cursor, SolidExample.size());
-    ASSERT_EQ(t.layerCount, 1);
+    ASSERT_EQ(t.layerCount(), 1);
     EXPECT_EQ(t.layer(0).solidColor.solidBlue, 30);
 }
 

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(kvl::fuzz::sameTexture(texture, held), "failed decode leaves the texture");
             continue;
         }
-        check(texture.layerCount >= 0 && texture.layerCount <= 255, "at most 255 layers");
+        check(texture.layerCount() >= 0 && texture.layerCount() <= 255, "at most 255 layers");
         check(texture.image.pixels.capacity() == 0, "decoding makes no pixel storage");
 
         // The bytes read, as the writer emits them: header first, size codes in the table.

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::check((count == KVL_E_VERSION) == (status == StatusBadVersion),
                 "the runtime and the engine agree on the version");
     if (count < 0) return 0;
-    fuzz::check(count == textures.textureCount, "the runtime and the engine agree on the count");
+    fuzz::check(count == textures.size(), "the runtime and the engine agree on the count");
 
     int width = 0, height = 0;
     fuzz::check(kvl_size(lib.get(), size, count, &width, &height) == KVL_E_INDEX,

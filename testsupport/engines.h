@@ -7,10 +7,11 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
-#include "engine/vector_units.h"
+#include "testsupport/vector_units_limit.h"
 
 namespace kvl {
 
@@ -19,6 +20,13 @@ struct EngineCase {
     const char* name;  // "Fast" or "Plain"
     Fn run;
 };
+
+// Prints a case by its engine's name, so that test listings carry no bytes of its function
+// pointer (which change from build to build).
+template <typename Fn>
+void PrintTo(const EngineCase<Fn>& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Names the instantiations after the engine: Suite/Test/Fast and Suite/Test/Plain.
 struct EngineCaseName {

@@ -23,7 +23,7 @@ inline Bytes operator+(Bytes a, const Bytes& b) {
 inline void expectSameDescription(const Texture& actual, const Texture& expected) {
     EXPECT_EQ(actual.image.width, expected.image.width);
     EXPECT_EQ(actual.image.height, expected.image.height);
-    EXPECT_EQ(actual.layerCount, expected.layerCount);
+    EXPECT_EQ(actual.layerCount(), expected.layerCount());
     ASSERT_EQ(actual.layers.size(), expected.layers.size());
     for (std::size_t i = 0; i < actual.layers.size(); ++i) {
         EXPECT_TRUE(actual.layers[i] == expected.layers[i]) << "layer " << i;
@@ -36,12 +36,10 @@ inline void expectSameTexture(const Texture& actual, const Texture& expected) {
     EXPECT_EQ(actual.image.pixels, expected.image.pixels);
 }
 
-// Appends a texture of `filters` one-byte filter layers (an entry of 3 + filters bytes) and
-// publishes the count.
+// Appends a texture of `filters` one-byte filter layers (an entry of 3 + filters bytes).
 inline void appendFilterTexture(TextureLibrary& library, int filters) {
     Texture& texture = library.append();
     for (int i = 0; i < filters; ++i) texture.appendLayer().kind = LayerKind::Grayscale;
-    library.publishCount();
 }
 
 }  // namespace kvl

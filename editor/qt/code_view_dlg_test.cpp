@@ -64,7 +64,6 @@ TEST(CodeViewDlg, CheckBoxSwitchesBetweenTheArrayWithAndWithoutHeader) {
 TEST(CodeViewDlg, MoreThan255TexturesShowOneLineThatFitsTheBox) {
     TextureLibrary library;
     for (int i = 0; i < 256; ++i) library.append().setSize(32, 32);
-    library.publishCount();
     CCodeViewDlg dialog(library);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));

@@ -80,7 +80,7 @@ ExampleGallery::ExampleGallery(QWidget* parent)
     for (const BuiltInExample& example : examples) {
         auto* item = new QListWidgetItem(QIcon(blank), example.name, list_);
         item->setToolTip(
-            tr("%1: %2 \u00d7 %3, %n layer(s)", nullptr, example.description.layerCount)
+            tr("%1: %2 \u00d7 %3, %n layer(s)", nullptr, example.description.layerCount())
                 .arg(example.name)
                 .arg(example.description.image.width)
                 .arg(example.description.image.height));

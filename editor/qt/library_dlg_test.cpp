@@ -181,7 +181,6 @@ TEST(LibraryDlg, UpAndDownMoveTheSelectedTextureAndClearTheSelection) {
     TextureLibrary library;
     library.append().setSize(64, 32);
     library.append().setSize(32, 128);
-    library.publishCount();
     library.regenerateAll();  // as every command that adds textures does
     FakeHost host;
     CLibraryDlg window(library, host);
@@ -208,7 +207,6 @@ TEST(LibraryDlg, DoubleClickShowsTheSelectedTextureInTheFirstPaneOnly) {
     TextureLibrary library;
     library.append().setSize(64, 64);
     library.append().setSize(32, 32);
-    library.publishCount();
     library.regenerateAll();  // as every command that adds textures does
     FakeHost host;
     CLibraryDlg window(library, host);
@@ -225,7 +223,6 @@ TEST(LibraryDlg, DoubleClickShowsTheSelectedTextureInTheFirstPaneOnly) {
 TEST(LibraryDlg, ChoosingASetShowsItsTextures) {
     TextureLibrary library;
     for (int i = 0; i < 5; ++i) library.append();
-    library.publishCount();
     library.regenerateAll();  // as every command that adds textures does
     FakeHost host;
     CLibraryDlg window(library, host);
@@ -726,8 +723,8 @@ TEST(LibraryDlg, CtrlNCtrlEAndEnterOpenTextureEditorsEachOnItsOwnCopy) {
     EXPECT_EQ(opened[0]->windowTitle(), QStringLiteral("Texture Editor - untitled"));
     EXPECT_TRUE(opened[0]->isVisible());
     opened[0]->editor().addLayer(LayerKind::Plasma);
-    EXPECT_EQ(opened[0]->editor().texture().layerCount, 1);
-    EXPECT_EQ(opened[1]->editor().texture().layerCount, 0);
+    EXPECT_EQ(opened[0]->editor().texture().layerCount(), 1);
+    EXPECT_EQ(opened[1]->editor().texture().layerCount(), 0);
 
     activate(window);
     auto* list = child<QTreeWidget>(window, names::TextureList);
@@ -867,14 +864,14 @@ TEST(LibraryDlg, ApplyFromATextureEditorShowsAtOnceAndUndoesHere) {
                                            &host, &window);
     editor->editor().addLayer(LayerKind::XorPattern);
     editor->editor().applyToLibrary();
-    EXPECT_EQ(library.at(0).layerCount, 2);
+    EXPECT_EQ(library.at(0).layerCount(), 2);
     const QImage applied = child<QLabel>(window, names::Panes[0])->pixmap().toImage();
     EXPECT_NE(applied, before);
     EXPECT_EQ(window.undoStack()->count(), 2);
     EXPECT_EQ(window.undoStack()->undoText(), QStringLiteral("Apply to Library"));
 
     window.undoStack()->undo();
-    EXPECT_EQ(library.at(0).layerCount, 1);
+    EXPECT_EQ(library.at(0).layerCount(), 1);
     EXPECT_EQ(child<QLabel>(window, names::Panes[0])->pixmap().toImage(), before);
     EXPECT_EQ(editor->windowTitle(), QStringLiteral("Texture Editor - Texture 0*"));
 }

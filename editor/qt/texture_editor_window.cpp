@@ -677,7 +677,7 @@ void TextureEditorWindow::syncFromEditor() {
     add_->setEnabled(editor_.canAddLayer());
     remove_->setEnabled(selected);
     duplicate_->setEnabled(selected && editor_.canAddLayer());
-    up_->setEnabled(selected && editor_.selectedLayer() + 1 < editor_.texture().layerCount);
+    up_->setEnabled(selected && editor_.selectedLayer() + 1 < editor_.texture().layerCount());
     down_->setEnabled(selected && editor_.selectedLayer() > 0);
     cutAction_->setEnabled(selected);
     copyAction_->setEnabled(selected);

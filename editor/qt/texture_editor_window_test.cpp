@@ -270,7 +270,6 @@ TEST_F(TextureEditorWindowTest, ZoomTileAndUpToThisLayerChangeWhatIsShown) {
     ASSERT_TRUE(waitForCurrentPreview());
     Texture bottom = stoneTexture();
     bottom.layers.resize(1);
-    bottom.layerCount = 1;
     EXPECT_EQ(shownPicture(), expectedPicture(bottom));
 }
 
@@ -288,10 +287,10 @@ TEST_F(TextureEditorWindowTest, LayerKeysCheckBoxesAndTheClipboard) {
     const std::vector<Layer> start = stack();
 
     QTest::keyClick(layers, Qt::Key_Delete);
-    EXPECT_EQ(w.editor().texture().layerCount, 2);
+    EXPECT_EQ(w.editor().texture().layerCount(), 2);
     QTest::keyClick(layers, Qt::Key_Z, Qt::ControlModifier);
     QTest::keyClick(layers, Qt::Key_D, Qt::ControlModifier);
-    EXPECT_EQ(w.editor().texture().layerCount, 4);
+    EXPECT_EQ(w.editor().texture().layerCount(), 4);
     EXPECT_TRUE(w.editor().texture().layer(2) == start[1]);
     QTest::keyClick(layers, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(stack(), start);
@@ -313,7 +312,6 @@ TEST_F(TextureEditorWindowTest, LayerKeysCheckBoxesAndTheClipboard) {
     ASSERT_TRUE(waitForCurrentPreview());
     Texture shown = stoneTexture();
     shown.layers.erase(shown.layers.begin() + 1);
-    shown.layerCount = 2;
     EXPECT_EQ(shownPicture(), expectedPicture(shown));
     EXPECT_EQ(w.undoStack()->undoText(), QStringLiteral("Switch off Cell noise"));
     // The list made anew (the layer above removed) still shows the switched-off layer's box.
@@ -339,7 +337,7 @@ TEST_F(TextureEditorWindowTest, LayerKeysCheckBoxesAndTheClipboard) {
     auto* otherLayers = child<QListWidget>(other, names::Layers);
     otherLayers->setFocus();
     QTest::keyClick(otherLayers, Qt::Key_V, Qt::ControlModifier);
-    ASSERT_EQ(other.editor().texture().layerCount, 1);
+    ASSERT_EQ(other.editor().texture().layerCount(), 1);
     EXPECT_TRUE(other.editor().texture().layer(0) == start[1]);
 
     // Cut takes it out and keeps it on the clipboard.
@@ -347,7 +345,7 @@ TEST_F(TextureEditorWindowTest, LayerKeysCheckBoxesAndTheClipboard) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
     layers->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);  // emboss
     QTest::keyClick(layers, Qt::Key_X, Qt::ControlModifier);
-    EXPECT_EQ(w.editor().texture().layerCount, 2);
+    EXPECT_EQ(w.editor().texture().layerCount(), 2);
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
     QTest::keyClick(otherLayers, Qt::Key_V, Qt::ControlModifier);
@@ -366,7 +364,7 @@ TEST_F(TextureEditorWindowTest, LayerKeysCheckBoxesAndTheClipboard) {
 
     QGuiApplication::clipboard()->setText(QStringLiteral("not a layer"));
     QTest::keyClick(otherLayers, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(other.editor().texture().layerCount, 2);
+    EXPECT_EQ(other.editor().texture().layerCount(), 2);
     EXPECT_TRUE(other.statusBar()->currentMessage().startsWith(QStringLiteral("Nothing pasted")))
         << other.statusBar()->currentMessage().toStdString();
 }
@@ -392,7 +390,7 @@ TEST_F(TextureEditorWindowTest, DroppedFilesOpenOnTheWindowAndInsertOnTheList) {
         QApplication::processEvents();  // the file is read once the drop has ended
     };
     drop(child<QListWidget>(w, names::Layers)->viewport());
-    EXPECT_EQ(w.editor().texture().layerCount, 4);
+    EXPECT_EQ(w.editor().texture().layerCount(), 4);
     EXPECT_EQ(w.editor().texture().layer(3).kind, LayerKind::XorPattern);
     EXPECT_EQ(w.editor().texture().image.width, 64);
 
@@ -767,7 +765,7 @@ TEST_F(TextureEditorWindowTest, TheStatusLineFollowsEveryAction) {
         << status->currentMessage().toStdString();
     QGuiApplication::clipboard()->setText(QString::fromStdString(w.editor().copyText()));
     QTest::keyClick(&w, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(w.editor().texture().layerCount, 2);
+    EXPECT_EQ(w.editor().texture().layerCount(), 2);
     EXPECT_EQ(status->currentMessage(), QString());
 
     QTest::keyClick(&w, Qt::Key_R, Qt::ControlModifier);

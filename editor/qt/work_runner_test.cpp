@@ -345,7 +345,6 @@ TEST(LibraryWindowWork, OpenLibraryOfAFifoKeepsTheWindowPaintingAndCanBeCancelle
     TextureLibrary library;
     library.append().setSize(32, 64);
     library.append().setSize(64, 32);
-    library.publishCount();
     library.regenerateAll();
     WorkingWindow w(library);
     w.host.path = fifo;
@@ -388,7 +387,6 @@ TEST(LibraryWindowWork, ACloseDuringLongWorkCancelsItAndCloses) {
     const std::string& fifo = folder.fifo;
     TextureLibrary library;
     library.append().setSize(32, 32);
-    library.publishCount();
     WorkingWindow w(library);
     w.host.path = fifo;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
@@ -513,7 +511,6 @@ TEST(TextureEditorWork, AWaitHoldsOnlyItsOwnWindowAndCancelEndsIt) {
     TextureLibrary library;
     library.append().setSize(32, 32);
     library.append().setSize(32, 32);
-    library.publishCount();
     library.regenerateAll();
     WorkingWindow w(library);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w.window));
@@ -555,8 +552,8 @@ TEST(TextureEditorWork, AWaitHoldsOnlyItsOwnWindowAndCancelEndsIt) {
                                              (command == Command::Export ? ".png" : ".kvt"));
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         waitingHost.path = fifo;
-        const int layersBefore = waiting->editor().texture().layerCount;
-        const int otherLayers = other->editor().texture().layerCount;
+        const int layersBefore = waiting->editor().texture().layerCount();
+        const int otherLayers = other->editor().texture().layerCount();
         const std::size_t otherUndo = other->editor().undoIndex();
         bool answered = false;
         whenProgressShows([&](QProgressDialog* dialog) {
@@ -569,14 +566,14 @@ TEST(TextureEditorWork, AWaitHoldsOnlyItsOwnWindowAndCancelEndsIt) {
             list->clearSelection();
             // The other editor: a click and a key.
             duplicate(other);
-            EXPECT_EQ(other->editor().texture().layerCount, otherLayers + 1);
+            EXPECT_EQ(other->editor().texture().layerCount(), otherLayers + 1);
             undoKey(other);
-            EXPECT_EQ(other->editor().texture().layerCount, otherLayers);
+            EXPECT_EQ(other->editor().texture().layerCount(), otherLayers);
             EXPECT_EQ(other->editor().undoIndex(), otherUndo);
             // The waiting editor: neither, and a close leaves it open.
             duplicate(waiting);
             undoKey(waiting);
-            EXPECT_EQ(waiting->editor().texture().layerCount, layersBefore);
+            EXPECT_EQ(waiting->editor().texture().layerCount(), layersBefore);
             EXPECT_EQ(waiting->editor().texture().layer(0).solidColor.solidRed, 9);
             waiting->close();
             EXPECT_TRUE(waiting->isVisible());
@@ -613,9 +610,9 @@ TEST(TextureEditorWork, AWaitHoldsOnlyItsOwnWindowAndCancelEndsIt) {
         }
         // The window takes input again.
         duplicate(waiting);
-        EXPECT_EQ(waiting->editor().texture().layerCount, layersBefore + 1);
+        EXPECT_EQ(waiting->editor().texture().layerCount(), layersBefore + 1);
         undoKey(waiting);
-        EXPECT_EQ(waiting->editor().texture().layerCount, layersBefore);
+        EXPECT_EQ(waiting->editor().texture().layerCount(), layersBefore);
     }
     waitingHost.setWindow(nullptr, nullptr);
     otherHost.setWindow(nullptr, nullptr);
@@ -658,7 +655,6 @@ void fillWithBlurs(TextureLibrary& library) {
         // Images that are not what the layers give: a cancelled regeneration keeps them.
         texture.image.pixels.assign(texture.image.byteCount(), std::uint8_t(i));
     }
-    library.publishCount();
 }
 
 TEST(LibraryWindowWork, RegenerateAllShowsTheCountAndCancelKeepsTheImages) {

@@ -81,6 +81,21 @@ constexpr KernelFilter kKernels[] = {
     {LayerKind::BlurWide, 9, 81, 0, ones(9)},
 };
 
+// A kernel for every kind the list gives a built-in kernel, none for another, one each.
+constexpr bool kernelsMatchTheList() {
+    for (const KernelFilter& filter : kKernels) {
+        if (!listedWithBuiltInKernel(filter.kind)) return false;
+    }
+    for (const LayerKindEntry& entry : LayerKinds) {
+        int kernels = 0;
+        for (const KernelFilter& filter : kKernels) kernels += filter.kind == entry.kind;
+        if (kernels != (listedWithBuiltInKernel(entry.kind) ? 1 : 0)) return false;
+    }
+    return true;
+}
+static_assert(kernelsMatchTheList(),
+              "kKernels holds one kernel for each kind the list gives builtInKernelFilter");
+
 }  // namespace
 
 const KernelFilter* builtInKernel(LayerKind kind) {

@@ -1,9 +1,10 @@
 #pragma once
-// The convolution filters: eleven with a built-in kernel, divisor and bias, and Convolution,
+// The convolution filters: those with a built-in kernel, divisor and bias, and Convolution,
 // whose 3x3 kernel, divisor and bias come from the layer.
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "engine/layer.h"
 #include "engine/texture.h"
@@ -24,7 +25,19 @@ struct KernelFilter {
     std::array<std::int8_t, MaxKernelSide * MaxKernelSide> weights;
 };
 
-// The built-in kernel of a kind 102 .. 112, or nullptr for any other kind.
+// True for a kind whose row in the list of kinds has builtInKernelFilter as its fast entry:
+// exactly these have a built-in kernel (checked where the kernels are defined).
+constexpr bool listedWithBuiltInKernel(LayerKind kind) {
+#define KVL_KERNEL_NO_ROW(...)
+#define KVL_KERNEL_ROW(name, code, fast, ...) \
+    if (kind == LayerKind::name) return std::string_view(#fast) == "builtInKernelFilter";
+    KVL_LAYER_KINDS(KVL_KERNEL_NO_ROW, KVL_KERNEL_ROW, KVL_KERNEL_NO_ROW)
+#undef KVL_KERNEL_NO_ROW
+#undef KVL_KERNEL_ROW
+    return false;
+}
+
+// The built-in kernel of such a kind, or nullptr for any other kind.
 const KernelFilter* builtInKernel(LayerKind kind);
 
 // Convolves the image with the built-in kernel of the kind; other kinds leave it unchanged.

@@ -63,18 +63,18 @@ TEST_P(KernelFilters, UniformImages) {
     }
 }
 
-TEST(BuiltInKernels, OnlyTheElevenKindsHaveOne) {
+TEST(BuiltInKernels, OnlyTheKindsTheListGivesOneHaveOne) {
     int count = 0;
     for (int k = 0; k < 256; ++k) {
         const KernelFilter* filter = builtInKernel(static_cast<LayerKind>(k));
         // The plain engine's kernels, kept apart, are those of the same kinds.
         EXPECT_EQ(reference::hasBuiltInKernel(static_cast<LayerKind>(k)), filter != nullptr) << k;
+        EXPECT_EQ(listedWithBuiltInKernel(static_cast<LayerKind>(k)), filter != nullptr) << k;
         if (filter == nullptr) continue;
         ++count;
-        EXPECT_TRUE(k >= 102 && k <= 112) << k;
         EXPECT_EQ(kindCode(filter->kind), k);
     }
-    EXPECT_EQ(count, 11);
+    EXPECT_GT(count, 0);
 }
 
 TEST_P(KernelFilters, SharpenOfOneWhitePixel) {

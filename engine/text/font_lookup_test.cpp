@@ -29,6 +29,9 @@ constexpr FaceCase kFaces[] = {
     {"Verdana", "DejaVu Sans", "dejavusans.ttf", "verdana"},
 };
 
+// A case by its typeface, for the test listing.
+void PrintTo(const FaceCase& c, std::ostream* os) { *os << c.typeface; }
+
 class FontLookupFace : public testing::TestWithParam<FaceCase> {};
 
 TEST_P(FontLookupFace, ResolvesToTheRealFaceOrItsRegularSubstitute) {

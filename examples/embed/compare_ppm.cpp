@@ -37,9 +37,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: not a library\n", argv[1]);
         return 1;
     }
-    if (library.textureCount != argc - 3) {
+    if (library.size() != argc - 3) {
         std::fprintf(stderr, "%d pictures for the library's %d textures\n", argc - 3,
-                     library.textureCount);
+                     library.size());
         return 1;
     }
     const std::vector<unsigned char> raw = readAll(argv[2]);

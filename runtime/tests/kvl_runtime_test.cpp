@@ -82,9 +82,9 @@ void expectEngineBytes(const Bytes& library, const std::string& name) {
     decoded(library, textures);
     textures.regenerateAll();
     const Exact withHeader(library), withoutHeader(library, 2);
-    ASSERT_EQ(kvl_count(withHeader.data(), withHeader.size()), textures.textureCount) << name;
-    ASSERT_EQ(kvl_count(withoutHeader.data(), withoutHeader.size()), textures.textureCount) << name;
-    for (int i = 0; i < textures.textureCount; ++i) {
+    ASSERT_EQ(kvl_count(withHeader.data(), withHeader.size()), textures.size()) << name;
+    ASSERT_EQ(kvl_count(withoutHeader.data(), withoutHeader.size()), textures.size()) << name;
+    for (int i = 0; i < textures.size(); ++i) {
         const ImageBuffer& image = textures.at(i).image;
         int width = 0, height = 0;
         ASSERT_EQ(kvl_size(withHeader.data(), withHeader.size(), i, &width, &height), KVL_OK);

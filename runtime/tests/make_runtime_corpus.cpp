@@ -27,7 +27,7 @@ bool writeEngineBytes(const std::vector<std::uint8_t>& library, const std::strin
     if (file.decode(library) != kvl::StatusOk) return false;
     textures.regenerateAll();
     std::vector<std::uint8_t> raw;
-    for (int i = 0; i < textures.textureCount; ++i) {
+    for (int i = 0; i < textures.size(); ++i) {
         const std::vector<std::uint8_t>& pixels = textures.at(i).image.pixels;
         raw.insert(raw.end(), pixels.begin(), pixels.end());
     }

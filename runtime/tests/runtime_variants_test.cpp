@@ -86,7 +86,7 @@ TEST(RuntimeVariants, EachKeepsItsOperatorAndRefusesTheOthers) {
         for (const auto& sample : all) {
             const unsigned char* lib = sample->library.data();
             const unsigned long size = static_cast<unsigned long>(sample->library.size());
-            for (int i = 0; i < sample->engine.textureCount; ++i) {
+            for (int i = 0; i < sample->engine.size(); ++i) {
                 const Texture& texture = sample->engine.at(i);
                 const bool usesOther = std::any_of(
                     texture.layers.begin(), texture.layers.end(),
