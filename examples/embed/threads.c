@@ -14,7 +14,7 @@ typedef struct job {
     const unsigned char *lib;
     unsigned long size;
     int count;
-    unsigned char *images; /* every texture's image, in library order */
+    unsigned char *images;       /* every texture's image, in library order */
     const unsigned long *offset; /* where texture i's image starts in `images` */
     pthread_mutex_t lock;
     int next;   /* the next texture to make */

@@ -8,7 +8,10 @@
    result after the call are searched for the values whose byte changes when the result is
    nudged by +1 or -1 unit (nextafter). A result that is the true value to 1/256 of a unit
    (sin 0, cos 0 and every other result 0, 1 or -1 among them) is never nudged: a library
-   whose error is under one unit gives it too.
+   whose error is under one unit gives it too. The results of sin and cos of x are also moved
+   by |x| 2^-66 where that is more than a unit, as a reduction of x by a pi of 66 bits (x87's
+   fsin and fcos) errs. Every step after the call is monotonic, so the value moved furthest
+   each way finds every value that a smaller move changes.
      Plasma        sin and cos of each table angle; kept: the amplitudes (0..131070).
      Radial glow   log10 of each distance; kept: invert, rings, strength and the colours.
      Cosine bands  cos of each position and frequency; kept: the colours of either wave.
@@ -16,8 +19,8 @@
    Found values of one operator and size are layers of one texture blended by Xor, so that a
    change in any layer changes the texture; a texture whose bytes the nudged runtime does not
    change is left out. A texture holds at most 255 layers and about 2^22 pixels of layers:
-   where more values are found, the ones kept are spread evenly over them. The counts are
-   printed. */
+   where more values are found, the ones a smaller move changes are kept first, and among
+   equally sensitive ones an even spread. The counts are printed. */
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -34,14 +37,35 @@ static int knife_movable(double r, long double truth) {
     return fabsl(truth - r) >= unit / 256.0L;
 }
 
-static double knife_nudged(double r, long double truth) {
-    if (!knife_nudge || !knife_movable(r, truth)) return r;
-    return nextafter(r, knife_nudge > 0 ? INFINITY : -INFINITY);
+/* The result moved one way (direction +1 or -1): by one unit where it can be a unit off, and
+   for sin and cos of x also by |x| 2^-66 where that is more, the error of a reduction of x
+   by a pi of 66 bits, as x87's fsin and fcos make it (mingw-w64's maths library uses them):
+   near a zero of sin or cos that is far more than a unit of the result. */
+static double knife_moved(double r, long double truth, double x, int trig, int direction) {
+    double a = r, e = trig ? fabs(x) * 0x1p-66 : 0.0, b;
+    if (knife_movable(r, truth)) a = nextafter(r, direction > 0 ? INFINITY : -INFINITY);
+    b = direction > 0 ? r + e : r - e;
+    return (direction > 0 ? b > a : b < a) ? b : a;
 }
-static double knife_sin(double x) { return knife_nudged(sin(x), sinl(x)); }
-static double knife_cos(double x) { return knife_nudged(cos(x), cosl(x)); }
-static double knife_log10(double x) { return knife_nudged(log10(x), log10l(x)); }
-static double knife_atan2(double y, double x) { return knife_nudged(atan2(y, x), atan2l(y, x)); }
+
+/* The same with a reduction error of |x| 2^-(66 + 2 level) instead: the smallest level at which
+   a value changes tells how close to its knife edge it is. */
+static double knife_moved_at(double r, long double truth, double x, int level, int direction) {
+    double a = r, e = fabs(x) * ldexp(1.0, -66 - 2 * level), b;
+    if (knife_movable(r, truth)) a = nextafter(r, direction > 0 ? INFINITY : -INFINITY);
+    b = direction > 0 ? r + e : r - e;
+    return (direction > 0 ? b > a : b < a) ? b : a;
+}
+
+static double knife_nudged(double r, long double truth, double x, int trig) {
+    return knife_nudge ? knife_moved(r, truth, x, trig, knife_nudge) : r;
+}
+static double knife_sin(double x) { return knife_nudged(sin(x), sinl(x), x, 1); }
+static double knife_cos(double x) { return knife_nudged(cos(x), cosl(x), x, 1); }
+static double knife_log10(double x) { return knife_nudged(log10(x), log10l(x), x, 0); }
+static double knife_atan2(double y, double x) {
+    return knife_nudged(atan2(y, x), atan2l(y, x), x, 0);
+}
 #define sin knife_sin
 #define cos knife_cos
 #define log10 knife_log10
@@ -68,6 +92,7 @@ typedef struct found {
     unsigned char wcode, hcode;
     int length;
     unsigned char record[MAX_RECORD];
+    int sensitivity; /* larger: changed by a smaller move */
 } found;
 
 static found *finds;
@@ -109,6 +134,7 @@ static double nudged_by(double r, int nudge) {
    periods 2P repeats the angles of W and P for i < W: only the new ones are searched there. */
 static void search_plasma(void) {
     static unsigned char changed[131071];
+    static double results[512], moves[8][2][512];
     int wcode, p, fn, i, a, nudge;
     for (wcode = 5; wcode <= 9; wcode++) {
         int w = 1 << wcode;
@@ -118,10 +144,21 @@ static void search_plasma(void) {
                 memset(changed, 0, sizeof changed);
                 for (i = (p % 2 == 0 && w > 32) ? w / 2 : 1; i < w; i++) {
                     double theta = ((double)i * 6.283185307179586) / ((double)w / p);
+                    long double truth = fn ? cosl(theta) : sinl(theta);
+                    int level;
+                    results[i] = fn ? cos(theta) : sin(theta);
+                    for (level = 1; level < 8; level++) {
+                        moves[level][0][i] = knife_moved_at(results[i], truth, theta, level, -1);
+                        moves[level][1][i] = knife_moved_at(results[i], truth, theta, level, 1);
+                    }
+                }
+                for (i = (p % 2 == 0 && w > 32) ? w / 2 : 1; i < w; i++) {
+                    double theta = ((double)i * 6.283185307179586) / ((double)w / p);
                     double r = fn ? cos(theta) : sin(theta);
-                    if (!knife_movable(r, fn ? cosl(theta) : sinl(theta))) continue;
+                    long double truth = fn ? cosl(theta) : sinl(theta);
                     for (nudge = -1; nudge <= 1; nudge += 2) {
-                        double n = nudged_by(r, nudge);
+                        double n = knife_moved(r, truth, theta, 1, nudge);
+                        if (n == r) continue;
                         for (a = 0; a < 131071; a++) {
                             int x = (int)(r * a + offset) & 255, y = (int)(n * a + offset) & 255;
                             changed[a] |= x != y;
@@ -131,7 +168,18 @@ static void search_plasma(void) {
                 for (a = 0; a < 131071; a++) {
                     unsigned char block[21];
                     found *f;
+                    int level, sensitivity = 0;
                     if (!changed[a]) continue;
+                    /* The most sensitive values are the ones kept where not all fit. */
+                    for (level = 7; level > 0 && !sensitivity; level--) {
+                        for (i = (p % 2 == 0 && w > 32) ? w / 2 : 1; i < w && !sensitivity; i++) {
+                            int x = (int)(results[i] * a + offset) & 255;
+                            for (nudge = 0; nudge < 2; nudge++) {
+                                double n = moves[level][nudge][i];
+                                if (((int)(n * a + offset) & 255) != x) sensitivity = level;
+                            }
+                        }
+                    }
                     memset(block, 0, sizeof block);
                     /* The amplitude as A + B, the other table's amplitude 0; from black to
                        white, so that a table entry one off changes the pixel. */
@@ -143,6 +191,7 @@ static void search_plasma(void) {
                     block[18] = block[19] = block[20] = 255;
                     f = add_find(PLASMA_KIND, wcode, wcode);
                     generator_record(f, PLASMA_KIND, block, 21);
+                    f->sensitivity = sensitivity;
                 }
             }
         }
@@ -163,10 +212,9 @@ static void search_cosine_bands(void) {
                 if (c % 2 == 0 && h > 32) continue;
                 x = (double)c / h * 6.2831854820251465 * frequency;
                 r = cos(x);
-                if (!knife_movable(r, cosl(x))) continue;
                 memset(hit, 0, sizeof hit);
                 for (nudge = -1; nudge <= 1; nudge += 2) {
-                    double n = nudged_by(r, nudge);
+                    double n = knife_moved(r, cosl(x), x, 1, nudge);
                     double s0 = 0.5 - 0.5 * r, s1 = 0.5 - 0.5 * n;
                     double t0 = (float)((r + 1.0) * 0.5), t1 = (float)((n + 1.0) * 0.5);
                     for (colour = 1; colour < 256; colour++) {
@@ -417,6 +465,7 @@ static int by_texture(const void *a, const void *b) {
     if (x->op != y->op) return x->op - y->op;
     if (x->wcode != y->wcode) return x->wcode - y->wcode;
     if (x->hcode != y->hcode) return x->hcode - y->hcode;
+    if (x->sensitivity != y->sensitivity) return y->sensitivity - x->sensitivity;
     return x < y ? -1 : x > y;
 }
 
@@ -495,7 +544,18 @@ static void pack(void) {
         if (room > MAX_LAYERS) room = MAX_LAYERS;
         if (room < 1) room = 1;
         if (count > room) {
-            for (k = 0; k < room; k++) finds[first + k] = finds[first + k * count / room];
+            /* The most sensitive first (the sort put them there); an even spread of those
+               that are as sensitive as the last one kept. */
+            long top = 0, same;
+            while (top < count &&
+                   finds[first + top].sensitivity > finds[first + room - 1].sensitivity)
+                top++;
+            same = top;
+            while (same < count &&
+                   finds[first + same].sensitivity == finds[first + room - 1].sensitivity)
+                same++;
+            for (k = top; k < room; k++)
+                finds[first + k] = finds[first + top + (k - top) * (same - top) / (room - top)];
         }
         if (textures < MAX_TEXTURES &&
             add_texture(first, count < room ? count : room, texture, &textures))
@@ -546,7 +606,8 @@ int main(int argc, char **argv) {
     for (i = 0; i < nfinds; i++) counts[finds[i].op][finds[i].wcode][finds[i].hcode]++;
     for (i = 0; i < 256 * 100; i++) {
         long c = ((long *)counts)[i];
-        if (c) printf("op %ld w %ld h %ld: %ld\n", i / 100, 1L << (i % 100 / 10), 1L << (i % 10), c);
+        if (c)
+            printf("op %ld w %ld h %ld: %ld\n", i / 100, 1L << (i % 100 / 10), 1L << (i % 10), c);
     }
     return 0;
 }
