@@ -124,7 +124,9 @@ static int prefixes(const char *library_path, const char *out_path, int alone, i
         unsigned long start, end;
         if (kvl__find(lib, size, index, &entry) <= index || index < 0) {
             fprintf(stderr, "toolchain_check: %s has no texture %s\n", library_path, argv[a]);
-            goto done;
+            free(out);
+            free(lib);
+            return 2;
         }
         start = (unsigned long)(entry - lib) + 3;
         layers = entry[2];
