@@ -1,6 +1,6 @@
 /* kvl_runtime.h: regenerates the textures of a kvl texture library (TEX_LIB) byte for byte as
    the kvl editor makes them. One file of C99 that compiles as C++ too: no allocation, no I/O,
-   nothing from outside but <math.h>, no state but the text hook.
+   nothing from outside but <math.h> and <float.h>, no state but the text hook.
 
    USE
      Get the library as C text and the configuration that keeps only its operators:
@@ -144,7 +144,11 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
 #ifndef KVL_RUNTIME_IMPLEMENTED
 #define KVL_RUNTIME_IMPLEMENTED
 
+#include <float.h>
 #if defined(__FLT_EVAL_METHOD__) && __FLT_EVAL_METHOD__ != 0
+#error "kvl_runtime.h needs FLT_EVAL_METHOD 0: floating point without excess precision (SSE2)"
+#endif
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0 && FLT_EVAL_METHOD != -1
 #error "kvl_runtime.h needs FLT_EVAL_METHOD 0: floating point without excess precision (SSE2)"
 #endif
 #if defined(_M_IX86) && (!defined(_M_IX86_FP) || _M_IX86_FP < 2)
@@ -173,12 +177,10 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
 extern "C" {
 #endif
 
-/* float_t and double_t are float and double exactly when FLT_EVAL_METHOD is 0; the hash
-   needs 32-bit unsigned arithmetic. */
-typedef char kvl__checks[(sizeof(float_t) == sizeof(float) && sizeof(double_t) == sizeof(double) &&
-                          (0u - 1u) == 0xFFFFFFFFu)
-                             ? 1
-                             : -1];
+/* The hash needs 32-bit unsigned arithmetic. (float_t and double_t would tell excess
+   precision too, but some C libraries' <math.h> lacks them: <float.h>, which every compiler
+   brings, says it above.) */
+typedef char kvl__checks[(0u - 1u) == 0xFFFFFFFFu ? 1 : -1];
 
 #ifdef KVL_RUNTIME_STATIC
 #if defined(__GNUC__)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +56,24 @@ bool hasOperator(LayerKind kind) {
 TEST(RuntimeVariants, OneBuildPerOperator) {
     ASSERT_EQ(std::size(kVariants), runtimeOperators().size());
     for (const Variant& variant : kVariants) kindOf(variant.macro);
+}
+
+// The builds are those of the header as it is now, in its order: the list is made again when
+// the header changes, not only when CMake is run by hand.
+TEST(RuntimeVariants, BuildsFollowTheHeaderAsItIs) {
+    std::ifstream header(KVL_RUNTIME_HEADER);
+    ASSERT_TRUE(header) << KVL_RUNTIME_HEADER;
+    std::vector<std::string> macros;
+    const std::string prefix = "#ifdef KVL_NO_";
+    for (std::string line; std::getline(header, line);) {
+        const bool isMacro = line.compare(0, prefix.size(), prefix) == 0 &&
+                             std::all_of(line.begin() + 7, line.end(),
+                                         [](char c) { return (c >= 'A' && c <= 'Z') || c == '_'; });
+        if (isMacro) macros.push_back(line.substr(7));
+    }
+    std::vector<std::string> built;
+    for (const Variant& variant : kVariants) built.push_back(variant.macro);
+    EXPECT_EQ(built, macros);
 }
 
 // For each operator, random textures whose every layer is of its kind.
