@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "files/whole_file.h"
+#include "files/folder.h"
+#include "files/temporary_file.h"
 
 namespace kvl {
 

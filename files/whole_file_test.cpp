@@ -23,6 +23,9 @@
 #include <functional>
 #include <thread>
 
+#include "files/folder.h"
+#include "files/stop_signals.h"
+#include "files/temporary_file.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/nodes.h"
 #include "testsupport/processes.h"
