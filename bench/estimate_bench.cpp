@@ -3,7 +3,7 @@
 // nanoseconds per pixel, without the cost of an empty texture; it is how the cost table in
 // engine/batch.cpp was calibrated, and how to recalibrate it on another machine. Then the
 // other parts of a render's estimate: PNG encoding per pixel (files/png_file.h), writing per
-// byte and per file (files/whole_file.h), the speedup of every thread over one
+// byte and per file (files/write_cost.h), the speedup of every thread over one
 // (engine/work_time.h), how much longer the copies for narrower vector units take, and whole
 // renders of the benchmark libraries, raw and PNG, on one thread and on every one, against
 // expectedRenderSeconds (cli/render_watch.h).
@@ -34,6 +34,7 @@
 #include "files/library_file.h"
 #include "files/png_file.h"
 #include "files/whole_file.h"
+#include "files/write_cost.h"
 #include "testsupport/five_layers.h"
 #include "testsupport/vector_units_limit.h"
 

@@ -8,7 +8,7 @@
 
 #include "cli/kvl_command.h"
 #include "engine/vector_units.h"
-#include "files/whole_file.h"
+#include "files/stop_signals.h"
 
 int main(int argc, char** argv) {
     std::ios::sync_with_stdio(false);

@@ -14,9 +14,11 @@
 #include <system_error>
 
 #include "engine/texture.h"
+#include "files/folder.h"
 #include "files/status.h"
+#include "files/stop_signals.h"
+#include "files/temporary_file.h"
 #include "files/texture_file.h"
-#include "files/whole_file.h"
 
 namespace kvl {
 

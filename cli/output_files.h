@@ -13,7 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "files/whole_file.h"
+#include "files/folder.h"
+#include "files/temporary_file.h"
 
 namespace kvl {
 
@@ -115,7 +116,7 @@ inline constexpr const char* MessageNotAPicture =
 // replaces, and the sweep of older pictures) runs with the stop signals held, so SIGINT,
 // SIGTERM or SIGHUP takes effect before it or after it: the folder is all old or all new, and
 // no temporary file or second name is left. Before the commit a stop removes the temporary
-// files (whole_file.h). After success the folder holds the new pictures and no picture of an
+// files (stop_signals.h). After success the folder holds the new pictures and no picture of an
 // older render beyond their count: a file of that name is removed only when it is a PNG
 // picture (by its signature) and none of the command's inputs. Renders into one folder
 // exclude each other (a lock on the folder, which leaves no file): the folder is always the

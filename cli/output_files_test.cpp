@@ -13,6 +13,8 @@
 #include <string>
 
 #include "files/status.h"
+#include "files/stop_signals.h"
+#include "files/temporary_file.h"
 #include "files/whole_file.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/processes.h"

@@ -10,8 +10,8 @@
 
 #include "cli/output_files.h"
 #include "engine/contact_sheet.h"
+#include "files/folder.h"
 #include "files/png_file.h"
-#include "files/whole_file.h"
 
 namespace kvl {
 

@@ -10,7 +10,7 @@
 #include "engine/work_time.h"
 #include "files/duration_text.h"
 #include "files/png_file.h"
-#include "files/whole_file.h"
+#include "files/write_cost.h"
 
 namespace kvl {
 

@@ -42,7 +42,7 @@ std::string stoppedMessage(double timeoutSeconds);
 
 // The parts of a render's time on one core, in seconds: generating the images (the engine's
 // cost model), encoding them as PNG pictures (none for raw bytes; files/png_file.h), and
-// writing the output (files/whole_file.h); and the longest encoding of one picture, which no
+// writing the output (files/write_cost.h); and the longest encoding of one picture, which no
 // number of threads shortens.
 struct RenderCost {
     double generate = 0;

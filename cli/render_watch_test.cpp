@@ -15,7 +15,7 @@
 #include "engine/work_time.h"
 #include "files/library_file.h"
 #include "files/png_file.h"
-#include "files/whole_file.h"
+#include "files/write_cost.h"
 #include "testsupport/temp_folder.h"
 
 namespace kvl {

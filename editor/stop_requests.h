@@ -5,7 +5,7 @@
 // signal's number into a pipe (the self-pipe: write() is safe in a handler); the window's event
 // loop watches the pipe's other end, does the work in ordinary code, and then ends the program
 // by the signal through the handler that was there before (which removes the temporary files
-// being written, files/whole_file.h), so that whoever stopped it sees it ended by that signal.
+// being written, files/stop_signals.h), so that whoever stopped it sees it ended by that signal.
 //
 // A second stop signal before the first is answered (a window thread stuck in a blocking call)
 // does not wait: the handler removes the lock itself and ends the program at once.

@@ -2,29 +2,19 @@
 // The only file input and output of the codecs: a whole file read into one buffer, and one
 // buffer written out.
 //
-// Outputs go through a temporary file that is renamed over the target once every byte is on
-// the disk, so a failed or stopped write never costs the user the file that was there. The
-// temporary files carry short hidden names of our own, ".kvl-tmp-<process>-<n>"; a stop by
-// SIGINT, SIGTERM or SIGHUP removes the ones being written (once removeTemporaryFilesWhenStopped
-// has been called), also one that another thread creates at the moment of the stop, and no
-// file is created after it; it removes the folders made for outputs that are not kept yet
-// (FolderChain) while they are empty. The next write into a folder removes the temporary files
-// left by a process that no longer runs (killed with SIGKILL, or by a power cut).
-
-#include <signal.h>
-#include <sys/types.h>
+// Outputs go through a temporary file (files/temporary_file.h) that is renamed over the target
+// once every byte is on the disk, so a failed or stopped write never costs the user the file
+// that was there. A stop signal removes the temporary file being written (files/stop_signals.h);
+// a write that is asked to stop (StopRequest) ends without waiting for a FIFO's other end.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
-#include <initializer_list>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -147,138 +137,6 @@ class FileReplacement {
   private:
     struct State;
     std::unique_ptr<State> state_;
-};
-
-// The cost model of writing files through temporary files: per file (create, sync, rename)
-// and per byte, on one core, as measured into a memory file system (bench/estimate_bench).
-// A disk that syncs slowly takes longer; the estimate is of the work, not of the device.
-inline constexpr double WriteNanosecondsPerFile = 40000;
-inline constexpr double WriteNanosecondsPerByte = 0.8;
-
-inline double estimateWriteSeconds(std::size_t files, double bytes) {
-    return (WriteNanosecondsPerFile * static_cast<double>(files) +
-            WriteNanosecondsPerByte * bytes) *
-           1e-9;
-}
-
-// Makes SIGINT, SIGTERM and SIGHUP remove the temporary files being written before the
-// program ends as the signal would have ended it. A signal the program was started with set
-// to be ignored stays ignored. Programs call it once at the start of main.
-void removeTemporaryFilesWhenStopped();
-
-// While one of these exists, SIGINT, SIGTERM and SIGHUP are held: one that arrives meanwhile,
-// on any thread, takes effect when the last of them ends (the temporary files are removed and
-// the program ends by the signal, as it would have). Steps that must happen whole, such as
-// putting a folder of pictures in place, run under one, so a stop comes before them or after.
-// SIGKILL cannot be held.
-class StopSignalsHeld {
-  public:
-    StopSignalsHeld();
-    StopSignalsHeld(const StopSignalsHeld&) = delete;
-    StopSignalsHeld& operator=(const StopSignalsHeld&) = delete;
-    ~StopSignalsHeld();
-
-  private:
-    sigset_t previous_;
-};
-
-// An open folder that temporary files are made, renamed and removed in by its descriptor,
-// with names relative to it: a folder of any depth works, also one whose path is longer than
-// the system takes in one name (the working folder can be that deep).
-class Folder {
-  public:
-    // Opens `path` ("" for the working folder); nullptr when it is no folder that can be
-    // opened.
-    static std::shared_ptr<const Folder> open(const std::filesystem::path& path);
-    Folder(const Folder&) = delete;
-    Folder& operator=(const Folder&) = delete;
-    ~Folder();
-
-    int descriptor() const { return fd_; }
-    const std::filesystem::path& path() const { return path_; }
-    // Makes the names in the folder durable (after a rename).
-    void sync() const;
-
-  private:
-    Folder(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
-    int fd_;
-    std::filesystem::path path_;
-};
-
-// Removes the temporary files of ours in `folder` ("" for the working folder) whose process
-// no longer runs, and with them the files of the same pattern under `otherPrefixes`
-// ("<prefix><process>-<n>": the second names a picture folder keeps while it replaces
-// pictures). Nothing else is touched: not a name of another pattern, not a file of another
-// user, not one whose process lives or which a live process still holds.
-void removeStaleTemporaryFiles(const std::filesystem::path& folder,
-                               std::initializer_list<std::string_view> otherPrefixes = {});
-
-// Folders made for an output, one inside the other below an existing folder, and removed
-// again (innermost first) by removeAll() or, until keep(), by a stop signal, which removes
-// each only when it is empty: a command stopped or failed leaves no folder it made. The
-// destructor keeps them.
-class FolderChain {
-  public:
-    FolderChain() = default;
-    FolderChain(const FolderChain&) = delete;
-    FolderChain& operator=(const FolderChain&) = delete;
-    ~FolderChain();
-
-    // Makes parent/names[0], parent/names[0]/names[1], ... ("" for the working folder). False
-    // when one cannot be made; those made are then removed.
-    bool make(const std::filesystem::path& parent, const std::vector<std::string>& names);
-    void removeAll();
-    void keep();
-
-  private:
-    int parent_ = -1;                // the folder they are made in, open
-    int slot_ = -1;                  // in the registry the stop handler reads
-    std::vector<std::string> made_;  // paths relative to parent_, outermost first
-};
-
-// A file being written under a temporary name of ours, until it is renamed into place or
-// removed. While it exists it is registered for removal on a stop signal, and its process
-// holds a lock on it that tells a later write it is still in use.
-class TemporaryFile {
-  public:
-    TemporaryFile() = default;
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    // Removes the file unless it was renamed into place.
-    ~TemporaryFile();
-
-    // Creates a new empty file in `folder` ("" for the working folder), readable and writable
-    // as the process's file mode mask allows. False when it cannot be created.
-    bool create(const std::filesystem::path& folder);
-    // The same in a folder already open: many files staged in one folder share its descriptor.
-    bool create(std::shared_ptr<const Folder> folder);
-    // Writes every byte after those written before. False on any error.
-    bool write(std::span<const std::uint8_t> bytes);
-    // Syncs the bytes written so far to the disk. False on an error.
-    bool sync();
-    // Syncs the bytes (unless sync() did) and closes the file, which keeps its name (and stays
-    // registered) until commitAs() or discard(): a render can stage any number of pictures
-    // with only a few files open. False on an error.
-    bool close();
-    // Syncs the bytes to the disk (unless sync() did and nothing was written since), closes
-    // the file and renames it to the file name of `target` in its own folder, replacing what
-    // is there. False (and the file removed) when any step fails.
-    bool commitAs(const std::filesystem::path& target);
-    // Removes the file now.
-    void discard();
-
-    // The open file; -1 once closed.
-    int descriptor() const { return fd_; }
-    // Its name in its folder, and the path it has from the working folder.
-    const std::string& name() const { return name_; }
-    std::filesystem::path path() const;
-
-  private:
-    std::shared_ptr<const Folder> folder_;
-    int fd_ = -1;
-    int slot_ = -1;        // in the registry of files to remove on a stop; -1: not registered
-    bool synced_ = false;  // every byte written is on the disk
-    std::string name_;     // empty: no file
 };
 
 }  // namespace kvl

@@ -1,9 +1,10 @@
 #pragma once
-// For tests: byte strings written as lists, texture comparisons with a readable failure, and
-// small libraries.
+// For tests: byte strings written as lists or made long, texture comparisons with a readable
+// failure, and small libraries.
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,14 @@ using Bytes = std::vector<std::uint8_t>;
 inline Bytes operator+(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// Bytes that fill a pipe's buffer several times, so a write to a FIFO has to wait for its
+// reader.
+inline Bytes patterned(std::size_t length) {
+    Bytes bytes(length);
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = static_cast<std::uint8_t>(i * 31 + 7);
+    return bytes;
 }
 
 // The same size and layers, each named on failure.

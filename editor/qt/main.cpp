@@ -8,7 +8,7 @@
 #include "editor/qt/library_app.h"
 #include "editor/stop_requests.h"
 #include "engine/vector_units.h"
-#include "files/whole_file.h"
+#include "files/stop_signals.h"
 #include "generated/version.h"
 
 int main(int argc, char** argv) {
