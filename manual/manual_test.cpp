@@ -183,6 +183,46 @@ TEST_F(Completion, OffersCommandsOptionsAndFilesByKind) {
     }
 }
 
+// Names are offered as they are, whatever the shell's glob options: a name with glob
+// characters is neither matched as a pattern, nor lost (nullglob), nor an error (failglob),
+// and the pieces of a name with a line break in it are no files and are not offered.
+TEST(CompletionNames, AreNeitherExpandedNorSplit) {
+    TempFolder folder;
+    for (const char* name : {"a.kvt", "b.kvt", "[", "shot[1].kvt", "new\nline.kvt"}) {
+        folder.write(name, {1});
+    }
+    struct Row {
+        const char* shellOptions;
+        const char* typed;
+        std::vector<std::string> offered;
+    } rows[] = {
+        {"", "[", {}},
+        {"", "sh", {"<shot[1].kvt>"}},
+        {"shopt -s nullglob;", "sh", {"<shot[1].kvt>"}},
+        {"shopt -s failglob;", "sh", {"<shot[1].kvt>"}},
+        {"shopt -s failglob;", "[", {}},
+        {"", "ne", {}},
+        {"", "li", {}},
+        {"shopt -s nullglob;", "", {"<a.kvt>", "<b.kvt>", "<shot[1].kvt>"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.shellOptions) + " kvl info " + row.typed);
+        const std::string script = std::string(row.shellOptions) + " source " +
+                                   singleQuoted(KVL_COMPLETION_FILE) + " && cd " +
+                                   singleQuoted(folder.path().string()) +
+                                   " && COMP_WORDS=(kvl info " + singleQuoted(row.typed) +
+                                   ") && COMP_CWORD=2 && _kvl && for w in \"${COMPREPLY[@]}\"; "
+                                   "do printf '<%s>\\n' \"$w\"; done";
+        const Shell shell = runShell("bash --norc --noprofile -c " + singleQuoted(script));
+        EXPECT_EQ(shell.status, 0) << shell.output;
+        std::vector<std::string> offered;
+        std::istringstream lines(shell.output);
+        for (std::string line; std::getline(lines, line);) offered.push_back(line);
+        std::sort(offered.begin(), offered.end());
+        EXPECT_EQ(offered, row.offered) << shell.output;
+    }
+}
+
 // Whatever the table holds is offered: every command after "kvl" and after "kvl help", and
 // every option of each command after its name.
 TEST_F(Completion, OffersEveryCommandAndOptionOfTheTable) {
