@@ -43,9 +43,10 @@ int failOutput(Context& c, const std::string& message) {
 }
 
 bool readInput(Context& c, const std::string& path, TextureLibrary& library, InputKind& kind,
-               bool libraries, Bytes* keep) {
+               bool libraries, Bytes* keep, const StopRequest& stop, const std::string& stopped) {
     Bytes bytes;
-    const std::int32_t read = readWholeFile(path, bytes);
+    const std::int32_t read = readWholeFile(path, bytes, stop);
+    if (read == ReadStopped) return fail(c, path, stopped), false;
     if (read < 0) return fail(c, path, decodeStatusMessage(readFailureStatus(read))), false;
     DecodeStatus status = StatusBadSignature;
     if (!bytes.empty() && bytes[0] == TextureSignature) {

@@ -103,9 +103,12 @@ enum class InputKind { Texture, Library };
 
 // Reads a texture description (first byte 'K') or, where `libraries` allows it, a library
 // (first byte 'L') into `library`. The file is read once and its bytes decoded once; `keep`,
-// where given, receives them (also when they do not decode).
+// where given, receives them (also when they do not decode). With `stop` (a command's time limit),
+// a wait for the input's bytes (a FIFO without a writer, a slow pipe) ends once it says true, and
+// the failure says `stopped`.
 bool readInput(Context& c, const std::string& path, TextureLibrary& library, InputKind& kind,
-               bool libraries = true, Bytes* keep = nullptr);
+               bool libraries = true, Bytes* keep = nullptr, const StopRequest& stop = {},
+               const std::string& stopped = {});
 
 // Text layers whose typeface has no font render black: say so once per typeface.
 void warnMissingFonts(Context& c, const std::string& input, const TextureLibrary& library);

@@ -251,7 +251,13 @@ int renderWatched(Context& c, RenderOptions& o, TextureLibrary& library, bool fo
 int runRender(Context& c, RenderOptions& o) {
     TextureLibrary library;
     InputKind kind = InputKind::Texture;
-    if (!readInput(c, o.input, library, kind)) return ExitFailed;
+    // The time limit holds from the start: an input that is slow to come (a FIFO without a
+    // writer) is given up at it too.
+    const auto limit = timeLimitEnd(o.watch);
+    if (!readInput(c, o.input, library, kind, true, nullptr, limit ? stopAt(*limit) : StopRequest{},
+                   stoppedMessage(o.watch.timeoutSeconds))) {
+        return ExitFailed;
+    }
     const bool folder = kind == InputKind::Library && !o.raw;
     if (folder && o.output == "-") {
         return failOutput(c,

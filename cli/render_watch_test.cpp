@@ -242,6 +242,49 @@ TEST(RenderTimeout, BoundsWritingIntoAFifo) {
     EXPECT_EQ(received.size(), 3u * 512 * 512);
 }
 
+// An input that is slow to come (a FIFO whose writer comes only after the limit) is given up
+// at the limit as any other phase, with nothing written.
+TEST(RenderTimeout, BoundsReadingTheInput) {
+    TempFolder folder;
+    const std::string fifo = folder.file("in.fifo");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::vector<std::uint8_t> solid = {0x4B, 0x0F, 0x06, 0x06, 0x01, 0x00,
+                                             0xFF, 0x00, 10,   20,   30};
+    const std::vector<std::vector<std::string>> cases = {
+        {"-o", folder.file("a.png")},
+        {"-o", folder.file("a.raw"), "--raw"},
+        {"--sheet", folder.file("sheet.png")},
+    };
+    for (const auto& outputs : cases) {
+        SCOPED_TRACE(outputs[1]);
+        std::atomic<bool> done{false};
+        // The writer comes 6 s after the start, when the command still waits for it.
+        std::thread writer([&] {
+            const auto comes = std::chrono::steady_clock::now() + std::chrono::seconds(6);
+            while (!done && std::chrono::steady_clock::now() < comes) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (done) return;
+            const int fd = open(fifo.c_str(), O_WRONLY);
+            if (fd < 0) return;
+            EXPECT_EQ(write(fd, solid.data(), solid.size()), static_cast<ssize_t>(solid.size()));
+            close(fd);
+        });
+        std::vector<std::string> args = {"render", fifo, "--timeout", "1"};
+        args.insert(args.end(), outputs.begin(), outputs.end());
+        const auto begun = std::chrono::steady_clock::now();
+        const KvlRun r = kvlRun(args);
+        const double took =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+        done = true;
+        writer.join();
+        EXPECT_EQ(r.status, ExitFailed);
+        EXPECT_EQ(r.err, "kvl: " + fifo + ": Stopped after 1 second.\n");
+        EXPECT_LT(took, 5.0);
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{"in.fifo"});
+    }
+}
+
 // A render that makes only a contact sheet draws its progress line as any other, also while
 // the sheet is encoded.
 TEST(RenderTimeout, ASheetAloneDrawsTheProgressLine) {
