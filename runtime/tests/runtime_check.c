@@ -12,28 +12,12 @@
 
 #define KVL_RUNTIME_IMPLEMENTATION
 #include "runtime/kvl_runtime.h"
-
-static unsigned char *readAll(const char *path, unsigned long *size) {
-    FILE *f = fopen(path, "rb");
-    unsigned char *bytes = NULL;
-    long n;
-    if (!f) return NULL;
-    if (fseek(f, 0, SEEK_END) == 0 && (n = ftell(f)) >= 0 && fseek(f, 0, SEEK_SET) == 0) {
-        bytes = (unsigned char *)malloc((size_t)n + 1);
-        if (bytes && fread(bytes, 1, (size_t)n, f) != (size_t)n) {
-            free(bytes);
-            bytes = NULL;
-        }
-        *size = (unsigned long)n;
-    }
-    fclose(f);
-    return bytes;
-}
+#include "runtime/tests/read_all.h"
 
 static int check(const char *libraryPath, const char *rawPath) {
     static unsigned char rgb[KVL_MAX_BYTES], scratch[KVL_MAX_BYTES];
     unsigned long size = 0, rawSize = 0, at = 0, bytes;
-    unsigned char *lib = readAll(libraryPath, &size), *raw = readAll(rawPath, &rawSize);
+    unsigned char *lib = read_all(libraryPath, &size), *raw = read_all(rawPath, &rawSize);
     int count, i, w, h, w2, h2, status, failed = 1;
     if (!lib || !raw) {
         fprintf(stderr, "runtime_check: cannot read %s or %s\n", libraryPath, rawPath);

@@ -18,23 +18,7 @@
 
 #define KVL_RUNTIME_IMPLEMENTATION
 #include "runtime/kvl_runtime.h"
-
-static unsigned char *read_all(const char *path, unsigned long *size) {
-    FILE *f = fopen(path, "rb");
-    unsigned char *bytes = NULL;
-    long n;
-    if (!f) return NULL;
-    if (fseek(f, 0, SEEK_END) == 0 && (n = ftell(f)) >= 0 && fseek(f, 0, SEEK_SET) == 0) {
-        bytes = (unsigned char *)malloc((size_t)n + 1);
-        if (bytes && fread(bytes, 1, (size_t)n, f) != (size_t)n) {
-            free(bytes);
-            bytes = NULL;
-        }
-        *size = (unsigned long)n;
-    }
-    fclose(f);
-    return bytes;
-}
+#include "runtime/tests/read_all.h"
 
 static int compare(const char *library_path, const char *raw_path) {
     static unsigned char rgb[KVL_MAX_BYTES], scratch[KVL_MAX_BYTES];
