@@ -4,7 +4,11 @@
 // kind enum, names, labels and descriptions and the parameter blocks (engine/layer.h), the field
 // visitor, field meanings and starting values (engine/layer_fields.h), the cost model
 // (engine/batch.cpp) and both engines' dispatch (checked against the list at compile time).
-// Adding a kind is a row here, its block's field rows, the Layer member, and its own files.
+// Adding a kind is a row here, its block's field rows, the Layer member, and its own files. The
+// build names what else it needs (the Layer member, the fast and plain entries, a generator's
+// cost case in engine/batch.cpp, a built-in kernel's weights in both engines); the tests name the
+// rest (its row in the KVT format's description, files/texture_file.h; its record case in
+// files/texture_file_test.cpp; the runtime header's operator).
 
 // Every named kind in code order, one row each; a kind with a block has its field rows below, as
 // KVL_FIELDS_<name>. G rows are generators, with a
