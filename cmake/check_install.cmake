@@ -39,8 +39,8 @@ if(GUI)
       message(FATAL_ERROR "the desktop entry lacks ${line}")
     endif()
   endforeach()
-  # Search words for menus and launchers, and exactly one of the desktop menu specification's
-  # main categories (a second one files the program twice).
+  # Search words for menus and launchers, and exactly one main category of the desktop menus
+  # (AudioVideo, Development, Graphics, ...: a second one files the program twice).
   # (Read whole: the values are lists separated by ';', which would split the lines of a list.)
   file(READ ${PREFIX}/share/applications/kvl-editor.desktop text)
   if(NOT text MATCHES "\nKeywords=[^;\n]+;")

@@ -8,17 +8,12 @@
 
 #include "editor/test_textures.h"
 #include "files/texture_file.h"
+#include "testsupport/encoded.h"
 
 namespace kvl {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes kvtBytes(const Texture& texture) {
-    TextureFile file("", const_cast<Texture&>(texture));
-    file.encode();
-    return file.buffer();
-}
 
 RecoveryCopy sampleCopy() {
     RecoveryCopy copy;

@@ -14,26 +14,13 @@
 #include "engine/pipeline.h"
 #include "files/library_file.h"
 #include "files/texture_file.h"
+#include "testsupport/encoded.h"
 #include "testsupport/temp_folder.h"
 
 namespace kvl {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes kvtBytes(const Texture& texture) {
-    TextureFile file("", const_cast<Texture&>(texture));
-    file.encode();
-    return file.buffer();
-}
-
-Bytes libraryBytes(TextureLibrary& library) {
-    std::vector<const Texture*> textures;
-    for (int i = 0; i < library.size(); ++i) textures.push_back(&library.at(i));
-    Bytes bytes;
-    EXPECT_EQ(encodeLibraryBytes(textures, bytes), EncodeStatus::Ok);
-    return bytes;
-}
 
 class RecoveryKeeperTest : public ::testing::Test {
   protected:

@@ -15,6 +15,7 @@
 #include "engine/pipeline.h"
 #include "files/library_file.h"
 #include "files/texture_file.h"
+#include "testsupport/encoded.h"
 #include "testsupport/temp_folder.h"
 
 namespace kvl {
@@ -22,20 +23,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 namespace fs = std::filesystem;
-
-Bytes kvtBytes(const Texture& texture) {
-    TextureFile file("", const_cast<Texture&>(texture));
-    file.encode();
-    return file.buffer();
-}
-
-Bytes libraryBytes(TextureLibrary& library) {
-    std::vector<const Texture*> textures;
-    for (int i = 0; i < library.size(); ++i) textures.push_back(&library.at(i));
-    Bytes bytes;
-    EXPECT_EQ(encodeLibraryBytes(textures, bytes), EncodeStatus::Ok);
-    return bytes;
-}
 
 // A library of `count` textures of `side` x `side`.
 Bytes libraryOf(int count, int side) {

@@ -22,6 +22,7 @@
 #include "files/status.h"
 #include "files/text_form.h"
 #include "files/texture_file.h"
+#include "testsupport/encoded.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/random_texture.h"
 #include "testsupport/temp_folder.h"
@@ -33,13 +34,6 @@ std::vector<LayerKind> kinds(const Texture& texture) {
     std::vector<LayerKind> result;
     for (const Layer& layer : texture.layers) result.push_back(layer.kind);
     return result;
-}
-
-Bytes kvtBytes(const Texture& texture) {
-    Texture copy = texture;
-    TextureFile file("", copy);
-    file.encode();
-    return file.buffer();
 }
 
 Texture decoded(const Bytes& bytes) {
