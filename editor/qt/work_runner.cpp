@@ -45,15 +45,13 @@ WorkRunner::~WorkRunner() {
     for (const std::shared_ptr<Shared>& leftover : leftovers_) leftover->waitForEnd(StopWithinMs);
 }
 
-void WorkRunner::start(LongWork work, std::function<void(bool)> finished, QWidget* window,
-                       Qt::WindowModality modality) {
+void WorkRunner::start(LongWork work, std::function<void(bool)> finished, QWidget* window) {
     if (running()) abandon();
     auto shared = std::make_shared<Shared>();
     shared->receiver = this;
     current_ = shared;
     finished_ = std::move(finished);
     window_ = window;
-    modality_ = modality;
     shown_ = LongWork{work.title, nullptr, work.textures, work.expectedSeconds, work.writes};
     thread_ = std::thread([shared, run = std::move(work.run)] {
         const bool completed = run && run(shared->control);
@@ -144,7 +142,6 @@ void WorkRunner::showProgress() {
     auto* dialog = new QProgressDialog(window_);
     dialog_ = dialog;
     dialog->setObjectName(QStringLiteral("progressDialog"));
-    dialog->setWindowModality(modality_);
     if (window_) dialog->setFont(window_->font());  // a window of its own inherits none
     dialog->setWindowTitle(QString::fromStdString(shown_.title));
     dialog->setCancelButtonText(QStringLiteral("Cancel"));

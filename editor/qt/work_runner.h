@@ -36,10 +36,8 @@ class WorkRunner : public QObject {
 
     // Starts the work on a thread of its own; `finished` is called on this object's thread
     // when it ends (see EditorHost::runWork). The dialog's owner is `window`, if any. The
-    // dialog blocks nothing unless `modality` says so: the window stays open to a close
-    // request, which cancels the work.
-    void start(LongWork work, std::function<void(bool)> finished, QWidget* window,
-               Qt::WindowModality modality = Qt::NonModal);
+    // dialog blocks nothing: the window stays open to a close request, which cancels the work.
+    void start(LongWork work, std::function<void(bool)> finished, QWidget* window);
     // What the dialog's Cancel does.
     void cancel();
     // Cancels the work without calling its `finished`.
@@ -68,7 +66,6 @@ class WorkRunner : public QObject {
     LongWork shown_;  // the work's title and counts (its function runs on the thread)
     std::function<void(bool)> finished_;
     QPointer<QWidget> window_;
-    Qt::WindowModality modality_ = Qt::NonModal;
     QPointer<QProgressDialog> dialog_;
     QTimer showTimer_;
     QTimer progressTimer_;
