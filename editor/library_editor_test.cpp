@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "editor/fake_host.h"
+#include "editor/test_textures.h"
 #include "editor/texture_files.h"
 #include "engine/pipeline.h"
 #include "files/library_file.h"
@@ -493,20 +494,6 @@ TEST_F(SaveTest, FileThatCannotBeCreatedIsReported) {
     EXPECT_EQ(host.messages[0].caption, "Err: Write KVL");
     EXPECT_EQ(host.messages[0].icon, MessageIcon::Error);
     EXPECT_FALSE(host.messages[0].ownedByWindow);
-}
-
-// A texture of `layers` text layers of 254 characters each, the longest records a description
-// holds.
-Texture longTexts(int layers) {
-    Texture texture;
-    texture.setSize(32, 32);
-    for (int i = 0; i < layers; ++i) {
-        Layer& layer = texture.appendLayer();
-        layer.kind = LayerKind::Text;
-        layer.text.textLength = 255;
-        for (int k = 0; k < 254; ++k) layer.text.textString[k] = 'a';
-    }
-    return texture;
 }
 
 // A file longer than other readers of the format reach is saved whole, and the user told that

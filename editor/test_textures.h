@@ -28,4 +28,18 @@ inline Texture generatedCopy(const Texture& description) {
     return t;
 }
 
+// A texture of `layers` text layers of 254 characters each, the longest records a description
+// holds.
+inline Texture longTexts(int layers) {
+    Texture texture;
+    texture.setSize(32, 32);
+    for (int i = 0; i < layers; ++i) {
+        Layer& layer = texture.appendLayer();
+        layer.kind = LayerKind::Text;
+        layer.text.textLength = 255;
+        for (int k = 0; k < 254; ++k) layer.text.textString[k] = 'a';
+    }
+    return texture;
+}
+
 }  // namespace kvl

@@ -1313,15 +1313,7 @@ TEST_F(LibraryTextureEditorTest, TheStatusLineShowsTheSelectedLayersOwnBytes) {
 TEST_F(TextureEditorTest, SavingADescriptionBeyondTheBaseFormatsReachTellsTheUser) {
     for (const int layers : {1, 255}) {
         SCOPED_TRACE(layers);
-        Texture texture;
-        texture.setSize(32, 32);
-        for (int i = 0; i < layers; ++i) {
-            Layer& layer = texture.appendLayer();
-            layer.kind = LayerKind::Text;
-            layer.text.textLength = 255;
-            for (int k = 0; k < 254; ++k) layer.text.textString[k] = 'k';
-        }
-        TextureEditor& e = open(texture);
+        TextureEditor& e = open(longTexts(layers));
         host.messages.clear();
         const std::string name = "text" + std::to_string(layers) + ".kvt";
         host.scriptSave(folder.file(name));
