@@ -45,6 +45,10 @@
     F(EmbossWide, 110, builtInKernelFilter, 0.33, "Wide emboss", "Raises the picture so far in relief over 5x5 pixels, around grey 128") \
     F(Blur, 111, builtInKernelFilter, 0.33, "Blur", "Blurs the picture so far over 3x3 pixels") \
     F(BlurWide, 112, builtInKernelFilter, 0.33, "Wide blur", "Blurs the picture so far over 9x9 pixels") \
+    P(Levels, 114, levels, levels, 0.5, "Levels", "Stretches the picture so far from an input black and white to an output black and white, with a midtone that brightens or darkens the greys") \
+    F(Invert, 115, invert, 0.3, "Invert", "Turns the picture so far into its negative: each channel becomes 255 minus itself") \
+    P(Threshold, 116, threshold, threshold, 0.5, "Threshold", "Turns each channel of the picture so far black below a level and white above it, with a soft ramp of a width of your own") \
+    P(Colorize, 117, colorize, colorize, 0.8, "Colorize", "Maps the brightness of the picture so far onto a ramp from a dark to a light colour, through a middle colour if you like") \
     P(Convolution, 150, convolution, convolution, 0.33, "Convolution", "Filters the picture so far with a 3x3 kernel, divisor and bias of your own")
 // clang-format on
 
@@ -130,6 +134,27 @@
     F(field, xorRed, 0, ColourRed, 0, 255, NoNames, 0, false, true, "Colour", "Red XORed into the pattern: 0 keeps it grey, 0..255") \
     F(field, xorGreen, 0, Number, 0, 255, NoNames, 0, false, false, "Colour", "Green XORed into the pattern: 0..255") \
     F(field, xorBlue, 0, Number, 0, 255, NoNames, 0, false, false, "Colour", "Blue XORed into the pattern: 0..255")
+#define KVL_FIELDS_Levels(F) \
+    F(field, levelsInBlack, 0, Number, 0, 255, NoNames, 0, false, false, "Input black", "Channel values at or below it become the output black: 0..255") \
+    F(field, levelsInWhite, 255, Number, 0, 255, NoNames, 255, false, false, "Input white", "Channel values at or above it become the output white; at or below the input black, a hard step at the input black: 0..255") \
+    F(field, levelsMidtone, 128, Number, 0, 255, NoNames, 128, false, false, "Midtone", "Where the middle of the input range goes: 128 keeps it, above brightens the greys, below darkens them; 0 acts as 1: 0..255") \
+    F(field, levelsOutBlack, 0, Number, 0, 255, NoNames, 0, false, false, "Output black", "What the input black becomes; above the output white, the picture turns negative: 0..255") \
+    F(field, levelsOutWhite, 255, Number, 0, 255, NoNames, 255, false, false, "Output white", "What the input white becomes: 0..255")
+#define KVL_FIELDS_Threshold(F) \
+    F(field, thresholdLevel, 128, Number, 0, 255, NoNames, 128, false, false, "Level", "Channel values at or above it turn white, those below black: 0..255") \
+    F(field, thresholdSoftness, 0, Number, 0, 255, NoNames, 0, false, false, "Softness", "Width of a linear ramp from black to white centred on the level; 0 is a hard step: 0..255")
+#define KVL_FIELDS_Colorize(F) \
+    F(field, colorizeDarkRed, 0, ColourRed, 0, 255, NoNames, 40, false, true, "Dark colour", "Red of the colour black turns into: 0..255") \
+    F(field, colorizeDarkGreen, 0, Number, 0, 255, NoNames, 16, false, false, "Dark colour", "Green of the colour black turns into: 0..255") \
+    F(field, colorizeDarkBlue, 0, Number, 0, 255, NoNames, 8, false, false, "Dark colour", "Blue of the colour black turns into: 0..255") \
+    F(field, colorizeMiddleRed, 128, ColourRed, 0, 255, NoNames, 176, false, true, "Middle colour", "Red of the colour the middle brightness turns into, with Middle on: 0..255") \
+    F(field, colorizeMiddleGreen, 128, Number, 0, 255, NoNames, 88, false, false, "Middle colour", "Green of the colour the middle brightness turns into, with Middle on: 0..255") \
+    F(field, colorizeMiddleBlue, 128, Number, 0, 255, NoNames, 40, false, false, "Middle colour", "Blue of the colour the middle brightness turns into, with Middle on: 0..255") \
+    F(field, colorizeLightRed, 255, ColourRed, 0, 255, NoNames, 255, false, true, "Light colour", "Red of the colour white turns into: 0..255") \
+    F(field, colorizeLightGreen, 255, Number, 0, 255, NoNames, 232, false, false, "Light colour", "Green of the colour white turns into: 0..255") \
+    F(field, colorizeLightBlue, 255, Number, 0, 255, NoNames, 184, false, false, "Light colour", "Blue of the colour white turns into: 0..255") \
+    F(field, colorizeMiddleOn, 0, Choice, 0, 1, SwitchNames, 1, false, false, "Middle", "On: the ramp passes through the middle colour at the middle position; off: straight from dark to light") \
+    F(field, colorizeMiddleAt, 128, Number, 0, 255, NoNames, 128, false, false, "Middle position", "The brightness that turns into the middle colour, with Middle on; 0 acts as 1 and 255 as 254: 0..255")
 #define KVL_FIELDS_Convolution(F) \
     F(weights, convKernel, 1, Number, -128, 127, NoNames, 1, false, false, "Kernel", "The 3x3 weights, row by row: each neighbour's channel times its weight is summed, -128..127") \
     F(field, convDivisor, 9, Number, 0, 255, NoNames, 9, false, false, "Divisor", "The weighted sum is divided by it; 0 makes the picture black: 0..255") \

@@ -225,6 +225,9 @@ struct Layer {
     CosineBandsParams cosineBands;
     TextParams text;
     XorPatternParams xorPattern;
+    LevelsParams levels;
+    ThresholdParams threshold;
+    ColorizeParams colorize;
     ConvolutionParams convolution;
 
     bool operator==(const Layer&) const = default;

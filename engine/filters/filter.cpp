@@ -5,6 +5,7 @@
 
 #include "engine/filters/grayscale.h"
 #include "engine/filters/kernel_filters.h"
+#include "engine/filters/point_filters.h"
 #include "engine/filters/polar.h"
 #include "engine/line_blocks.h"
 
@@ -26,12 +27,24 @@ bool polar(const Layer&, ImageBuffer& image, const LineRun& run) { return applyP
 bool builtInKernelFilter(const Layer& layer, ImageBuffer& image, const LineRun& run) {
     return applyKernelFilter(layer.kind, image, run);
 }
+bool levels(const Layer& layer, ImageBuffer& image, const LineRun& run) {
+    return applyLevels(layer.levels, image, run);
+}
+bool invert(const Layer&, ImageBuffer& image, const LineRun& run) {
+    return applyInvert(image, run);
+}
+bool threshold(const Layer& layer, ImageBuffer& image, const LineRun& run) {
+    return applyThreshold(layer.threshold, image, run);
+}
+bool colorize(const Layer& layer, ImageBuffer& image, const LineRun& run) {
+    return applyColorize(layer.colorize, image, run);
+}
 bool convolution(const Layer& layer, ImageBuffer& image, const LineRun& run) {
     return applyConvolution(layer.convolution, image, run);
 }
 
-// The complete table, from the list's fast engine entries. Only Convolution reads the layer's
-// parameters; the others its kind.
+// The complete table, from the list's fast engine entries. The filters with a block read it; the
+// others only their kind.
 #define KVL_NOT_A_FILTER(...)
 #define KVL_FILTER_ENTRY(kind, code, apply, ...) {LayerKind::kind, apply},
 #define KVL_FILTER_WITH_BLOCK(kind, code, block, apply, ...) {LayerKind::kind, apply},

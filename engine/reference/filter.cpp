@@ -5,6 +5,7 @@
 
 #include "engine/reference/grayscale.h"
 #include "engine/reference/kernel_filters.h"
+#include "engine/reference/point_filters.h"
 #include "engine/reference/polar.h"
 
 namespace kvl::reference {
@@ -23,11 +24,19 @@ void polar(const Layer&, ImageBuffer& image) { reference::applyPolar(image); }
 void builtInKernelFilter(const Layer& layer, ImageBuffer& image) {
     reference::applyKernelFilter(layer.kind, image);
 }
+void levels(const Layer& layer, ImageBuffer& image) { reference::applyLevels(layer.levels, image); }
+void invert(const Layer&, ImageBuffer& image) { reference::applyInvert(image); }
+void threshold(const Layer& layer, ImageBuffer& image) {
+    reference::applyThreshold(layer.threshold, image);
+}
+void colorize(const Layer& layer, ImageBuffer& image) {
+    reference::applyColorize(layer.colorize, image);
+}
 void convolution(const Layer& layer, ImageBuffer& image) {
     reference::applyConvolution(layer.convolution, image);
 }
 
-// The complete table. Only Convolution reads the layer's parameters; the others its kind.
+// The complete table. The filters with a block read it; the others only their kind.
 constexpr FilterEntry kFilters[] = {
     {LayerKind::Grayscale, grayscale},
     {LayerKind::Polar, polar},
@@ -42,6 +51,10 @@ constexpr FilterEntry kFilters[] = {
     {LayerKind::EmbossWide, builtInKernelFilter},
     {LayerKind::Blur, builtInKernelFilter},
     {LayerKind::BlurWide, builtInKernelFilter},
+    {LayerKind::Levels, levels},
+    {LayerKind::Invert, invert},
+    {LayerKind::Threshold, threshold},
+    {LayerKind::Colorize, colorize},
     {LayerKind::Convolution, convolution},
 };
 
