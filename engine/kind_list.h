@@ -45,10 +45,10 @@
     F(EmbossWide, 110, builtInKernelFilter, 0.33, "Wide emboss", "Raises the picture so far in relief over 5x5 pixels, around grey 128") \
     F(Blur, 111, builtInKernelFilter, 0.33, "Blur", "Blurs the picture so far over 3x3 pixels") \
     F(BlurWide, 112, builtInKernelFilter, 0.33, "Wide blur", "Blurs the picture so far over 9x9 pixels") \
-    P(Levels, 114, levels, levels, 0.5, "Levels", "Stretches the picture so far from an input black and white to an output black and white, with a midtone that brightens or darkens the greys") \
-    F(Invert, 115, invert, 0.3, "Invert", "Turns the picture so far into its negative: each channel becomes 255 minus itself") \
-    P(Threshold, 116, threshold, threshold, 0.5, "Threshold", "Turns each channel of the picture so far black below a level and white above it, with a soft ramp of a width of your own") \
-    P(Colorize, 117, colorize, colorize, 0.8, "Colorize", "Maps the brightness of the picture so far onto a ramp from a dark to a light colour, through a middle colour if you like") \
+    P(Levels, 114, levels, levels, 1.05, "Levels", "Stretches the picture so far from an input black and white to an output black and white, with a midtone that brightens or darkens the greys") \
+    F(Invert, 115, invert, 0.035, "Invert", "Turns the picture so far into its negative: each channel becomes 255 minus itself") \
+    P(Threshold, 116, threshold, threshold, 1.05, "Threshold", "Turns each channel of the picture so far black below a level and white above it, with a soft ramp of a width of your own") \
+    P(Colorize, 117, colorize, colorize, 1.2, "Colorize", "Maps the brightness of the picture so far onto a ramp from a dark to a light colour, through a middle colour if you like") \
     P(Convolution, 150, convolution, convolution, 0.33, "Convolution", "Filters the picture so far with a 3x3 kernel, divisor and bias of your own")
 // clang-format on
 
