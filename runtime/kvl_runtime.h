@@ -49,7 +49,8 @@
          KVL_NO_XOR_PATTERN   KVL_NO_GRAYSCALE       KVL_NO_POLAR        KVL_NO_BLUR_DIAMOND
          KVL_NO_MOTION_BLUR   KVL_NO_DIAGONAL_EDGES  KVL_NO_EDGE_DETECT  KVL_NO_SHARPEN
          KVL_NO_SHARPEN_WIDE  KVL_NO_REVERSE_SHARPEN KVL_NO_EMBOSS       KVL_NO_EMBOSS_WIDE
-         KVL_NO_BLUR          KVL_NO_BLUR_WIDE       KVL_NO_CONVOLUTION
+         KVL_NO_BLUR          KVL_NO_BLUR_WIDE       KVL_NO_LEVELS       KVL_NO_INVERT
+         KVL_NO_THRESHOLD     KVL_NO_COLORIZE        KVL_NO_CONVOLUTION
      A texture that uses a left-out operator makes kvl_generate return KVL_E_OMITTED: never a
      wrong image. The ten blend modes are always there.
 
@@ -200,7 +201,8 @@ kvl_text_fn kvl_text_hook;
 
 /* Each operator's switch: KVL__OMIT_<NAME> is 128 when the operator is left out, 0 when it is
    kept; a kept operator also turns on the shared parts it needs (KVL__HASH the integer hash,
-   KVL__KERNELS the table of built-in kernels, KVL__CONVOLVE the convolution core). */
+   KVL__KERNELS the table of built-in kernels, KVL__CONVOLVE the convolution core, KVL__MIX the
+   rounded mix of two values). */
 #ifdef KVL_NO_SOLID_COLOR
 #define KVL__OMIT_SOLID_COLOR 128
 #else
@@ -336,6 +338,28 @@ kvl_text_fn kvl_text_hook;
 #define KVL__KERNELS 1
 #define KVL__CONVOLVE 1
 #endif
+#ifdef KVL_NO_LEVELS
+#define KVL__OMIT_LEVELS 128
+#else
+#define KVL__OMIT_LEVELS 0
+#define KVL__MIX 1
+#endif
+#ifdef KVL_NO_INVERT
+#define KVL__OMIT_INVERT 128
+#else
+#define KVL__OMIT_INVERT 0
+#endif
+#ifdef KVL_NO_THRESHOLD
+#define KVL__OMIT_THRESHOLD 128
+#else
+#define KVL__OMIT_THRESHOLD 0
+#endif
+#ifdef KVL_NO_COLORIZE
+#define KVL__OMIT_COLORIZE 128
+#else
+#define KVL__OMIT_COLORIZE 0
+#define KVL__MIX 1
+#endif
 #ifdef KVL_NO_CONVOLUTION
 #define KVL__OMIT_CONVOLUTION 128
 #else
@@ -350,6 +374,9 @@ kvl_text_fn kvl_text_hook;
 #endif
 #ifndef KVL__CONVOLVE
 #define KVL__CONVOLVE 0
+#endif
+#ifndef KVL__MIX
+#define KVL__MIX 0
 #endif
 
 /* The operators in the order of the list of kinds, numbered from 0: each with its kind code and
@@ -380,6 +407,10 @@ kvl_text_fn kvl_text_hook;
     X(EMBOSS_WIDE, 110, KVL__KERNEL) \
     X(BLUR, 111, KVL__KERNEL) \
     X(BLUR_WIDE, 112, KVL__KERNEL) \
+    X(LEVELS, 114, 5) \
+    X(INVERT, 115, 0) \
+    X(THRESHOLD, 116, 2) \
+    X(COLORIZE, 117, 11) \
     X(CONVOLUTION, 150, 11 | KVL__KERNEL)
 /* clang-format on */
 
@@ -468,6 +499,13 @@ KVL_API int kvl_size(const unsigned char *lib, unsigned long size, int index, in
 KVL__APART static double kvl__radius(int x, int y) { return sqrt((double)(x * x + y * y)); }
 
 KVL__APART static int kvl__clamp(int x) { return x < 0 ? 0 : x > 255 ? 255 : x; }
+
+#if KVL__MIX
+/* a and b mixed, b weighing `part` of `whole` (whole > 0), rounded half up. */
+KVL__APART static int kvl__mix(int a, int b, int part, int whole) {
+    return (a * (whole - part) + b * part + whole / 2) / whole;
+}
+#endif
 
 #if KVL__HASH
 /* An integer hash to a multiple of 2^-31 in [0, 1). */
@@ -709,6 +747,42 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                         }
                         x = from[c];
                         break;
+#endif
+#if !KVL__OMIT_LEVELS
+                    case KVL__LEVELS: {
+                        int a = b[2] + !b[2], d = b[1] - b[0],
+                            t = g->src[3 * (u * g->h + v) + c] - b[0];
+                        /* An input white at or below the input black: a step at the black. */
+                        if (d < 1) d = 1, t = t > 0;
+                        t = t < 0 ? 0 : t > d ? d : t;
+                        x = kvl__mix(b[3], b[4], a * t, a * t + (256 - a) * (d - t));
+                    } break;
+#endif
+#if !KVL__OMIT_INVERT
+                    case KVL__INVERT:
+                        x = 255 - g->src[3 * (u * g->h + v) + c];
+                        break;
+#endif
+#if !KVL__OMIT_THRESHOLD
+                    case KVL__THRESHOLD: {
+                        int s = b[1], n = g->src[3 * (u * g->h + v) + c] - b[0];
+                        /* Softness 0 is a step at the level; a ramp's quotients below 0
+                           clamp to 0 whichever way they round. */
+                        x = kvl__clamp(s ? (255 * (2 * n + s) + s) / (2 * s) : (n >= 0) * 255);
+                    } break;
+#endif
+#if !KVL__OMIT_COLORIZE
+                    case KVL__COLORIZE: {
+                        const unsigned char *p = g->src + 3 * (u * g->h + v);
+                        int y = (77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8, m = b[10];
+                        m = m < 1 ? 1 : m > 254 ? 254 : m;
+                        if (b[9] != 1)
+                            x = kvl__mix(b[c], b[6 + c], y, 255);
+                        else if (y < m)
+                            x = kvl__mix(b[c], b[3 + c], y, m);
+                        else
+                            x = kvl__mix(b[3 + c], b[6 + c], y - m, 255 - m);
+                    } break;
 #endif
                     default: {
                         /* The convolutions; every other layer has a divisor of 0, which
