@@ -122,11 +122,12 @@ TEST(BlendLayer, EqualsBlendByteOfTheScaledLayerByte) {
 }
 
 // A prepared generator writes any block of lines as the whole pass writes it, whatever the
-// order of the blocks: the lines of one pass can be shared out among threads.
+// order of the blocks: the lines of one pass can be shared out among threads. 800 random layers,
+// so that well over 100 of them are generators while the list has more filters than generators.
 TEST(PrepareGenerator, BlocksOfLinesInAnyOrderMatchTheWholeImage) {
     Rng rng(31);
     int generators = 0;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 800; ++i) {
         const Layer layer = randomLayer(rng, i % 2 == 1);
         const int width = 32 << rng.below(4), height = 32 << rng.below(4);
         const std::unique_ptr<LineGenerator> generator = prepareGenerator(layer, width, height);
