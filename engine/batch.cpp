@@ -216,6 +216,17 @@ double filterCost(const Layer& layer) {
         const ConvolutionParams& b = layer.convolution;
         return kernelCost(layer.kind, b.convKernel, 3, b.convDivisor);
     }
+    if (layer.kind == LayerKind::WrappedKernel) {
+        const WrappedKernelParams& b = layer.wrappedKernel;
+        const int choice = b.wrapKernel;
+        const KernelFilter* kernel = choice >= 1 && choice <= 11
+                                         ? builtInKernel(static_cast<LayerKind>(101 + choice))
+                                         : nullptr;
+        if (kernel != nullptr) {
+            return kernelCost(layer.kind, kernel->weights.data(), kernel->side, kernel->divisor);
+        }
+        return kernelCost(layer.kind, b.wrapWeights, 3, b.wrapDivisor);
+    }
     if (const KernelFilter* kernel = builtInKernel(layer.kind)) {
         return kernelCost(layer.kind, kernel->weights.data(), kernel->side, kernel->divisor);
     }

@@ -225,6 +225,9 @@ struct Layer {
     CosineBandsParams cosineBands;
     TextParams text;
     XorPatternParams xorPattern;
+    TransformParams transform;
+    NormalMapParams normalMap;
+    WrappedKernelParams wrappedKernel;
     ConvolutionParams convolution;
 
     bool operator==(const Layer&) const = default;

@@ -5,6 +5,7 @@
 
 #include "engine/filters/grayscale.h"
 #include "engine/filters/kernel_filters.h"
+#include "engine/filters/picture_filters.h"
 #include "engine/filters/polar.h"
 #include "engine/line_blocks.h"
 
@@ -26,12 +27,21 @@ bool polar(const Layer&, ImageBuffer& image, const LineRun& run) { return applyP
 bool builtInKernelFilter(const Layer& layer, ImageBuffer& image, const LineRun& run) {
     return applyKernelFilter(layer.kind, image, run);
 }
+bool transform(const Layer& layer, ImageBuffer& image, const LineRun& run) {
+    return applyTransform(layer.transform, image, run);
+}
+bool normalMap(const Layer& layer, ImageBuffer& image, const LineRun& run) {
+    return applyNormalMap(layer.normalMap, image, run);
+}
+bool wrappedKernel(const Layer& layer, ImageBuffer& image, const LineRun& run) {
+    return applyWrappedKernel(layer.wrappedKernel, image, run);
+}
 bool convolution(const Layer& layer, ImageBuffer& image, const LineRun& run) {
     return applyConvolution(layer.convolution, image, run);
 }
 
-// The complete table, from the list's fast engine entries. Only Convolution reads the layer's
-// parameters; the others its kind.
+// The complete table, from the list's fast engine entries. The rows with a block read the
+// layer's parameters; the others its kind.
 #define KVL_NOT_A_FILTER(...)
 #define KVL_FILTER_ENTRY(kind, code, apply, ...) {LayerKind::kind, apply},
 #define KVL_FILTER_WITH_BLOCK(kind, code, block, apply, ...) {LayerKind::kind, apply},

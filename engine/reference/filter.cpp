@@ -5,6 +5,7 @@
 
 #include "engine/reference/grayscale.h"
 #include "engine/reference/kernel_filters.h"
+#include "engine/reference/picture_filters.h"
 #include "engine/reference/polar.h"
 
 namespace kvl::reference {
@@ -23,11 +24,21 @@ void polar(const Layer&, ImageBuffer& image) { reference::applyPolar(image); }
 void builtInKernelFilter(const Layer& layer, ImageBuffer& image) {
     reference::applyKernelFilter(layer.kind, image);
 }
+void transform(const Layer& layer, ImageBuffer& image) {
+    reference::applyTransform(layer.transform, image);
+}
+void normalMap(const Layer& layer, ImageBuffer& image) {
+    reference::applyNormalMap(layer.normalMap, image);
+}
+void wrappedKernel(const Layer& layer, ImageBuffer& image) {
+    reference::applyWrappedKernel(layer.wrappedKernel, image);
+}
 void convolution(const Layer& layer, ImageBuffer& image) {
     reference::applyConvolution(layer.convolution, image);
 }
 
-// The complete table. Only Convolution reads the layer's parameters; the others its kind.
+// The complete table. Transform, NormalMap, WrappedKernel and Convolution read the layer's
+// parameters; the others its kind.
 constexpr FilterEntry kFilters[] = {
     {LayerKind::Grayscale, grayscale},
     {LayerKind::Polar, polar},
@@ -42,6 +53,9 @@ constexpr FilterEntry kFilters[] = {
     {LayerKind::EmbossWide, builtInKernelFilter},
     {LayerKind::Blur, builtInKernelFilter},
     {LayerKind::BlurWide, builtInKernelFilter},
+    {LayerKind::Transform, transform},
+    {LayerKind::NormalMap, normalMap},
+    {LayerKind::WrappedKernel, wrappedKernel},
     {LayerKind::Convolution, convolution},
 };
 
