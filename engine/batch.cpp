@@ -216,6 +216,15 @@ double filterCost(const Layer& layer) {
         const ConvolutionParams& b = layer.convolution;
         return kernelCost(layer.kind, b.convKernel, 3, b.convDivisor);
     }
+    if (layer.kind == LayerKind::Transform) {
+        // At its starting values (and the values that read as them) it leaves the picture as
+        // it is without a pass.
+        const TransformParams& b = layer.transform;
+        const bool none = b.transformShiftX == 0 && b.transformShiftY == 0 &&
+                          b.transformRepeatAcross <= 1 && b.transformRepeatDown <= 1 &&
+                          b.transformTurn % 4 == 0 && b.transformMirror % 4 == 0;
+        return none ? 0.0 : kindCost(layer.kind);
+    }
     if (layer.kind == LayerKind::WrappedKernel) {
         const WrappedKernelParams& b = layer.wrappedKernel;
         const int choice = b.wrapKernel;

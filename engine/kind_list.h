@@ -45,8 +45,8 @@
     F(EmbossWide, 110, builtInKernelFilter, 0.33, "Wide emboss", "Raises the picture so far in relief over 5x5 pixels, around grey 128") \
     F(Blur, 111, builtInKernelFilter, 0.33, "Blur", "Blurs the picture so far over 3x3 pixels") \
     F(BlurWide, 112, builtInKernelFilter, 0.33, "Wide blur", "Blurs the picture so far over 9x9 pixels") \
-    P(Transform, 118, transform, transform, 0.5, "Transform", "Shifts, repeats, turns and mirrors the picture so far; what leaves one edge comes back at the other") \
-    P(NormalMap, 119, normalMap, normalMap, 0.8, "Normal map", "Turns the brightness of the picture so far into the bumps of a tangent-space normal map") \
+    P(Transform, 118, transform, transform, 1.45, "Transform", "Shifts, repeats, turns and mirrors the picture so far; what leaves one edge comes back at the other") \
+    P(NormalMap, 119, normalMap, normalMap, 2.4, "Normal map", "Turns the brightness of the picture so far into the bumps of a tangent-space normal map") \
     P(WrappedKernel, 120, wrappedKernel, wrappedKernel, 0.33, "Wrapped kernel", "Filters the picture so far with a built-in or own kernel, its edges wrapping around as the picture shows") \
     P(Convolution, 150, convolution, convolution, 0.33, "Convolution", "Filters the picture so far with a 3x3 kernel, divisor and bias of your own")
 // clang-format on

@@ -121,29 +121,31 @@ bool applyTransform(const TransformParams& block, ImageBuffer& image, const Line
 namespace {
 
 // One stored row of the normal map from the heights of the rows above, at and below it, each
-// padded with one wrapped height on either side (index x + 1 is column x).
+// padded with one wrapped height on either side (index x + 1 is column x). Three loops, so that
+// each vectorises: the differences, the normal's bytes as doubles, and the interleaved store.
 KVL_LOOP_BODY void normalRowBody(const std::int32_t* above, const std::int32_t* at,
                                  const std::int32_t* below, int width, double strength, double* a,
-                                 double* b, std::uint8_t* out) {
+                                 double* b, double* z, std::uint8_t* out) {
     for (int x = 0; x < width; ++x) {
         const std::int32_t dx =
             (above[x + 2] + 2 * at[x + 2] + below[x + 2]) - (above[x] + 2 * at[x] + below[x]);
         const std::int32_t dy = (above[x] + 2 * above[x + 1] + above[x + 2]) -
                                 (below[x] + 2 * below[x + 1] + below[x + 2]);
-        // Exact: |s d| < 2^27, so each square and the sum stay exact integers below 2^53.
+        // Exact: |s d| < 2^27, so each square and the sum below stay exact integers under 2^53.
         a[x] = -strength * dx;
         b[x] = -strength * dy;
     }
     for (int x = 0; x < width; ++x) {
-        const double L = a[x] * a[x] + b[x] * b[x] + 4294967296.0;
+        const double L = a[x] * a[x] + b[x] * b[x] + 4294967296.0;  // c = 65536
         const double k = 1.0 / std::sqrt(L);
         a[x] = 127.0 * (a[x] * k) + 128.5;
         b[x] = 127.0 * (b[x] * k) + 128.5;
-        // c = 65536: c * k.
-        const double z = 127.0 * (65536.0 * k) + 128.5;
+        z[x] = 127.0 * (65536.0 * k) + 128.5;
+    }
+    for (int x = 0; x < width; ++x) {
         out[3 * x] = static_cast<std::uint8_t>(static_cast<int>(a[x]));
         out[3 * x + 1] = static_cast<std::uint8_t>(static_cast<int>(b[x]));
-        out[3 * x + 2] = static_cast<std::uint8_t>(static_cast<int>(z));
+        out[3 * x + 2] = static_cast<std::uint8_t>(static_cast<int>(z[x]));
     }
 }
 
@@ -176,12 +178,13 @@ bool applyNormalMap(const NormalMapParams& block, ImageBuffer& image, const Line
     return forEachLineBlock(H, linesPerBlock(W), run, [&](int first, int end) {
         std::vector<double> a(static_cast<std::size_t>(W));
         std::vector<double> b(static_cast<std::size_t>(W));
+        std::vector<double> z(static_cast<std::size_t>(W));
         for (int r = first; r < end; ++r) {
             // Up in the picture is the next stored row.
             const std::int32_t* above = heights + padded * wrap(r + 1, H);
             const std::int32_t* below = heights + padded * wrap(r - 1, H);
             runLoopBody<normalRowBody>(above, heights + padded * r, below, W, strength, a.data(),
-                                       b.data(), out + std::size_t{3} * W * r);
+                                       b.data(), z.data(), out + std::size_t{3} * W * r);
         }
     });
 }
