@@ -144,7 +144,7 @@
     F(field, normalStrength, 16, Number, 0, 255, NoNames, 16, false, false, "Strength", "How steep the bumps are: 32 tilts a slope of one brightness level per pixel by 45 degrees; 0 gives a flat map: 0..255")
 #define KVL_FIELDS_WrappedKernel(F) \
     F(field, wrapKernel, 0, Choice, 0, 11, WrappedKernelNames, 10, false, false, "Kernel", "A built-in kernel, or the own 3x3 kernel below; values above 11 act as the own kernel") \
-    F(weights, wrapWeights, 1, Number, -128, 127, NoNames, 1, false, false, "Own kernel", "The own kernel's 3x3 weights, row by row from the top of the picture: each neighbour's channel times its weight is summed, -128..127") \
+    F(weights, wrapWeights, 1, Number, -128, 127, NoNames, 1, false, false, "Own kernel", "The own kernel's 3x3 weights, row by row: the first row weights the row below each pixel as shown, the last the row above; each neighbour's channel times its weight is summed, -128..127") \
     F(field, wrapDivisor, 9, Number, 0, 255, NoNames, 9, false, false, "Divisor", "The own kernel's weighted sum is divided by it; 0 makes the picture black: 0..255") \
     F(field, wrapBias, 0, Number, 0, 255, NoNames, 0, false, false, "Bias", "Added to the own kernel's sum after the division (128 centres an edge filter on grey): 0..255")
 #define KVL_FIELDS_Convolution(F) \
