@@ -134,6 +134,10 @@ std::vector<Case> cases(int side) {
         l.kind = LayerKind::Transform;
         l.transform = {10, 20, 3, 2, 1, 1};
     });
+    add("Transform-shifted", [](Layer& l) {
+        l.kind = LayerKind::Transform;
+        l.transform = {10, 20, 1, 3, 2, 1};
+    });
     add("WrappedKernel-WideBlur", [](Layer& l) {
         l.kind = LayerKind::WrappedKernel;
         l.wrappedKernel.wrapKernel = 11;

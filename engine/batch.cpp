@@ -191,6 +191,8 @@ constexpr double kZeroFill = 0.02, kZeroTable = 1.3;
 // Kernel filters, beyond the copy back that is their kinds' fixed cost
 constexpr double kKernelTap = 0.06, kKernelBoxSide = 0.10;
 constexpr double kKernelScaledStore = 0.7;
+// Transform when each row is two copied runs of a source row
+constexpr double kTransformRuns = 0.15;
 }  // namespace cost
 
 // The fixed cost of a kind of the list.
@@ -223,7 +225,13 @@ double filterCost(const Layer& layer) {
         const bool none = b.transformShiftX == 0 && b.transformShiftY == 0 &&
                           b.transformRepeatAcross <= 1 && b.transformRepeatDown <= 1 &&
                           b.transformTurn % 4 == 0 && b.transformMirror % 4 == 0;
-        return none ? 0.0 : kindCost(layer.kind);
+        if (none) return 0.0;
+        // Columns only shifted (a half turn's reversal undone by the mirror across): each row
+        // is two copied runs instead of a pixel-by-pixel gather.
+        const int turn = b.transformTurn % 4;
+        const bool runs = b.transformRepeatAcross <= 1 && turn % 2 == 0 &&
+                          ((b.transformMirror & 1) != 0) == (turn == 2);
+        return runs ? cost::kTransformRuns : kindCost(layer.kind);
     }
     if (layer.kind == LayerKind::WrappedKernel) {
         const WrappedKernelParams& b = layer.wrappedKernel;

@@ -98,6 +98,14 @@ bool applyTransform(const TransformParams& block, ImageBuffer& image, const Line
         columnTerm[static_cast<std::size_t>(x)] = term;
     }
 
+    // Where the columns are only shifted (no repeat across, no turn, mirrors that cancel), each
+    // row is two runs of the source row: from `start` to its end, then from its beginning. (After
+    // a quarter turn the column terms are whole rows apart, and never pass this test.)
+    const int start = columnTerm[0] / 3;
+    bool runs = true;
+    for (int x = 0; x < W && runs; ++x) {
+        runs = columnTerm[static_cast<std::size_t>(x)] == 3 * ((start + x) % W);
+    }
     const std::size_t bytes = std::size_t{3} * W * H;
     ScratchBuffer copy(bytes);
     std::memcpy(copy.data(), image.pixels.data(), bytes);
@@ -108,6 +116,12 @@ bool applyTransform(const TransformParams& block, ImageBuffer& image, const Line
         for (int r = first; r < end; ++r) {
             const std::uint8_t* from = source + rowTerm[static_cast<std::size_t>(H - 1 - r)];
             std::uint8_t* to = pixels + std::size_t{3} * W * r;
+            if (runs) {
+                const std::size_t first = std::size_t{3} * (W - start);
+                std::memcpy(to, from + 3 * start, first);
+                std::memcpy(to + first, from, std::size_t{3} * start);
+                continue;
+            }
             for (int x = 0; x < W; ++x, to += 3) {
                 const std::uint8_t* p = from + columnTerm[static_cast<std::size_t>(x)];
                 to[0] = p[0];

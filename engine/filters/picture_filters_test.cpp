@@ -318,6 +318,8 @@ TEST(PictureFilters, FastIsPlainAtEveryVectorLevel) {
         transformLayer(65535, 9, 16, 5, 3, 3),
         transformLayer(1, 0, 0, 7, 2, 2),
         transformLayer(17, 40, 2, 2, 1, 0),
+        transformLayer(5, 9, 1, 3, 0, 2),
+        transformLayer(30, 1, 1, 1, 2, 1),
         normalMapLayer(0),
         normalMapLayer(16),
         normalMapLayer(255),
