@@ -126,7 +126,7 @@ TEST(BlendLayer, EqualsBlendByteOfTheScaledLayerByte) {
 TEST(PrepareGenerator, BlocksOfLinesInAnyOrderMatchTheWholeImage) {
     Rng rng(31);
     int generators = 0;
-    for (int i = 0; i < 400; ++i) {
+    for (int i = 0; i < 600; ++i) {
         const Layer layer = randomLayer(rng, i % 2 == 1);
         const int width = 32 << rng.below(4), height = 32 << rng.below(4);
         const std::unique_ptr<LineGenerator> generator = prepareGenerator(layer, width, height);
