@@ -748,16 +748,16 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                         /* Brightness as height, Sobel differences of the picture's wrapped
                            neighbours along x (right) and up (the next stored row). */
                         if (!c) {
-                            int W = g->w, H = g->h, k = u * H + v, i, j, dx = 0, dy = 0;
-                            for (i = -1; i <= 1; i++) {
-                                for (j = -1; j <= 1; j++) {
-                                    const unsigned char *p =
-                                        g->src +
-                                        3 * (((k / W + i) & (H - 1)) * W + ((k + j) & (W - 1)));
-                                    int h = 77 * p[0] + 150 * p[1] + 29 * p[2];
-                                    dx += j * (2 - i * i) * h;
-                                    dy += i * (2 - j * j) * h;
-                                }
+                            int W = g->w, k = u * g->h + v, n, i, j, h, dx = 0, dy = 0;
+                            for (n = 0; n < 9; n++) {
+                                const unsigned char *p;
+                                i = n / 3 - 1;
+                                j = n % 3 - 1;
+                                p = g->src +
+                                    3 * (((k + i * W) & (W * g->h - 1) & -W) + ((k + j) & (W - 1)));
+                                h = 77 * p[0] + 150 * p[1] + 29 * p[2];
+                                dx += j * (2 - i * i) * h;
+                                dy += i * (2 - j * j) * h;
                             }
                             s = -b[0] * dx;
                             t = -b[0] * dy;
