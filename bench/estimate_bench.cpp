@@ -129,6 +129,23 @@ std::vector<Case> cases(int side) {
         if (!isFilter(entry.kind)) continue;
         add(entry.name, [&entry](Layer& l) { l.kind = entry.kind; });
     }
+    // Transform's starting values change nothing, and cost nothing: a moved picture.
+    add("Transform-moved", [](Layer& l) {
+        l.kind = LayerKind::Transform;
+        l.transform = {10, 20, 3, 2, 1, 1};
+    });
+    add("Transform-shifted", [](Layer& l) {
+        l.kind = LayerKind::Transform;
+        l.transform = {10, 20, 1, 3, 2, 1};
+    });
+    add("WrappedKernel-WideBlur", [](Layer& l) {
+        l.kind = LayerKind::WrappedKernel;
+        l.wrappedKernel.wrapKernel = 11;
+    });
+    add("WrappedKernel-Emboss", [](Layer& l) {
+        l.kind = LayerKind::WrappedKernel;
+        l.wrappedKernel.wrapKernel = 8;
+    });
     for (int taps : {1, 5, 9}) {
         add("Convolution-" + std::to_string(taps) + "taps", [taps](Layer& l) {
             l.kind = LayerKind::Convolution;

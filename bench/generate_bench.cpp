@@ -73,8 +73,11 @@ void artistParameters(Layer& layer) {
         case LayerKind::XorPattern:
             layer.xorPattern = {10, 20, 30};
             break;
+        case LayerKind::Transform:
+            layer.transform = {10, 20, 3, 2, 1, 1};  // its starting values change nothing
+            break;
         default:
-            break;  // the filters carry no parameters; the user kernel keeps its default blur
+            break;  // the other filters keep their starting values
     }
 }
 

@@ -191,6 +191,8 @@ constexpr double kZeroFill = 0.02, kZeroTable = 1.3;
 // Kernel filters, beyond the copy back that is their kinds' fixed cost
 constexpr double kKernelTap = 0.06, kKernelBoxSide = 0.10;
 constexpr double kKernelScaledStore = 0.7;
+// Transform when each row is two copied runs of a source row
+constexpr double kTransformRuns = 0.15;
 }  // namespace cost
 
 // The fixed cost of a kind of the list.
@@ -215,6 +217,32 @@ double filterCost(const Layer& layer) {
     if (layer.kind == LayerKind::Convolution) {
         const ConvolutionParams& b = layer.convolution;
         return kernelCost(layer.kind, b.convKernel, 3, b.convDivisor);
+    }
+    if (layer.kind == LayerKind::Transform) {
+        // At its starting values (and the values that read as them) it leaves the picture as
+        // it is without a pass.
+        const TransformParams& b = layer.transform;
+        const bool none = b.transformShiftX == 0 && b.transformShiftY == 0 &&
+                          b.transformRepeatAcross <= 1 && b.transformRepeatDown <= 1 &&
+                          b.transformTurn % 4 == 0 && b.transformMirror % 4 == 0;
+        if (none) return 0.0;
+        // Columns only shifted (a half turn's reversal undone by the mirror across): each row
+        // is two copied runs instead of a pixel-by-pixel gather.
+        const int turn = b.transformTurn % 4;
+        const bool runs = b.transformRepeatAcross <= 1 && turn % 2 == 0 &&
+                          ((b.transformMirror & 1) != 0) == (turn == 2);
+        return runs ? cost::kTransformRuns : kindCost(layer.kind);
+    }
+    if (layer.kind == LayerKind::WrappedKernel) {
+        const WrappedKernelParams& b = layer.wrappedKernel;
+        const int choice = b.wrapKernel;
+        const KernelFilter* kernel = choice >= 1 && choice <= 11
+                                         ? builtInKernel(static_cast<LayerKind>(101 + choice))
+                                         : nullptr;
+        if (kernel != nullptr) {
+            return kernelCost(layer.kind, kernel->weights.data(), kernel->side, kernel->divisor);
+        }
+        return kernelCost(layer.kind, b.wrapWeights, 3, b.wrapDivisor);
     }
     if (const KernelFilter* kernel = builtInKernel(layer.kind)) {
         return kernelCost(layer.kind, kernel->weights.data(), kernel->side, kernel->divisor);

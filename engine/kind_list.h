@@ -49,6 +49,9 @@
     F(Invert, 115, invert, 0.035, "Invert", "Turns the picture so far into its negative: each channel becomes 255 minus itself") \
     P(Threshold, 116, threshold, threshold, 1.05, "Threshold", "Turns each channel of the picture so far black below a level and white above it, with a soft ramp of a width of your own") \
     P(Colorize, 117, colorize, colorize, 1.2, "Colorize", "Maps the brightness of the picture so far onto a ramp from a dark to a light colour, through a middle colour if you like") \
+    P(Transform, 118, transform, transform, 1.45, "Transform", "Shifts, repeats, turns and mirrors the picture so far; what leaves one edge comes back at the other") \
+    P(NormalMap, 119, normalMap, normalMap, 2.4, "Normal map", "Turns the brightness of the picture so far into the bumps of a tangent-space normal map") \
+    P(WrappedKernel, 120, wrappedKernel, wrappedKernel, 0.33, "Wrapped kernel", "Filters the picture so far with a built-in or own kernel, its edges wrapping around as the picture shows") \
     P(Convolution, 150, convolution, convolution, 0.33, "Convolution", "Filters the picture so far with a 3x3 kernel, divisor and bias of your own")
 // clang-format on
 
@@ -155,6 +158,20 @@
     F(field, colorizeLightBlue, 255, Number, 0, 255, NoNames, 184, false, false, "Light colour", "Blue of the colour white turns into: 0..255") \
     F(field, colorizeMiddleOn, 0, Choice, 0, 1, SwitchNames, 1, false, false, "Middle", "On: the ramp passes through the middle colour at the middle position; off: straight from dark to light") \
     F(field, colorizeMiddleAt, 128, Number, 0, 255, NoNames, 128, false, false, "Middle position", "The brightness that turns into the middle colour, with Middle on; 0 acts as 1 and 255 as 254: 0..255")
+#define KVL_FIELDS_Transform(F) \
+    F(word, transformShiftX, 0, Number, 0, 65535, NoNames, 0, false, false, "Shift right", "Moves the picture right by this many pixels; what leaves the right edge comes back at the left (taken modulo the width): 0..65535") \
+    F(word, transformShiftY, 0, Number, 0, 65535, NoNames, 0, false, false, "Shift down", "Moves the picture down by this many pixels; what leaves the bottom edge comes back at the top (taken modulo the height): 0..65535") \
+    F(field, transformRepeatAcross, 1, Number, 1, 16, NoNames, 1, false, false, "Repeat across", "How many shrunk copies of the picture stand side by side; 0 acts as 1, above 16 as 16: 1..16") \
+    F(field, transformRepeatDown, 1, Number, 1, 16, NoNames, 1, false, false, "Repeat down", "How many shrunk copies of the picture stand one above the other; 0 acts as 1, above 16 as 16: 1..16") \
+    F(field, transformTurn, 0, Choice, 0, 3, TransformTurnNames, 0, false, false, "Turn", "Turns the picture; a picture that is not square is stretched back to its own size after a quarter turn") \
+    F(field, transformMirror, 0, Choice, 0, 3, TransformMirrorNames, 0, false, false, "Mirror", "Mirrors the picture after the turn: left to right, top to bottom or both")
+#define KVL_FIELDS_NormalMap(F) \
+    F(field, normalStrength, 16, Number, 0, 255, NoNames, 16, false, false, "Strength", "How steep the bumps are: 32 tilts a slope of one brightness level per pixel by 45 degrees; 0 gives a flat map: 0..255")
+#define KVL_FIELDS_WrappedKernel(F) \
+    F(field, wrapKernel, 0, Choice, 0, 11, WrappedKernelNames, 10, false, false, "Kernel", "A built-in kernel, or the own 3x3 kernel below; values above 11 act as the own kernel") \
+    F(weights, wrapWeights, 1, Number, -128, 127, NoNames, 1, false, false, "Own kernel", "The own kernel's 3x3 weights, row by row: the first row weights the row below each pixel as shown, the last the row above; each neighbour's channel times its weight is summed, -128..127") \
+    F(field, wrapDivisor, 9, Number, 0, 255, NoNames, 9, false, false, "Divisor", "The own kernel's weighted sum is divided by it; 0 makes the picture black: 0..255") \
+    F(field, wrapBias, 0, Number, 0, 255, NoNames, 0, false, false, "Bias", "Added to the own kernel's sum after the division (128 centres an edge filter on grey): 0..255")
 #define KVL_FIELDS_Convolution(F) \
     F(weights, convKernel, 1, Number, -128, 127, NoNames, 1, false, false, "Kernel", "The 3x3 weights, row by row: each neighbour's channel times its weight is summed, -128..127") \
     F(field, convDivisor, 9, Number, 0, 255, NoNames, 9, false, false, "Divisor", "The weighted sum is divided by it; 0 makes the picture black: 0..255") \

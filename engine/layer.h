@@ -228,6 +228,9 @@ struct Layer {
     LevelsParams levels;
     ThresholdParams threshold;
     ColorizeParams colorize;
+    TransformParams transform;
+    NormalMapParams normalMap;
+    WrappedKernelParams wrappedKernel;
     ConvolutionParams convolution;
 
     bool operator==(const Layer&) const = default;

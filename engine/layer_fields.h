@@ -43,6 +43,14 @@ inline constexpr const char* CellMetricNames[] = {"Euclidean", "Manhattan", "Che
 inline constexpr const char* SwitchNames[] = {"Off", "On"};
 inline constexpr const char* WaveDirectionNames[] = {"Across the lines", "Along the lines"};
 inline constexpr const char* TextFontNames[] = {"Arial", "Verdana", "Courier"};
+inline constexpr const char* TransformTurnNames[] = {"None", "Quarter turn clockwise", "Half turn",
+                                                     "Quarter turn anticlockwise"};
+inline constexpr const char* TransformMirrorNames[] = {"None", "Left to right", "Top to bottom",
+                                                       "Both"};
+// The own kernel, then the built-in kernels in code order (Diamond blur 102 .. Wide blur 112).
+inline constexpr const char* WrappedKernelNames[] = {
+    "Own 3x3",      "Diamond blur",    "Motion blur", "Diagonal edges", "Edge detect", "Sharpen",
+    "Wide sharpen", "Reverse sharpen", "Emboss",      "Wide emboss",    "Blur",        "Wide blur"};
 inline constexpr std::span<const char* const> NoNames = {};
 
 #define KVL_IGNORE_KIND(...)

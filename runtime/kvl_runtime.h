@@ -50,7 +50,8 @@
          KVL_NO_MOTION_BLUR   KVL_NO_DIAGONAL_EDGES  KVL_NO_EDGE_DETECT  KVL_NO_SHARPEN
          KVL_NO_SHARPEN_WIDE  KVL_NO_REVERSE_SHARPEN KVL_NO_EMBOSS       KVL_NO_EMBOSS_WIDE
          KVL_NO_BLUR          KVL_NO_BLUR_WIDE       KVL_NO_LEVELS       KVL_NO_INVERT
-         KVL_NO_THRESHOLD     KVL_NO_COLORIZE        KVL_NO_CONVOLUTION
+         KVL_NO_THRESHOLD     KVL_NO_COLORIZE        KVL_NO_TRANSFORM    KVL_NO_NORMAL_MAP
+         KVL_NO_WRAPPED_KERNEL                       KVL_NO_CONVOLUTION
      A texture that uses a left-out operator makes kvl_generate return KVL_E_OMITTED: never a
      wrong image. The ten blend modes are always there.
 
@@ -360,6 +361,23 @@ kvl_text_fn kvl_text_hook;
 #define KVL__OMIT_COLORIZE 0
 #define KVL__MIX 1
 #endif
+#ifdef KVL_NO_TRANSFORM
+#define KVL__OMIT_TRANSFORM 128
+#else
+#define KVL__OMIT_TRANSFORM 0
+#endif
+#ifdef KVL_NO_NORMAL_MAP
+#define KVL__OMIT_NORMAL_MAP 128
+#else
+#define KVL__OMIT_NORMAL_MAP 0
+#endif
+#ifdef KVL_NO_WRAPPED_KERNEL
+#define KVL__OMIT_WRAPPED_KERNEL 128
+#else
+#define KVL__OMIT_WRAPPED_KERNEL 0
+#define KVL__KERNELS 1
+#define KVL__CONVOLVE 1
+#endif
 #ifdef KVL_NO_CONVOLUTION
 #define KVL__OMIT_CONVOLUTION 128
 #else
@@ -411,6 +429,9 @@ kvl_text_fn kvl_text_hook;
     X(INVERT, 115, 0) \
     X(THRESHOLD, 116, 2) \
     X(COLORIZE, 117, 11) \
+    X(TRANSFORM, 118, 8) \
+    X(NORMAL_MAP, 119, 1) \
+    X(WRAPPED_KERNEL, 120, 12 | KVL__KERNEL) \
     X(CONVOLUTION, 150, 11 | KVL__KERNEL)
 /* clang-format on */
 
@@ -616,8 +637,11 @@ static int kvl__cell(const kvl__layer *g, int u, int v, int d, unsigned seed) {
 }
 #endif
 
-#if !KVL__OMIT_PLASMA
+#if !KVL__OMIT_PLASMA || !KVL__OMIT_TRANSFORM
 static int kvl__word(const unsigned char *b) { return b[0] | b[1] << 8; }
+#endif
+
+#if !KVL__OMIT_PLASMA
 
 /* Entry i of the sine (cosine 0) or the cosine (1) table. */
 static int kvl__table(const kvl__layer *g, int i, int cosine) {
@@ -733,6 +757,57 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                         x = (p[0] + p[1] + p[2]) / 3;
                     } break;
 #endif
+#if !KVL__OMIT_TRANSFORM
+                    case KVL__TRANSFORM:
+                        /* Picture pixel (x, y), y from the top, of the bytes of pixel (u, v);
+                           the shift taken back, the repeat, the mirror and the turn. */
+                        if (!c) {
+                            int W = g->w, H = g->h, k = u * H + v, n = b[4], m = b[5], q = b[6] & 3;
+                            int px = (k % W - kvl__word(b) % W + W) % W;
+                            int py = (H - 1 - k / W - kvl__word(b + 2) % H + H) % H;
+                            px = px * (n ? n > 16 ? 16 : n : 1) % W;
+                            py = py * (m ? m > 16 ? 16 : m : 1) % H;
+                            if (b[7] & 1) px = W - 1 - px;
+                            if (b[7] & 2) py = H - 1 - py;
+                            if (q & 1) {
+                                k = py * W / H;
+                                py = px * H / W;
+                                px = k;
+                            }
+                            if (q == 1 || q == 2) py = H - 1 - py;
+                            if (q > 1) px = W - 1 - px;
+                            from = g->src + 3 * ((H - 1 - py) * W + px);
+                        }
+                        x = from[c];
+                        break;
+#endif
+#if !KVL__OMIT_NORMAL_MAP
+                    case KVL__NORMAL_MAP:
+                        /* Brightness as height, Sobel differences of the picture's wrapped
+                           neighbours along x (right) and up (the next stored row). */
+                        if (!c) {
+                            int W = g->w, k = u * g->h + v, n, i, j, h, dx = 0, dy = 0;
+                            for (n = 0; n < 9; n++) {
+                                const unsigned char *p;
+                                i = n / 3 - 1;
+                                j = n % 3 - 1;
+                                p = g->src +
+                                    3 * (((k + i * W) & (W * g->h - 1) & -W) + ((k + j) & (W - 1)));
+                                h = 77 * p[0] + 150 * p[1] + 29 * p[2];
+                                dx += j * (2 - i * i) * h;
+                                dy += i * (2 - j * j) * h;
+                            }
+                            s = -b[0] * dx;
+                            t = -b[0] * dy;
+                        }
+                        /* Exact integers below 2^53 up to the square root. */
+                        x = (int)(127.0 * ((c == 0   ? s
+                                            : c == 1 ? t
+                                                     : 65536.0) *
+                                           (1.0 / sqrt(s * s + t * t + 4294967296.0))) +
+                                  128.5);
+                        break;
+#endif
 #if !KVL__OMIT_POLAR
                     case KVL__POLAR:
                         if (!c) {
@@ -817,38 +892,38 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
    from the lowest bits: 0 for a weight of 0, 1..3 for one of the three. */
 /* clang-format off */
 static const unsigned char kvl__kernels[] = {
-#if !KVL__OMIT_BLUR_DIAMOND
+#if !KVL__OMIT_BLUR_DIAMOND || !KVL__OMIT_WRAPPED_KERNEL
     KVL__BLUR_DIAMOND, 5, 13, 1, 0, 0, 0x50, 0x45, 0x05, 0x01,
 #endif
-#if !KVL__OMIT_MOTION_BLUR
+#if !KVL__OMIT_MOTION_BLUR || !KVL__OMIT_WRAPPED_KERNEL
     KVL__MOTION_BLUR, 9, 9, 1, 0, 0,
     0x11, 0x04, 0x04, 0x10, 0x00, 0x01, 0x40, 0x00, 0x40, 0x00, 0x00, 0x01,
 #endif
-#if !KVL__OMIT_DIAGONAL_EDGES
+#if !KVL__OMIT_DIAGONAL_EDGES || !KVL__OMIT_WRAPPED_KERNEL
     KVL__DIAGONAL_EDGES, 5, 1, 255, 254, 6, 0x21, 0x0C, 0x08, 0x10,
 #endif
-#if !KVL__OMIT_EDGE_DETECT
+#if !KVL__OMIT_EDGE_DETECT || !KVL__OMIT_WRAPPED_KERNEL
     KVL__EDGE_DETECT, 3, 1, 255, 8, 0, 0x65, 0x05,
 #endif
-#if !KVL__OMIT_SHARPEN
+#if !KVL__OMIT_SHARPEN || !KVL__OMIT_WRAPPED_KERNEL
     KVL__SHARPEN, 3, 1, 255, 9, 0, 0x65, 0x05,
 #endif
-#if !KVL__OMIT_SHARPEN_WIDE
+#if !KVL__OMIT_SHARPEN_WIDE || !KVL__OMIT_WRAPPED_KERNEL
     KVL__SHARPEN_WIDE, 5, 8, 255, 2, 8, 0x65, 0x9E, 0x5A, 0x15,
 #endif
-#if !KVL__OMIT_REVERSE_SHARPEN
+#if !KVL__OMIT_REVERSE_SHARPEN || !KVL__OMIT_WRAPPED_KERNEL
     KVL__REVERSE_SHARPEN, 3, 1, 1, 249, 0, 0x65, 0x05,
 #endif
-#if !KVL__OMIT_EMBOSS
+#if !KVL__OMIT_EMBOSS || !KVL__OMIT_WRAPPED_KERNEL
     KVL__EMBOSS, 3 | 128, 1, 255, 1, 0, 0x05, 0x0A,
 #endif
-#if !KVL__OMIT_EMBOSS_WIDE
+#if !KVL__OMIT_EMBOSS_WIDE || !KVL__OMIT_WRAPPED_KERNEL
     KVL__EMBOSS_WIDE, 5 | 128, 1, 255, 1, 0, 0x55, 0x11, 0x8A, 0x2A,
 #endif
-#if !KVL__OMIT_BLUR
+#if !KVL__OMIT_BLUR || !KVL__OMIT_WRAPPED_KERNEL
     KVL__BLUR, 3, 9, 1, 0, 0, 0x55, 0x05,
 #endif
-#if !KVL__OMIT_BLUR_WIDE
+#if !KVL__OMIT_BLUR_WIDE || !KVL__OMIT_WRAPPED_KERNEL
     KVL__BLUR_WIDE, 9, 81, 1, 0, 0,
     0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x55, 0x01,
 #endif
@@ -865,7 +940,15 @@ static int kvl__signed(int byte) { return (byte ^ 128) - 128; }
 static void kvl__weights(kvl__layer *g) {
     signed char *w = g->weights;
     int i;
-#if !KVL__OMIT_CONVOLUTION
+#if !KVL__OMIT_WRAPPED_KERNEL
+    /* Its first byte picks a built-in kernel (1..11) or its own (any other value), whose
+       weights, divisor and bias follow as Convolution's block: it is then that operator. */
+    if (g->op == KVL__WRAPPED_KERNEL) {
+        i = *g->b++ - 1;
+        g->op = (unsigned)i < 11u ? KVL__BLUR_DIAMOND + i : KVL__CONVOLUTION;
+    }
+#endif
+#if !KVL__OMIT_CONVOLUTION || !KVL__OMIT_WRAPPED_KERNEL
     if (g->op == KVL__CONVOLUTION) {
         g->n = 3;
         g->div = g->b[9];
@@ -918,6 +1001,15 @@ static void kvl__text(const kvl__layer *g, unsigned char *out) {
 }
 #endif
 
+#if !KVL__OMIT_WRAPPED_KERNEL
+/* Swaps the layer's sides: its lines become the picture's rows. */
+static void kvl__swap(kvl__layer *g) {
+    int w = g->w;
+    g->w = g->h;
+    g->h = w;
+}
+#endif
+
 /* The blend of the image byte a with the layer byte b; mode 256 takes b. */
 KVL__APART static int kvl__blend(int mode, int a, int b) {
     switch (mode) {
@@ -955,6 +1047,9 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
     unsigned long at;
     long j, bytes;
     int layers, k, mode, intensity;
+#if !KVL__OMIT_WRAPPED_KERNEL
+    int wrapped;
+#endif
     int r = kvl__entry(lib, size, index, &e, &g.w, &g.h);
     if (r) return r;
     layers = e[2];
@@ -978,10 +1073,19 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
         if (g.op == KVL__UNNAMED_FILTER) continue; /* a filter without an effect */
         if (kvl__operators[g.op][1] & 128) return KVL_E_OMITTED;
         g.div = 0;
+#if !KVL__OMIT_WRAPPED_KERNEL
+        /* It convolves the picture's rows (H of W pixels) where the others convolve the lines
+           (W of H): the same for a square picture. */
+        wrapped = g.op == KVL__WRAPPED_KERNEL;
+        if (wrapped) kvl__swap(&g);
+#endif
 #if KVL__CONVOLVE
         if (kvl__operators[g.op][1] & KVL__KERNEL) kvl__weights(&g);
 #endif
         kvl__pixels(&g, scratch);
+#if !KVL__OMIT_WRAPPED_KERNEL
+        if (wrapped) kvl__swap(&g);
+#endif
 #if !KVL__OMIT_TEXT
         if (g.op == KVL__TEXT && kvl_text_hook) kvl__text(&g, scratch);
 #endif

@@ -6,6 +6,7 @@
 #include "engine/filters/grayscale.h"
 #include "engine/filters/kernel_filters.h"
 #include "engine/filters/point_filters.h"
+#include "engine/filters/picture_filters.h"
 #include "engine/filters/polar.h"
 #include "engine/line_blocks.h"
 
@@ -39,12 +40,21 @@ bool threshold(const Layer& layer, ImageBuffer& image, const LineRun& run) {
 bool colorize(const Layer& layer, ImageBuffer& image, const LineRun& run) {
     return applyColorize(layer.colorize, image, run);
 }
+bool transform(const Layer& layer, ImageBuffer& image, const LineRun& run) {
+    return applyTransform(layer.transform, image, run);
+}
+bool normalMap(const Layer& layer, ImageBuffer& image, const LineRun& run) {
+    return applyNormalMap(layer.normalMap, image, run);
+}
+bool wrappedKernel(const Layer& layer, ImageBuffer& image, const LineRun& run) {
+    return applyWrappedKernel(layer.wrappedKernel, image, run);
+}
 bool convolution(const Layer& layer, ImageBuffer& image, const LineRun& run) {
     return applyConvolution(layer.convolution, image, run);
 }
 
-// The complete table, from the list's fast engine entries. The filters with a block read it; the
-// others only their kind.
+// The complete table, from the list's fast engine entries. The rows with a block read the
+// layer's parameters; the others its kind.
 #define KVL_NOT_A_FILTER(...)
 #define KVL_FILTER_ENTRY(kind, code, apply, ...) {LayerKind::kind, apply},
 #define KVL_FILTER_WITH_BLOCK(kind, code, block, apply, ...) {LayerKind::kind, apply},

@@ -6,6 +6,7 @@
 #include "engine/reference/grayscale.h"
 #include "engine/reference/kernel_filters.h"
 #include "engine/reference/point_filters.h"
+#include "engine/reference/picture_filters.h"
 #include "engine/reference/polar.h"
 
 namespace kvl::reference {
@@ -32,6 +33,15 @@ void threshold(const Layer& layer, ImageBuffer& image) {
 void colorize(const Layer& layer, ImageBuffer& image) {
     reference::applyColorize(layer.colorize, image);
 }
+void transform(const Layer& layer, ImageBuffer& image) {
+    reference::applyTransform(layer.transform, image);
+}
+void normalMap(const Layer& layer, ImageBuffer& image) {
+    reference::applyNormalMap(layer.normalMap, image);
+}
+void wrappedKernel(const Layer& layer, ImageBuffer& image) {
+    reference::applyWrappedKernel(layer.wrappedKernel, image);
+}
 void convolution(const Layer& layer, ImageBuffer& image) {
     reference::applyConvolution(layer.convolution, image);
 }
@@ -55,6 +65,9 @@ constexpr FilterEntry kFilters[] = {
     {LayerKind::Invert, invert},
     {LayerKind::Threshold, threshold},
     {LayerKind::Colorize, colorize},
+    {LayerKind::Transform, transform},
+    {LayerKind::NormalMap, normalMap},
+    {LayerKind::WrappedKernel, wrappedKernel},
     {LayerKind::Convolution, convolution},
 };
 

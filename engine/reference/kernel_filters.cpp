@@ -132,6 +132,13 @@ const Kernel* kernelOf(LayerKind kind) {
 
 bool hasBuiltInKernel(LayerKind kind) { return kernelOf(kind) != nullptr; }
 
+bool kernelDefinition(LayerKind kind, KernelDefinition& out) {
+    const Kernel* kernel = kernelOf(kind);
+    if (kernel == nullptr) return false;
+    out = {kernel->side, kernel->divisor, kernel->bias, kernel->weights};
+    return true;
+}
+
 void applyKernelFilter(LayerKind kind, ImageBuffer& image) {
     const Kernel* kernel = kernelOf(kind);
     if (kernel == nullptr) return;

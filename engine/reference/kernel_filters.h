@@ -4,6 +4,8 @@
 // convolve. The fast engine keeps its kernels in a table of its own, so that a wrong weight in
 // either shows up in the differential tests.
 
+#include <cstdint>
+
 #include "engine/layer.h"
 #include "engine/texture.h"
 
@@ -11,6 +13,16 @@ namespace kvl::reference {
 
 // True for the kinds with a built-in kernel.
 bool hasBuiltInKernel(LayerKind kind);
+
+// A built-in kernel as its definition lists it: side x side weights, row 0 first.
+struct KernelDefinition {
+    int side = 0;
+    int divisor = 0;
+    int bias = 0;
+    const std::int8_t* weights = nullptr;
+};
+// The kind's built-in kernel into `out`; false (and `out` untouched) for another kind.
+bool kernelDefinition(LayerKind kind, KernelDefinition& out);
 
 // Convolves the image with the built-in kernel of the kind; other kinds leave it unchanged.
 void applyKernelFilter(LayerKind kind, ImageBuffer& image);

@@ -59,7 +59,8 @@ int recordLength(LayerKind kind) {
 }
 
 bool convolves(LayerKind kind) {
-    return kind == LayerKind::Convolution || builtInKernel(kind) != nullptr;
+    return kind == LayerKind::Convolution || kind == LayerKind::WrappedKernel ||
+           builtInKernel(kind) != nullptr;
 }
 
 TEST(RuntimeTables, OneOperatorPerKindInTheOrderOfTheList) {
