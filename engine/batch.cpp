@@ -309,8 +309,8 @@ double blendCost(const Layer& layer) {
 }
 
 // A layer image of zeros leaves the image as it is, makes it one value, or maps each byte.
-double zeroLayerCost(BlendMode mode) {
-    switch (zeroLayerBlend(mode)) {
+double zeroLayerCost(BlendMode mode, std::uint8_t intensity) {
+    switch (zeroLayerBlend(mode, intensity)) {
         case ZeroLayerBlend::Unchanged:
             return 0;
         case ZeroLayerBlend::OneValue:
@@ -325,7 +325,7 @@ double layerCost(const Layer& layer, double pixels) {
     if (isFilter(layer.kind)) return filterCost(layer);
     // A generator kind outside the list of kinds has no operation: its layer image is zero.
     if (layer.intensity == 0 || !isNamedKind(layer.kind)) {
-        return zeroLayerCost(layer.blendMode);
+        return zeroLayerCost(layer.blendMode, layer.intensity);
     }
     return generatorCost(layer, pixels) + blendCost(layer);
 }

@@ -205,7 +205,7 @@ TEST_F(TextureEditorWindowTest, LayerButtonsAndTheAddMenuGoThroughTheModel) {
         if (action->isSeparator()) ++sections;
         if (action->text() == QStringLiteral("Plasma")) plasma = action;
     }
-    EXPECT_EQ(sections, 3);
+    EXPECT_EQ(sections, int(kindGroups().size()));
     ASSERT_NE(plasma, nullptr);
     plasma->trigger();
     EXPECT_EQ(layers->count(), 4);
