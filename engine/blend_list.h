@@ -28,5 +28,5 @@
     M(Mix, 10, "Mix", "The layer laid over below: a rounded linear mix of the two by the opacity", "The layer's opacity: 0 leaves the picture below as it is, 255 gives the layer as drawn, between them a rounded linear mix") \
     M(Screen, 11, "Screen", "The inverse of the product of the inverses: brightens; a black layer keeps below, a white one gives white", "Scales the layer before it screens: lower values brighten less, 0 leaves the picture below as it is") \
     M(Overlay, 12, "Overlay", "Multiply where below is dark, Screen where it is light: more contrast; a layer of 128 keeps below", "Scales the layer before the overlay: 128 keeps the picture below, 0 makes its darks black and stretches its lights (2 x below - 255)") \
-    M(Difference, 13, "Difference", "How far below and layer are apart: |below - layer|; a black layer keeps below, a white one inverts it", "Scales the layer before the difference is taken: 0 leaves the picture below as it is")
+    M(Difference, 13, "Difference", "How far below and layer are apart, the larger minus the smaller: a black layer keeps below, a white one inverts it", "Scales the layer before the difference is taken: 0 leaves the picture below as it is")
 // clang-format on

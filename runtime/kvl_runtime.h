@@ -51,7 +51,8 @@
          KVL_NO_SHARPEN_WIDE  KVL_NO_REVERSE_SHARPEN KVL_NO_EMBOSS       KVL_NO_EMBOSS_WIDE
          KVL_NO_BLUR          KVL_NO_BLUR_WIDE       KVL_NO_CONVOLUTION
      A texture that uses a left-out operator makes kvl_generate return KVL_E_OMITTED: never a
-     wrong image. The ten blend modes are always there.
+     wrong image. The ten blend modes of version 15 are always there; KVL_NO_EXTENSIONS
+     leaves out those of version 16 (Mix, Screen, Overlay, Difference), which then blend to 0.
 
    EXACT
      The images are exact only with IEEE double arithmetic, without excess precision and
@@ -844,8 +845,14 @@ static void kvl__text(const kvl__layer *g, unsigned char *out) {
 }
 #endif
 
-/* The blend of the image byte a with the layer byte b; mode 256 takes b. */
-KVL__APART static int kvl__blend(int mode, int a, int b) {
+#ifndef KVL_NO_EXTENSIONS
+/* x * y / 255 rounded to the nearest, for the blend modes from 10 on. */
+static int kvl__mul(int x, int y) { return (x * y + 127) / 255; }
+#endif
+
+/* The blend of the image byte a with the layer byte g drawn at intensity i; mode 256 takes g. */
+KVL__APART static int kvl__blend(int mode, int a, int g, int i) {
+    int b = g * i / 255;
     switch (mode) {
         case 0:
             return kvl__clamp(a + b);
@@ -867,6 +874,18 @@ KVL__APART static int kvl__blend(int mode, int a, int b) {
             return a | b;
         case 9:
             return a ^ b;
+#ifndef KVL_NO_EXTENSIONS
+        case 10: /* Mix: the intensity is the opacity of the layer as drawn. */
+            return (a * (255 - i) + g * i + 127) / 255;
+        case 12: /* Overlay: a doubled Multiply below 128, from there Screen of 2a - 255 */
+            if (a < 128) return kvl__mul(2 * a, b);
+            a = 2 * a - 255;
+            /* fall through */
+        case 11: /* Screen */
+            return 255 - kvl__mul(255 - a, 255 - b);
+        case 13: /* Difference */
+            return a > b ? a - b : b - a;
+#endif
         case 256:
             return b;
         default:
@@ -912,7 +931,7 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
         if (g.op == KVL__TEXT && kvl_text_hook) kvl__text(&g, scratch);
 #endif
         for (j = 0; j < bytes; j++)
-            rgb[j] = (unsigned char)kvl__blend(mode, rgb[j], scratch[j] * intensity / 255);
+            rgb[j] = (unsigned char)kvl__blend(mode, rgb[j], scratch[j], intensity);
     }
     return 0;
 }
