@@ -217,10 +217,15 @@ KVL_LOOP_BODY void blendModeBody(BlendMode mode, const std::uint8_t* layer, std:
                 return static_cast<std::uint8_t>(255 - div255(p + 127u));
             });
         case BlendMode::Overlay:
+            // Both halves as one product of bytes up to 127 and 255, so that it stays within
+            // 16 bits: x = a, y = b below 128, else x = 255 - a, y = 255 - b and the result
+            // turned over.
             return blendBody(layer, image, count, [](unsigned a, unsigned b) {
-                const auto dark = static_cast<std::uint16_t>(2 * a * b + 127);
-                const auto light = static_cast<std::uint16_t>(2 * (255 - a) * (255 - b) + 127);
-                return static_cast<std::uint8_t>(a < 128 ? div255(dark) : 255 - div255(light));
+                const bool dark = a < 128;
+                const auto x = static_cast<std::uint16_t>(dark ? a : 255 - a);
+                const auto y = static_cast<std::uint16_t>(dark ? b : 255 - b);
+                const unsigned q = div255(static_cast<std::uint16_t>(2 * x * y + 127));
+                return static_cast<std::uint8_t>(dark ? q : 255 - q);
             });
         case BlendMode::Difference:
             return blendBody(layer, image, count, [](unsigned a, unsigned b) {
