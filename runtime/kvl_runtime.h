@@ -848,11 +848,20 @@ static void kvl__text(const kvl__layer *g, unsigned char *out) {
 #ifndef KVL_NO_EXTENSIONS
 /* x * y / 255 rounded to the nearest, for the blend modes from 10 on. */
 static int kvl__mul(int x, int y) { return (x * y + 127) / 255; }
+/* Mix takes the layer byte g as drawn and the intensity i as its opacity; every other mode
+   the byte scaled by it. Without the modes of version 16 the caller scales. */
+#define KVL__LAYER_BYTE int g, int i
+#define KVL__LAYER(g, i) g, i
+#define KVL__SCALE int b = g * i / 255;
+#else
+#define KVL__LAYER_BYTE int b
+#define KVL__LAYER(g, i) (g) * (i) / 255
+#define KVL__SCALE
 #endif
 
 /* The blend of the image byte a with the layer byte g drawn at intensity i; mode 256 takes g. */
-KVL__APART static int kvl__blend(int mode, int a, int g, int i) {
-    int b = g * i / 255;
+KVL__APART static int kvl__blend(int mode, int a, KVL__LAYER_BYTE) {
+    KVL__SCALE
     switch (mode) {
         case 0:
             return kvl__clamp(a + b);
@@ -931,7 +940,7 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
         if (g.op == KVL__TEXT && kvl_text_hook) kvl__text(&g, scratch);
 #endif
         for (j = 0; j < bytes; j++)
-            rgb[j] = (unsigned char)kvl__blend(mode, rgb[j], scratch[j], intensity);
+            rgb[j] = (unsigned char)kvl__blend(mode, rgb[j], KVL__LAYER(scratch[j], intensity));
     }
     return 0;
 }
