@@ -207,7 +207,7 @@ TEST(EstimateSeconds, MoreWorkIsEstimatedLonger) {
     multiply.blendMode = BlendMode::Multiply;
     EXPECT_GT(estimateOf(withLayer(256, multiply)), estimateOf(withLayer(256, clouds)));
     // Overlay's two halves cost more than Screen, Screen more than Add; Mix below full
-    // opacity more than at it; a zero layer mixed in part is a pass over every byte.
+    // opacity more than at it; a zero layer mixed at half opacity is a pass over every byte.
     Layer screen = clouds, overlay = clouds, mix = clouds, halfMix = clouds, emptyMix;
     screen.blendMode = BlendMode::Screen;
     overlay.blendMode = BlendMode::Overlay;
