@@ -68,6 +68,21 @@ std::vector<Case> cases(int side) {
     add("SolidColor-QuadraticMean",
         [&](Layer& l) { solid(l), l.blendMode = BlendMode::QuadraticMean; });
     add("SolidColor-Intensity200", [&](Layer& l) { solid(l), l.intensity = 200; });
+    // Version 16's modes; Mix at full opacity copies the layer, below it mixes.
+    for (BlendMode mode :
+         {BlendMode::Mix, BlendMode::Screen, BlendMode::Overlay, BlendMode::Difference}) {
+        add(std::string("SolidColor-") + blendModeName(mode),
+            [&, mode](Layer& l) { solid(l), l.blendMode = mode; });
+    }
+    add("SolidColor-Mix-Intensity200",
+        [&](Layer& l) { solid(l), l.blendMode = BlendMode::Mix, l.intensity = 200; });
+    add("SolidColor-Overlay-Intensity200",
+        [&](Layer& l) { solid(l), l.blendMode = BlendMode::Overlay, l.intensity = 200; });
+    add("NoGenerator-Mix-Intensity128", [](Layer& l) {
+        l.kind = static_cast<LayerKind>(50);
+        l.blendMode = BlendMode::Mix;
+        l.intensity = 128;
+    });
     add("NoGenerator-Average", [](Layer& l) {
         l.kind = static_cast<LayerKind>(50);
         l.blendMode = BlendMode::Average;

@@ -1,6 +1,7 @@
 #include "editor/texture_editor.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "editor/format_text.h"
 #include "editor/texture_files.h"
 #include "engine/filters/kernel_filters.h"
+#include "engine/format_version.h"
 #include "engine/layer_fields.h"
 #include "engine/pipeline.h"
 #include "engine/windows1252.h"
@@ -224,12 +226,26 @@ std::string kindTitle(LayerKind kind) {
 
 const std::vector<KindGroup>& kindGroups() {
     static const std::vector<KindGroup> groups = [] {
-        std::vector<KindGroup> made = {{"Generators", {}}, {"Filters", {}}, {"Kernels", {}}};
+        std::vector<KindGroup> made = {{"Generators", {}},
+                                       {"Filters", {}},
+                                       {"Kernels", {}},
+                                       {"Generators (format 16)", {}},
+                                       {"Filters (format 16)", {}}};
         for (const LayerKindEntry& entry : LayerKinds) {
             const LayerKind kind = entry.kind;
-            const bool kernel = builtInKernel(kind) != nullptr || kind == LayerKind::Convolution;
-            made[!isFilter(kind) ? 0 : kernel ? 2 : 1].kinds.push_back(kind);
+            std::size_t group = 0;
+            if (isExtendedKind(kind)) {
+                // Version 16's own operators apart, so that a user sees which ones make a
+                // texture need it.
+                group = isFilter(kind) ? 4 : 3;
+            } else if (isFilter(kind)) {
+                const bool kernel =
+                    builtInKernel(kind) != nullptr || kind == LayerKind::Convolution;
+                group = kernel ? 2 : 1;
+            }
+            made[group].kinds.push_back(kind);
         }
+        std::erase_if(made, [](const KindGroup& g) { return g.kinds.empty(); });
         return made;
     }();
     return groups;
@@ -603,6 +619,16 @@ LayerForm TextureEditor::form() const {
         FormBuilder::widenToHold(blend);
         form.fields.push_back(std::move(blend));
         builder.add("intensity", layer.intensity, 0, 255);
+        // What intensity does in the chosen mode, after the general text and before the
+        // field's name.
+        if (const char* effect = blendModeIntensity(layer.blendMode)) {
+            std::string& tooltip = form.fields.back().tooltip;
+            std::string line = effect;
+            if (!line.empty()) line[0] = static_cast<char>(std::tolower(line[0]));
+            const std::size_t named = tooltip.rfind(" (");
+            tooltip.insert(named == std::string::npos ? tooltip.size() : named,
+                           std::string(". In ") + blendModeLabel(layer.blendMode) + ": " + line);
+        }
     }
     visitBlockFields(layer, builder);
     for (FormTriple& triple : form.triples) {

@@ -37,7 +37,9 @@ inline constexpr int ZoomFactors[] = {1, 2, 4, 8};
 // "Kind 42" for a code outside the list.
 std::string kindTitle(LayerKind kind);
 
-// The Add menu: every kind of the list, in code order, in three groups.
+// The Add menu: every kind of the list, in code order, in groups: the base format's
+// generators, filters and kernels, then version 16's own generators and filters (a group
+// without kinds is left out).
 struct KindGroup {
     std::string title;
     std::vector<LayerKind> kinds;

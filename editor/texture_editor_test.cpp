@@ -15,6 +15,8 @@
 #include "editor/fake_host.h"
 #include "editor/test_textures.h"
 #include "editor/texture_files.h"
+#include "engine/filters/kernel_filters.h"
+#include "engine/format_version.h"
 #include "engine/layer_fields.h"
 #include "engine/pipeline.h"
 #include "files/library_file.h"
@@ -389,8 +391,10 @@ TEST_F(TextureEditorTest, FormNamesChoicesAndColours) {
                                                                         {1, "Along the lines"}}));
     const FormField* blend = findField(form, "blendMode");
     ASSERT_NE(blend, nullptr);
-    ASSERT_EQ(blend->choices.size(), 10u);
+    ASSERT_EQ(blend->choices.size(), 14u);
     EXPECT_EQ(blend->choices[3].second, "Multiply");
+    EXPECT_EQ(blend->choices[10].second, "Mix");
+    EXPECT_EQ(blend->choices[13].second, "Difference");
 }
 
 // Values a file holds outside the meaningful range are shown as they are, and an edit
@@ -405,7 +409,7 @@ TEST_F(TextureEditorTest, OddValuesAndUnknownKindsAreKeptAsTheyAre) {
     cells.kind = LayerKind::CellNoise;
     cells.cellNoise.cellMetric = 7;
     cells.cellNoise.cellSizeGreen = 0;
-    cells.blendMode = static_cast<BlendMode>(12);
+    cells.blendMode = static_cast<BlendMode>(40);
     Layer& unknown = t.appendLayer();
     unknown.kind = static_cast<LayerKind>(42);
     unknown.intensity = 9;
@@ -431,7 +435,7 @@ TEST_F(TextureEditorTest, OddValuesAndUnknownKindsAreKeptAsTheyAre) {
     EXPECT_EQ(metric->choices.back(), (std::pair<int, std::string>{7, "7"}));
     EXPECT_EQ(findField(cellsForm, "cellSizeGreen")->minimum, 0);
     EXPECT_EQ(findField(cellsForm, "blendMode")->choices.back(),
-              (std::pair<int, std::string>{12, "12"}));
+              (std::pair<int, std::string>{40, "40"}));
     e.selectLayer(4);
     const LayerForm glowForm = e.form();
     const FormField* invert = findField(glowForm, "glowInvert");
@@ -1413,13 +1417,42 @@ TEST_F(TextureEditorTest, BlendChoicesAndIntensitySayWhatTheyDo) {
     }
     EXPECT_EQ(intensity->tooltip.find("not at all"), std::string::npos);
 
+    // Every mode of the list, the new ones included: its description beside its choice, and
+    // Intensity's tooltip opens with what intensity does in the chosen mode.
+    for (const BlendModeEntry& entry : BlendModes) {
+        e.setField("blendMode", static_cast<int>(entry.mode));
+        const LayerForm chosen = e.form();
+        const FormField* mode = findField(chosen, "blendMode");
+        ASSERT_NE(mode, nullptr);
+        const auto choice = std::find_if(mode->choices.begin(), mode->choices.end(),
+                                         [&](const auto& c) { return c.first == int(entry.mode); });
+        ASSERT_NE(choice, mode->choices.end()) << entry.name;
+        EXPECT_EQ(choice->second, entry.label);
+        EXPECT_EQ(mode->choiceTooltips[std::size_t(choice - mode->choices.begin())],
+                  entry.description);
+        const std::string tip = findField(chosen, "intensity")->tooltip;
+        const std::string chosenLine = std::string(". In ") + entry.label + ": ";
+        EXPECT_NE(tip.find(chosenLine), std::string::npos) << tip;
+        EXPECT_NE(tip.find(std::string(entry.intensity).substr(1) + " (intensity)"),
+                  std::string::npos)
+            << tip;
+        EXPECT_NE(tip.find(std::string(entry.intensity).substr(1)), std::string::npos) << tip;
+        EXPECT_NE(tip.find("Scales the layer's own picture"), std::string::npos) << tip;
+    }
+    e.setField("blendMode", static_cast<int>(BlendMode::Mix));
+    const LayerForm mixed = e.form();
+    EXPECT_NE(findField(mixed, "intensity")
+                  ->tooltip.find("In Mix: the layer's opacity: 0 "
+                                 "leaves the picture below as it is"),
+              std::string::npos);
+
     // A code without a mode keeps a tooltip beside its number.
-    e.setField("blendMode", 12);
+    e.setField("blendMode", 40);
     const LayerForm odd = e.form();
     const FormField* oddBlend = findField(odd, "blendMode");
     ASSERT_NE(oddBlend, nullptr);
     ASSERT_EQ(oddBlend->choiceTooltips.size(), oddBlend->choices.size());
-    EXPECT_EQ(oddBlend->choices.back().second, "12");
+    EXPECT_EQ(oddBlend->choices.back().second, "40");
     EXPECT_NE(oddBlend->choiceTooltips.back().find("blends to 0"), std::string::npos);
 }
 
@@ -1566,6 +1599,39 @@ TEST_F(TextureEditorTest, OpenKvtReadsAsADropDoes) {
     EXPECT_EQ(host.messages[0].caption, host.messages[1].caption);
     ASSERT_EQ(host.works.size(), 3u);
     EXPECT_EQ(host.works[0].title, host.works[2].title);
+}
+
+// The Add menu's groups, from the list of kinds: every kind once, in code order within its
+// group; the base format's generators, filters and kernels apart from version 16's own
+// generators and filters; no group without kinds.
+TEST(KindGroups, HoldEveryKindOnceByFormatAndRole) {
+    const auto groupOf = [](LayerKind kind) -> std::string {
+        if (isExtendedKind(kind)) {
+            return isFilter(kind) ? "Filters (format 16)" : "Generators (format 16)";
+        }
+        if (!isFilter(kind)) return "Generators";
+        const bool kernel = builtInKernel(kind) != nullptr || kind == LayerKind::Convolution;
+        return kernel ? "Kernels" : "Filters";
+    };
+    std::vector<LayerKind> seen;
+    for (const KindGroup& group : kindGroups()) {
+        EXPECT_FALSE(group.kinds.empty()) << group.title;
+        for (std::size_t i = 0; i < group.kinds.size(); ++i) {
+            EXPECT_EQ(groupOf(group.kinds[i]), group.title) << kindTitle(group.kinds[i]);
+            if (i > 0) EXPECT_LT(kindCode(group.kinds[i - 1]), kindCode(group.kinds[i]));
+            EXPECT_NE(layerKindDescription(group.kinds[i]), nullptr);
+            seen.push_back(group.kinds[i]);
+        }
+    }
+    ASSERT_EQ(seen.size(), std::size(LayerKinds));
+    for (const LayerKindEntry& entry : LayerKinds) {
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), entry.kind), 1) << entry.name;
+    }
+    ASSERT_GE(kindGroups().size(), 3u);
+    EXPECT_EQ(kindGroups()[0].title, "Generators");
+    EXPECT_EQ(kindGroups()[1].title, "Filters");
+    EXPECT_EQ(kindGroups()[2].title, "Kernels");
+    EXPECT_EQ(kindGroups()[2].kinds.front(), LayerKind::BlurDiamond);
 }
 
 }  // namespace

@@ -186,6 +186,10 @@ constexpr double kPartVectorCell = 2.8;
 constexpr double kTextLayer = 10000;  // ns per layer for the rasteriser
 // Blends beyond Add, and the intensity step
 constexpr double kMultiply = 0.4, kQuadraticMean = 1.45, kIntensity = 0.07;
+// Version 16's modes beyond Add, which the kinds' fixed costs include: Difference and Mix at
+// full opacity (a copy of the layer) take less than Add; Mix below it mixes instead of scaling.
+constexpr double kScreen = 0.14, kOverlay = 0.27, kMixOpacity = 0.12;
+constexpr double kDifference = -0.025, kMixOpaque = -0.03;
 // A layer whose image is all zero: nothing, one fill, or one table pass over the bytes
 constexpr double kZeroFill = 0.02, kZeroTable = 1.3;
 // Kernel filters, beyond the copy back that is their kinds' fixed cost
@@ -330,15 +334,39 @@ double generatorCost(const Layer& layer, double pixels) {
 #undef KVL_FILTER_CASE
 
 double blendCost(const Layer& layer) {
-    double ns = layer.intensity == 255 ? 0.0 : cost::kIntensity;
-    if (layer.blendMode == BlendMode::Multiply) ns += cost::kMultiply;
-    if (layer.blendMode == BlendMode::QuadraticMean) ns += cost::kQuadraticMean;
-    return ns;
+    const bool scaled = layer.intensity != 255;
+    if (!isNamedBlendMode(layer.blendMode)) return scaled ? cost::kIntensity : 0.0;
+    const double intensity = scaled ? cost::kIntensity : 0.0;
+    switch (layer.blendMode) {
+        case BlendMode::Multiply:
+            return intensity + cost::kMultiply;
+        case BlendMode::QuadraticMean:
+            return intensity + cost::kQuadraticMean;
+        case BlendMode::Screen:
+            return intensity + cost::kScreen;
+        case BlendMode::Overlay:
+            return intensity + cost::kOverlay;
+        case BlendMode::Mix:
+            return scaled ? cost::kMixOpacity : cost::kMixOpaque;
+        case BlendMode::Difference:
+            return intensity + cost::kDifference;
+        // One integer operation per byte, as Add.
+        case BlendMode::Add:
+        case BlendMode::Subtract:
+        case BlendMode::Average:
+        case BlendMode::Minimum:
+        case BlendMode::Maximum:
+        case BlendMode::And:
+        case BlendMode::Or:
+        case BlendMode::Xor:
+            return intensity;
+    }
+    return intensity;
 }
 
 // A layer image of zeros leaves the image as it is, makes it one value, or maps each byte.
-double zeroLayerCost(BlendMode mode) {
-    switch (zeroLayerBlend(mode)) {
+double zeroLayerCost(BlendMode mode, std::uint8_t intensity) {
+    switch (zeroLayerBlend(mode, intensity)) {
         case ZeroLayerBlend::Unchanged:
             return 0;
         case ZeroLayerBlend::OneValue:
@@ -353,7 +381,7 @@ double layerCost(const Layer& layer, double pixels) {
     if (isFilter(layer.kind)) return filterCost(layer);
     // A generator kind outside the list of kinds has no operation: its layer image is zero.
     if (layer.intensity == 0 || !isNamedKind(layer.kind)) {
-        return zeroLayerCost(layer.blendMode);
+        return zeroLayerCost(layer.blendMode, layer.intensity);
     }
     return generatorCost(layer, pixels) + blendCost(layer);
 }

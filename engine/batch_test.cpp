@@ -206,6 +206,18 @@ TEST(EstimateSeconds, MoreWorkIsEstimatedLonger) {
     Layer multiply = clouds;
     multiply.blendMode = BlendMode::Multiply;
     EXPECT_GT(estimateOf(withLayer(256, multiply)), estimateOf(withLayer(256, clouds)));
+    // Overlay's two halves cost more than Screen, Screen more than Add; Mix below full
+    // opacity more than at it; a zero layer mixed at half opacity is a pass over every byte.
+    Layer screen = clouds, overlay = clouds, mix = clouds, halfMix = clouds, emptyMix;
+    screen.blendMode = BlendMode::Screen;
+    overlay.blendMode = BlendMode::Overlay;
+    mix.blendMode = halfMix.blendMode = emptyMix.blendMode = BlendMode::Mix;
+    halfMix.intensity = emptyMix.intensity = 128;
+    emptyMix.kind = static_cast<LayerKind>(50);
+    EXPECT_GT(estimateOf(withLayer(256, screen)), estimateOf(withLayer(256, clouds)));
+    EXPECT_GT(estimateOf(withLayer(256, overlay)), estimateOf(withLayer(256, screen)));
+    EXPECT_GT(estimateOf(withLayer(256, halfMix)), estimateOf(withLayer(256, mix)));
+    EXPECT_GT(estimateOf(withLayer(256, emptyMix)), 1.5 * estimateOf(Texture{}));
 
     Layer blur, blurWide, sharpenWide;
     blur.kind = LayerKind::Blur;
@@ -225,7 +237,12 @@ TEST(EstimateSeconds, LayersWithoutWorkCostNextToNothing) {
     silent.intensity = 0;
     Layer noFilter;
     noFilter.kind = static_cast<LayerKind>(200);
-    for (const Layer& layer : {none, silent, noFilter}) {
+    // Mix at opacity 0 draws nothing, whatever the generator.
+    Layer invisible;
+    invisible.kind = LayerKind::ValueNoise;
+    invisible.blendMode = BlendMode::Mix;
+    invisible.intensity = 0;
+    for (const Layer& layer : {none, silent, noFilter, invisible}) {
         EXPECT_LT(estimateOf(withLayer(256, layer)), 1.1 * estimateOf(empty))
             << "kind " << kindCode(layer.kind);
     }

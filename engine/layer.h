@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <iterator>
 
+#include "engine/blend_list.h"
 #include "engine/kind_list.h"
 
 namespace kvl {
@@ -21,19 +22,11 @@ enum class LayerKind : std::uint8_t {
 #undef KVL_KIND_ENUM_B
 #undef KVL_KIND_ENUM_N
 
-// The blend byte of a generator layer. Codes 10..255 blend to 0.
-enum class BlendMode : std::uint8_t {
-    Add = 0,
-    Subtract = 1,
-    Average = 2,
-    Multiply = 3,
-    Minimum = 4,
-    Maximum = 5,
-    QuadraticMean = 6,
-    And = 7,
-    Or = 8,
-    Xor = 9,
-};
+// The blend byte of a generator layer, from the list (engine/blend_list.h). Codes after the
+// list blend to 0.
+#define KVL_BLEND_ENUM(name, code, ...) name = code,
+enum class BlendMode : std::uint8_t { KVL_BLEND_MODES(KVL_BLEND_ENUM) };
+#undef KVL_BLEND_ENUM
 
 constexpr int kindCode(LayerKind kind) { return static_cast<int>(kind); }
 inline constexpr int FirstFilterCode = 100;
@@ -57,32 +50,23 @@ inline constexpr LayerKindEntry LayerKinds[] = {
 #undef KVL_KIND_ENTRY_B
 #undef KVL_KIND_ENTRY_N
 
-// The blend modes in code order, with their names and what each does. Codes from the list's
-// length on blend to 0. In the descriptions "below" is a byte of the picture so far and "layer"
-// the layer's byte after Intensity has scaled it.
+// The blend modes in code order, with their names, what each does and what intensity does in
+// it (engine/blend_list.h). Codes from the list's length on blend to 0.
 struct BlendModeEntry {
     BlendMode mode;
     const char* name;         // as the JSON text form writes it
     const char* label;        // as a person reads it in the texture editor
     const char* description;  // one line: what the mode makes of the two bytes
+    const char* intensity;    // one line: what Intensity does in this mode
 };
-inline constexpr BlendModeEntry BlendModes[] = {
-    {BlendMode::Add, "Add", "Add", "Below plus layer: brightens; sums above 255 stay at 255"},
-    {BlendMode::Subtract, "Subtract", "Subtract",
-     "Below minus layer: darkens; differences below 0 stay at 0"},
-    {BlendMode::Average, "Average", "Average", "The mean of below and layer: (below + layer) / 2"},
-    {BlendMode::Multiply, "Multiply", "Multiply",
-     "Below times layer / 255: a black layer gives black, a white one about keeps below"},
-    {BlendMode::Minimum, "Minimum", "Minimum",
-     "The smaller of below and layer, channel by channel: the darker wins"},
-    {BlendMode::Maximum, "Maximum", "Maximum",
-     "The larger of below and layer, channel by channel: the brighter wins"},
-    {BlendMode::QuadraticMean, "QuadraticMean", "Quadratic mean",
-     "The root of the mean of the squares of below and layer: leans to the brighter"},
-    {BlendMode::And, "And", "AND", "The bits set in both below and layer (bitwise AND)"},
-    {BlendMode::Or, "Or", "OR", "The bits set in below or layer (bitwise OR)"},
-    {BlendMode::Xor, "Xor", "XOR", "The bits set in one of below and layer only (bitwise XOR)"},
-};
+#define KVL_BLEND_ENTRY(name, code, label, description, intensity) \
+    {BlendMode::name, #name, label, description, intensity},
+inline constexpr BlendModeEntry BlendModes[] = {KVL_BLEND_MODES(KVL_BLEND_ENTRY)};
+#undef KVL_BLEND_ENTRY
+
+// Mix alone takes intensity as its opacity: its layer is blended as drawn. Every other mode
+// blends the layer scaled by intensity first.
+constexpr bool intensityIsOpacity(BlendMode mode) { return mode == BlendMode::Mix; }
 
 // The list's row of a kind, or nullptr for a code outside the list.
 constexpr const LayerKindEntry* layerKindEntry(LayerKind kind) {
@@ -144,10 +128,15 @@ constexpr const char* blendModeLabel(BlendMode mode) {
     const BlendModeEntry* entry = blendModeEntry(mode);
     return entry != nullptr ? entry->label : nullptr;
 }
-// A blend mode's one-line description, or nullptr for a code outside the list.
+// A blend mode's one-line description and what intensity does in it, or nullptr for a code
+// outside the list.
 constexpr const char* blendModeDescription(BlendMode mode) {
     const BlendModeEntry* entry = blendModeEntry(mode);
     return entry != nullptr ? entry->description : nullptr;
+}
+constexpr const char* blendModeIntensity(BlendMode mode) {
+    const BlendModeEntry* entry = blendModeEntry(mode);
+    return entry != nullptr ? entry->intensity : nullptr;
 }
 
 // The checks behind the engines' operation tables (entries with a `kind`), as static_asserts:

@@ -167,14 +167,15 @@ constexpr const FieldMeaning* fieldMeaning(std::string_view name) {
 // A generator's two fields outside its block, for the forms that edit them. Their names are
 // those of the JSON text form.
 inline constexpr FieldMeaning LayerFields[] = {
-    {"blend", FieldRole::Choice, 0, 9, NoNames, 0, false, false, "Blend",
-     "How the layer is combined with the picture below it"},
+    {"blend", FieldRole::Choice, 0, static_cast<int>(std::size(BlendModes)) - 1, NoNames, 0, false,
+     false, "Blend", "How the layer is combined with the picture below it"},
     {"intensity", FieldRole::Number, 0, 255, NoNames, 255, false, false, "Intensity",
      "Scales the layer's own picture before it is blended: each byte times intensity / 255, "
-     "so 255 keeps the picture as drawn and 0 makes it black. Black is not nothing: at 0, "
-     "Add, Subtract, OR and XOR leave the picture below as it is, Average halves it, "
-     "Multiply, Minimum and AND make it black, Maximum keeps it and Quadratic mean "
-     "darkens it to about 71 %"},
+     "so 255 keeps the picture as drawn and 0 makes it black; in Mix alone it is the layer's "
+     "opacity instead. Black is not nothing: at 0, Add, Subtract, OR, XOR, Screen and "
+     "Difference leave the picture below as it is, Average halves it, Multiply, Minimum and "
+     "AND make it black, Maximum keeps it, Quadratic mean darkens it to about 71 % and "
+     "Overlay blackens its darks"},
 };
 
 // The meaning of a generator's field outside the block (blend, intensity), or nullptr.

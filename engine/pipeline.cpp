@@ -129,6 +129,24 @@ KVL_LOOP_BODY void scaleBody(std::uint8_t* bytes, std::size_t count, unsigned in
     }
 }
 
+// x div 255 for 0 <= x <= 65152 (the largest sum the modes below form): (x + 1 + (x >> 8)) >> 8
+// is exact for every x < 65535 and stays within 16 bits, so the vector units compute it in
+// 16-bit lanes.
+KVL_LOOP_BODY unsigned div255(unsigned x) {
+    const auto w = static_cast<std::uint16_t>(x);
+    return static_cast<std::uint16_t>(w + 1 + (w >> 8)) >> 8;
+}
+
+// Mix at an opacity below 255: (a * (255 - i) + b * i + 127) div 255, the layer byte b as drawn.
+KVL_LOOP_BODY void mixBody(const std::uint8_t* layer, std::uint8_t* image, std::size_t count,
+                           unsigned intensity) {
+    const unsigned keep = 255 - intensity;
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto x = static_cast<std::uint16_t>(image[k] * keep + layer[k] * intensity + 127);
+        image[k] = static_cast<std::uint8_t>(div255(x));
+    }
+}
+
 template <typename Op>
 KVL_LOOP_BODY void blendBody(const std::uint8_t* layer, std::uint8_t* image, std::size_t count,
                              Op op) {
@@ -189,13 +207,43 @@ KVL_LOOP_BODY void blendModeBody(BlendMode mode, const std::uint8_t* layer, std:
             return blendBody(layer, image, count, [](unsigned a, unsigned b) {
                 return static_cast<std::uint8_t>(a ^ b);
             });
+        case BlendMode::Mix:
+            // At full opacity: the layer itself (below it scaleAndBlend mixes).
+            return blendBody(layer, image, count,
+                             [](unsigned, unsigned b) { return static_cast<std::uint8_t>(b); });
+        case BlendMode::Screen:
+            return blendBody(layer, image, count, [](unsigned a, unsigned b) {
+                const auto p = static_cast<std::uint16_t>((255 - a) * (255 - b));
+                return static_cast<std::uint8_t>(255 - div255(p + 127u));
+            });
+        case BlendMode::Overlay:
+            // Both halves as one product of bytes up to 127 and 255, so that it stays within
+            // 16 bits: x = a, y = b below 128, else x = 255 - a, y = 255 - b and the result
+            // turned over.
+            return blendBody(layer, image, count, [](unsigned a, unsigned b) {
+                const bool dark = a < 128;
+                const auto x = static_cast<std::uint16_t>(dark ? a : 255 - a);
+                const auto y = static_cast<std::uint16_t>(dark ? b : 255 - b);
+                const unsigned q = div255(static_cast<std::uint16_t>(2 * x * y + 127));
+                return static_cast<std::uint8_t>(dark ? q : 255 - q);
+            });
+        case BlendMode::Difference:
+            return blendBody(layer, image, count, [](unsigned a, unsigned b) {
+                return static_cast<std::uint8_t>(a > b ? a - b : b - a);
+            });
     }
 }
 
-// Scales a block of layer bytes by the intensity (nothing to do at 255) and blends it.
+// Scales a block of layer bytes by the intensity (nothing to do at 255) and blends it; Mix
+// instead mixes the layer as drawn by the intensity.
 void scaleAndBlend(BlendMode mode, std::uint8_t intensity, std::uint8_t* layer, std::uint8_t* image,
                    std::size_t count) {
-    if (intensity != 255) runLoopBody<scaleBody>(layer, count, intensity);
+    if (intensityIsOpacity(mode) && intensity != 255) {
+        return runLoopBody<mixBody>(layer, image, count, unsigned{intensity});
+    }
+    if (intensity != 255 && !intensityIsOpacity(mode)) {
+        runLoopBody<scaleBody>(layer, count, intensity);
+    }
 #if KVL_HAS_WIDE_VECTORS
     if (mode == BlendMode::QuadraticMean && useWidestVectors()) {
         return quadraticMeanWidest(layer, image, count);
@@ -207,12 +255,16 @@ void scaleAndBlend(BlendMode mode, std::uint8_t intensity, std::uint8_t* layer, 
     runLoopBody<blendModeBody>(mode, layer, image, count);
 }
 
-// A layer image that is all zero: each image byte a becomes blendByte(mode, a, 0).
-bool blendZeroLayer(BlendMode mode, ImageBuffer& image, const LineRun& run) {
-    const ZeroLayerBlend effect = zeroLayerBlend(mode);
+// A layer image that is all zero, drawn at this intensity: each image byte a becomes
+// layerBlendByte(mode, intensity, a, 0).
+bool blendZeroLayer(BlendMode mode, std::uint8_t intensity, ImageBuffer& image,
+                    const LineRun& run) {
+    const ZeroLayerBlend effect = zeroLayerBlend(mode, intensity);
     if (effect == ZeroLayerBlend::Unchanged) return !run.cancelled();
     std::uint8_t table[256];
-    for (int a = 0; a < 256; ++a) table[a] = blendByte(mode, static_cast<std::uint8_t>(a), 0);
+    for (int a = 0; a < 256; ++a) {
+        table[a] = layerBlendByte(mode, intensity, static_cast<std::uint8_t>(a), 0);
+    }
     const std::size_t line = 3 * static_cast<std::size_t>(image.height);
     std::uint8_t* pixels = image.pixels.data();
     return forEachLineBlock(image.width, linesPerBlock(image.height), run, [&](int first, int end) {
@@ -271,15 +323,36 @@ std::uint8_t blendByte(BlendMode mode, std::uint8_t a, std::uint8_t b) {
         case BlendMode::Xor:
             r = a ^ b;
             break;
+        case BlendMode::Mix:
+            r = b;
+            break;
+        case BlendMode::Screen:
+            r = 255 - ((255 - a) * (255 - b) + 127) / 255;
+            break;
+        case BlendMode::Overlay:
+            r = a < 128 ? (2 * a * b + 127) / 255 : 255 - (2 * (255 - a) * (255 - b) + 127) / 255;
+            break;
+        case BlendMode::Difference:
+            r = a > b ? a - b : b - a;
+            break;
     }
     return static_cast<std::uint8_t>(std::clamp(r, 0, 255));
 }
 
-ZeroLayerBlend zeroLayerBlend(BlendMode mode) {
-    const std::uint8_t first = blendByte(mode, 0, 0);
+std::uint8_t layerBlendByte(BlendMode mode, std::uint8_t intensity, std::uint8_t a,
+                            std::uint8_t b) {
+    if (intensityIsOpacity(mode)) {
+        return static_cast<std::uint8_t>((a * (255 - intensity) + b * intensity + 127) / 255);
+    }
+    return blendByte(mode, a, static_cast<std::uint8_t>(b * intensity / 255));
+}
+
+ZeroLayerBlend zeroLayerBlend(BlendMode mode, std::uint8_t intensity) {
+    const std::uint8_t first = layerBlendByte(mode, intensity, 0, 0);
     bool unchanged = true, oneValue = true;
     for (int a = 0; a < 256; ++a) {
-        const std::uint8_t blended = blendByte(mode, static_cast<std::uint8_t>(a), 0);
+        const std::uint8_t blended =
+            layerBlendByte(mode, intensity, static_cast<std::uint8_t>(a), 0);
         unchanged = unchanged && blended == a;
         oneValue = oneValue && blended == first;
     }
@@ -315,11 +388,13 @@ bool generateLayers(Texture& texture, std::size_t first, std::size_t end, const 
             if (!applyFilter(layer, image, run)) return false;
             continue;
         }
-        // An intensity of 0 scales every layer byte to 0, whatever the generator draws.
+        // An intensity of 0 scales every layer byte to 0, whatever the generator draws; Mix at
+        // opacity 0 leaves the image as it is, whatever the generator draws.
+        if (layer.intensity == 0 && intensityIsOpacity(layer.blendMode)) continue;
         const std::unique_ptr<LineGenerator> generator =
             layer.intensity == 0 ? nullptr : prepareGenerator(layer, width, height);
         if (generator == nullptr) {
-            if (!blendZeroLayer(layer.blendMode, image, run)) return false;
+            if (!blendZeroLayer(layer.blendMode, layer.intensity, image, run)) return false;
             continue;
         }
         std::uint8_t* pixels = image.pixels.data();

@@ -1,7 +1,8 @@
 #pragma once
 // Generation: turns a texture's layer stack into its RGB image. The image starts black; each
 // generator layer fills a fresh zero layer image, which is scaled by the layer's intensity and
-// blended byte by byte into the image so far; each filter layer reworks the image in place.
+// blended byte by byte into the image so far (Mix instead mixes it by the intensity, its
+// opacity); each filter layer reworks the image in place.
 //
 // Each layer is one pass over the image, split by lines: a generator computes any line from
 // its parameters alone, and a filter reads a copy of the image taken before its pass, so the
@@ -39,18 +40,25 @@ bool generateLayers(Texture& texture, std::size_t first, std::size_t end, const 
 // buffer[k] = buffer[k] * intensity div 255 for the first 3*W*H bytes.
 void applyIntensity(int width, int height, std::uint8_t intensity, std::uint8_t* buffer);
 
-// Combines the image byte a with the layer byte b; the result is clamped to 0..255.
+// Combines the image byte a with the layer byte b, which intensity has scaled; the result is
+// clamped to 0..255. Mix, whose intensity is its opacity, gives b here: the mix at opacity 255.
 std::uint8_t blendByte(BlendMode mode, std::uint8_t a, std::uint8_t b);
 
-// What blending a layer image of zeros (a kind without a generator, or intensity 0) does to the
-// image: nothing (Add, Subtract, Maximum, Or, Xor), one value for every byte (Multiply,
-// Minimum, And and the codes without a mode), or a value of its own for each byte (Average,
-// QuadraticMean).
-enum class ZeroLayerBlend { Unchanged, OneValue, PerByte };
-ZeroLayerBlend zeroLayerBlend(BlendMode mode);
+// The whole step for one byte: the image byte a and the layer byte b as the generator drew it.
+// Mix gives (a * (255 - intensity) + b * intensity + 127) div 255; every other mode
+// blendByte(mode, a, b * intensity div 255).
+std::uint8_t layerBlendByte(BlendMode mode, std::uint8_t intensity, std::uint8_t a, std::uint8_t b);
 
-// image[k] = blendByte(mode, image[k], layer[k] * intensity div 255) for k < count: the
-// intensity step and the blend of a layer, fused.
+// What blending a layer image of zeros (a kind without a generator, or intensity 0) at this
+// intensity does to the image: nothing (Add, Subtract, Maximum, Or, Xor, Screen, Difference,
+// Mix at 0), one value for every byte (Multiply, Minimum, And, Mix at 255 and the codes without
+// a mode), or a value of its own for each byte (Average, QuadraticMean, Overlay, Mix between).
+// Only Mix depends on the intensity.
+enum class ZeroLayerBlend { Unchanged, OneValue, PerByte };
+ZeroLayerBlend zeroLayerBlend(BlendMode mode, std::uint8_t intensity);
+
+// image[k] = layerBlendByte(mode, intensity, image[k], layer[k]) for k < count: the intensity
+// step and the blend of a layer, fused.
 void blendLayer(BlendMode mode, std::uint8_t intensity, const std::uint8_t* layer,
                 std::uint8_t* image, std::size_t count);
 

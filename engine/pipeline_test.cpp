@@ -36,14 +36,39 @@ TEST(BlendByte, TableOfCases) {
         BlendMode mode;
         int a, b, expected;
     } cases[] = {
-        {BlendMode::Add, 200, 100, 255},         {BlendMode::Subtract, 100, 200, 0},
-        {BlendMode::Average, 255, 254, 254},     {BlendMode::Multiply, 128, 128, 64},
-        {BlendMode::Multiply, 255, 255, 254},    {BlendMode::Multiply, 3, 255, 2},
-        {BlendMode::Minimum, 7, 200, 7},         {BlendMode::Maximum, 7, 200, 200},
-        {BlendMode::QuadraticMean, 255, 0, 180}, {BlendMode::QuadraticMean, 255, 255, 255},
-        {BlendMode::QuadraticMean, 3, 3, 2},     {BlendMode::And, 0xF0, 0x3C, 0x30},
-        {BlendMode::Or, 0xF0, 0x3C, 0xFC},       {BlendMode::Xor, 0xF0, 0x3C, 0xCC},
-        {FirstUnnamedBlend, 200, 100, 0},        {static_cast<BlendMode>(255), 1, 1, 0},
+        {BlendMode::Add, 200, 100, 255},
+        {BlendMode::Subtract, 100, 200, 0},
+        {BlendMode::Average, 255, 254, 254},
+        {BlendMode::Multiply, 128, 128, 64},
+        {BlendMode::Multiply, 255, 255, 254},
+        {BlendMode::Multiply, 3, 255, 2},
+        {BlendMode::Minimum, 7, 200, 7},
+        {BlendMode::Maximum, 7, 200, 200},
+        {BlendMode::QuadraticMean, 255, 0, 180},
+        {BlendMode::QuadraticMean, 255, 255, 255},
+        {BlendMode::QuadraticMean, 3, 3, 2},
+        {BlendMode::And, 0xF0, 0x3C, 0x30},
+        {BlendMode::Or, 0xF0, 0x3C, 0xFC},
+        {BlendMode::Xor, 0xF0, 0x3C, 0xCC},
+        // Mix of a layer byte at full opacity is that byte; docs/format-16.md section 5.
+        {BlendMode::Mix, 200, 100, 100},
+        {BlendMode::Mix, 0, 255, 255},
+        {BlendMode::Screen, 100, 200, 222},
+        {BlendMode::Screen, 100, 100, 161},
+        {BlendMode::Screen, 77, 0, 77},
+        {BlendMode::Screen, 77, 255, 255},
+        {BlendMode::Overlay, 100, 200, 157},
+        {BlendMode::Overlay, 200, 100, 188},
+        {BlendMode::Overlay, 127, 255, 254},
+        {BlendMode::Overlay, 128, 0, 1},
+        {BlendMode::Overlay, 128, 255, 255},
+        {BlendMode::Overlay, 90, 128, 90},
+        {BlendMode::Difference, 100, 200, 100},
+        {BlendMode::Difference, 100, 78, 22},
+        {BlendMode::Difference, 9, 255, 246},
+        {BlendMode::Difference, 9, 0, 9},
+        {FirstUnnamedBlend, 200, 100, 0},
+        {static_cast<BlendMode>(255), 1, 1, 0},
     };
     // Every mode of the table has a case.
     for (const BlendModeEntry& entry : BlendModes) {
@@ -89,7 +114,7 @@ Texture filledTexture(std::uint8_t value);
 // The fused intensity and blend of a layer against the two steps one byte at a time: every
 // pair of bytes, every blend code of the table and beyond, intensities at and between the
 // ends; both copies of the loops.
-TEST(BlendLayer, EqualsBlendByteOfTheScaledLayerByte) {
+TEST(BlendLayer, EqualsBlendByteOfTheScaledLayerByteOrTheMix) {
     std::vector<std::uint8_t> layer(65536), image(65536);
     for (int a = 0; a < 256; ++a) {
         for (int b = 0; b < 256; ++b) {
@@ -108,10 +133,13 @@ TEST(BlendLayer, EqualsBlendByteOfTheScaledLayerByte) {
                 for (std::size_t k = 0; k < blended.size(); ++k) {
                     const std::uint8_t scaled =
                         static_cast<std::uint8_t>(layer[k] * intensity / 255);
-                    const std::uint8_t expected =
-                        k < blended.size() - 3
-                            ? blendByte(static_cast<BlendMode>(mode), image[k], scaled)
-                            : image[k];
+                    // Mix takes the layer byte as drawn, with intensity as its opacity.
+                    const std::uint8_t step =
+                        static_cast<BlendMode>(mode) == BlendMode::Mix
+                            ? static_cast<std::uint8_t>(
+                                  (image[k] * (255 - intensity) + layer[k] * intensity + 127) / 255)
+                            : blendByte(static_cast<BlendMode>(mode), image[k], scaled);
+                    const std::uint8_t expected = k < blended.size() - 3 ? step : image[k];
                     ASSERT_EQ(blended[k], expected)
                         << "mode " << mode << " intensity " << intensity << " a " << int{image[k]}
                         << " b " << int{layer[k]} << " " << vectorUnitsName(units);
@@ -189,9 +217,10 @@ TEST(Generate, KindWithoutOperationBlendsZeros) {
     struct Case {
         int mode;
         int expected;
-    } cases[] = {{0, 255}, {1, 255}, {2, 127}, {3, 0},
-                 {4, 0},   {5, 255}, {6, 180}, {7, 0},
-                 {8, 255}, {9, 255}, {200, 0}, {static_cast<int>(FirstUnnamedBlend), 0}};
+    } cases[] = {{0, 255},  {1, 255},  {2, 127}, {3, 0},
+                 {4, 0},    {5, 255},  {6, 180}, {7, 0},
+                 {8, 255},  {9, 255},  {10, 0},  {11, 255},
+                 {12, 255}, {13, 255}, {200, 0}, {static_cast<int>(FirstUnnamedBlend), 0}};
     // Every mode of the table has a case.
     for (const BlendModeEntry& entry : BlendModes) {
         EXPECT_TRUE(
@@ -215,13 +244,56 @@ TEST(Generate, KindWithoutOperationBlendsZeros) {
 // both go by it.
 TEST(ZeroLayerBlend, SortsEveryBlendCode) {
     using Z = ZeroLayerBlend;
+    // At intensity 255, Mix's zero layer is opaque black.
     const Z expected[] = {Z::Unchanged, Z::Unchanged, Z::PerByte,  Z::OneValue,  Z::OneValue,
-                          Z::Unchanged, Z::PerByte,   Z::OneValue, Z::Unchanged, Z::Unchanged};
+                          Z::Unchanged, Z::PerByte,   Z::OneValue, Z::Unchanged, Z::Unchanged,
+                          Z::OneValue,  Z::Unchanged, Z::PerByte,  Z::Unchanged};
     // One for every mode of the table; the codes after them blend to 0.
     ASSERT_EQ(std::size(expected), std::size(BlendModes));
     for (int mode = 0; mode < 256; ++mode) {
         const Z want = mode < static_cast<int>(std::size(expected)) ? expected[mode] : Z::OneValue;
-        EXPECT_EQ(zeroLayerBlend(static_cast<BlendMode>(mode)), want) << "blend " << mode;
+        EXPECT_EQ(zeroLayerBlend(static_cast<BlendMode>(mode), 255), want) << "blend " << mode;
+        // Only Mix depends on the intensity.
+        if (static_cast<BlendMode>(mode) != BlendMode::Mix) {
+            for (int intensity : {0, 1, 128, 254}) {
+                EXPECT_EQ(zeroLayerBlend(static_cast<BlendMode>(mode),
+                                         static_cast<std::uint8_t>(intensity)),
+                          want)
+                    << "blend " << mode << " at " << intensity;
+            }
+        }
+    }
+    EXPECT_EQ(zeroLayerBlend(BlendMode::Mix, 0), Z::Unchanged);
+    for (int intensity : {1, 128, 254}) {
+        EXPECT_EQ(zeroLayerBlend(BlendMode::Mix, static_cast<std::uint8_t>(intensity)), Z::PerByte)
+            << intensity;
+    }
+}
+
+// The whole step of one byte, layer byte as drawn: docs/format-16.md section 5's worked
+// examples and edges, with the base modes' scaling for comparison.
+TEST(LayerBlendByte, TableOfCases) {
+    struct Case {
+        BlendMode mode;
+        int intensity, a, g, expected;
+    } cases[] = {
+        {BlendMode::Mix, 128, 200, 100, 150},        {BlendMode::Mix, 1, 0, 255, 1},
+        {BlendMode::Mix, 128, 10, 11, 11},           {BlendMode::Mix, 0, 37, 250, 37},
+        {BlendMode::Mix, 255, 37, 250, 250},         {BlendMode::Mix, 127, 255, 0, 128},
+        {BlendMode::Screen, 255, 100, 200, 222},     {BlendMode::Screen, 128, 100, 200, 161},
+        {BlendMode::Screen, 0, 100, 200, 100},       {BlendMode::Overlay, 255, 100, 200, 157},
+        {BlendMode::Overlay, 255, 200, 100, 188},    {BlendMode::Overlay, 128, 60, 255, 60},
+        {BlendMode::Overlay, 0, 60, 255, 0},         {BlendMode::Overlay, 0, 200, 255, 145},
+        {BlendMode::Difference, 255, 100, 200, 100}, {BlendMode::Difference, 100, 100, 200, 22},
+        {BlendMode::Difference, 0, 100, 200, 100},   {BlendMode::Add, 128, 100, 200, 200},
+        {BlendMode::Average, 0, 201, 200, 100},      {FirstUnnamedBlend, 128, 100, 200, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(layerBlendByte(c.mode, static_cast<std::uint8_t>(c.intensity),
+                                 static_cast<std::uint8_t>(c.a), static_cast<std::uint8_t>(c.g)),
+                  c.expected)
+            << "mode " << static_cast<int>(c.mode) << " intensity " << c.intensity << " a " << c.a
+            << " g " << c.g;
     }
 }
 

@@ -53,7 +53,8 @@
          KVL_NO_THRESHOLD     KVL_NO_COLORIZE        KVL_NO_TRANSFORM    KVL_NO_NORMAL_MAP
          KVL_NO_WRAPPED_KERNEL                       KVL_NO_CONVOLUTION
      A texture that uses a left-out operator makes kvl_generate return KVL_E_OMITTED: never a
-     wrong image. The ten blend modes are always there.
+     wrong image. The ten blend modes of version 15 are always there; KVL_NO_EXTENSIONS
+     leaves out those of version 16 (Mix, Screen, Overlay, Difference), which then blend to 0.
 
    EXACT
      The images are exact only with IEEE double arithmetic, without excess precision and
@@ -1010,8 +1011,23 @@ static void kvl__swap(kvl__layer *g) {
 }
 #endif
 
-/* The blend of the image byte a with the layer byte b; mode 256 takes b. */
-KVL__APART static int kvl__blend(int mode, int a, int b) {
+#ifndef KVL_NO_EXTENSIONS
+/* x * y / 255 rounded to the nearest, for the blend modes from 10 on. */
+static int kvl__mul(int x, int y) { return (x * y + 127) / 255; }
+/* Mix takes the layer byte g as drawn and the intensity i as its opacity; every other mode
+   the byte scaled by it. Without the modes of version 16 the caller scales. */
+#define KVL__LAYER_BYTE int g, int i
+#define KVL__LAYER(g, i) g, i
+#define KVL__SCALE int b = g * i / 255;
+#else
+#define KVL__LAYER_BYTE int b
+#define KVL__LAYER(g, i) (g) * (i) / 255
+#define KVL__SCALE
+#endif
+
+/* The blend of the image byte a with the layer byte g drawn at intensity i; mode 256 takes g. */
+KVL__APART static int kvl__blend(int mode, int a, KVL__LAYER_BYTE) {
+    KVL__SCALE
     switch (mode) {
         case 0:
             return kvl__clamp(a + b);
@@ -1033,6 +1049,18 @@ KVL__APART static int kvl__blend(int mode, int a, int b) {
             return a | b;
         case 9:
             return a ^ b;
+#ifndef KVL_NO_EXTENSIONS
+        case 10: /* Mix: the intensity is the opacity of the layer as drawn. */
+            return (a * (255 - i) + g * i + 127) / 255;
+        case 12: /* Overlay: a doubled Multiply below 128, from there Screen of 2a - 255 */
+            if (a < 128) return kvl__mul(2 * a, b);
+            a = 2 * a - 255;
+            /* fall through */
+        case 11: /* Screen */
+            return 255 - kvl__mul(255 - a, 255 - b);
+        case 13: /* Difference */
+            return a > b ? a - b : b - a;
+#endif
         case 256:
             return b;
         default:
@@ -1090,7 +1118,7 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
         if (g.op == KVL__TEXT && kvl_text_hook) kvl__text(&g, scratch);
 #endif
         for (j = 0; j < bytes; j++)
-            rgb[j] = (unsigned char)kvl__blend(mode, rgb[j], scratch[j] * intensity / 255);
+            rgb[j] = (unsigned char)kvl__blend(mode, rgb[j], KVL__LAYER(scratch[j], intensity));
     }
     return 0;
 }

@@ -108,6 +108,8 @@ inline Layer randomLayerOfKind(Rng& rng, LayerKind kind, bool edges = false) {
         // Every code, the blend-to-zero ones included, but mostly the named ones.
         l.blendMode = static_cast<BlendMode>(rng.below(4) == 0 ? rng.byte()
                                                                : rng.below(std::size(BlendModes)));
+        // The two ends, where Mix keeps the picture or gives the layer.
+        if (edges && rng.below(4) == 0) l.intensity = rng.below(2) == 0 ? 0 : 255;
     }
     switch (l.kind) {
         case LayerKind::Text: {

@@ -709,13 +709,13 @@ struct TextureEditorWindow::FormGrid {
     int row = 0;
 };
 
-// What the form's widgets are built for: the layer, its kind, its fields' ranges and choices,
-// and which triples show one linked row.
+// What the form's widgets are built for: the layer, its kind, its fields' ranges, choices and
+// tooltips (Intensity's follows the blend mode), and which triples show one linked row.
 std::string TextureEditorWindow::formShape(const LayerForm& form) {
     std::string shape = std::to_string(form.layer) + ':' + std::to_string(kindCode(form.kind));
     for (const FormField& f : form.fields) {
         shape += ' ' + f.name + '/' + std::to_string(f.minimum) + '/' + std::to_string(f.maximum) +
-                 '/' + std::to_string(f.choices.size());
+                 '/' + std::to_string(f.choices.size()) + '/' + f.tooltip;
     }
     for (const FormTriple& triple : form.triples) shape += triple.linked ? " linked" : " three";
     return shape;

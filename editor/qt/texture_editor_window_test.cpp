@@ -205,7 +205,7 @@ TEST_F(TextureEditorWindowTest, LayerButtonsAndTheAddMenuGoThroughTheModel) {
         if (action->isSeparator()) ++sections;
         if (action->text() == QStringLiteral("Plasma")) plasma = action;
     }
-    EXPECT_EQ(sections, 3);
+    EXPECT_EQ(sections, int(kindGroups().size()));
     ASSERT_NE(plasma, nullptr);
     plasma->trigger();
     EXPECT_EQ(layers->count(), 4);
@@ -792,6 +792,40 @@ TEST_F(TextureEditorWindowTest, TheBlendListDescribesEveryMode) {
                                               QStringLiteral(": ") +
                                               QString::fromUtf8(entry.description)));
     }
+}
+
+// Choosing a mode in the blend list changes Intensity's tooltip to what intensity does in it.
+TEST_F(TextureEditorWindowTest, IntensityTooltipFollowsTheChosenBlendMode) {
+    TextureEditorWindow& w = open(stoneTexture());
+    child<QListWidget>(w, names::Layers)->setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
+    for (BlendMode mode : {BlendMode::Mix, BlendMode::Overlay, BlendMode::Add}) {
+        auto* blend = child<QComboBox>(w, "blendMode");
+        ASSERT_NE(blend, nullptr);
+        const int index = blend->findData(int(mode));
+        ASSERT_GE(index, 0);
+        blend->setCurrentIndex(index);
+        emit blend->activated(index);
+        ASSERT_EQ(w.editor().texture().layer(w.editor().selectedLayer()).blendMode, mode);
+        const QString wanted =
+            QStringLiteral("In ") + QString::fromUtf8(blendModeLabel(mode)) + QStringLiteral(": ");
+        auto* spin = child<QSpinBox>(w, "intensity");
+        ASSERT_NE(spin, nullptr);
+        EXPECT_TRUE(spin->toolTip().contains(wanted)) << spin->toolTip().toStdString();
+        EXPECT_TRUE(spin->toolTip().contains(QString::fromUtf8(blendModeIntensity(mode) + 1)))
+            << spin->toolTip().toStdString();
+    }
+}
+
+// The Add menu's sections are the model's groups, in order, each item with its description.
+TEST_F(TextureEditorWindowTest, TheAddMenuShowsTheModelsGroups) {
+    TextureEditorWindow& w = open(stoneTexture());
+    QStringList sections;
+    for (QAction* action : child<QMenu>(w, names::AddMenu)->actions()) {
+        if (action->isSeparator()) sections << action->text();
+    }
+    QStringList groups;
+    for (const KindGroup& group : kindGroups()) groups << QString::fromUtf8(group.title);
+    EXPECT_EQ(sections, groups);
 }
 
 }  // namespace

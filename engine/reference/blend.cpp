@@ -36,6 +36,21 @@ int bitAnd(int a, int b) { return a & b; }
 int bitOr(int a, int b) { return a | b; }
 int bitXor(int a, int b) { return a ^ b; }
 
+// Mix's layer byte is not scaled: with the opacity it is mixLayerByte's. Combined with a layer
+// byte b that is already at full opacity it is b.
+int mixAtFullOpacity(int, int b) { return b; }
+
+// The inverse of the rounded product of the inverses.
+int screen(int a, int b) { return 255 - ((255 - a) * (255 - b) + 127) / 255; }
+
+// Split on the byte below: a doubled Multiply under 128, a doubled Screen from 128 on.
+int overlay(int a, int b) {
+    if (a < 128) return (2 * a * b + 127) / 255;
+    return 255 - (2 * (255 - a) * (255 - b) + 127) / 255;
+}
+
+int difference(int a, int b) { return a >= b ? a - b : b - a; }
+
 struct BlendEntry {
     BlendMode mode;
     int (*combine)(int a, int b);
@@ -54,6 +69,10 @@ constexpr BlendEntry kBlends[] = {
     {BlendMode::And, bitAnd},
     {BlendMode::Or, bitOr},
     {BlendMode::Xor, bitXor},
+    {BlendMode::Mix, mixAtFullOpacity},
+    {BlendMode::Screen, screen},
+    {BlendMode::Overlay, overlay},
+    {BlendMode::Difference, difference},
 };
 
 constexpr bool blendTableFollowsTheList() {
@@ -83,6 +102,11 @@ std::uint8_t blendByte(BlendMode mode, std::uint8_t a, std::uint8_t b) {
     if (x > 255) return 255;
     if (x < 0) return 0;
     return static_cast<std::uint8_t>(x);
+}
+
+std::uint8_t mixByte(std::uint8_t intensity, std::uint8_t a, std::uint8_t g) {
+    const int opacity = intensity;
+    return static_cast<std::uint8_t>((a * (255 - opacity) + g * opacity + 127) / 255);
 }
 
 }  // namespace kvl::reference

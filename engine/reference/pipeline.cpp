@@ -56,7 +56,10 @@ void generateLayer(const Layer& layer, const ImageBuffer& image,
     if (GeneratorFn generator = generatorFor(layer.kind)) {
         generator(image.width, image.height, layer, layerImage.data());
     }
-    reference::applyIntensity(image.width, image.height, layer.intensity, layerImage.data());
+    // Mix's intensity is its opacity, which the blend applies: its layer stays as drawn.
+    if (layer.blendMode != BlendMode::Mix) {
+        reference::applyIntensity(image.width, image.height, layer.intensity, layerImage.data());
+    }
 }
 
 void generate(Texture& texture) {
@@ -71,7 +74,10 @@ void generate(Texture& texture) {
         }
         reference::generateLayer(layer, image, layerImage);
         for (std::size_t j = 0; j < image.pixels.size(); ++j) {
-            image.pixels[j] = reference::blendByte(layer.blendMode, image.pixels[j], layerImage[j]);
+            image.pixels[j] =
+                layer.blendMode == BlendMode::Mix
+                    ? reference::mixByte(layer.intensity, image.pixels[j], layerImage[j])
+                    : reference::blendByte(layer.blendMode, image.pixels[j], layerImage[j]);
         }
     }
 }

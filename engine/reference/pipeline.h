@@ -5,8 +5,8 @@
 //
 // The same stack, blend codes and edge cases as generate() in engine/pipeline.h: the image
 // starts black; each generator layer fills a fresh zero layer image, which is scaled by the
-// layer's intensity and blended byte by byte into the image so far; each filter layer reworks
-// the image in place.
+// layer's intensity (mixed by it, in Mix) and blended byte by byte into the image so far; each
+// filter layer reworks the image in place.
 //
 // It shares no generation code with the fast engine: its noise primitives, tables, weights,
 // kernels, intensity and blend steps are its own, so that a fault in either engine shows up as
@@ -30,7 +30,8 @@ GeneratorFn generatorFor(LayerKind kind);
 
 void generate(Texture& texture);
 
-// Makes layerImage S = 3*W*H zero bytes, runs the layer's generator, then applies intensity.
+// Makes layerImage S = 3*W*H zero bytes, runs the layer's generator, then applies intensity
+// (except for Mix, whose blend takes intensity as the opacity).
 void generateLayer(const Layer& layer, const ImageBuffer& image,
                    std::vector<std::uint8_t>& layerImage);
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -117,6 +118,30 @@ TEST(RuntimeAgainstEngine, RandomLibrariesOfEveryKindButText) {
     for (std::uint32_t seed = 2000; seed < 2012; ++seed) {
         expectEngineBytes(randomLibrary(seed, 250), "random library " + std::to_string(seed));
     }
+}
+
+// Every blend mode of the list, and a code after it, at opacities and intensities from 0 to 255
+// over a picture with every byte value: the runtime's blends are the engine's, Mix's two ends
+// included. (A library of the base version's header still, as the codecs write it today.)
+TEST(RuntimeAgainstEngine, EveryBlendModeAtEveryIntensityStep) {
+    TextureLibrary textures;
+    for (std::size_t m = 0; m <= std::size(BlendModes); ++m) {
+        Texture& t = textures.append();
+        t.setSize(64, 32);
+        Layer& below = t.appendLayer();
+        below.kind = LayerKind::XorPattern;
+        below.xorPattern = {0, 85, 170};
+        for (int intensity : {0, 1, 100, 128, 254, 255}) {
+            Layer& over = t.appendLayer();
+            over.kind = intensity % 2 ? LayerKind::ValueNoise : LayerKind::HashNoise;
+            over.hashNoise = {3, 50, 201};
+            over.blendMode = static_cast<BlendMode>(m);
+            over.intensity = static_cast<std::uint8_t>(intensity);
+        }
+    }
+    LibraryFile file("", textures);
+    ASSERT_EQ(file.encode(), EncodeStatus::Ok);
+    expectEngineBytes(file.buffer(), "blend modes");
 }
 
 // Every kind of the list on its own but text (drawn by the hook, below), so that each operator
