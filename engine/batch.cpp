@@ -6,6 +6,7 @@
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/generators/channels.h"
 #include "engine/line_blocks.h"
 #include "engine/pipeline.h"
+#include "engine/wrapping_noise.h"
 
 namespace kvl {
 
@@ -184,6 +186,9 @@ constexpr double kShortCell = 5.5, kShortCellPerSide = 12;
 // more, and less as d nears 8.
 constexpr double kPartVectorCell = 2.8;
 constexpr double kTextLayer = 10000;  // ns per layer for the rasteriser
+// Tiling noise per distinct channel: a + b per octave, and the lattice values hashed when it is
+// prepared (per lattice point, spread over the pixels)
+constexpr double kTilingChannel = 0.3, kTilingOctave = 0.3, kTilingLatticePoint = 2.0;
 // Blends beyond Add, and the intensity step
 constexpr double kMultiply = 0.4, kQuadraticMean = 1.45, kIntensity = 0.07;
 // A layer whose image is all zero: nothing, one fill, or one table pass over the bytes
@@ -191,6 +196,8 @@ constexpr double kZeroFill = 0.02, kZeroTable = 1.3;
 // Kernel filters, beyond the copy back that is their kinds' fixed cost
 constexpr double kKernelTap = 0.06, kKernelBoxSide = 0.10;
 constexpr double kKernelScaledStore = 0.7;
+// Warp beyond its fixed cost (the moves and the mixing): its two fields' octaves
+constexpr double kWarpOctave = 0.6;
 }  // namespace cost
 
 // The fixed cost of a kind of the list.
@@ -212,6 +219,12 @@ double kernelCost(LayerKind kind, const std::int8_t* weights, int n, int divisor
 
 double filterCost(const Layer& layer) {
     if (!isNamedKind(layer.kind)) return 0;  // a filter without an effect
+    if (layer.kind == LayerKind::Warp) {
+        // Amount 0 leaves the picture as it is, without a pass.
+        if (layer.warp.warpAmount == 0) return 0;
+        return kindCost(layer.kind) +
+               cost::kWarpOctave * wrappingNoiseOctaves(layer.warp.warpOctaves);
+    }
     if (layer.kind == LayerKind::Convolution) {
         const ConvolutionParams& b = layer.convolution;
         return kernelCost(layer.kind, b.convKernel, 3, b.convDivisor);
@@ -287,6 +300,18 @@ double generatorCost(const Layer& layer, double pixels) {
         }
         case LayerKind::Text:
             return fixed + cost::kTextLayer / pixels;
+        case LayerKind::TilingNoise: {
+            const TilingNoiseParams& b = layer.tilingNoise;
+            const int seeds[3] = {b.tilingNoiseSeedRed, b.tilingNoiseSeedGreen,
+                                  b.tilingNoiseSeedBlue};
+            const int octaves = wrappingNoiseOctaves(b.tilingNoiseOctaves);
+            const double cells = wrappingNoiseCells(b.tilingNoiseCells);
+            // The lattice points of all octaves: m^2 (1 + 4 + ... + 4^(O-1)).
+            const double points = cells * cells * ((std::pow(4.0, octaves) - 1) / 3);
+            const double channel = cost::kTilingChannel + cost::kTilingOctave * octaves +
+                                   cost::kTilingLatticePoint * points / pixels;
+            return fixed + channel * distinctChannels(seeds);
+        }
         // The same work whatever the parameters. A new generator is a compiler error here
         // until its cost is decided.
         case LayerKind::SolidColor:

@@ -6,6 +6,7 @@
 #include "engine/filters/grayscale.h"
 #include "engine/filters/kernel_filters.h"
 #include "engine/filters/polar.h"
+#include "engine/filters/warp.h"
 #include "engine/line_blocks.h"
 
 namespace kvl {
@@ -26,12 +27,15 @@ bool polar(const Layer&, ImageBuffer& image, const LineRun& run) { return applyP
 bool builtInKernelFilter(const Layer& layer, ImageBuffer& image, const LineRun& run) {
     return applyKernelFilter(layer.kind, image, run);
 }
+bool warp(const Layer& layer, ImageBuffer& image, const LineRun& run) {
+    return applyWarp(layer.warp, image, run);
+}
 bool convolution(const Layer& layer, ImageBuffer& image, const LineRun& run) {
     return applyConvolution(layer.convolution, image, run);
 }
 
-// The complete table, from the list's fast engine entries. Only Convolution reads the layer's
-// parameters; the others its kind.
+// The complete table, from the list's fast engine entries. Only Warp and Convolution read the
+// layer's parameters; the others its kind.
 #define KVL_NOT_A_FILTER(...)
 #define KVL_FILTER_ENTRY(kind, code, apply, ...) {LayerKind::kind, apply},
 #define KVL_FILTER_WITH_BLOCK(kind, code, block, apply, ...) {LayerKind::kind, apply},

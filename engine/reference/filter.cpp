@@ -6,6 +6,7 @@
 #include "engine/reference/grayscale.h"
 #include "engine/reference/kernel_filters.h"
 #include "engine/reference/polar.h"
+#include "engine/reference/warp.h"
 
 namespace kvl::reference {
 
@@ -23,11 +24,12 @@ void polar(const Layer&, ImageBuffer& image) { reference::applyPolar(image); }
 void builtInKernelFilter(const Layer& layer, ImageBuffer& image) {
     reference::applyKernelFilter(layer.kind, image);
 }
+void warp(const Layer& layer, ImageBuffer& image) { reference::applyWarp(layer.warp, image); }
 void convolution(const Layer& layer, ImageBuffer& image) {
     reference::applyConvolution(layer.convolution, image);
 }
 
-// The complete table. Only Convolution reads the layer's parameters; the others its kind.
+// The complete table. Only Warp and Convolution read the layer's parameters; the others its kind.
 constexpr FilterEntry kFilters[] = {
     {LayerKind::Grayscale, grayscale},
     {LayerKind::Polar, polar},
@@ -42,6 +44,7 @@ constexpr FilterEntry kFilters[] = {
     {LayerKind::EmbossWide, builtInKernelFilter},
     {LayerKind::Blur, builtInKernelFilter},
     {LayerKind::BlurWide, builtInKernelFilter},
+    {LayerKind::Warp, warp},
     {LayerKind::Convolution, convolution},
 };
 
