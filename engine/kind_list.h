@@ -32,7 +32,7 @@
     G(CosineBands, 6, cosineBands, prepareCosineBands, 0.85, "Cosine bands", "Two cosine waves of two colours, each across or along the lines") \
     G(Text, 7, text, prepareText, 2.3, "Text", "One line of text in one colour and typeface") \
     G(XorPattern, 8, xorPattern, prepareXorPattern, 0.18, "XOR pattern", "The XOR of the two pixel coordinates, XORed with a colour") \
-    G(TilingNoise, 10, tilingNoise, prepareTilingNoise, 0.5, "Tiling noise", "Smooth clouds of several octaves on a lattice that wraps, so the picture tiles") \
+    G(TilingNoise, 10, tilingNoise, prepareTilingNoise, 0.2, "Tiling noise", "Smooth clouds of several octaves on a lattice that wraps, so the picture tiles") \
     F(Grayscale, 100, grayscale, 1.1, "Greyscale", "Turns the picture so far grey: each pixel the mean of its three channels") \
     F(Polar, 101, polar, 1.4, "Polar", "Wraps the picture so far around its centre: lines become rays") \
     F(BlurDiamond, 102, builtInKernelFilter, 0.33, "Diamond blur", "Blurs the picture so far over a 5x5 diamond") \
@@ -46,7 +46,7 @@
     F(EmbossWide, 110, builtInKernelFilter, 0.33, "Wide emboss", "Raises the picture so far in relief over 5x5 pixels, around grey 128") \
     F(Blur, 111, builtInKernelFilter, 0.33, "Blur", "Blurs the picture so far over 3x3 pixels") \
     F(BlurWide, 112, builtInKernelFilter, 0.33, "Wide blur", "Blurs the picture so far over 9x9 pixels") \
-    P(Warp, 113, warp, warp, 1.0, "Warp", "Moves every pixel of the picture so far along a smooth noise field that wraps: bends patterns into veins") \
+    P(Warp, 113, warp, warp, 4.7, "Warp", "Moves every pixel of the picture so far along a smooth noise field that wraps: bends patterns into veins") \
     P(Convolution, 150, convolution, convolution, 0.33, "Convolution", "Filters the picture so far with a 3x3 kernel, divisor and bias of your own")
 // clang-format on
 
