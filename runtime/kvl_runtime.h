@@ -50,6 +50,7 @@
          KVL_NO_MOTION_BLUR   KVL_NO_DIAGONAL_EDGES  KVL_NO_EDGE_DETECT  KVL_NO_SHARPEN
          KVL_NO_SHARPEN_WIDE  KVL_NO_REVERSE_SHARPEN KVL_NO_EMBOSS       KVL_NO_EMBOSS_WIDE
          KVL_NO_BLUR          KVL_NO_BLUR_WIDE       KVL_NO_CONVOLUTION
+         KVL_NO_TILING_NOISE  KVL_NO_WARP
      A texture that uses a left-out operator makes kvl_generate return KVL_E_OMITTED: never a
      wrong image. The ten blend modes are always there.
 
@@ -200,7 +201,8 @@ kvl_text_fn kvl_text_hook;
 
 /* Each operator's switch: KVL__OMIT_<NAME> is 128 when the operator is left out, 0 when it is
    kept; a kept operator also turns on the shared parts it needs (KVL__HASH the integer hash,
-   KVL__KERNELS the table of built-in kernels, KVL__CONVOLVE the convolution core). */
+   KVL__KERNELS the table of built-in kernels, KVL__CONVOLVE the convolution core, KVL__FIELD
+   the wrapping noise field). */
 #ifdef KVL_NO_SOLID_COLOR
 #define KVL__OMIT_SOLID_COLOR 128
 #else
@@ -248,6 +250,12 @@ kvl_text_fn kvl_text_hook;
 #define KVL__OMIT_XOR_PATTERN 128
 #else
 #define KVL__OMIT_XOR_PATTERN 0
+#endif
+#ifdef KVL_NO_TILING_NOISE
+#define KVL__OMIT_TILING_NOISE 128
+#else
+#define KVL__OMIT_TILING_NOISE 0
+#define KVL__FIELD 1
 #endif
 #ifdef KVL_NO_GRAYSCALE
 #define KVL__OMIT_GRAYSCALE 128
@@ -336,6 +344,12 @@ kvl_text_fn kvl_text_hook;
 #define KVL__KERNELS 1
 #define KVL__CONVOLVE 1
 #endif
+#ifdef KVL_NO_WARP
+#define KVL__OMIT_WARP 128
+#else
+#define KVL__OMIT_WARP 0
+#define KVL__FIELD 1
+#endif
 #ifdef KVL_NO_CONVOLUTION
 #define KVL__OMIT_CONVOLUTION 128
 #else
@@ -347,6 +361,9 @@ kvl_text_fn kvl_text_hook;
 #endif
 #ifndef KVL__KERNELS
 #define KVL__KERNELS 0
+#endif
+#ifndef KVL__FIELD
+#define KVL__FIELD 0
 #endif
 #ifndef KVL__CONVOLVE
 #define KVL__CONVOLVE 0
@@ -367,6 +384,7 @@ kvl_text_fn kvl_text_hook;
     X(COSINE_BANDS, 6, 12) \
     X(TEXT, 7, 10) \
     X(XOR_PATTERN, 8, 5) \
+    X(TILING_NOISE, 10, 8) \
     X(GRAYSCALE, 100, 0) \
     X(POLAR, 101, 0) \
     X(BLUR_DIAMOND, 102, KVL__KERNEL) \
@@ -380,6 +398,7 @@ kvl_text_fn kvl_text_hook;
     X(EMBOSS_WIDE, 110, KVL__KERNEL) \
     X(BLUR, 111, KVL__KERNEL) \
     X(BLUR_WIDE, 112, KVL__KERNEL) \
+    X(WARP, 113, 4) \
     X(CONVOLUTION, 150, 11 | KVL__KERNEL)
 /* clang-format on */
 
@@ -519,6 +538,51 @@ static double kvl__noise(int u, int v, int size, int octaves, unsigned seed) {
 }
 #endif
 
+#if KVL__FIELD
+/* The 32-bit hash of the version-16 operators. */
+static unsigned kvl__h(unsigned x) {
+    x = (x ^ x >> 16) * 0x7FEB352Du;
+    x = (x ^ x >> 15) * 0x846CA68Bu;
+    return x ^ x >> 16;
+}
+
+/* (a (65536 - t) + b t) / 65536, rounded down. */
+static unsigned kvl__mix(unsigned a, unsigned b, unsigned t) {
+    return (a * (65536 - t) + b * t) >> 16;
+}
+
+/* The wrapping noise field's sum at pixel (u, v) of a w x h image: seed word s, the block's cells
+   n and octaves o (brought into 1..16 and 1..6), roughness r. The octaves are taken from the
+   last: each weight a_k 65536 / total, the first one what the others leave. */
+static unsigned kvl__field(int u, int v, int w, int h, unsigned s, int n, int o, unsigned r) {
+    unsigned a[6], total = 4096, rest = 65536, sum = 0, i[2], t[2], f, q, k, m, e, l[4];
+    n = n < 1 ? 1 : n > 16 ? 16 : n;
+    o = o < 1 ? 1 : o > 6 ? 6 : o;
+    a[0] = 4096;
+    for (k = 1; k < (unsigned)o; k++) total += a[k] = a[k - 1] * r >> 8;
+    for (k = (unsigned)o; k--;) {
+        q = k ? a[k] * 65536 / total : rest;
+        rest -= q;
+        m = (unsigned)n << k;
+        /* Cell and smooth weight 3f^2 - 2f^3 along u (e 0) and v (e 1). */
+        for (e = 0; e < 2; e++) {
+            unsigned p = (e ? (unsigned)v : (unsigned)u) * m, side = e ? (unsigned)h : (unsigned)w;
+            i[e] = p / side;
+            f = p % side * 65536 / side;
+            p = f * f >> 16;
+            t[e] = 3 * p - 2 * (p * f >> 16);
+        }
+        /* The lattice corners (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1), wrapping at m. */
+        for (e = 0; e < 4; e++)
+            l[e] = kvl__h((i[0] + (e & 1)) % m +
+                          kvl__h((i[1] + (e >> 1)) % m + kvl__h(s + 256 * k + 0x9E3779B9u))) >>
+                   20;
+        sum += q * kvl__mix(kvl__mix(l[0], l[1], t[0]), kvl__mix(l[2], l[3], t[0]), t[1]);
+    }
+    return sum;
+}
+#endif
+
 /* What one layer needs while its pixels are made. */
 typedef struct kvl__layer {
     const unsigned char *b;   /* the parameter block */
@@ -613,6 +677,10 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
     const unsigned char *b = g->b, *from = b;
     int u, v, c, x;
     double s = 0, t = 0;
+#if !KVL__OMIT_WARP
+    unsigned wq[4];
+    const unsigned char *pq[4];
+#endif
     (void)b; /* not every operator uses these */
     (void)from;
     (void)s;
@@ -687,6 +755,45 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 #if !KVL__OMIT_XOR_PATTERN
                     case KVL__XOR_PATTERN:
                         x = b[c] ^ ((u ^ v) & 255);
+                        break;
+#endif
+#if !KVL__OMIT_TILING_NOISE
+                    case KVL__TILING_NOISE:
+                        x = kvl__clamp(
+                            (int)((kvl__field(u, v, g->w, g->h, b[3 + c], b[0], b[1], b[2]) >> 12) *
+                                      383 >>
+                                  16) -
+                            63);
+                        break;
+#endif
+#if !KVL__OMIT_WARP
+                    case KVL__WARP:
+                        if (!c) {
+                            /* The source point in 1/256 pixel along u (q 0) and v (q 1), moved
+                               by the fields of seed words seed + 65536 and seed + 131072; plus
+                               65536 sides, so that it is positive and the shift a floor. */
+                            unsigned q, p[2];
+                            for (q = 0; q < 2; q++) {
+                                int side = q ? g->h : g->w;
+                                int d = (int)(kvl__field(u, v, g->w, g->h, b[3] + 65536 * (q + 1),
+                                                         b[1], b[2], 128) >>
+                                              12) -
+                                        32760;
+                                p[q] =
+                                    (unsigned)(256 * (q ? v : u) + d * b[0] / 128 + 65536 * side);
+                            }
+                            for (q = 0; q < 4; q++) {
+                                /* Corner q: (u0, v0), (u1, v0), (u0, v1), (u1, v1), wrapping. */
+                                unsigned fu = p[0] & 255, fv = p[1] & 255;
+                                pq[q] =
+                                    g->src + 3 * ((((p[0] >> 8) + (q & 1)) & (g->w - 1)) * g->h +
+                                                  (((p[1] >> 8) + (q >> 1)) & (g->h - 1)));
+                                wq[q] = (q & 1 ? fu : 256 - fu) * (q >> 1 ? fv : 256 - fv);
+                            }
+                        }
+                        x = (int)((pq[0][c] * wq[0] + pq[1][c] * wq[1] + pq[2][c] * wq[2] +
+                                   pq[3][c] * wq[3] + 32768) >>
+                                  16);
                         break;
 #endif
 #if !KVL__OMIT_GRAYSCALE
