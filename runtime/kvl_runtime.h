@@ -540,14 +540,14 @@ static double kvl__noise(int u, int v, int size, int octaves, unsigned seed) {
 
 #if KVL__FIELD
 /* The 32-bit hash of the version-16 operators. */
-static unsigned kvl__h(unsigned x) {
+KVL__APART static unsigned kvl__h(unsigned x) {
     x = (x ^ x >> 16) * 0x7FEB352Du;
     x = (x ^ x >> 15) * 0x846CA68Bu;
     return x ^ x >> 16;
 }
 
 /* (a (65536 - t) + b t) / 65536, rounded down. */
-static unsigned kvl__mix(unsigned a, unsigned b, unsigned t) {
+KVL__APART static unsigned kvl__mix(unsigned a, unsigned b, unsigned t) {
     return (a * (65536 - t) + b * t) >> 16;
 }
 
@@ -573,10 +573,9 @@ static unsigned kvl__field(int u, int v, int w, int h, unsigned s, int n, int o,
             t[e] = 3 * p - 2 * (p * f >> 16);
         }
         /* The lattice corners (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1), wrapping at m. */
+        f = kvl__h(s + 256 * k + 0x9E3779B9u);
         for (e = 0; e < 4; e++)
-            l[e] = kvl__h((i[0] + (e & 1)) % m +
-                          kvl__h((i[1] + (e >> 1)) % m + kvl__h(s + 256 * k + 0x9E3779B9u))) >>
-                   20;
+            l[e] = kvl__h((i[0] + (e & 1)) % m + kvl__h((i[1] + (e >> 1)) % m + f)) >> 20;
         sum += q * kvl__mix(kvl__mix(l[0], l[1], t[0]), kvl__mix(l[2], l[3], t[0]), t[1]);
     }
     return sum;
@@ -678,8 +677,7 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
     int u, v, c, x;
     double s = 0, t = 0;
 #if !KVL__OMIT_WARP
-    unsigned wq[4];
-    const unsigned char *pq[4];
+    unsigned wp[2];
 #endif
     (void)b; /* not every operator uses these */
     (void)from;
@@ -767,34 +765,36 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                         break;
 #endif
 #if !KVL__OMIT_WARP
-                    case KVL__WARP:
+                    case KVL__WARP: {
+                        unsigned q, e;
                         if (!c) {
-                            /* The source point in 1/256 pixel along u (q 0) and v (q 1), moved
+                            /* The source point in 1/256 pixel along u (e 0) and v (e 1), moved
                                by the fields of seed words seed + 65536 and seed + 131072; plus
                                65536 sides, so that it is positive and the shift a floor. */
-                            unsigned q, p[2];
-                            for (q = 0; q < 2; q++) {
-                                int side = q ? g->h : g->w;
-                                int d = (int)(kvl__field(u, v, g->w, g->h, b[3] + 65536 * (q + 1),
+                            for (e = 0; e < 2; e++) {
+                                int d = (int)(kvl__field(u, v, g->w, g->h, b[3] + 65536 * (e + 1),
                                                          b[1], b[2], 128) >>
                                               12) -
                                         32760;
-                                p[q] =
-                                    (unsigned)(256 * (q ? v : u) + d * b[0] / 128 + 65536 * side);
-                            }
-                            for (q = 0; q < 4; q++) {
-                                /* Corner q: (u0, v0), (u1, v0), (u0, v1), (u1, v1), wrapping. */
-                                unsigned fu = p[0] & 255, fv = p[1] & 255;
-                                pq[q] =
-                                    g->src + 3 * ((((p[0] >> 8) + (q & 1)) & (g->w - 1)) * g->h +
-                                                  (((p[1] >> 8) + (q >> 1)) & (g->h - 1)));
-                                wq[q] = (q & 1 ? fu : 256 - fu) * (q >> 1 ? fv : 256 - fv);
+                                wp[e] = (unsigned)(256 * (e ? v : u) + d * b[0] / 128 +
+                                                   65536 * (e ? g->h : g->w));
                             }
                         }
-                        x = (int)((pq[0][c] * wq[0] + pq[1][c] * wq[1] + pq[2][c] * wq[2] +
-                                   pq[3][c] * wq[3] + 32768) >>
-                                  16);
-                        break;
+                        /* Corner q is (u0 + (q & 1), v0 + (q >> 1)), wrapping; its weight the
+                           product of f or 256 - f along each side. */
+                        x = 32768;
+                        for (q = 0; q < 4; q++) {
+                            unsigned at = (unsigned)c, weight = 1;
+                            for (e = 0; e < 2; e++) {
+                                unsigned f = wp[e] & 255, bit = q >> e & 1;
+                                at += 3 * (((wp[e] >> 8) + bit) & ((e ? g->h : g->w) - 1)) *
+                                      (e ? 1 : g->h);
+                                weight *= bit ? f : 256 - f;
+                            }
+                            x += g->src[at] * weight;
+                        }
+                        x >>= 16;
+                    } break;
 #endif
 #if !KVL__OMIT_GRAYSCALE
                     case KVL__GRAYSCALE: {
