@@ -538,6 +538,19 @@ static double kvl__noise(int u, int v, int size, int octaves, unsigned seed) {
 }
 #endif
 
+/* What one layer needs while its pixels are made. */
+typedef struct kvl__layer {
+    const unsigned char *b;   /* the parameter block */
+    const unsigned char *src; /* the image so far */
+    int op, w, h;
+    int div; /* the divisor of a convolution, 0 for every other layer */
+#if KVL__CONVOLVE
+    int n, bias;
+    double r;
+    signed char weights[81];
+#endif
+} kvl__layer;
+
 #if KVL__FIELD
 /* The 32-bit hash of the version-16 operators. */
 KVL__APART static unsigned kvl__h(unsigned x) {
@@ -551,13 +564,13 @@ KVL__APART static unsigned kvl__mix(unsigned a, unsigned b, unsigned t) {
     return (a * (65536 - t) + b * t) >> 16;
 }
 
-/* The wrapping noise field's sum at pixel (u, v) of a w x h image: seed word s, the block's cells
-   n and octaves o (brought into 1..16 and 1..6), roughness r. The octaves are taken from the
-   last: each weight a_k 65536 / total, the first one what the others leave. */
-static unsigned kvl__field(int u, int v, int w, int h, unsigned s, int n, int o, unsigned r) {
+/* The wrapping noise field's sum at pixel (u, v) of the layer's image: seed word s, cells n = c[0]
+   and octaves o = c[1] (brought into 1..16 and 1..6), roughness r. The octaves are taken from
+   the last: each weight a_k 65536 / total, the first one what the others leave. */
+static unsigned kvl__field(const kvl__layer *g, int u, int v, unsigned s, const unsigned char *c,
+                           unsigned r) {
     unsigned a[6], total = 4096, rest = 65536, sum = 0, i[2], t[2], f, q, k, m, e, l[4];
-    n = n < 1 ? 1 : n > 16 ? 16 : n;
-    o = o < 1 ? 1 : o > 6 ? 6 : o;
+    int n = c[0] < 1 ? 1 : c[0] > 16 ? 16 : c[0], o = c[1] < 1 ? 1 : c[1] > 6 ? 6 : c[1];
     a[0] = 4096;
     for (k = 1; k < (unsigned)o; k++) total += a[k] = a[k - 1] * r >> 8;
     for (k = (unsigned)o; k--;) {
@@ -566,7 +579,7 @@ static unsigned kvl__field(int u, int v, int w, int h, unsigned s, int n, int o,
         m = (unsigned)n << k;
         /* Cell and smooth weight 3f^2 - 2f^3 along u (e 0) and v (e 1). */
         for (e = 0; e < 2; e++) {
-            unsigned p = (e ? (unsigned)v : (unsigned)u) * m, side = e ? (unsigned)h : (unsigned)w;
+            unsigned p = (e ? (unsigned)v : (unsigned)u) * m, side = (unsigned)(e ? g->h : g->w);
             i[e] = p / side;
             f = p % side * 65536 / side;
             p = f * f >> 16;
@@ -581,19 +594,6 @@ static unsigned kvl__field(int u, int v, int w, int h, unsigned s, int n, int o,
     return sum;
 }
 #endif
-
-/* What one layer needs while its pixels are made. */
-typedef struct kvl__layer {
-    const unsigned char *b;   /* the parameter block */
-    const unsigned char *src; /* the image so far */
-    int op, w, h;
-    int div; /* the divisor of a convolution, 0 for every other layer */
-#if KVL__CONVOLVE
-    int n, bias;
-    double r;
-    signed char weights[81];
-#endif
-} kvl__layer;
 
 #if !KVL__OMIT_CELL_NOISE
 /* 510 F1 / (F2 + F3) from the three smallest distances F1 <= F2 <= F3 to the points of the
@@ -758,10 +758,7 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 #if !KVL__OMIT_TILING_NOISE
                     case KVL__TILING_NOISE:
                         x = kvl__clamp(
-                            (int)((kvl__field(u, v, g->w, g->h, b[3 + c], b[0], b[1], b[2]) >> 12) *
-                                      383 >>
-                                  16) -
-                            63);
+                            (int)((kvl__field(g, u, v, b[3 + c], b, b[2]) >> 12) * 383 >> 16) - 63);
                         break;
 #endif
 #if !KVL__OMIT_WARP
@@ -772,10 +769,10 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                                by the fields of seed words seed + 65536 and seed + 131072; plus
                                65536 sides, so that it is positive and the shift a floor. */
                             for (e = 0; e < 2; e++) {
-                                int d = (int)(kvl__field(u, v, g->w, g->h, b[3] + 65536 * (e + 1),
-                                                         b[1], b[2], 128) >>
-                                              12) -
-                                        32760;
+                                int d =
+                                    (int)(kvl__field(g, u, v, b[3] + 65536 * (e + 1), b + 1, 128) >>
+                                          12) -
+                                    32760;
                                 wp[e] = (unsigned)(256 * (e ? v : u) + d * b[0] / 128 +
                                                    65536 * (e ? g->h : g->w));
                             }
