@@ -567,8 +567,8 @@ KVL__APART static unsigned kvl__mix(unsigned a, unsigned b, unsigned t) {
 /* The wrapping noise field's sum at pixel (u, v) of the layer's image: seed word s, cells n = c[0]
    and octaves o = c[1] (brought into 1..16 and 1..6), roughness r. The octaves are taken from
    the last: each weight a_k 65536 / total, the first one what the others leave. */
-static unsigned kvl__field(const kvl__layer *g, int u, int v, unsigned s, const unsigned char *c,
-                           unsigned r) {
+KVL__APART static unsigned kvl__field(const kvl__layer *g, int u, int v, unsigned s,
+                                      const unsigned char *c, unsigned r) {
     unsigned a[6], total = 4096, rest = 65536, sum = 0, i[2], t[2], f, q, k, m, e, l[4];
     int n = c[0] < 1 ? 1 : c[0] > 16 ? 16 : c[0], o = c[1] < 1 ? 1 : c[1] > 6 ? 6 : c[1];
     a[0] = 4096;
@@ -763,7 +763,7 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 #endif
 #if !KVL__OMIT_WARP
                     case KVL__WARP: {
-                        unsigned q, e;
+                        unsigned e;
                         if (!c) {
                             /* The source point in 1/256 pixel along u (e 0) and v (e 1), moved
                                by the fields of seed words seed + 65536 and seed + 131072; plus
@@ -777,20 +777,18 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                                                    65536 * (e ? g->h : g->w));
                             }
                         }
-                        /* Corner q is (u0 + (q & 1), v0 + (q >> 1)), wrapping; its weight the
-                           product of f or 256 - f along each side. */
-                        x = 32768;
-                        for (q = 0; q < 4; q++) {
-                            unsigned at = (unsigned)c, weight = 1;
-                            for (e = 0; e < 2; e++) {
-                                unsigned f = wp[e] & 255, bit = q >> e & 1;
-                                at += 3 * (((wp[e] >> 8) + bit) & ((e ? g->h : g->w) - 1)) *
-                                      (e ? 1 : g->h);
-                                weight *= bit ? f : 256 - f;
-                            }
-                            x += g->src[at] * weight;
+                        {
+                            /* Lines u0 and u0 + 1, positions v0 and v0 + 1, wrapping; mixed
+                               along v, then along u (the same integer as the four products). */
+                            unsigned fu = wp[0] & 255, fv = wp[1] & 255, l = wp[0] >> 8,
+                                     p = wp[1] >> 8, p0 = 3 * (p & (g->h - 1)) + c,
+                                     p1 = 3 * ((p + 1) & (g->h - 1)) + c;
+                            const unsigned char *r0 = g->src + 3 * (l & (g->w - 1)) * g->h,
+                                                *r1 = g->src + 3 * ((l + 1) & (g->w - 1)) * g->h;
+                            x = (int)(((r0[p0] * (256 - fv) + r0[p1] * fv) * (256 - fu) +
+                                       (r1[p0] * (256 - fv) + r1[p1] * fv) * fu + 32768) >>
+                                      16);
                         }
-                        x >>= 16;
                     } break;
 #endif
 #if !KVL__OMIT_GRAYSCALE
