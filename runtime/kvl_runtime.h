@@ -677,7 +677,7 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
     int u, v, c, x;
     double s = 0, t = 0;
 #if !KVL__OMIT_WARP
-    unsigned wp[2];
+    unsigned wp[2] = {0, 0}; /* set at each pixel's red, read for its three channels */
 #endif
     (void)b; /* not every operator uses these */
     (void)from;
