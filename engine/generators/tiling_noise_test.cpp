@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "engine/generators/value_noise.h"
 #include "engine/reference/tiling_noise.h"
 #include "engine/vector_units.h"
 #include "testsupport/engines.h"
@@ -56,6 +57,16 @@ TEST_P(TilingNoise, TheWrapIsAsSmoothAsTheInside) {
         EXPECT_LE(steps.acrossLastPosition, steps.largestAlongV) << c.width << "x" << c.height;
         EXPECT_GT(steps.largestAlongU, 0) << c.width << "x" << c.height;
     }
+}
+
+// The measure above tells a seam: Value noise, which does not wrap, steps further across its
+// wrap than anywhere inside.
+TEST(TilingNoiseSeams, ValueNoiseShowsItsSeam) {
+    std::vector<std::uint8_t> img(3 * 64 * 64);
+    generateValueNoise(64, 64, {5, 5, 5, 0, 0, 0}, img.data());
+    const Steps steps = stepsOfPicture(img, 64, 64);
+    EXPECT_GT(steps.acrossLastLine, steps.largestAlongU);
+    EXPECT_GT(steps.acrossLastPosition, steps.largestAlongV);
 }
 
 // Cells 0 act as 1 and above 16 as 16; octaves 0 as 1 and above 6 as 6.
