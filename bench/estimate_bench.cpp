@@ -140,6 +140,24 @@ std::vector<Case> cases(int side) {
         std::strcpy(l.text.textString, "GATE 7");
         l.text.textLength = 7;
     });
+    // Tiling noise: the starting values (one distinct channel), three channels, one octave, and
+    // the finest lattice.
+    const TilingNoiseParams tilingNoise[] = {
+        {4, 5, 128, 0, 0, 0}, {4, 5, 128, 1, 2, 3}, {4, 1, 128, 0, 0, 0}, {16, 6, 128, 0, 0, 0}};
+    const char* tilingNames[] = {"1x5", "3x5", "1x1", "1x6-16cells"};
+    for (int k = 0; k < 4; ++k) {
+        add(std::string("TilingNoise-") + tilingNames[k], [&, k](Layer& l) {
+            l.kind = LayerKind::TilingNoise;
+            l.tilingNoise = tilingNoise[k];
+        });
+    }
+    // Warp at its starting values, with one and with six octaves.
+    for (int octaves : {1, 3, 6}) {
+        add("Warp-" + std::to_string(octaves), [octaves](Layer& l) {
+            l.kind = LayerKind::Warp;
+            l.warp = {16, 4, static_cast<std::uint8_t>(octaves), 0};
+        });
+    }
     for (const LayerKindEntry& entry : LayerKinds) {
         if (!isFilter(entry.kind)) continue;
         add(entry.name, [&entry](Layer& l) { l.kind = entry.kind; });

@@ -6,6 +6,7 @@
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/generators/channels.h"
 #include "engine/line_blocks.h"
 #include "engine/pipeline.h"
+#include "engine/wrapping_noise.h"
 
 namespace kvl {
 
@@ -184,6 +186,12 @@ constexpr double kShortCell = 5.5, kShortCellPerSide = 12;
 // more, and less as d nears 8.
 constexpr double kPartVectorCell = 2.8;
 constexpr double kTextLayer = 10000;  // ns per layer for the rasteriser
+// A wrapping noise field (Tiling noise's channels, Warp's two moves): per octave, and per lattice
+// row mixed on each line (the rows of all octaves over the positions of a line); Tiling noise's
+// distinct channels beyond that, and its lattice points hashed when it is prepared, per point
+// spread over the pixels
+constexpr double kNoiseOctave = 0.11, kNoiseRow = 1.8;
+constexpr double kTilingChannel = 0.13, kTilingLatticePoint = 0.2;
 // Blends beyond Add, and the intensity step
 constexpr double kMultiply = 0.4, kQuadraticMean = 1.45, kIntensity = 0.07;
 // Version 16's modes beyond Add, which the kinds' fixed costs include: Difference and Mix at
@@ -198,6 +206,15 @@ constexpr double kKernelScaledStore = 0.7;
 // Transform when each row is two copied runs of a source row
 constexpr double kTransformRuns = 0.15;
 }  // namespace cost
+
+// Nanoseconds per pixel of one wrapping noise field on a picture of `pixels`, taken as square:
+// the cost model knows the size only as a pixel count.
+double wrappingNoiseCost(int cellsField, int octavesField, double pixels) {
+    const int cells = wrappingNoiseCells(cellsField);
+    const int octaves = wrappingNoiseOctaves(octavesField);
+    const double rows = cells * ((1 << octaves) - 1);  // m summed over the octaves
+    return cost::kNoiseOctave * octaves + cost::kNoiseRow * rows / std::sqrt(pixels);
+}
 
 // The fixed cost of a kind of the list.
 double kindCost(LayerKind kind) { return layerKindEntry(kind)->cost; }
@@ -216,8 +233,14 @@ double kernelCost(LayerKind kind, const std::int8_t* weights, int n, int divisor
     return kindCost(kind) + sums + store;
 }
 
-double filterCost(const Layer& layer) {
+double filterCost(const Layer& layer, double pixels) {
     if (!isNamedKind(layer.kind)) return 0;  // a filter without an effect
+    if (layer.kind == LayerKind::Warp) {
+        // Amount 0 leaves the picture as it is, without a pass.
+        if (layer.warp.warpAmount == 0) return 0;
+        return kindCost(layer.kind) +
+               2 * wrappingNoiseCost(layer.warp.warpCells, layer.warp.warpOctaves, pixels);
+    }
     if (layer.kind == LayerKind::Convolution) {
         const ConvolutionParams& b = layer.convolution;
         return kernelCost(layer.kind, b.convKernel, 3, b.convDivisor);
@@ -319,6 +342,20 @@ double generatorCost(const Layer& layer, double pixels) {
         }
         case LayerKind::Text:
             return fixed + cost::kTextLayer / pixels;
+        case LayerKind::TilingNoise: {
+            const TilingNoiseParams& b = layer.tilingNoise;
+            const int seeds[3] = {b.tilingNoiseSeedRed, b.tilingNoiseSeedGreen,
+                                  b.tilingNoiseSeedBlue};
+            const int octaves = wrappingNoiseOctaves(b.tilingNoiseOctaves);
+            const double cells = wrappingNoiseCells(b.tilingNoiseCells);
+            // The lattice points of all octaves: n^2 (1 + 4 + ... + 4^(O-1)).
+            const double points = cells * cells * (((1 << (2 * octaves)) - 1) / 3);
+            const double channel =
+                cost::kTilingChannel +
+                wrappingNoiseCost(b.tilingNoiseCells, b.tilingNoiseOctaves, pixels) +
+                cost::kTilingLatticePoint * points / pixels;
+            return fixed + channel * distinctChannels(seeds);
+        }
         // The same work whatever the parameters. A new generator is a compiler error here
         // until its cost is decided.
         case LayerKind::SolidColor:
@@ -378,7 +415,7 @@ double zeroLayerCost(BlendMode mode, std::uint8_t intensity) {
 }
 
 double layerCost(const Layer& layer, double pixels) {
-    if (isFilter(layer.kind)) return filterCost(layer);
+    if (isFilter(layer.kind)) return filterCost(layer, pixels);
     // A generator kind outside the list of kinds has no operation: its layer image is zero.
     if (layer.intensity == 0 || !isNamedKind(layer.kind)) {
         return zeroLayerCost(layer.blendMode, layer.intensity);

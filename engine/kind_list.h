@@ -32,6 +32,7 @@
     G(CosineBands, 6, cosineBands, prepareCosineBands, 0.85, "Cosine bands", "Two cosine waves of two colours, each across or along the lines") \
     G(Text, 7, text, prepareText, 2.3, "Text", "One line of text in one colour and typeface") \
     G(XorPattern, 8, xorPattern, prepareXorPattern, 0.18, "XOR pattern", "The XOR of the two pixel coordinates, XORed with a colour") \
+    G(TilingNoise, 10, tilingNoise, prepareTilingNoise, 0.2, "Tiling noise", "Smooth clouds of several octaves on a lattice that wraps, so the picture tiles") \
     F(Grayscale, 100, grayscale, 1.1, "Greyscale", "Turns the picture so far grey: each pixel the mean of its three channels") \
     F(Polar, 101, polar, 1.4, "Polar", "Wraps the picture so far around its centre: lines become rays") \
     F(BlurDiamond, 102, builtInKernelFilter, 0.33, "Diamond blur", "Blurs the picture so far over a 5x5 diamond") \
@@ -45,6 +46,7 @@
     F(EmbossWide, 110, builtInKernelFilter, 0.33, "Wide emboss", "Raises the picture so far in relief over 5x5 pixels, around grey 128") \
     F(Blur, 111, builtInKernelFilter, 0.33, "Blur", "Blurs the picture so far over 3x3 pixels") \
     F(BlurWide, 112, builtInKernelFilter, 0.33, "Wide blur", "Blurs the picture so far over 9x9 pixels") \
+    P(Warp, 113, warp, warp, 4.7, "Warp", "Moves every pixel of the picture so far along a smooth noise field that wraps: bends patterns into veins") \
     P(Levels, 114, levels, levels, 1.05, "Levels", "Stretches the picture so far from an input black and white to an output black and white, with a midtone that brightens or darkens the greys") \
     F(Invert, 115, invert, 0.035, "Invert", "Turns the picture so far into its negative: each channel becomes 255 minus itself") \
     P(Threshold, 116, threshold, threshold, 1.05, "Threshold", "Turns each channel of the picture so far black below a level and white above it, with a soft ramp of a width of your own") \
@@ -172,6 +174,18 @@
     F(weights, wrapWeights, 1, Number, -128, 127, NoNames, 1, false, false, "Own kernel", "The own kernel's 3x3 weights, row by row: the first row weights the row below each pixel as shown, the last the row above; each neighbour's channel times its weight is summed, -128..127") \
     F(field, wrapDivisor, 9, Number, 0, 255, NoNames, 9, false, false, "Divisor", "The own kernel's weighted sum is divided by it; 0 makes the picture black: 0..255") \
     F(field, wrapBias, 0, Number, 0, 255, NoNames, 0, false, false, "Bias", "Added to the own kernel's sum after the division (128 centres an edge filter on grey): 0..255")
+#define KVL_FIELDS_TilingNoise(F) \
+    F(field, tilingNoiseCells, 0, Number, 1, 16, NoNames, 4, false, false, "Cells", "Lattice cells across each side in the coarsest octave; the lattice wraps, so the picture tiles: 1..16 (0 acts as 1, more as 16)") \
+    F(field, tilingNoiseOctaves, 0, Number, 1, 6, NoNames, 5, false, false, "Octaves", "Number of layers of detail, each with twice the cells of the one before: 1..6 (0 acts as 1, more as 6)") \
+    F(field, tilingNoiseRoughness, 0, Number, 0, 255, NoNames, 128, false, false, "Roughness", "Strength of each octave against the one before, in 256ths: 0 keeps the first octave alone, 128 halves, 255 keeps the fine detail strong") \
+    F(field, tilingNoiseSeedRed, 0, Number, 0, 255, NoNames, 0, true, true, "Seed", "Picks another pattern of clouds for the red channel: 0..255") \
+    F(field, tilingNoiseSeedGreen, 0, Number, 0, 255, NoNames, 0, true, false, "Seed", "Picks another pattern of clouds for the green channel: 0..255") \
+    F(field, tilingNoiseSeedBlue, 0, Number, 0, 255, NoNames, 0, true, false, "Seed", "Picks another pattern of clouds for the blue channel: 0..255")
+#define KVL_FIELDS_Warp(F) \
+    F(field, warpAmount, 0, Number, 0, 255, NoNames, 16, false, false, "Amount", "The most a pixel is moved in each direction, in pixels; 0 leaves the picture unchanged: 0..255") \
+    F(field, warpCells, 0, Number, 1, 16, NoNames, 4, false, false, "Cells", "Lattice cells across each side of the noise that moves the pixels, in its coarsest octave: 1..16 (0 acts as 1, more as 16)") \
+    F(field, warpOctaves, 0, Number, 1, 6, NoNames, 3, false, false, "Octaves", "Layers of detail in the movement, each with twice the cells and half the strength: 1..6 (0 acts as 1, more as 6)") \
+    F(field, warpSeed, 0, Number, 0, 255, NoNames, 0, true, false, "Seed", "Picks another field of movement: 0..255")
 #define KVL_FIELDS_Convolution(F) \
     F(weights, convKernel, 1, Number, -128, 127, NoNames, 1, false, false, "Kernel", "The 3x3 weights, row by row: each neighbour's channel times its weight is summed, -128..127") \
     F(field, convDivisor, 9, Number, 0, 255, NoNames, 9, false, false, "Divisor", "The weighted sum is divided by it; 0 makes the picture black: 0..255") \

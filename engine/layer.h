@@ -3,6 +3,7 @@
 // block; only the block of its own kind is read. The blocks are kept in record order
 // (radial glow first) because the description codec copies them field by field.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -140,19 +141,24 @@ constexpr const char* blendModeIntensity(BlendMode mode) {
 }
 
 // The checks behind the engines' operation tables (entries with a `kind`), as static_asserts:
-// a generator table indexed by kind code holds exactly the generators of the list, entry i
-// being the one of code i; a filter table has one entry for every filter of the list and no
-// other.
-template <typename Entry, std::size_t N>
-constexpr bool generatorTableIsComplete(const Entry (&table)[N]) {
-    std::size_t generators = 0;
+// a generator table indexed by kind code runs up to the highest generator code of the list,
+// entry i being the one of code i (a code the list does not name, between named ones, has an
+// entry of its own code and no operation); a filter table has one entry for every filter of the
+// list and no other.
+constexpr std::size_t generatorTableSize() {
+    std::size_t size = 0;
     for (const LayerKindEntry& entry : LayerKinds) {
-        if (isFilter(entry.kind)) continue;
-        const int code = kindCode(entry.kind);
-        if (static_cast<std::size_t>(code) >= N || table[code].kind != entry.kind) return false;
-        ++generators;
+        if (!isFilter(entry.kind)) size = std::max(size, std::size_t(kindCode(entry.kind)) + 1);
     }
-    return generators == N;
+    return size;
+}
+template <typename Table>
+constexpr bool generatorTableIsComplete(const Table& table) {
+    if (std::size(table) != generatorTableSize()) return false;
+    for (std::size_t i = 0; i < std::size(table); ++i) {
+        if (kindCode(table[i].kind) != static_cast<int>(i)) return false;
+    }
+    return true;
 }
 template <typename Entry, std::size_t N>
 constexpr bool filterTableIsComplete(const Entry (&table)[N]) {
@@ -220,6 +226,8 @@ struct Layer {
     TransformParams transform;
     NormalMapParams normalMap;
     WrappedKernelParams wrappedKernel;
+    TilingNoiseParams tilingNoise;
+    WarpParams warp;
     ConvolutionParams convolution;
 
     bool operator==(const Layer&) const = default;

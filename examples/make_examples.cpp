@@ -112,6 +112,21 @@ const std::vector<Example> kExamples = {
          add(t, LayerKind::Grayscale);
          add(t, LayerKind::SolidColor, BlendMode::Multiply).solidColor = {230, 210, 180};
      }},
+    {"marble",  // thin bands bent into veins by Warp, clouded by tiling noise: seamless
+     [](Texture& t) {
+         t.setSize(256, 256);
+         // Bands multiplied by themselves: the higher the power, the thinner the bright lines.
+         const kvl::CosineBandsParams bands = {255, 255, 255, 0, 0, 0, 0, 0, 3, 0};
+         add(t, LayerKind::CosineBands).cosineBands = bands;
+         for (int k = 0; k < 5; ++k) {
+             add(t, LayerKind::CosineBands, BlendMode::Multiply).cosineBands = bands;
+         }
+         add(t, LayerKind::Warp).warp = {110, 2, 5, 4};
+         add(t, LayerKind::TilingNoise, BlendMode::Add, 80).tilingNoise = {4, 5, 150, 8, 8, 8};
+         // White with dark veins and clouds, then halfway to a warm pale stone colour.
+         add(t, LayerKind::SolidColor, BlendMode::Xor).solidColor = {255, 255, 255};
+         add(t, LayerKind::SolidColor, BlendMode::Average).solidColor = {236, 228, 214};
+     }},
     {"polar-xor",  // an XOR pattern remapped about the centre
      [](Texture& t) {
          t.setSize(256, 256);

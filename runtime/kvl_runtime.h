@@ -51,7 +51,7 @@
          KVL_NO_SHARPEN_WIDE  KVL_NO_REVERSE_SHARPEN KVL_NO_EMBOSS       KVL_NO_EMBOSS_WIDE
          KVL_NO_BLUR          KVL_NO_BLUR_WIDE       KVL_NO_LEVELS       KVL_NO_INVERT
          KVL_NO_THRESHOLD     KVL_NO_COLORIZE        KVL_NO_TRANSFORM    KVL_NO_NORMAL_MAP
-         KVL_NO_WRAPPED_KERNEL                       KVL_NO_CONVOLUTION
+         KVL_NO_WRAPPED_KERNEL KVL_NO_CONVOLUTION    KVL_NO_TILING_NOISE KVL_NO_WARP
      A texture that uses a left-out operator makes kvl_generate return KVL_E_OMITTED: never a
      wrong image. The ten blend modes of version 15 are always there; KVL_NO_EXTENSIONS
      leaves out those of version 16 (Mix, Screen, Overlay, Difference), which then blend to 0.
@@ -204,7 +204,7 @@ kvl_text_fn kvl_text_hook;
 /* Each operator's switch: KVL__OMIT_<NAME> is 128 when the operator is left out, 0 when it is
    kept; a kept operator also turns on the shared parts it needs (KVL__HASH the integer hash,
    KVL__KERNELS the table of built-in kernels, KVL__CONVOLVE the convolution core, KVL__MIX the
-   rounded mix of two values). */
+   rounded mix of two values, KVL__FIELD the wrapping noise field). */
 #ifdef KVL_NO_SOLID_COLOR
 #define KVL__OMIT_SOLID_COLOR 128
 #else
@@ -252,6 +252,12 @@ kvl_text_fn kvl_text_hook;
 #define KVL__OMIT_XOR_PATTERN 128
 #else
 #define KVL__OMIT_XOR_PATTERN 0
+#endif
+#ifdef KVL_NO_TILING_NOISE
+#define KVL__OMIT_TILING_NOISE 128
+#else
+#define KVL__OMIT_TILING_NOISE 0
+#define KVL__FIELD 1
 #endif
 #ifdef KVL_NO_GRAYSCALE
 #define KVL__OMIT_GRAYSCALE 128
@@ -379,6 +385,12 @@ kvl_text_fn kvl_text_hook;
 #define KVL__KERNELS 1
 #define KVL__CONVOLVE 1
 #endif
+#ifdef KVL_NO_WARP
+#define KVL__OMIT_WARP 128
+#else
+#define KVL__OMIT_WARP 0
+#define KVL__FIELD 1
+#endif
 #ifdef KVL_NO_CONVOLUTION
 #define KVL__OMIT_CONVOLUTION 128
 #else
@@ -390,6 +402,9 @@ kvl_text_fn kvl_text_hook;
 #endif
 #ifndef KVL__KERNELS
 #define KVL__KERNELS 0
+#endif
+#ifndef KVL__FIELD
+#define KVL__FIELD 0
 #endif
 #ifndef KVL__CONVOLVE
 #define KVL__CONVOLVE 0
@@ -413,6 +428,7 @@ kvl_text_fn kvl_text_hook;
     X(COSINE_BANDS, 6, 12) \
     X(TEXT, 7, 10) \
     X(XOR_PATTERN, 8, 5) \
+    X(TILING_NOISE, 10, 8) \
     X(GRAYSCALE, 100, 0) \
     X(POLAR, 101, 0) \
     X(BLUR_DIAMOND, 102, KVL__KERNEL) \
@@ -426,6 +442,7 @@ kvl_text_fn kvl_text_hook;
     X(EMBOSS_WIDE, 110, KVL__KERNEL) \
     X(BLUR, 111, KVL__KERNEL) \
     X(BLUR_WIDE, 112, KVL__KERNEL) \
+    X(WARP, 113, 4) \
     X(LEVELS, 114, 5) \
     X(INVERT, 115, 0) \
     X(THRESHOLD, 116, 2) \
@@ -592,6 +609,50 @@ typedef struct kvl__layer {
 #endif
 } kvl__layer;
 
+#if KVL__FIELD
+/* The 32-bit hash of the version-16 operators. */
+KVL__APART static unsigned kvl__h(unsigned x) {
+    x = (x ^ x >> 16) * 0x7FEB352Du;
+    x = (x ^ x >> 15) * 0x846CA68Bu;
+    return x ^ x >> 16;
+}
+
+/* (a (65536 - t) + b t) / 65536, rounded down. */
+KVL__APART static unsigned kvl__mix(unsigned a, unsigned b, unsigned t) {
+    return (a * (65536 - t) + b * t) >> 16;
+}
+
+/* The wrapping noise field's sum at pixel (u, v) of the layer's image: seed word s, cells n = c[0]
+   and octaves o = c[1] (brought into 1..16 and 1..6), roughness r. The octaves are taken from
+   the last: each weight a_k 65536 / total, the first one what the others leave. */
+KVL__APART static unsigned kvl__field(const kvl__layer *g, int u, int v, unsigned s,
+                                      const unsigned char *c, unsigned r) {
+    unsigned a[6], total = 4096, rest = 65536, sum = 0, i[2], t[2], f, q, k, m, e, l[4];
+    int n = c[0] < 1 ? 1 : c[0] > 16 ? 16 : c[0], o = c[1] < 1 ? 1 : c[1] > 6 ? 6 : c[1];
+    a[0] = 4096;
+    for (k = 1; k < (unsigned)o; k++) total += a[k] = a[k - 1] * r >> 8;
+    for (k = (unsigned)o; k--;) {
+        q = k ? a[k] * 65536 / total : rest;
+        rest -= q;
+        m = (unsigned)n << k;
+        /* Cell and smooth weight 3f^2 - 2f^3 along u (e 0) and v (e 1). */
+        for (e = 0; e < 2; e++) {
+            unsigned p = (e ? (unsigned)v : (unsigned)u) * m, side = (unsigned)(e ? g->h : g->w);
+            i[e] = p / side;
+            f = p % side * 65536 / side;
+            p = f * f >> 16;
+            t[e] = 3 * p - 2 * (p * f >> 16);
+        }
+        /* The lattice corners (i, j), (i + 1, j), (i, j + 1), (i + 1, j + 1), wrapping at m. */
+        f = kvl__h(s + 256 * k + 0x9E3779B9u);
+        for (e = 0; e < 4; e++)
+            l[e] = kvl__h((i[0] + (e & 1)) % m + kvl__h((i[1] + (e >> 1)) % m + f)) >> 20;
+        sum += q * kvl__mix(kvl__mix(l[0], l[1], t[0]), kvl__mix(l[2], l[3], t[0]), t[1]);
+    }
+    return sum;
+}
+#endif
+
 #if !KVL__OMIT_CELL_NOISE
 /* 510 F1 / (F2 + F3) from the three smallest distances F1 <= F2 <= F3 to the points of the
    3 x 3 cells of side d around the pixel (u, v). */
@@ -676,6 +737,9 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
     const unsigned char *b = g->b, *from = b;
     int u, v, c, x;
     double s = 0, t = 0;
+#if !KVL__OMIT_WARP
+    unsigned wp[2] = {0, 0}; /* set at each pixel's red, read for its three channels */
+#endif
     (void)b; /* not every operator uses these */
     (void)from;
     (void)s;
@@ -751,6 +815,42 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                     case KVL__XOR_PATTERN:
                         x = b[c] ^ ((u ^ v) & 255);
                         break;
+#endif
+#if !KVL__OMIT_TILING_NOISE
+                    case KVL__TILING_NOISE:
+                        x = kvl__clamp(
+                            (int)((kvl__field(g, u, v, b[3 + c], b, b[2]) >> 12) * 383 >> 16) - 63);
+                        break;
+#endif
+#if !KVL__OMIT_WARP
+                    case KVL__WARP: {
+                        unsigned e;
+                        if (!c) {
+                            /* The source point in 1/256 pixel along u (e 0) and v (e 1), moved
+                               by the fields of seed words seed + 65536 and seed + 131072; plus
+                               65536 sides, so that it is positive and the shift a floor. */
+                            for (e = 0; e < 2; e++) {
+                                int d =
+                                    (int)(kvl__field(g, u, v, b[3] + 65536 * (e + 1), b + 1, 128) >>
+                                          12) -
+                                    32760;
+                                wp[e] = (unsigned)(256 * (e ? v : u) + d * b[0] / 128 +
+                                                   65536 * (e ? g->h : g->w));
+                            }
+                        }
+                        {
+                            /* Lines u0 and u0 + 1, positions v0 and v0 + 1, wrapping; mixed
+                               along v, then along u (the same integer as the four products). */
+                            unsigned fu = wp[0] & 255, fv = wp[1] & 255, l = wp[0] >> 8,
+                                     p = wp[1] >> 8, p0 = 3 * (p & (g->h - 1)) + c,
+                                     p1 = 3 * ((p + 1) & (g->h - 1)) + c;
+                            const unsigned char *r0 = g->src + 3 * (l & (g->w - 1)) * g->h,
+                                                *r1 = g->src + 3 * ((l + 1) & (g->w - 1)) * g->h;
+                            x = (int)(((r0[p0] * (256 - fv) + r0[p1] * fv) * (256 - fu) +
+                                       (r1[p0] * (256 - fv) + r1[p1] * fv) * fu + 32768) >>
+                                      16);
+                        }
+                    } break;
 #endif
 #if !KVL__OMIT_GRAYSCALE
                     case KVL__GRAYSCALE: {

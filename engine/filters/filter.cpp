@@ -8,6 +8,7 @@
 #include "engine/filters/point_filters.h"
 #include "engine/filters/picture_filters.h"
 #include "engine/filters/polar.h"
+#include "engine/filters/warp.h"
 #include "engine/line_blocks.h"
 
 namespace kvl {
@@ -48,6 +49,9 @@ bool normalMap(const Layer& layer, ImageBuffer& image, const LineRun& run) {
 }
 bool wrappedKernel(const Layer& layer, ImageBuffer& image, const LineRun& run) {
     return applyWrappedKernel(layer.wrappedKernel, image, run);
+}
+bool warp(const Layer& layer, ImageBuffer& image, const LineRun& run) {
+    return applyWarp(layer.warp, image, run);
 }
 bool convolution(const Layer& layer, ImageBuffer& image, const LineRun& run) {
     return applyConvolution(layer.convolution, image, run);

@@ -8,6 +8,7 @@
 #include "engine/reference/point_filters.h"
 #include "engine/reference/picture_filters.h"
 #include "engine/reference/polar.h"
+#include "engine/reference/warp.h"
 
 namespace kvl::reference {
 
@@ -42,6 +43,7 @@ void normalMap(const Layer& layer, ImageBuffer& image) {
 void wrappedKernel(const Layer& layer, ImageBuffer& image) {
     reference::applyWrappedKernel(layer.wrappedKernel, image);
 }
+void warp(const Layer& layer, ImageBuffer& image) { reference::applyWarp(layer.warp, image); }
 void convolution(const Layer& layer, ImageBuffer& image) {
     reference::applyConvolution(layer.convolution, image);
 }
@@ -61,6 +63,7 @@ constexpr FilterEntry kFilters[] = {
     {LayerKind::EmbossWide, builtInKernelFilter},
     {LayerKind::Blur, builtInKernelFilter},
     {LayerKind::BlurWide, builtInKernelFilter},
+    {LayerKind::Warp, warp},
     {LayerKind::Levels, levels},
     {LayerKind::Invert, invert},
     {LayerKind::Threshold, threshold},

@@ -10,6 +10,7 @@
 #include "engine/reference/radial_glow.h"
 #include "engine/reference/simple.h"
 #include "engine/reference/text.h"
+#include "engine/reference/tiling_noise.h"
 #include "engine/reference/value_noise.h"
 
 namespace kvl::reference {
@@ -27,7 +28,8 @@ struct GeneratorEntry {
     GeneratorFn run;
 };
 
-// Indexed by kind code: entry i is the generator of code i. The check below holds it to the list
+// Indexed by kind code: entry i is the generator of code i, or none for a code the list leaves
+// out. The check below holds it to the list
 // of kinds (engine/kind_list.h): a generator added there and forgotten here does not compile.
 constexpr GeneratorEntry kGenerators[] = {
     {LayerKind::SolidColor, runOnBlock<generateSolidColor, &Layer::solidColor>},
@@ -39,6 +41,8 @@ constexpr GeneratorEntry kGenerators[] = {
     {LayerKind::CosineBands, runOnBlock<generateCosineBands, &Layer::cosineBands>},
     {LayerKind::Text, runOnBlock<generateText, &Layer::text>},
     {LayerKind::XorPattern, runOnBlock<generateXorPattern, &Layer::xorPattern>},
+    {static_cast<LayerKind>(9), nullptr},
+    {LayerKind::TilingNoise, runOnBlock<generateTilingNoise, &Layer::tilingNoise>},
 };
 
 static_assert(generatorTableIsComplete(kGenerators));
