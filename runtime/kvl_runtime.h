@@ -618,7 +618,7 @@ KVL__APART static unsigned kvl__h(unsigned x) {
 }
 
 /* (a (65536 - t) + b t) / 65536, rounded down. */
-KVL__APART static unsigned kvl__mix(unsigned a, unsigned b, unsigned t) {
+KVL__APART static unsigned kvl__lerp(unsigned a, unsigned b, unsigned t) {
     return (a * (65536 - t) + b * t) >> 16;
 }
 
@@ -647,7 +647,7 @@ KVL__APART static unsigned kvl__field(const kvl__layer *g, int u, int v, unsigne
         f = kvl__h(s + 256 * k + 0x9E3779B9u);
         for (e = 0; e < 4; e++)
             l[e] = kvl__h((i[0] + (e & 1)) % m + kvl__h((i[1] + (e >> 1)) % m + f)) >> 20;
-        sum += q * kvl__mix(kvl__mix(l[0], l[1], t[0]), kvl__mix(l[2], l[3], t[0]), t[1]);
+        sum += q * kvl__lerp(kvl__lerp(l[0], l[1], t[0]), kvl__lerp(l[2], l[3], t[0]), t[1]);
     }
     return sum;
 }
