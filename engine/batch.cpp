@@ -294,6 +294,7 @@ double generatorCost(const Layer& layer, double pixels) {
         case LayerKind::RadialGlow:
         case LayerKind::CosineBands:
         case LayerKind::XorPattern:
+        case LayerKind::TilingCells:
             return fixed;
     }
     return fixed;

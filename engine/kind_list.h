@@ -32,6 +32,7 @@
     G(CosineBands, 6, cosineBands, prepareCosineBands, 0.85, "Cosine bands", "Two cosine waves of two colours, each across or along the lines") \
     G(Text, 7, text, prepareText, 2.3, "Text", "One line of text in one colour and typeface") \
     G(XorPattern, 8, xorPattern, prepareXorPattern, 0.18, "XOR pattern", "The XOR of the two pixel coordinates, XORed with a colour") \
+    G(TilingCells, 11, tilingCells, prepareTilingCells, 0.5, "Tiling cells", "Cells around random points that wrap, so the picture tiles: distance, borders (cracks, joints) or a flat colour per cell") \
     F(Grayscale, 100, grayscale, 1.1, "Greyscale", "Turns the picture so far grey: each pixel the mean of its three channels") \
     F(Polar, 101, polar, 1.4, "Polar", "Wraps the picture so far around its centre: lines become rays") \
     F(BlurDiamond, 102, builtInKernelFilter, 0.33, "Diamond blur", "Blurs the picture so far over a 5x5 diamond") \
@@ -55,7 +56,7 @@
 // 16 bits, weights: the nine signed kernel weights; chars: a text's 256 bytes, NUL-ended, which
 // are no fixed field and which the visitor passes over), initial its value in a default record
 // (all nine weights), start its value in a new layer (engine/layer_fields.h newLayer). Values
-// outside a range are not errors: octave counts above 5 act as 5, metrics 3..255 as Euclidean,
+// outside a range are not errors: octave counts above 5 act as 5, metrics 3..255 as Euclidean, draw modes 4..255 as Distance,
 // switch values other than 1 as Off, fonts 3..255 as Arial; a cell size of 0 draws a black channel.
 // Each block's list is KVL_FIELDS_<kind>.
 // clang-format off
@@ -130,6 +131,12 @@
     F(field, xorRed, 0, ColourRed, 0, 255, NoNames, 0, false, true, "Colour", "Red XORed into the pattern: 0 keeps it grey, 0..255") \
     F(field, xorGreen, 0, Number, 0, 255, NoNames, 0, false, false, "Colour", "Green XORed into the pattern: 0..255") \
     F(field, xorBlue, 0, Number, 0, 255, NoNames, 0, false, false, "Colour", "Blue XORed into the pattern: 0..255")
+#define KVL_FIELDS_TilingCells(F) \
+    F(field, tilingCellsAcross, 1, Number, 1, 64, NoNames, 8, false, false, "Cells across", "Number of cells across the width; the number down follows from the height so the cells stay about square. The picture tiles: 1..64 (0 acts as 1, above 64 as 64)") \
+    F(field, tilingCellsMetric, 0, Choice, 0, 2, CellMetricNames, 0, false, false, "Distance", "How distance to the cells' points is measured: round, diamond or square cells") \
+    F(field, tilingCellsDraw, 0, Choice, 0, 3, TilingCellsDrawNames, 1, false, false, "Draw", "What is drawn: the distance to the nearest point, the borders between cells (cracks, joints), or a flat random colour or grey per cell") \
+    F(field, tilingCellsContrast, 64, Number, 0, 255, NoNames, 64, false, false, "Contrast", "How fast distances rise to white: white at 256 / Contrast of a cell's side (0 draws black distances): 0..255") \
+    F(field, tilingCellsSeed, 0, Number, 0, 255, NoNames, 0, true, false, "Seed", "Picks other places for the points and other colours for the cells: 0..255")
 #define KVL_FIELDS_Convolution(F) \
     F(weights, convKernel, 1, Number, -128, 127, NoNames, 1, false, false, "Kernel", "The 3x3 weights, row by row: each neighbour's channel times its weight is summed, -128..127") \
     F(field, convDivisor, 9, Number, 0, 255, NoNames, 9, false, false, "Divisor", "The weighted sum is divided by it; 0 makes the picture black: 0..255") \

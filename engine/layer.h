@@ -151,19 +151,26 @@ constexpr const char* blendModeDescription(BlendMode mode) {
 }
 
 // The checks behind the engines' operation tables (entries with a `kind`), as static_asserts:
-// a generator table indexed by kind code holds exactly the generators of the list, entry i
-// being the one of code i; a filter table has one entry for every filter of the list and no
-// other.
+// a generator table holds exactly the generators of the list, in the list's order (codes may
+// leave gaps, so a table is searched by kind: generatorEntryOf); a filter table has one entry
+// for every filter of the list and no other.
 template <typename Entry, std::size_t N>
 constexpr bool generatorTableIsComplete(const Entry (&table)[N]) {
     std::size_t generators = 0;
     for (const LayerKindEntry& entry : LayerKinds) {
         if (isFilter(entry.kind)) continue;
-        const int code = kindCode(entry.kind);
-        if (static_cast<std::size_t>(code) >= N || table[code].kind != entry.kind) return false;
+        if (generators >= N || table[generators].kind != entry.kind) return false;
         ++generators;
     }
     return generators == N;
+}
+// The entry of a generator table for a kind, or nullptr for a kind it does not hold.
+template <typename Entry, std::size_t N>
+constexpr const Entry* generatorEntryOf(const Entry (&table)[N], LayerKind kind) {
+    for (const Entry& entry : table) {
+        if (entry.kind == kind) return &entry;
+    }
+    return nullptr;
 }
 template <typename Entry, std::size_t N>
 constexpr bool filterTableIsComplete(const Entry (&table)[N]) {
@@ -225,6 +232,7 @@ struct Layer {
     CosineBandsParams cosineBands;
     TextParams text;
     XorPatternParams xorPattern;
+    TilingCellsParams tilingCells;
     ConvolutionParams convolution;
 
     bool operator==(const Layer&) const = default;

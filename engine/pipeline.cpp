@@ -12,6 +12,7 @@
 #include "engine/generators/radial_glow.h"
 #include "engine/generators/simple.h"
 #include "engine/generators/text.h"
+#include "engine/generators/tiling_cells.h"
 #include "engine/generators/value_noise.h"
 #include "engine/line_blocks.h"
 #include "engine/scratch_memory.h"
@@ -38,7 +39,7 @@ struct GeneratorEntry {
     PrepareFn prepare;
 };
 
-// Indexed by kind code: entry i is the generator of code i, the list's fast engine entry.
+// The list's generators in code order, each with its fast engine entry.
 #define KVL_GENERATOR_ENTRY(kind, code, block, prepare, ...) \
     {LayerKind::kind, prepareOnBlock<prepare, &Layer::block>},
 #define KVL_NO_GENERATOR(...)
@@ -229,9 +230,8 @@ bool blendZeroLayer(BlendMode mode, ImageBuffer& image, const LineRun& run) {
 }  // namespace
 
 std::unique_ptr<LineGenerator> prepareGenerator(const Layer& layer, int width, int height) {
-    const auto code = static_cast<std::size_t>(kindCode(layer.kind));
-    if (code >= std::size(kGenerators)) return nullptr;
-    return kGenerators[code].prepare(width, height, layer);
+    const GeneratorEntry* entry = generatorEntryOf(kGenerators, layer.kind);
+    return entry != nullptr ? entry->prepare(width, height, layer) : nullptr;
 }
 
 std::uint8_t blendByte(BlendMode mode, std::uint8_t a, std::uint8_t b) {

@@ -10,6 +10,7 @@
 #include "engine/reference/radial_glow.h"
 #include "engine/reference/simple.h"
 #include "engine/reference/text.h"
+#include "engine/reference/tiling_cells.h"
 #include "engine/reference/value_noise.h"
 
 namespace kvl::reference {
@@ -27,8 +28,8 @@ struct GeneratorEntry {
     GeneratorFn run;
 };
 
-// Indexed by kind code: entry i is the generator of code i. The check below holds it to the list
-// of kinds (engine/kind_list.h): a generator added there and forgotten here does not compile.
+// The list's generators in code order. The check below holds it to the list of kinds
+// (engine/kind_list.h): a generator added there and forgotten here does not compile.
 constexpr GeneratorEntry kGenerators[] = {
     {LayerKind::SolidColor, runOnBlock<generateSolidColor, &Layer::solidColor>},
     {LayerKind::HashNoise, runOnBlock<generateHashNoise, &Layer::hashNoise>},
@@ -39,6 +40,7 @@ constexpr GeneratorEntry kGenerators[] = {
     {LayerKind::CosineBands, runOnBlock<generateCosineBands, &Layer::cosineBands>},
     {LayerKind::Text, runOnBlock<generateText, &Layer::text>},
     {LayerKind::XorPattern, runOnBlock<generateXorPattern, &Layer::xorPattern>},
+    {LayerKind::TilingCells, runOnBlock<generateTilingCells, &Layer::tilingCells>},
 };
 
 static_assert(generatorTableIsComplete(kGenerators));
@@ -46,8 +48,8 @@ static_assert(generatorTableIsComplete(kGenerators));
 }  // namespace
 
 GeneratorFn generatorFor(LayerKind kind) {
-    const auto code = static_cast<std::size_t>(kindCode(kind));
-    return code < std::size(kGenerators) ? kGenerators[code].run : nullptr;
+    const GeneratorEntry* entry = generatorEntryOf(kGenerators, kind);
+    return entry != nullptr ? entry->run : nullptr;
 }
 
 void generateLayer(const Layer& layer, const ImageBuffer& image,
