@@ -73,6 +73,9 @@ void artistParameters(Layer& layer) {
         case LayerKind::XorPattern:
             layer.xorPattern = {10, 20, 30};
             break;
+        case LayerKind::TilingCells:
+            layer.tilingCells = {8, 0, 1, 64, 0};
+            break;
         default:
             break;  // the filters carry no parameters; the user kernel keeps its default blur
     }

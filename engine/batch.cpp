@@ -176,6 +176,9 @@ constexpr double kMachineMiddle = 1.15;
 // Generators, beyond their kinds' fixed costs
 constexpr double kHashChannel = 0.13;
 constexpr double kValueChannel = 0.34, kValueOctave = 0.32;
+// Tiling cells: drawings other than Distance keep a second value or the nearest cell; each
+// cell across adds cell rows (the picture stays square), and each row its own set-up per line.
+constexpr double kTilingCellsBeyondDistance = 1.4, kTilingCellsPerCellAcross = 0.18;
 // Cell noise per distinct channel: a + b / d; cells shorter than four positions take the
 // whole-line path.
 constexpr double kCellEuclidean = 1.4, kCellTruncating = 1.8, kCellPerSide = 9.4;
@@ -287,6 +290,13 @@ double generatorCost(const Layer& layer, double pixels) {
         }
         case LayerKind::Text:
             return fixed + cost::kTextLayer / pixels;
+        case LayerKind::TilingCells: {
+            const TilingCellsParams& b = layer.tilingCells;
+            const int across = std::clamp<int>(b.tilingCellsAcross, 1, 64);
+            const bool distance = b.tilingCellsDraw == 0 || b.tilingCellsDraw > 3;
+            return fixed + (distance ? 0.0 : cost::kTilingCellsBeyondDistance) +
+                   cost::kTilingCellsPerCellAcross * across;
+        }
         // The same work whatever the parameters. A new generator is a compiler error here
         // until its cost is decided.
         case LayerKind::SolidColor:
@@ -294,7 +304,6 @@ double generatorCost(const Layer& layer, double pixels) {
         case LayerKind::RadialGlow:
         case LayerKind::CosineBands:
         case LayerKind::XorPattern:
-        case LayerKind::TilingCells:
             return fixed;
     }
     return fixed;

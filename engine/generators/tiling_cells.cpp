@@ -1,5 +1,6 @@
 #include "engine/generators/tiling_cells.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -24,12 +25,14 @@ namespace {
 //   order and the ties, these are the smallest and second smallest of the values given. The
 //   nearest cell is replaced only when a value is strictly smaller, candidates in the order
 //   dj outer, di inner, as the search takes them.
-// - For the Euclidean measure the squares are compared; the integer square root of a square
-//   below 2^31 is the truncated double square root (correctly rounded, and no integer square
-//   lies within half an ulp of a root's rounding there).
+// - For the Euclidean measure the squares are compared, and only F1 and F2 are rooted. They are
+//   below 8192^2 (the document shows why), where a single-precision root is within one of the
+//   integer root, which one comparison each way then gives exactly.
 
 constexpr std::int32_t kOne = 4096;  // one cell, in position units
 constexpr int kCandidates = 25;
+// Cell rows shorter than this on average are searched a whole line at a time.
+constexpr std::size_t kShortestRun = 16;
 
 enum Metric { kEuclidean = 0, kManhattan = 1, kChebyshev = 2 };
 // What a search keeps: F1 alone (Distance), F1 and F2 (Borders), F1 and its candidate
@@ -71,7 +74,12 @@ KVL_LOOP_BODY std::int32_t combine(std::int32_t x, std::int32_t y) {
 template <int M>
 KVL_LOOP_BODY std::int32_t distanceOf(std::int32_t value) {
     if constexpr (M == kEuclidean) {
-        return static_cast<std::int32_t>(std::sqrt(static_cast<double>(value)));
+        // A single-precision root is within one of the integer root for these values (below
+        // 2^27): one step each way makes it exact, r * r <= value < (r + 1) * (r + 1).
+        std::int32_t r = static_cast<std::int32_t>(std::sqrt(static_cast<float>(value)));
+        r = r * r > value ? r - 1 : r;
+        r = (r + 1) * (r + 1) <= value ? r + 1 : r;
+        return r;
     } else {
         return value;
     }
@@ -83,12 +91,14 @@ KVL_LOOP_BODY std::uint8_t gained(std::int32_t distance, std::int32_t contrast) 
 }
 
 // Positions 0 .. count-1 of one cell row's run: candidate k has the x term xs[k] and the y
-// terms ys[k][v]. Writes the grey byte of each position (Distance, Borders) or the nearest
+// terms ys[k][v]; or (PerPosition) positions of several runs, candidate k's x term at v being
+// perPosition[k][v]. Writes the grey byte of each position (Distance, Borders) or the nearest
 // candidate (Colour, Grey) into nearest.
-template <int M, int K>
-KVL_LOOP_BODY void searchRun(const std::int32_t* xs, const std::int32_t* const* ys, int count,
-                             std::int32_t contrast, std::int32_t* f1, std::int32_t* f2,
-                             std::int32_t* nearest, std::uint8_t* grey) {
+template <int M, int K, bool PerPosition>
+KVL_LOOP_BODY void searchRun(const std::int32_t* xs, const std::int32_t* const* perPosition,
+                             const std::int32_t* const* ys, int count, std::int32_t contrast,
+                             std::int32_t* f1, std::int32_t* f2, std::int32_t* nearest,
+                             std::uint8_t* grey) {
     for (int v = 0; v < count; ++v) {
         f1[v] = INT32_MAX;
         f2[v] = INT32_MAX;
@@ -96,9 +106,10 @@ KVL_LOOP_BODY void searchRun(const std::int32_t* xs, const std::int32_t* const* 
     }
     for (int k = 0; k < kCandidates; ++k) {
         const std::int32_t x = xs[k];
+        const std::int32_t* xv = PerPosition ? perPosition[k] : nullptr;
         const std::int32_t* y = ys[k];
         for (int v = 0; v < count; ++v) {
-            const std::int32_t s = combine<M>(x, y[v]);
+            const std::int32_t s = combine<M>(PerPosition ? xv[v] : x, y[v]);
             if constexpr (K == kTwoNearest) {
                 const std::int32_t high = f1[v] > s ? f1[v] : s;
                 f2[v] = f2[v] < high ? f2[v] : high;
@@ -110,9 +121,9 @@ KVL_LOOP_BODY void searchRun(const std::int32_t* xs, const std::int32_t* const* 
     if constexpr (K == kNearest) {
         for (int v = 0; v < count; ++v) grey[v] = gained(distanceOf<M>(f1[v]), contrast);
     } else if constexpr (K == kTwoNearest) {
-        for (int v = 0; v < count; ++v) {
-            grey[v] = gained(distanceOf<M>(f2[v]) - distanceOf<M>(f1[v]), contrast);
-        }
+        for (int v = 0; v < count; ++v) f1[v] = distanceOf<M>(f1[v]);
+        for (int v = 0; v < count; ++v) f2[v] = distanceOf<M>(f2[v]);
+        for (int v = 0; v < count; ++v) grey[v] = gained(f2[v] - f1[v], contrast);
     }
 }
 
@@ -152,6 +163,9 @@ class TilingCellsLines final : public LineGenerator {
             y[static_cast<std::size_t>(v)] =
                 static_cast<std::int32_t>(static_cast<std::int64_t>(v) * m_ * kOne / height);
             addToRowRuns(runs_, v, y[static_cast<std::size_t>(v)] / kOne);
+        }
+        for (const RowRun& run : runs_) {
+            for (int dj = 0; dj < 5; ++dj) runRows_.push_back(wrap(run.row + dj - 2, m_));
         }
         // yTerms_[(i * 5 + dj) * H + v]: position v to the point of lattice column i in the row
         // cj(v) + dj - 2.
@@ -211,43 +225,75 @@ class TilingCellsLines final : public LineGenerator {
         const std::size_t h = static_cast<std::size_t>(height_);
         std::vector<std::int32_t> f1(h), f2(h), nearest(h);
         std::vector<std::uint8_t> grey(h);
+        // Short cell rows are searched a whole line at once, their x terms spread out per
+        // position, rather than run by run: the work per run then stays small against the
+        // positions.
+        const bool wholeLine = runs_.size() * kShortestRun > h;
+        std::vector<std::int32_t> spread(wholeLine ? kCandidates * h : 0);
+        std::vector<std::uint32_t> colours(kCandidates * runs_.size());
         for (int u = first; u < end; ++u, out += 3 * h) {
             const std::int32_t x = lineX_[static_cast<std::size_t>(u)];
             const std::int32_t ci = x / kOne;
             std::int32_t columns[5];
             for (int di = 0; di < 5; ++di) columns[di] = wrap(ci + di - 2, n_);
-            for (const RowRun& run : runs_) {
+            const std::int32_t* ys[kCandidates];
+            for (int dj = 0; dj < 5; ++dj) {
+                for (int di = 0; di < 5; ++di) {
+                    ys[dj * 5 + di] =
+                        yTerms_.data() + (static_cast<std::size_t>(columns[di]) * 5 + dj) * h;
+                }
+            }
+            const std::int32_t* perPosition[kCandidates];
+            for (int k = 0; k < kCandidates; ++k) {
+                perPosition[k] =
+                    wholeLine ? spread.data() + static_cast<std::size_t>(k) * h : nullptr;
+            }
+            for (std::size_t r = 0; r < runs_.size(); ++r) {
+                const RowRun& run = runs_[r];
                 std::int32_t xs[kCandidates];
-                const std::int32_t* ys[kCandidates];
-                std::uint32_t colours[kCandidates];
                 for (int dj = 0; dj < 5; ++dj) {
-                    const std::int32_t row = wrap(run.row + dj - 2, m_);
+                    const std::int32_t row = runRows_[r * 5 + static_cast<std::size_t>(dj)];
                     for (int di = 0; di < 5; ++di) {
                         const int k = dj * 5 + di;
                         const std::size_t cell = static_cast<std::size_t>(row * n_ + columns[di]);
                         const std::int32_t point = (ci + di - 2) * kOne + pointX_[cell];
                         xs[k] = axisTerm<M>(x - point);
-                        ys[k] = yTerms_.data() +
-                                (static_cast<std::size_t>(columns[di]) * 5 + dj) * h + run.begin;
-                        colours[k] = colour_[cell];
+                        colours[r * kCandidates + static_cast<std::size_t>(k)] = colour_[cell];
                     }
                 }
-                const int count = run.end - run.begin;
-                runLoopBody<searchRun<M, K>>(xs, ys, count, contrast_, f1.data(), f2.data(),
-                                             nearest.data(), grey.data());
-                std::uint8_t* rgb = out + 3 * static_cast<std::size_t>(run.begin);
-                if constexpr (K == kNearestCell) {
-                    for (int v = 0; v < count; ++v, rgb += 3) {
-                        const std::uint32_t c = colours[nearest[static_cast<std::size_t>(v)]];
+                if (wholeLine) {
+                    for (int k = 0; k < kCandidates; ++k) {
+                        std::int32_t* to = spread.data() + static_cast<std::size_t>(k) * h;
+                        std::fill(to + run.begin, to + run.end, xs[k]);
+                    }
+                    continue;
+                }
+                const std::int32_t* runYs[kCandidates];
+                for (int k = 0; k < kCandidates; ++k) runYs[k] = ys[k] + run.begin;
+                runLoopBody<searchRun<M, K, false>>(
+                    xs, perPosition, runYs, run.end - run.begin, contrast_, f1.data() + run.begin,
+                    f2.data() + run.begin, nearest.data() + run.begin, grey.data() + run.begin);
+            }
+            if (wholeLine) {
+                const std::int32_t none[kCandidates] = {};
+                runLoopBody<searchRun<M, K, true>>(none, perPosition, ys, height_, contrast_,
+                                                   f1.data(), f2.data(), nearest.data(),
+                                                   grey.data());
+            }
+            if constexpr (K == kNearestCell) {
+                for (std::size_t r = 0; r < runs_.size(); ++r) {
+                    const std::uint32_t* runColours = colours.data() + r * kCandidates;
+                    for (int v = runs_[r].begin; v < runs_[r].end; ++v) {
+                        const std::uint32_t c = runColours[nearest[static_cast<std::size_t>(v)]];
+                        std::uint8_t* rgb = out + 3 * static_cast<std::size_t>(v);
                         rgb[0] = static_cast<std::uint8_t>(c);
                         rgb[1] = static_cast<std::uint8_t>(draw_ == 2 ? c >> 8 : c);
                         rgb[2] = static_cast<std::uint8_t>(draw_ == 2 ? c >> 16 : c);
                     }
-                } else {
-                    for (int v = 0; v < count; ++v, rgb += 3) {
-                        rgb[0] = rgb[1] = rgb[2] = grey[static_cast<std::size_t>(v)];
-                    }
                 }
+            } else {
+                std::uint8_t* rgb = out;
+                for (std::size_t v = 0; v < h; ++v, rgb += 3) rgb[0] = rgb[1] = rgb[2] = grey[v];
             }
         }
     }
@@ -260,6 +306,7 @@ class TilingCellsLines final : public LineGenerator {
     std::vector<std::uint32_t> colour_;          // hash(h) of lattice cell (i, j)
     std::vector<std::int32_t> lineX_;            // x of each line
     std::vector<RowRun> runs_;                   // positions of the same cell row
+    std::vector<std::int32_t> runRows_;          // run r's lattice rows cj + dj - 2 at 5 r + dj
     std::vector<std::int32_t> yTerms_;
 };
 
