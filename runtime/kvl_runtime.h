@@ -49,7 +49,7 @@
          KVL_NO_XOR_PATTERN   KVL_NO_GRAYSCALE       KVL_NO_POLAR        KVL_NO_BLUR_DIAMOND
          KVL_NO_MOTION_BLUR   KVL_NO_DIAGONAL_EDGES  KVL_NO_EDGE_DETECT  KVL_NO_SHARPEN
          KVL_NO_SHARPEN_WIDE  KVL_NO_REVERSE_SHARPEN KVL_NO_EMBOSS       KVL_NO_EMBOSS_WIDE
-         KVL_NO_BLUR          KVL_NO_BLUR_WIDE       KVL_NO_CONVOLUTION
+         KVL_NO_BLUR          KVL_NO_BLUR_WIDE       KVL_NO_CONVOLUTION  KVL_NO_TILING_CELLS
      A texture that uses a left-out operator makes kvl_generate return KVL_E_OMITTED: never a
      wrong image. The ten blend modes are always there.
 
@@ -249,6 +249,11 @@ kvl_text_fn kvl_text_hook;
 #else
 #define KVL__OMIT_XOR_PATTERN 0
 #endif
+#ifdef KVL_NO_TILING_CELLS
+#define KVL__OMIT_TILING_CELLS 128
+#else
+#define KVL__OMIT_TILING_CELLS 0
+#endif
 #ifdef KVL_NO_GRAYSCALE
 #define KVL__OMIT_GRAYSCALE 128
 #else
@@ -367,6 +372,7 @@ kvl_text_fn kvl_text_hook;
     X(COSINE_BANDS, 6, 12) \
     X(TEXT, 7, 10) \
     X(XOR_PATTERN, 8, 5) \
+    X(TILING_CELLS, 11, 7) \
     X(GRAYSCALE, 100, 0) \
     X(POLAR, 101, 0) \
     X(BLUR_DIAMOND, 102, KVL__KERNEL) \
@@ -608,6 +614,54 @@ KVL__APART static double kvl__wave(const kvl__layer *g, int c, int frequency) {
 }
 #endif
 
+#if !KVL__OMIT_TILING_CELLS
+static unsigned kvl__mix(unsigned x) {
+    x = (x ^ x >> 16) * 0x7FEB352Du;
+    x = (x ^ x >> 15) * 0x846CA68Bu;
+    return x ^ x >> 16;
+}
+
+/* Tiling cells: pixel (u, v) as 0xBBGGRR, from the two nearest points of the 5 x 5 cells
+   around its own, on a lattice of n x m cells that wraps. Positions are in 1/4096 of a cell;
+   no value reaches 2^31. */
+KVL__APART static int kvl__tiles(const kvl__layer *g, int u, int v) {
+    const unsigned char *b = g->b;
+    int n = b[0] ? b[0] > 64 ? 64 : b[0] : 1, m = (n * g->h + g->w / 2) / g->w, x, y, I, J, dx,
+        dy, d, f1 = 0x7FFFFFFF, f2 = f1, i;
+    unsigned h, hn = 0;
+    if (m < 1) m = 1;
+    x = u * n * 4096 / g->w;
+    y = v * m * 4096 / g->h;
+    for (i = 0; i < 25; i++) {
+        I = (x >> 12) + i % 5 - 2;
+        J = (y >> 12) + i / 5 - 2;
+        h = kvl__mix((unsigned)((I + n) % n) +
+                     kvl__mix((unsigned)((J + m) % m) + kvl__mix(b[4] + 0x9E3779B9u)));
+        dx = x - (I * 4096 + (int)(h & 4095));
+        dy = y - (J * 4096 + (int)(h >> 12 & 4095));
+        if (dx < 0) dx = -dx;
+        if (dy < 0) dy = -dy;
+        d = b[1] == 1 ? dx + dy : b[1] == 2 ? (dx > dy ? dx : dy) : dx * dx + dy * dy;
+        /* A strictly smaller value moves in: the nearest cell is the first found. */
+        if (d < f1) {
+            f2 = f1;
+            f1 = d;
+            hn = h;
+        } else if (d < f2) {
+            f2 = d;
+        }
+    }
+    if (b[1] != 1 && b[1] != 2) {
+        f1 = (int)sqrt(f1);
+        f2 = (int)sqrt(f2);
+    }
+    h = kvl__mix(hn);
+    if (b[2] == 2) return (int)(h & 0xFFFFFF);
+    d = b[2] == 3 ? (int)(h & 255) : (b[2] == 1 ? f2 - f1 : f1) * b[3] >> 8;
+    return (d > 255 ? 255 : d) * 0x10101;
+}
+#endif
+
 /* Writes the layer's 3*W*H bytes: channel c of pixel (u, v) at 3*(u*H + v) + c. */
 KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
     const unsigned char *b = g->b, *from = b;
@@ -687,6 +741,12 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 #if !KVL__OMIT_XOR_PATTERN
                     case KVL__XOR_PATTERN:
                         x = b[c] ^ ((u ^ v) & 255);
+                        break;
+#endif
+#if !KVL__OMIT_TILING_CELLS
+                    case KVL__TILING_CELLS:
+                        if (!c) s = (double)kvl__tiles(g, u, v);
+                        x = (int)s >> 8 * c & 255;
                         break;
 #endif
 #if !KVL__OMIT_GRAYSCALE
