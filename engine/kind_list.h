@@ -135,7 +135,7 @@
     F(field, tilingCellsAcross, 1, Number, 1, 64, NoNames, 8, false, false, "Cells across", "Number of cells across the width; the number down follows from the height so the cells stay about square. The picture tiles: 1..64 (0 acts as 1, above 64 as 64)") \
     F(field, tilingCellsMetric, 0, Choice, 0, 2, CellMetricNames, 0, false, false, "Distance", "How distance to the cells' points is measured: round, diamond or square cells") \
     F(field, tilingCellsDraw, 0, Choice, 0, 3, TilingCellsDrawNames, 1, false, false, "Draw", "What is drawn: the distance to the nearest point, the borders between cells (cracks, joints), or a flat random colour or grey per cell") \
-    F(field, tilingCellsContrast, 64, Number, 0, 255, NoNames, 64, false, false, "Contrast", "How fast distances rise to white: white at 256 / Contrast of a cell's side (0 draws black distances): 0..255") \
+    F(field, tilingCellsContrast, 64, Number, 0, 255, NoNames, 64, false, false, "Contrast", "How fast distances and borders rise to white: white at 16 / Contrast of a cell (16: one cell, 255: a sixteenth; 0 draws them black): 0..255") \
     F(field, tilingCellsSeed, 0, Number, 0, 255, NoNames, 0, true, false, "Seed", "Picks other places for the points and other colours for the cells: 0..255")
 #define KVL_FIELDS_Convolution(F) \
     F(weights, convKernel, 1, Number, -128, 127, NoNames, 1, false, false, "Kernel", "The 3x3 weights, row by row: each neighbour's channel times its weight is summed, -128..127") \
