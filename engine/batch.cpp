@@ -6,6 +6,7 @@
 #include <tbb/task_arena.h>
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <vector>
 
@@ -176,9 +177,11 @@ constexpr double kMachineMiddle = 1.15;
 // Generators, beyond their kinds' fixed costs
 constexpr double kHashChannel = 0.13;
 constexpr double kValueChannel = 0.34, kValueOctave = 0.32;
-// Tiling cells: drawings other than Distance keep a second value or the nearest cell; each
-// cell across adds cell rows (the picture stays square), and each row its own set-up per line.
-constexpr double kTilingCellsBeyondDistance = 1.4, kTilingCellsPerCellAcross = 0.18;
+// Tiling cells: more cells mean more cell rows, each with its set-up in every line (a + b sqrt n
+// fits the measured growth); Borders keep a second value, Colour and Grey the nearest cell,
+// whose colours are looked up per cell row.
+constexpr double kTilingCellsPerRootOfCells = 0.34, kTilingCellsBorders = 1.1;
+constexpr double kTilingCellsColours = 1.75, kTilingCellsColoursPerCell = 0.042;
 // Cell noise per distinct channel: a + b / d; cells shorter than four positions take the
 // whole-line path.
 constexpr double kCellEuclidean = 1.4, kCellTruncating = 1.8, kCellPerSide = 9.4;
@@ -293,9 +296,12 @@ double generatorCost(const Layer& layer, double pixels) {
         case LayerKind::TilingCells: {
             const TilingCellsParams& b = layer.tilingCells;
             const int across = std::clamp<int>(b.tilingCellsAcross, 1, 64);
-            const bool distance = b.tilingCellsDraw == 0 || b.tilingCellsDraw > 3;
-            return fixed + (distance ? 0.0 : cost::kTilingCellsBeyondDistance) +
-                   cost::kTilingCellsPerCellAcross * across;
+            const double drawing =
+                b.tilingCellsDraw == 1 ? cost::kTilingCellsBorders
+                : b.tilingCellsDraw == 2 || b.tilingCellsDraw == 3
+                    ? cost::kTilingCellsColours + cost::kTilingCellsColoursPerCell * across
+                    : 0.0;
+            return fixed + cost::kTilingCellsPerRootOfCells * std::sqrt(double(across)) + drawing;
         }
         // The same work whatever the parameters. A new generator is a compiler error here
         // until its cost is decided.

@@ -32,7 +32,7 @@
     G(CosineBands, 6, cosineBands, prepareCosineBands, 0.85, "Cosine bands", "Two cosine waves of two colours, each across or along the lines") \
     G(Text, 7, text, prepareText, 2.3, "Text", "One line of text in one colour and typeface") \
     G(XorPattern, 8, xorPattern, prepareXorPattern, 0.18, "XOR pattern", "The XOR of the two pixel coordinates, XORed with a colour") \
-    G(TilingCells, 11, tilingCells, prepareTilingCells, 2.7, "Tiling cells", "Cells around random points that wrap, so the picture tiles: distance, borders (cracks, joints) or a flat colour per cell") \
+    G(TilingCells, 11, tilingCells, prepareTilingCells, 2.2, "Tiling cells", "Cells around random points that wrap, so the picture tiles: distance, borders (cracks, joints) or a flat colour per cell") \
     F(Grayscale, 100, grayscale, 1.1, "Greyscale", "Turns the picture so far grey: each pixel the mean of its three channels") \
     F(Polar, 101, polar, 1.4, "Polar", "Wraps the picture so far around its centre: lines become rays") \
     F(BlurDiamond, 102, builtInKernelFilter, 0.33, "Diamond blur", "Blurs the picture so far over a 5x5 diamond") \

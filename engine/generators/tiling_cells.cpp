@@ -167,6 +167,7 @@ class TilingCellsLines final : public LineGenerator {
         for (const RowRun& run : runs_) {
             for (int dj = 0; dj < 5; ++dj) runRows_.push_back(wrap(run.row + dj - 2, m_));
         }
+        for (std::int32_t t = 0; t < m_ + 4; ++t) rowsAround_.push_back(wrap(t - 2, m_));
         // yTerms_[(i * 5 + dj) * H + v]: position v to the point of lattice column i in the row
         // cj(v) + dj - 2.
         const std::size_t h = static_cast<std::size_t>(height);
@@ -231,6 +232,12 @@ class TilingCellsLines final : public LineGenerator {
         const bool wholeLine = runs_.size() * kShortestRun > h;
         std::vector<std::int32_t> spread(wholeLine ? kCandidates * h : 0);
         std::vector<std::uint32_t> colours(kCandidates * runs_.size());
+        // When every cell row is L positions long, candidate (di, dj)'s x term at v is that of
+        // row cj(v) + dj - 2, which is column di's term at v + (dj - 2) L: five columns of
+        // terms, each row's term written L times, serve all 25 candidates.
+        const int rowLength = wholeLine && height_ % m_ == 0 ? height_ / m_ : 0;
+        const std::size_t span = h + 4 * static_cast<std::size_t>(rowLength);
+        std::vector<std::int32_t> columnTerms(rowLength > 0 ? 5 * span : 0);
         for (int u = first; u < end; ++u, out += 3 * h) {
             const std::int32_t x = lineX_[static_cast<std::size_t>(u)];
             const std::int32_t ci = x / kOne;
@@ -248,7 +255,25 @@ class TilingCellsLines final : public LineGenerator {
                 perPosition[k] =
                     wholeLine ? spread.data() + static_cast<std::size_t>(k) * h : nullptr;
             }
-            for (std::size_t r = 0; r < runs_.size(); ++r) {
+            if (rowLength > 0) {
+                for (int di = 0; di < 5; ++di) {
+                    std::int32_t* terms = columnTerms.data() + static_cast<std::size_t>(di) * span;
+                    for (std::int32_t t = 0; t < m_ + 4; ++t) {
+                        const std::size_t cell = static_cast<std::size_t>(
+                            rowsAround_[static_cast<std::size_t>(t)] * n_ + columns[di]);
+                        const std::int32_t term =
+                            axisTerm<M>(x - ((ci + di - 2) * kOne + pointX_[cell]));
+                        std::fill(terms + t * rowLength, terms + (t + 1) * rowLength, term);
+                    }
+                    for (int dj = 0; dj < 5; ++dj) {
+                        perPosition[dj * 5 + di] = terms + dj * rowLength;
+                    }
+                }
+            }
+            // Colours and greys need each run's candidates' cells; distances of equal rows
+            // have all they need.
+            const bool runsNeeded = K == kNearestCell || rowLength == 0;
+            for (std::size_t r = 0; runsNeeded && r < runs_.size(); ++r) {
                 const RowRun& run = runs_[r];
                 std::int32_t xs[kCandidates];
                 for (int dj = 0; dj < 5; ++dj) {
@@ -262,6 +287,7 @@ class TilingCellsLines final : public LineGenerator {
                     }
                 }
                 if (wholeLine) {
+                    if (rowLength > 0) continue;
                     for (int k = 0; k < kCandidates; ++k) {
                         std::int32_t* to = spread.data() + static_cast<std::size_t>(k) * h;
                         std::fill(to + run.begin, to + run.end, xs[k]);
@@ -307,6 +333,7 @@ class TilingCellsLines final : public LineGenerator {
     std::vector<std::int32_t> lineX_;            // x of each line
     std::vector<RowRun> runs_;                   // positions of the same cell row
     std::vector<std::int32_t> runRows_;          // run r's lattice rows cj + dj - 2 at 5 r + dj
+    std::vector<std::int32_t> rowsAround_;       // the lattice row of rows -2 .. m + 1 at 0 ..
     std::vector<std::int32_t> yTerms_;
 };
 
