@@ -56,9 +56,9 @@
 // 16 bits, weights: the nine signed kernel weights; chars: a text's 256 bytes, NUL-ended, which
 // are no fixed field and which the visitor passes over), initial its value in a default record
 // (all nine weights), start its value in a new layer (engine/layer_fields.h newLayer). Values
-// outside a range are not errors: octave counts above 5 act as 5, metrics 3..255 as Euclidean, draw modes 4..255 as Distance,
-// switch values other than 1 as Off, fonts 3..255 as Arial; a cell size of 0 draws a black channel.
-// Each block's list is KVL_FIELDS_<kind>.
+// outside a range are not errors: octave counts above 5 act as 5, metrics 3..255 as Euclidean, draw
+// modes 4..255 as Distance, switch values other than 1 as Off, fonts 3..255 as Arial; a cell size
+// of 0 draws a black channel. Each block's list is KVL_FIELDS_<kind>.
 // clang-format off
 #define KVL_FIELDS_SolidColor(F) \
     F(field, solidRed, 0, ColourRed, 0, 255, NoNames, 128, false, true, "Colour", "Red of the colour that fills the layer: 0..255") \

@@ -626,8 +626,8 @@ static unsigned kvl__mix(unsigned x) {
    no value reaches 2^31. */
 KVL__APART static int kvl__tiles(const kvl__layer *g, int u, int v) {
     const unsigned char *b = g->b;
-    int n = b[0] ? b[0] > 64 ? 64 : b[0] : 1, m = (n * g->h + g->w / 2) / g->w, x, y, I, J, dx,
-        dy, d, f1 = 0x7FFFFFFF, f2 = f1, i;
+    int n = b[0] ? b[0] > 64 ? 64 : b[0] : 1, m = (n * g->h + g->w / 2) / g->w, x, y, I, J, dx, dy,
+        d, f1 = 0x7FFFFFFF, f2 = f1, i;
     unsigned h, hn = 0;
     if (m < 1) m = 1;
     x = u * n * 4096 / g->w;
