@@ -122,6 +122,20 @@ std::vector<Case> cases(int side) {
         l.kind = LayerKind::CellNoise;
         l.cellNoise = {0, 16, 16, 16, 1, 2, 3};
     });
+    for (int metric : {0, 1, 2}) {
+        for (int draw : {0, 1, 2}) {
+            for (int across : {1, 8, 64}) {
+                add("TilingCells-" + std::to_string(metric) + "-" + std::to_string(draw) + "-" +
+                        std::to_string(across),
+                    [metric, draw, across](Layer& l) {
+                        l.kind = LayerKind::TilingCells;
+                        l.tilingCells = {static_cast<std::uint8_t>(across),
+                                         static_cast<std::uint8_t>(metric),
+                                         static_cast<std::uint8_t>(draw), 64, 1};
+                    });
+            }
+        }
+    }
     add("Plasma", [](Layer& l) {
         l.kind = LayerKind::Plasma;
         l.plasma.plasmaPeriods = 3;

@@ -75,6 +75,8 @@ void artistParameters(Layer& layer) {
             break;
         case LayerKind::Transform:
             layer.transform = {10, 20, 3, 2, 1, 1};  // its starting values change nothing
+        case LayerKind::TilingCells:
+            layer.tilingCells = {8, 0, 1, 64, 0};
             break;
         default:
             break;  // the other filters keep their starting values

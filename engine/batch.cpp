@@ -178,6 +178,11 @@ constexpr double kMachineMiddle = 1.15;
 // Generators, beyond their kinds' fixed costs
 constexpr double kHashChannel = 0.13;
 constexpr double kValueChannel = 0.34, kValueOctave = 0.32;
+// Tiling cells: more cells mean more cell rows, each with its set-up in every line (a + b sqrt n
+// fits the measured growth); Borders keep a second value, Colour and Grey the nearest cell,
+// whose colours are looked up per cell row.
+constexpr double kTilingCellsPerRootOfCells = 0.34, kTilingCellsBorders = 1.1;
+constexpr double kTilingCellsColours = 1.75, kTilingCellsColoursPerCell = 0.042;
 // Cell noise per distinct channel: a + b / d; cells shorter than four positions take the
 // whole-line path.
 constexpr double kCellEuclidean = 1.4, kCellTruncating = 1.8, kCellPerSide = 9.4;
@@ -355,6 +360,16 @@ double generatorCost(const Layer& layer, double pixels) {
                 wrappingNoiseCost(b.tilingNoiseCells, b.tilingNoiseOctaves, pixels) +
                 cost::kTilingLatticePoint * points / pixels;
             return fixed + channel * distinctChannels(seeds);
+        }
+        case LayerKind::TilingCells: {
+            const TilingCellsParams& b = layer.tilingCells;
+            const int across = std::clamp<int>(b.tilingCellsAcross, 1, 64);
+            const double drawing =
+                b.tilingCellsDraw == 1 ? cost::kTilingCellsBorders
+                : b.tilingCellsDraw == 2 || b.tilingCellsDraw == 3
+                    ? cost::kTilingCellsColours + cost::kTilingCellsColoursPerCell * across
+                    : 0.0;
+            return fixed + cost::kTilingCellsPerRootOfCells * std::sqrt(double(across)) + drawing;
         }
         // The same work whatever the parameters. A new generator is a compiler error here
         // until its cost is decided.

@@ -33,6 +33,7 @@
     G(Text, 7, text, prepareText, 2.3, "Text", "One line of text in one colour and typeface") \
     G(XorPattern, 8, xorPattern, prepareXorPattern, 0.18, "XOR pattern", "The XOR of the two pixel coordinates, XORed with a colour") \
     G(TilingNoise, 10, tilingNoise, prepareTilingNoise, 0.2, "Tiling noise", "Smooth clouds of several octaves on a lattice that wraps, so the picture tiles") \
+    G(TilingCells, 11, tilingCells, prepareTilingCells, 2.2, "Tiling cells", "Cells around random points that wrap, so the picture tiles: distance, borders (cracks, joints) or a flat colour per cell") \
     F(Grayscale, 100, grayscale, 1.1, "Greyscale", "Turns the picture so far grey: each pixel the mean of its three channels") \
     F(Polar, 101, polar, 1.4, "Polar", "Wraps the picture so far around its centre: lines become rays") \
     F(BlurDiamond, 102, builtInKernelFilter, 0.33, "Diamond blur", "Blurs the picture so far over a 5x5 diamond") \
@@ -64,9 +65,9 @@
 // 16 bits, weights: the nine signed kernel weights; chars: a text's 256 bytes, NUL-ended, which
 // are no fixed field and which the visitor passes over), initial its value in a default record
 // (all nine weights), start its value in a new layer (engine/layer_fields.h newLayer). Values
-// outside a range are not errors: octave counts above 5 act as 5, metrics 3..255 as Euclidean,
-// switch values other than 1 as Off, fonts 3..255 as Arial; a cell size of 0 draws a black channel.
-// Each block's list is KVL_FIELDS_<kind>.
+// outside a range are not errors: octave counts above 5 act as 5, metrics 3..255 as Euclidean, draw
+// modes 4..255 as Distance, switch values other than 1 as Off, fonts 3..255 as Arial; a cell size
+// of 0 draws a black channel. Each block's list is KVL_FIELDS_<kind>.
 // clang-format off
 #define KVL_FIELDS_SolidColor(F) \
     F(field, solidRed, 0, ColourRed, 0, 255, NoNames, 128, false, true, "Colour", "Red of the colour that fills the layer: 0..255") \
@@ -186,6 +187,12 @@
     F(field, warpCells, 0, Number, 1, 16, NoNames, 4, false, false, "Cells", "Lattice cells across each side of the noise that moves the pixels, in its coarsest octave: 1..16 (0 acts as 1, more as 16)") \
     F(field, warpOctaves, 0, Number, 1, 6, NoNames, 3, false, false, "Octaves", "Layers of detail in the movement, each with twice the cells and half the strength: 1..6 (0 acts as 1, more as 6)") \
     F(field, warpSeed, 0, Number, 0, 255, NoNames, 0, true, false, "Seed", "Picks another field of movement: 0..255")
+#define KVL_FIELDS_TilingCells(F) \
+    F(field, tilingCellsAcross, 1, Number, 1, 64, NoNames, 8, false, false, "Cells across", "Number of cells across the width; the number down follows from the height so the cells stay about square. The picture tiles: 1..64 (0 acts as 1, above 64 as 64)") \
+    F(field, tilingCellsMetric, 0, Choice, 0, 2, CellMetricNames, 0, false, false, "Distance", "How distance to the cells' points is measured: round, diamond or square cells") \
+    F(field, tilingCellsDraw, 0, Choice, 0, 3, TilingCellsDrawNames, 1, false, false, "Draw", "What is drawn: the distance to the nearest point, the borders between cells (cracks, joints), or a flat random colour or grey per cell") \
+    F(field, tilingCellsContrast, 64, Number, 0, 255, NoNames, 64, false, false, "Contrast", "How fast distances and borders rise to white: white at 16 / Contrast of a cell (16: one cell, 255: a sixteenth; 0 draws them black): 0..255") \
+    F(field, tilingCellsSeed, 0, Number, 0, 255, NoNames, 0, true, false, "Seed", "Picks other places for the points and other colours for the cells: 0..255")
 #define KVL_FIELDS_Convolution(F) \
     F(weights, convKernel, 1, Number, -128, 127, NoNames, 1, false, false, "Kernel", "The 3x3 weights, row by row: each neighbour's channel times its weight is summed, -128..127") \
     F(field, convDivisor, 9, Number, 0, 255, NoNames, 9, false, false, "Divisor", "The weighted sum is divided by it; 0 makes the picture black: 0..255") \

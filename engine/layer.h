@@ -160,6 +160,14 @@ constexpr bool generatorTableIsComplete(const Table& table) {
     }
     return true;
 }
+// The entry of a generator table for a kind, or nullptr for a kind it does not hold.
+template <typename Entry, std::size_t N>
+constexpr const Entry* generatorEntryOf(const Entry (&table)[N], LayerKind kind) {
+    for (const Entry& entry : table) {
+        if (entry.kind == kind) return &entry;
+    }
+    return nullptr;
+}
 template <typename Entry, std::size_t N>
 constexpr bool filterTableIsComplete(const Entry (&table)[N]) {
     std::size_t filters = 0;
@@ -228,6 +236,7 @@ struct Layer {
     WrappedKernelParams wrappedKernel;
     TilingNoiseParams tilingNoise;
     WarpParams warp;
+    TilingCellsParams tilingCells;
     ConvolutionParams convolution;
 
     bool operator==(const Layer&) const = default;

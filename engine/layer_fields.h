@@ -40,6 +40,7 @@ struct FieldMeaning {
 };
 
 inline constexpr const char* CellMetricNames[] = {"Euclidean", "Manhattan", "Chebyshev"};
+inline constexpr const char* TilingCellsDrawNames[] = {"Distance", "Borders", "Colour", "Grey"};
 inline constexpr const char* SwitchNames[] = {"Off", "On"};
 inline constexpr const char* WaveDirectionNames[] = {"Across the lines", "Along the lines"};
 inline constexpr const char* TextFontNames[] = {"Arial", "Verdana", "Courier"};

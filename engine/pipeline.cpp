@@ -14,6 +14,7 @@
 #include "engine/generators/simple.h"
 #include "engine/generators/text.h"
 #include "engine/generators/tiling_noise.h"
+#include "engine/generators/tiling_cells.h"
 #include "engine/generators/value_noise.h"
 #include "engine/line_blocks.h"
 #include "engine/scratch_memory.h"

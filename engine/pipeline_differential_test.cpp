@@ -168,6 +168,7 @@ TEST(Differential, ReplaysDescriptions) {
                 layer.xorPattern = {1, 2, 3};
                 layer.solidColor = {9, 99, 199};
                 layer.hashNoise = {0, 1, 255};
+                layer.tilingCells = {5, 1, 1, 200, 9};
             }
             textures.push_back(texture);
         }

@@ -52,6 +52,7 @@
          KVL_NO_BLUR          KVL_NO_BLUR_WIDE       KVL_NO_LEVELS       KVL_NO_INVERT
          KVL_NO_THRESHOLD     KVL_NO_COLORIZE        KVL_NO_TRANSFORM    KVL_NO_NORMAL_MAP
          KVL_NO_WRAPPED_KERNEL KVL_NO_CONVOLUTION    KVL_NO_TILING_NOISE KVL_NO_WARP
+         KVL_NO_TILING_CELLS
      A texture that uses a left-out operator makes kvl_generate return KVL_E_OMITTED: never a
      wrong image. The ten blend modes of version 15 are always there; KVL_NO_EXTENSIONS
      leaves out those of version 16 (Mix, Screen, Overlay, Difference), which then blend to 0.
@@ -204,7 +205,8 @@ kvl_text_fn kvl_text_hook;
 /* Each operator's switch: KVL__OMIT_<NAME> is 128 when the operator is left out, 0 when it is
    kept; a kept operator also turns on the shared parts it needs (KVL__HASH the integer hash,
    KVL__KERNELS the table of built-in kernels, KVL__CONVOLVE the convolution core, KVL__MIX the
-   rounded mix of two values, KVL__FIELD the wrapping noise field). */
+   rounded mix of two values, KVL__FIELD the wrapping noise field, KVL__H32 the hash of
+   version 16). */
 #ifdef KVL_NO_SOLID_COLOR
 #define KVL__OMIT_SOLID_COLOR 128
 #else
@@ -258,6 +260,13 @@ kvl_text_fn kvl_text_hook;
 #else
 #define KVL__OMIT_TILING_NOISE 0
 #define KVL__FIELD 1
+#define KVL__H32 1
+#endif
+#ifdef KVL_NO_TILING_CELLS
+#define KVL__OMIT_TILING_CELLS 128
+#else
+#define KVL__OMIT_TILING_CELLS 0
+#define KVL__H32 1
 #endif
 #ifdef KVL_NO_GRAYSCALE
 #define KVL__OMIT_GRAYSCALE 128
@@ -390,6 +399,7 @@ kvl_text_fn kvl_text_hook;
 #else
 #define KVL__OMIT_WARP 0
 #define KVL__FIELD 1
+#define KVL__H32 1
 #endif
 #ifdef KVL_NO_CONVOLUTION
 #define KVL__OMIT_CONVOLUTION 128
@@ -402,6 +412,9 @@ kvl_text_fn kvl_text_hook;
 #endif
 #ifndef KVL__KERNELS
 #define KVL__KERNELS 0
+#endif
+#ifndef KVL__H32
+#define KVL__H32 0
 #endif
 #ifndef KVL__FIELD
 #define KVL__FIELD 0
@@ -429,6 +442,7 @@ kvl_text_fn kvl_text_hook;
     X(TEXT, 7, 10) \
     X(XOR_PATTERN, 8, 5) \
     X(TILING_NOISE, 10, 8) \
+    X(TILING_CELLS, 11, 7) \
     X(GRAYSCALE, 100, 0) \
     X(POLAR, 101, 0) \
     X(BLUR_DIAMOND, 102, KVL__KERNEL) \
@@ -609,14 +623,16 @@ typedef struct kvl__layer {
 #endif
 } kvl__layer;
 
-#if KVL__FIELD
+#if KVL__H32
 /* The 32-bit hash of the version-16 operators. */
 KVL__APART static unsigned kvl__h(unsigned x) {
     x = (x ^ x >> 16) * 0x7FEB352Du;
     x = (x ^ x >> 15) * 0x846CA68Bu;
     return x ^ x >> 16;
 }
+#endif
 
+#if KVL__FIELD
 /* (a (65536 - t) + b t) / 65536, rounded down. */
 KVL__APART static unsigned kvl__lerp(unsigned a, unsigned b, unsigned t) {
     return (a * (65536 - t) + b * t) >> 16;
@@ -729,6 +745,48 @@ KVL__APART static int kvl__walk(const kvl__layer *g, int q, int u, int k) {
 /* cos(c / H * single(2 pi) * frequency) for a bands wave along v or across the lines u. */
 KVL__APART static double kvl__wave(const kvl__layer *g, int c, int frequency) {
     return cos((double)c / g->h * 6.2831854820251465 * frequency);
+}
+#endif
+
+#if !KVL__OMIT_TILING_CELLS
+/* Tiling cells: pixel (u, v) as 0xBBGGRR, from the two nearest points of the 5 x 5 cells
+   around its own, on a lattice of n x m cells that wraps. Positions are in 1/4096 of a cell;
+   no value reaches 2^31. */
+KVL__APART static int kvl__tiles(const kvl__layer *g, int u, int v) {
+    const unsigned char *b = g->b;
+    int n = b[0] ? b[0] > 64 ? 64 : b[0] : 1, m = (n * g->h + g->w / 2) / g->w, x, y, I, J, dx, dy,
+        d, f1 = 0x7FFFFFFF, f2 = f1, i;
+    unsigned h, hn = 0;
+    if (m < 1) m = 1;
+    x = u * n * 4096 / g->w;
+    y = v * m * 4096 / g->h;
+    for (i = 0; i < 25; i++) {
+        I = (x >> 12) + i % 5 - 2;
+        J = (y >> 12) + i / 5 - 2;
+        h = kvl__h((unsigned)((I + n) % n) +
+                   kvl__h((unsigned)((J + m) % m) + kvl__h(b[4] + 0x9E3779B9u)));
+        dx = x - (I * 4096 + (int)(h & 4095));
+        dy = y - (J * 4096 + (int)(h >> 12 & 4095));
+        if (dx < 0) dx = -dx;
+        if (dy < 0) dy = -dy;
+        d = b[1] == 1 ? dx + dy : b[1] == 2 ? (dx > dy ? dx : dy) : dx * dx + dy * dy;
+        /* A strictly smaller value moves in: the nearest cell is the first found. */
+        if (d < f1) {
+            f2 = f1;
+            f1 = d;
+            hn = h;
+        } else if (d < f2) {
+            f2 = d;
+        }
+    }
+    if (b[1] != 1 && b[1] != 2) {
+        f1 = (int)sqrt(f1);
+        f2 = (int)sqrt(f2);
+    }
+    h = kvl__h(hn);
+    if (b[2] == 2) return (int)(h & 0xFFFFFF);
+    d = b[2] == 3 ? (int)(h & 255) : (b[2] == 1 ? f2 - f1 : f1) * b[3] >> 8;
+    return (d > 255 ? 255 : d) * 0x10101;
 }
 #endif
 
@@ -851,6 +909,12 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                                       16);
                         }
                     } break;
+#endif
+#if !KVL__OMIT_TILING_CELLS
+                    case KVL__TILING_CELLS:
+                        if (!c) s = (double)kvl__tiles(g, u, v);
+                        x = (int)s >> 8 * c & 255;
+                        break;
 #endif
 #if !KVL__OMIT_GRAYSCALE
                     case KVL__GRAYSCALE: {

@@ -11,6 +11,7 @@
 #include "engine/reference/simple.h"
 #include "engine/reference/text.h"
 #include "engine/reference/tiling_noise.h"
+#include "engine/reference/tiling_cells.h"
 #include "engine/reference/value_noise.h"
 
 namespace kvl::reference {
@@ -43,6 +44,7 @@ constexpr GeneratorEntry kGenerators[] = {
     {LayerKind::XorPattern, runOnBlock<generateXorPattern, &Layer::xorPattern>},
     {static_cast<LayerKind>(9), nullptr},
     {LayerKind::TilingNoise, runOnBlock<generateTilingNoise, &Layer::tilingNoise>},
+    {LayerKind::TilingCells, runOnBlock<generateTilingCells, &Layer::tilingCells>},
 };
 
 static_assert(generatorTableIsComplete(kGenerators));
@@ -50,8 +52,8 @@ static_assert(generatorTableIsComplete(kGenerators));
 }  // namespace
 
 GeneratorFn generatorFor(LayerKind kind) {
-    const auto code = static_cast<std::size_t>(kindCode(kind));
-    return code < std::size(kGenerators) ? kGenerators[code].run : nullptr;
+    const GeneratorEntry* entry = generatorEntryOf(kGenerators, kind);
+    return entry != nullptr ? entry->run : nullptr;
 }
 
 void generateLayer(const Layer& layer, const ImageBuffer& image,
