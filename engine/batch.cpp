@@ -294,6 +294,8 @@ double generatorCost(const Layer& layer, double pixels) {
         case LayerKind::RadialGlow:
         case LayerKind::CosineBands:
         case LayerKind::XorPattern:
+        case LayerKind::Bricks:
+        case LayerKind::Gradient:
             return fixed;
     }
     return fixed;

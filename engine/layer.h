@@ -151,19 +151,23 @@ constexpr const char* blendModeDescription(BlendMode mode) {
 }
 
 // The checks behind the engines' operation tables (entries with a `kind`), as static_asserts:
-// a generator table indexed by kind code holds exactly the generators of the list, entry i
-// being the one of code i; a filter table has one entry for every filter of the list and no
+// a generator table indexed by kind code runs up to the list's last generator, entry i being
+// the one of code i (a code between the list's generators that the list does not name is an
+// entry without operation); a filter table has one entry for every filter of the list and no
 // other.
 template <typename Entry, std::size_t N>
 constexpr bool generatorTableIsComplete(const Entry (&table)[N]) {
-    std::size_t generators = 0;
+    std::size_t end = 0;
     for (const LayerKindEntry& entry : LayerKinds) {
         if (isFilter(entry.kind)) continue;
-        const int code = kindCode(entry.kind);
-        if (static_cast<std::size_t>(code) >= N || table[code].kind != entry.kind) return false;
-        ++generators;
+        const auto code = static_cast<std::size_t>(kindCode(entry.kind));
+        if (code >= N || table[code].kind != entry.kind) return false;
+        if (code + 1 > end) end = code + 1;
     }
-    return generators == N;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (static_cast<std::size_t>(kindCode(table[i].kind)) != i) return false;
+    }
+    return end == N;
 }
 template <typename Entry, std::size_t N>
 constexpr bool filterTableIsComplete(const Entry (&table)[N]) {
@@ -226,6 +230,8 @@ struct Layer {
     TextParams text;
     XorPatternParams xorPattern;
     ConvolutionParams convolution;
+    BricksParams bricks;
+    GradientParams gradient;
 
     bool operator==(const Layer&) const = default;
 };

@@ -43,6 +43,8 @@ inline constexpr const char* CellMetricNames[] = {"Euclidean", "Manhattan", "Che
 inline constexpr const char* SwitchNames[] = {"Off", "On"};
 inline constexpr const char* WaveDirectionNames[] = {"Across the lines", "Along the lines"};
 inline constexpr const char* TextFontNames[] = {"Arial", "Verdana", "Courier"};
+inline constexpr const char* GradientShapeNames[] = {"Straight, rising up", "Straight, rising down",
+                                                     "Rings"};
 inline constexpr std::span<const char* const> NoNames = {};
 
 #define KVL_IGNORE_KIND(...)

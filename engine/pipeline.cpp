@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/filters/filter.h"
+#include "engine/generators/bricks.h"
 #include "engine/generators/cell_noise.h"
 #include "engine/generators/cosine_bands.h"
 #include "engine/generators/plasma.h"
@@ -38,14 +39,35 @@ struct GeneratorEntry {
     PrepareFn prepare;
 };
 
-// Indexed by kind code: entry i is the generator of code i, the list's fast engine entry.
-#define KVL_GENERATOR_ENTRY(kind, code, block, prepare, ...) \
-    {LayerKind::kind, prepareOnBlock<prepare, &Layer::block>},
+// Indexed by kind code: entry i is the generator of code i, the list's fast engine entry; a
+// code between them that the list does not name has none (its layer image is zero).
+#define KVL_GENERATOR_END(kind, code, ...) std::size_t{code + 1},
 #define KVL_NO_GENERATOR(...)
-constexpr GeneratorEntry kGenerators[] = {
-    KVL_LAYER_KINDS(KVL_GENERATOR_ENTRY, KVL_NO_GENERATOR, KVL_NO_GENERATOR)};
+constexpr std::size_t generatorCodesEnd() {
+    std::size_t end = 0;
+    for (const std::size_t code :
+         {KVL_LAYER_KINDS(KVL_GENERATOR_END, KVL_NO_GENERATOR, KVL_NO_GENERATOR) std::size_t{0}}) {
+        end = code > end ? code : end;
+    }
+    return end;
+}
+#undef KVL_GENERATOR_END
+struct GeneratorTable {
+    GeneratorEntry entries[generatorCodesEnd()];
+};
+#define KVL_GENERATOR_ENTRY(kind, code, block, prepare, ...) \
+    table.entries[code] = {LayerKind::kind, prepareOnBlock<prepare, &Layer::block>};
+constexpr GeneratorTable kGeneratorTable = [] {
+    GeneratorTable table{};
+    for (std::size_t i = 0; i < std::size(table.entries); ++i) {
+        table.entries[i] = {static_cast<LayerKind>(i), nullptr};
+    }
+    KVL_LAYER_KINDS(KVL_GENERATOR_ENTRY, KVL_NO_GENERATOR, KVL_NO_GENERATOR)
+    return table;
+}();
 #undef KVL_GENERATOR_ENTRY
 #undef KVL_NO_GENERATOR
+constexpr const auto& kGenerators = kGeneratorTable.entries;
 
 static_assert(generatorTableIsComplete(kGenerators));
 
@@ -230,7 +252,7 @@ bool blendZeroLayer(BlendMode mode, ImageBuffer& image, const LineRun& run) {
 
 std::unique_ptr<LineGenerator> prepareGenerator(const Layer& layer, int width, int height) {
     const auto code = static_cast<std::size_t>(kindCode(layer.kind));
-    if (code >= std::size(kGenerators)) return nullptr;
+    if (code >= std::size(kGenerators) || kGenerators[code].prepare == nullptr) return nullptr;
     return kGenerators[code].prepare(width, height, layer);
 }
 

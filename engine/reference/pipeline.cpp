@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "engine/reference/blend.h"
+#include "engine/reference/bricks.h"
 #include "engine/reference/cell_noise.h"
 #include "engine/reference/cosine_bands.h"
 #include "engine/reference/filter.h"
@@ -39,6 +40,10 @@ constexpr GeneratorEntry kGenerators[] = {
     {LayerKind::CosineBands, runOnBlock<generateCosineBands, &Layer::cosineBands>},
     {LayerKind::Text, runOnBlock<generateText, &Layer::text>},
     {LayerKind::XorPattern, runOnBlock<generateXorPattern, &Layer::xorPattern>},
+    {LayerKind::Bricks, runOnBlock<generateBricks, &Layer::bricks>},
+    {static_cast<LayerKind>(10), nullptr},
+    {static_cast<LayerKind>(11), nullptr},
+    {LayerKind::Gradient, runOnBlock<generateGradient, &Layer::gradient>},
 };
 
 static_assert(generatorTableIsComplete(kGenerators));

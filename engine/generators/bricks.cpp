@@ -1,0 +1,203 @@
+#include "engine/generators/bricks.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "engine/vector_units.h"
+
+namespace kvl {
+
+namespace {
+
+// The positions of a line fall into bricks the same way in every unshifted row, and in every
+// shifted one: each position's column, or -1 in a joint, is worked out once per kind of row.
+class BricksLines final : public LineGenerator {
+  public:
+    BricksLines(int width, int height, const BricksParams& block)
+        : width_(width),
+          height_(height),
+          rows_(block.bricksRows == 0 ? 1 : block.bricksRows),
+          mortarWidth_(block.bricksMortarWidth),
+          variation_(block.bricksVariation),
+          seed_(block.bricksSeed),
+          brick_{block.bricksRed, block.bricksGreen, block.bricksBlue},
+          mortar_{block.bricksMortarRed, block.bricksMortarGreen, block.bricksMortarBlue} {
+        const std::int64_t n = block.bricksAcross == 0 ? 1 : block.bricksAcross;
+        const std::int64_t H = height, brickLength = 256 * static_cast<std::int64_t>(height);
+        const std::int64_t joint = 256 * n * mortarWidth_;
+        for (int shifted = 0; shifted < 2; ++shifted) {
+            std::vector<std::int16_t>& columns = columns_[shifted];
+            columns.resize(static_cast<std::size_t>(height));
+            const std::int64_t shift = shifted * static_cast<std::int64_t>(block.bricksOffset) * H;
+            for (int v = 0; v < height; ++v) {
+                const std::int64_t position = 256 * n * v + shift;
+                const std::int64_t into = position % brickLength;
+                columns[v] = into < joint ? std::int16_t{-1}
+                                          : static_cast<std::int16_t>((position / brickLength) % n);
+            }
+        }
+    }
+
+    void lines(int first, int end, std::uint8_t* out) const override {
+        const std::size_t h = static_cast<std::size_t>(height_);
+        for (int u = first; u < end; ++u, out += 3 * h) {
+            const std::int64_t along = static_cast<std::int64_t>(u) * rows_;
+            const std::int64_t row = along / width_;
+            if (along % width_ < static_cast<std::int64_t>(mortarWidth_) * rows_) {
+                fill(out, mortar_, h);
+                continue;
+            }
+            const std::vector<std::int16_t>& columns = columns_[row % 2];
+            int lastColumn = -1;
+            std::uint8_t colour[3] = {};
+            for (std::size_t v = 0; v < h; ++v) {
+                const int column = columns[v];
+                const std::uint8_t* rgb = mortar_;
+                if (column >= 0) {
+                    if (column != lastColumn) {
+                        brickColour(column, static_cast<std::uint32_t>(row), colour);
+                        lastColumn = column;
+                    }
+                    rgb = colour;
+                }
+                out[3 * v] = rgb[0];
+                out[3 * v + 1] = rgb[1];
+                out[3 * v + 2] = rgb[2];
+            }
+        }
+    }
+
+  private:
+    void brickColour(int column, std::uint32_t row, std::uint8_t* colour) const {
+        const std::int32_t e = static_cast<std::int32_t>(
+            formatHash3(seed_, static_cast<std::uint32_t>(column), row) >> 24);
+        const std::int32_t delta = ((e * variation_) >> 7) - variation_;
+        for (int i = 0; i < 3; ++i) {
+            const std::int32_t c = brick_[i] + delta;
+            colour[i] = static_cast<std::uint8_t>(c < 0 ? 0 : c > 255 ? 255 : c);
+        }
+    }
+
+    static void fill(std::uint8_t* out, const std::uint8_t* rgb, std::size_t count) {
+        for (std::size_t v = 0; v < count; ++v) std::memcpy(out + 3 * v, rgb, 3);
+    }
+
+    int width_;
+    int height_;
+    std::int64_t rows_;
+    std::int32_t mortarWidth_;
+    std::int32_t variation_;
+    std::uint32_t seed_;
+    std::uint8_t brick_[3];
+    std::uint8_t mortar_[3];
+    std::vector<std::int16_t> columns_[2];
+};
+
+// The ramp's level from the position z (0..511) within a repeat.
+KVL_LOOP_BODY std::int32_t rampLevel(std::int32_t z, bool mirror) {
+    return mirror ? (z < 256 ? z : 511 - z) : z >> 1;
+}
+
+// Straight bands: the position along the line is start + step * v, both reduced modulo D so
+// that it is never negative. Its quotient by D, and 512 times its remainder over D, are exact
+// integers below 2^28 and 2^9 divided by D in double precision and truncated: the nearest
+// double to a quotient a / b that is not a whole number k lies more than 1 / b from k + 1,
+// far beyond its rounding error, so truncation gives the integer quotient.
+KVL_LOOP_BODY void straightLevelsBody(int height, double step, double start, double divisor,
+                                      bool mirror, std::uint8_t* levels) {
+    for (int v = 0; v < height; ++v) {
+        const double n = start + step * static_cast<double>(v);
+        const double whole = static_cast<double>(static_cast<std::int32_t>(n / divisor));
+        const double f = n - whole * divisor;
+        const std::int32_t z = static_cast<std::int32_t>(512.0 * f / divisor);
+        levels[v] = static_cast<std::uint8_t>(rampLevel(z, mirror));
+    }
+}
+
+// Rings: the squared distance along the line is a table, the one across it a constant; both
+// are exact integers, and so is their sum (below 2^37).
+KVL_LOOP_BODY void ringLevelsBody(int height, const double* xx, double yy, bool mirror,
+                                  std::uint8_t* levels) {
+    for (int v = 0; v < height; ++v) {
+        const std::int64_t d = static_cast<std::int64_t>(std::sqrt(xx[v] + yy));
+        levels[v] =
+            static_cast<std::uint8_t>(rampLevel(static_cast<std::int32_t>(d & 511), mirror));
+    }
+}
+
+class GradientLines final : public LineGenerator {
+  public:
+    GradientLines(int width, int height, const GradientParams& block)
+        : width_(width),
+          height_(height),
+          rings_(block.gradientShape == 2),
+          falling_(block.gradientShape == 1),
+          mirror_(block.gradientMirror == 1),
+          across_(block.gradientAcross),
+          down_(block.gradientDown) {
+        const std::int64_t A[3] = {block.gradientRedA, block.gradientGreenA, block.gradientBlueA};
+        const std::int64_t B[3] = {block.gradientRedB, block.gradientGreenB, block.gradientBlueB};
+        for (int level = 0; level < 256; ++level) {
+            for (int i = 0; i < 3; ++i) {
+                palette_[level][i] =
+                    static_cast<std::uint8_t>((A[i] * (255 - level) + B[i] * level + 127) / 255);
+            }
+        }
+        if (rings_) {
+            xx_.resize(static_cast<std::size_t>(height));
+            for (int v = 0; v < height; ++v) {
+                const std::int64_t a = std::llabs(2 * static_cast<std::int64_t>(v) + 1 - height);
+                const std::int64_t x = 512 * across_ * a / height;
+                xx_[v] = static_cast<double>(x * x);
+            }
+        }
+    }
+
+    void lines(int first, int end, std::uint8_t* out) const override {
+        const std::size_t h = static_cast<std::size_t>(height_);
+        const std::int64_t W = width_, H = height_, D = W * H;
+        std::vector<std::uint8_t> levels(h);
+        for (int u = first; u < end; ++u, out += 3 * h) {
+            if (rings_) {
+                const std::int64_t b = std::llabs(2 * static_cast<std::int64_t>(u) + 1 - W);
+                const std::int64_t y = 512 * down_ * b / W;
+                runLoopBody<ringLevelsBody>(height_, xx_.data(), static_cast<double>(y * y),
+                                            mirror_, levels.data());
+            } else {
+                const std::int64_t across = down_ * u * H;
+                std::int64_t start = (falling_ ? -across : across) % D;
+                if (start < 0) start += D;
+                const std::int64_t step = (across_ * W) % D;
+                runLoopBody<straightLevelsBody>(height_, static_cast<double>(step),
+                                                static_cast<double>(start), static_cast<double>(D),
+                                                mirror_, levels.data());
+            }
+            for (std::size_t v = 0; v < h; ++v) std::memcpy(out + 3 * v, palette_[levels[v]], 3);
+        }
+    }
+
+  private:
+    int width_;
+    int height_;
+    bool rings_;
+    bool falling_;
+    bool mirror_;
+    std::int64_t across_;
+    std::int64_t down_;
+    std::uint8_t palette_[256][3];
+    std::vector<double> xx_;
+};
+
+}  // namespace
+
+std::unique_ptr<LineGenerator> prepareBricks(int width, int height, const BricksParams& block) {
+    return std::make_unique<BricksLines>(width, height, block);
+}
+
+std::unique_ptr<LineGenerator> prepareGradient(int width, int height, const GradientParams& block) {
+    return std::make_unique<GradientLines>(width, height, block);
+}
+
+}  // namespace kvl
