@@ -49,7 +49,8 @@
          KVL_NO_XOR_PATTERN   KVL_NO_GRAYSCALE       KVL_NO_POLAR        KVL_NO_BLUR_DIAMOND
          KVL_NO_MOTION_BLUR   KVL_NO_DIAGONAL_EDGES  KVL_NO_EDGE_DETECT  KVL_NO_SHARPEN
          KVL_NO_SHARPEN_WIDE  KVL_NO_REVERSE_SHARPEN KVL_NO_EMBOSS       KVL_NO_EMBOSS_WIDE
-         KVL_NO_BLUR          KVL_NO_BLUR_WIDE       KVL_NO_CONVOLUTION
+         KVL_NO_BLUR          KVL_NO_BLUR_WIDE       KVL_NO_CONVOLUTION  KVL_NO_BRICKS
+         KVL_NO_GRADIENT
      A texture that uses a left-out operator makes kvl_generate return KVL_E_OMITTED: never a
      wrong image. The ten blend modes are always there.
 
@@ -249,6 +250,17 @@ kvl_text_fn kvl_text_hook;
 #else
 #define KVL__OMIT_XOR_PATTERN 0
 #endif
+#ifdef KVL_NO_BRICKS
+#define KVL__OMIT_BRICKS 128
+#else
+#define KVL__OMIT_BRICKS 0
+#define KVL__HASH3 1
+#endif
+#ifdef KVL_NO_GRADIENT
+#define KVL__OMIT_GRADIENT 128
+#else
+#define KVL__OMIT_GRADIENT 0
+#endif
 #ifdef KVL_NO_GRAYSCALE
 #define KVL__OMIT_GRAYSCALE 128
 #else
@@ -345,6 +357,9 @@ kvl_text_fn kvl_text_hook;
 #ifndef KVL__HASH
 #define KVL__HASH 0
 #endif
+#ifndef KVL__HASH3
+#define KVL__HASH3 0
+#endif
 #ifndef KVL__KERNELS
 #define KVL__KERNELS 0
 #endif
@@ -367,6 +382,8 @@ kvl_text_fn kvl_text_hook;
     X(COSINE_BANDS, 6, 12) \
     X(TEXT, 7, 10) \
     X(XOR_PATTERN, 8, 5) \
+    X(BRICKS, 9, 14) \
+    X(GRADIENT, 12, 12) \
     X(GRAYSCALE, 100, 0) \
     X(POLAR, 101, 0) \
     X(BLUR_DIAMOND, 102, KVL__KERNEL) \
@@ -474,6 +491,18 @@ KVL__APART static int kvl__clamp(int x) { return x < 0 ? 0 : x > 255 ? 255 : x; 
 static double kvl__hash(unsigned n) {
     unsigned m = n ^ n << 13;
     return (double)((m * m * 15731u - 770381838u) & 0x7FFFFFFFu) * 4.656612873077393e-10;
+}
+#endif
+
+#if KVL__HASH3
+/* The lattice hash of a seed and a point (i, j), modulo 2^32 throughout. */
+static unsigned kvl__mix(unsigned x) {
+    x = (x ^ x >> 16) * 0x7FEB352Du;
+    x = (x ^ x >> 15) * 0x846CA68Bu;
+    return x ^ x >> 16;
+}
+static unsigned kvl__hash3(unsigned s, unsigned i, unsigned j) {
+    return kvl__mix(i + kvl__mix(j + kvl__mix(s + 0x9E3779B9u)));
 }
 #endif
 
@@ -687,6 +716,46 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 #if !KVL__OMIT_XOR_PATTERN
                     case KVL__XOR_PATTERN:
                         x = b[c] ^ ((u ^ v) & 255);
+                        break;
+#endif
+#if !KVL__OMIT_BRICKS
+                    case KVL__BRICKS:
+                        /* The row, the brick along it (odd rows shifted) and the joints below
+                           and left of each brick: the mortar, else the brick's colour moved by
+                           its hashed amount. */
+                        if (!c) {
+                            int n = b[0] ? b[0] : 1, m = b[1] ? b[1] : 1, r = u * m / g->w,
+                                L = 256 * g->h, P = 256 * n * v + (r & 1) * b[3] * g->h;
+                            from = b + 7;
+                            s = 0;
+                            if (u * m % g->w >= b[2] * m && P % L >= 256 * b[2] * n) {
+                                from = b + 4;
+                                s = (int)((kvl__hash3(b[11], P / L % n, r) >> 24) * b[10] >> 7) -
+                                    b[10];
+                            }
+                        }
+                        x = kvl__clamp(from[c] + (int)s);
+                        break;
+#endif
+#if !KVL__OMIT_GRADIENT
+                    case KVL__GRADIENT:
+                        /* The position within a repeat in 512ths, then the level on the ramp
+                           between the two colours. */
+                        if (!c) {
+                            int z, a = 2 * v + 1 - g->h, e = 2 * u + 1 - g->w, d = g->w * g->h;
+                            if (b[0] == 2) {
+                                a = 512 * b[2] * (a < 0 ? -a : a) / g->h;
+                                e = 512 * b[3] * (e < 0 ? -e : e) / g->w;
+                                z = (int)sqrt((double)a * a + (double)e * e) & 511;
+                            } else {
+                                /* Plus 255 d, which keeps it positive and its
+                                   remainder the same. */
+                                a = b[3] * u * g->h;
+                                z = 512 * ((b[2] * v * g->w + (b[0] == 1 ? -a : a) + 255 * d) % d) / d;
+                            }
+                            s = b[1] == 1 ? (z < 256 ? z : 511 - z) : z >> 1;
+                        }
+                        x = (b[4 + c] * (255 - (int)s) + b[7 + c] * (int)s + 127) / 255;
                         break;
 #endif
 #if !KVL__OMIT_GRAYSCALE
