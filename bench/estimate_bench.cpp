@@ -125,6 +125,19 @@ std::vector<Case> cases(int side) {
         std::strcpy(l.text.textString, "GATE 7");
         l.text.textLength = 7;
     });
+    add("Bricks", [](Layer& l) { l.kind = LayerKind::Bricks; });
+    add("Bricks-64x128", [](Layer& l) {
+        l.kind = LayerKind::Bricks;
+        l.bricks.bricksAcross = 64;
+        l.bricks.bricksRows = 128;
+        l.bricks.bricksMortarWidth = 1;
+    });
+    add("Gradient-Straight", [](Layer& l) { l.kind = LayerKind::Gradient; });
+    add("Gradient-Rings", [](Layer& l) {
+        l.kind = LayerKind::Gradient;
+        l.gradient.gradientShape = 2;
+        l.gradient.gradientAcross = l.gradient.gradientDown = 3;
+    });
     for (const LayerKindEntry& entry : LayerKinds) {
         if (!isFilter(entry.kind)) continue;
         add(entry.name, [&entry](Layer& l) { l.kind = entry.kind; });

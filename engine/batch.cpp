@@ -183,6 +183,8 @@ constexpr double kShortCell = 5.5, kShortCellPerSide = 12;
 // Cells of four to seven positions fill part of an eight-lane vector only: at d = 4 this much
 // more, and less as d nears 8.
 constexpr double kPartVectorCell = 2.8;
+// A gradient's rings take a square root per pixel, where straight bands divide.
+constexpr double kGradientRings = 1.4;
 constexpr double kTextLayer = 10000;  // ns per layer for the rasteriser
 // Blends beyond Add, and the intensity step
 constexpr double kMultiply = 0.4, kQuadraticMean = 1.45, kIntensity = 0.07;
@@ -287,6 +289,8 @@ double generatorCost(const Layer& layer, double pixels) {
         }
         case LayerKind::Text:
             return fixed + cost::kTextLayer / pixels;
+        case LayerKind::Gradient:
+            return fixed + (layer.gradient.gradientShape == 2 ? cost::kGradientRings : 0.0);
         // The same work whatever the parameters. A new generator is a compiler error here
         // until its cost is decided.
         case LayerKind::SolidColor:
@@ -295,7 +299,6 @@ double generatorCost(const Layer& layer, double pixels) {
         case LayerKind::CosineBands:
         case LayerKind::XorPattern:
         case LayerKind::Bricks:
-        case LayerKind::Gradient:
             return fixed;
     }
     return fixed;

@@ -121,9 +121,9 @@ KVL_LOOP_BODY void straightLevelsBody(int height, double step, double start, dou
 KVL_LOOP_BODY void ringLevelsBody(int height, const double* xx, double yy, bool mirror,
                                   std::uint8_t* levels) {
     for (int v = 0; v < height; ++v) {
-        const std::int64_t d = static_cast<std::int64_t>(std::sqrt(xx[v] + yy));
-        levels[v] =
-            static_cast<std::uint8_t>(rampLevel(static_cast<std::int32_t>(d & 511), mirror));
+        // The root is below 2^18, within 32 bits.
+        const std::int32_t d = static_cast<std::int32_t>(std::sqrt(xx[v] + yy));
+        levels[v] = static_cast<std::uint8_t>(rampLevel(d & 511, mirror));
     }
 }
 
