@@ -11,8 +11,9 @@
 
 namespace kvl {
 
-// The kind byte. Any value 0..255 may occur: 0..99 are generators (9..99 produce an
-// all-zero layer image), 100 and above are filters (those outside the list do nothing).
+// The kind byte. Any value 0..255 may occur: 0..99 are generators (those outside the list
+// produce an all-zero layer image), 100 and above are filters (those outside the list do
+// nothing).
 #define KVL_KIND_ENUM_B(name, code, ...) name = code,
 #define KVL_KIND_ENUM_N(name, code, ...) name = code,
 enum class LayerKind : std::uint8_t {

@@ -751,7 +751,8 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                                 /* Plus 255 d, which keeps it positive and its
                                    remainder the same. */
                                 a = b[3] * u * g->h;
-                                z = 512 * ((b[2] * v * g->w + (b[0] == 1 ? -a : a) + 255 * d) % d) / d;
+                                z = 512 * ((b[2] * v * g->w + (b[0] == 1 ? -a : a) + 255 * d) % d) /
+                                    d;
                             }
                             s = b[1] == 1 ? (z < 256 ? z : 511 - z) : z >> 1;
                         }
