@@ -132,6 +132,12 @@ std::vector<Case> cases(int side) {
         l.bricks.bricksRows = 128;
         l.bricks.bricksMortarWidth = 1;
     });
+    add("Bricks-8x255", [](Layer& l) {
+        l.kind = LayerKind::Bricks;
+        l.bricks.bricksAcross = 8;
+        l.bricks.bricksRows = 255;
+        l.bricks.bricksMortarWidth = 0;
+    });
     add("Gradient-Straight", [](Layer& l) { l.kind = LayerKind::Gradient; });
     add("Gradient-Rings", [](Layer& l) {
         l.kind = LayerKind::Gradient;

@@ -185,6 +185,8 @@ constexpr double kShortCell = 5.5, kShortCellPerSide = 12;
 constexpr double kPartVectorCell = 2.8;
 // A gradient's rings take a square root per pixel, where straight bands divide.
 constexpr double kGradientRings = 1.4;
+// A line of bricks drawn rather than copied, per pixel, and per brick on it.
+constexpr double kBricksDrawnLine = 0.7, kBricksPerBrick = 4.5;
 constexpr double kTextLayer = 10000;  // ns per layer for the rasteriser
 // Blends beyond Add, and the intensity step
 constexpr double kMultiply = 0.4, kQuadraticMean = 1.45, kIntensity = 0.07;
@@ -245,7 +247,8 @@ double cellChannelCost(int side, bool euclidean) {
     case LayerKind::kind:          \
         return fixed;
 // A generator of the list.
-double generatorCost(const Layer& layer, double pixels) {
+double generatorCost(const Layer& layer, double width, double height) {
+    const double pixels = width * height;
     const double fixed = kindCost(layer.kind);
     switch (layer.kind) {
         // Never here: a filter's cost is filterCost's.
@@ -298,8 +301,14 @@ double generatorCost(const Layer& layer, double pixels) {
         case LayerKind::RadialGlow:
         case LayerKind::CosineBands:
         case LayerKind::XorPattern:
-        case LayerKind::Bricks:
-            return fixed;
+        case LayerKind::Bricks: {
+            // Only the first line of each row outside its joint is drawn, the others copied;
+            // a drawn line costs per pixel, and per brick for its colour.
+            const double rows = std::max<int>(layer.bricks.bricksRows, 1);
+            const double across = std::max<int>(layer.bricks.bricksAcross, 1);
+            return fixed + std::min(1.0, rows / width) *
+                               (cost::kBricksDrawnLine + cost::kBricksPerBrick * across / height);
+        }
     }
     return fixed;
 }
@@ -326,13 +335,13 @@ double zeroLayerCost(BlendMode mode) {
     return cost::kZeroTable;
 }
 
-double layerCost(const Layer& layer, double pixels) {
+double layerCost(const Layer& layer, double width, double height) {
     if (isFilter(layer.kind)) return filterCost(layer);
     // A generator kind outside the list of kinds has no operation: its layer image is zero.
     if (layer.intensity == 0 || !isNamedKind(layer.kind)) {
         return zeroLayerCost(layer.blendMode);
     }
-    return generatorCost(layer, pixels) + blendCost(layer);
+    return generatorCost(layer, width, height) + blendCost(layer);
 }
 
 }  // namespace
@@ -356,7 +365,9 @@ double estimateSeconds(std::span<const Texture* const> textures) {
     for (const Texture* texture : textures) {
         const double pixels = static_cast<double>(texture->image.width) * texture->image.height;
         double perPixel = cost::kClear;
-        for (const Layer& layer : texture->layers) perPixel += layerCost(layer, pixels);
+        for (const Layer& layer : texture->layers) {
+            perPixel += layerCost(layer, texture->image.width, texture->image.height);
+        }
         nanoseconds += cost::kTexture + cost::kMachineMiddle * units * perPixel * pixels;
     }
     return nanoseconds * 1e-9;

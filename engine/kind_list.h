@@ -32,7 +32,7 @@
     G(CosineBands, 6, cosineBands, prepareCosineBands, 0.85, "Cosine bands", "Two cosine waves of two colours, each across or along the lines") \
     G(Text, 7, text, prepareText, 2.3, "Text", "One line of text in one colour and typeface") \
     G(XorPattern, 8, xorPattern, prepareXorPattern, 0.18, "XOR pattern", "The XOR of the two pixel coordinates, XORed with a colour") \
-    G(Bricks, 9, bricks, prepareBricks, 1.2, "Bricks", "A wall of bricks in rows, every other row shifted, with mortar between them; it tiles") \
+    G(Bricks, 9, bricks, prepareBricks, 0.22, "Bricks", "A wall of bricks in rows, every other row shifted, with mortar between them; it tiles") \
     G(Gradient, 12, gradient, prepareGradient, 1.15, "Gradient", "A ramp between two colours, straight or in rings, repeated a whole number of times so that it tiles") \
     F(Grayscale, 100, grayscale, 1.1, "Greyscale", "Turns the picture so far grey: each pixel the mean of its three channels") \
     F(Polar, 101, polar, 1.4, "Polar", "Wraps the picture so far around its centre: lines become rays") \

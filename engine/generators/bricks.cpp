@@ -42,13 +42,22 @@ class BricksLines final : public LineGenerator {
 
     void lines(int first, int end, std::uint8_t* out) const override {
         const std::size_t h = static_cast<std::size_t>(height_);
+        // Every line of a row outside its joint is the same: the first is drawn, the others
+        // copy the line before them.
+        std::int64_t drawnRow = -1;
         for (int u = first; u < end; ++u, out += 3 * h) {
             const std::int64_t along = static_cast<std::int64_t>(u) * rows_;
             const std::int64_t row = along / width_;
             if (along % width_ < static_cast<std::int64_t>(mortarWidth_) * rows_) {
                 fill(out, mortar_, h);
+                drawnRow = -1;
                 continue;
             }
+            if (row == drawnRow) {
+                std::memcpy(out, out - 3 * h, 3 * h);
+                continue;
+            }
+            drawnRow = row;
             const std::vector<std::int16_t>& columns = columns_[row % 2];
             int lastColumn = -1;
             std::uint8_t colour[3] = {};
