@@ -149,7 +149,7 @@
     F(field, gradientShape, 0, Choice, 0, 2, GradientShapeNames, 0, false, false, "Shape", "Straight bands rising to the right and up, straight bands rising to the right and down, or rings around the centre") \
     F(field, gradientMirror, 1, Choice, 0, 1, SwitchNames, 1, false, false, "There and back", "On: every repeat runs from the first colour to the second and back, so the repeats meet without a hard edge") \
     F(field, gradientAcross, 1, Number, 0, 255, NoNames, 1, false, false, "Repeats across", "Straight: repeats across the picture's width (x); rings: rings from the centre to the left and right edges. 0..255") \
-    F(field, gradientDown, 1, Number, 0, 255, NoNames, 1, false, false, "Repeats up", "Straight: repeats up the picture's height (y); rings: rings from the centre to the top and bottom edges. 0..255") \
+    F(field, gradientDown, 1, Number, 0, 255, NoNames, 1, false, false, "Repeats down", "Straight: repeats along the picture's height (y); rings: rings from the centre to the top and bottom edges. 0..255") \
     F(field, gradientRedA, 24, ColourRed, 0, 255, NoNames, 24, false, true, "First colour", "Red of the colour where each repeat starts: 0..255") \
     F(field, gradientGreenA, 40, Number, 0, 255, NoNames, 40, false, false, "First colour", "Green of the colour where each repeat starts: 0..255") \
     F(field, gradientBlueA, 96, Number, 0, 255, NoNames, 96, false, false, "First colour", "Blue of the colour where each repeat starts: 0..255") \
