@@ -184,7 +184,7 @@ constexpr double kShortCell = 5.5, kShortCellPerSide = 12;
 // more, and less as d nears 8.
 constexpr double kPartVectorCell = 2.8;
 // A gradient's rings take a square root per pixel, where straight bands divide.
-constexpr double kGradientRings = 1.4;
+constexpr double kGradientRings = 1.9;
 // A line of bricks drawn rather than copied, per pixel, and per brick on it.
 constexpr double kBricksDrawnLine = 0.7, kBricksPerBrick = 4.5;
 constexpr double kTextLayer = 10000;  // ns per layer for the rasteriser

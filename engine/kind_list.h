@@ -33,7 +33,7 @@
     G(Text, 7, text, prepareText, 2.3, "Text", "One line of text in one colour and typeface") \
     G(XorPattern, 8, xorPattern, prepareXorPattern, 0.18, "XOR pattern", "The XOR of the two pixel coordinates, XORed with a colour") \
     G(Bricks, 9, bricks, prepareBricks, 0.22, "Bricks", "A wall of bricks in rows, every other row shifted, with mortar between them; it tiles") \
-    G(Gradient, 12, gradient, prepareGradient, 1.15, "Gradient", "A ramp between two colours, straight or in rings, repeated a whole number of times so that it tiles") \
+    G(Gradient, 12, gradient, prepareGradient, 0.83, "Gradient", "A ramp between two colours, straight or in rings, repeated a whole number of times so that it tiles") \
     F(Grayscale, 100, grayscale, 1.1, "Greyscale", "Turns the picture so far grey: each pixel the mean of its three channels") \
     F(Polar, 101, polar, 1.4, "Polar", "Wraps the picture so far around its centre: lines become rays") \
     F(BlurDiamond, 102, builtInKernelFilter, 0.33, "Diamond blur", "Blurs the picture so far over a 5x5 diamond") \

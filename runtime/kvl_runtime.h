@@ -742,18 +742,21 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                         /* The position within a repeat in 512ths, then the level on the ramp
                            between the two colours. */
                         if (!c) {
-                            int z, a = 2 * v + 1 - g->h, e = 2 * u + 1 - g->w, d = g->w * g->h;
+                            /* The doubled coordinates, from the middle for rings. */
+                            int z, a = 2 * v, e = 2 * u;
                             if (b[0] == 2) {
-                                a = 512 * b[2] * (a < 0 ? -a : a) / g->h;
-                                e = 512 * b[3] * (e < 0 ? -e : e) / g->w;
-                                z = (int)sqrt((double)a * a + (double)e * e) & 511;
-                            } else {
-                                /* Plus 255 d, which keeps it positive and its
-                                   remainder the same. */
-                                a = b[3] * u * g->h;
-                                z = 512 * ((b[2] * v * g->w + (b[0] == 1 ? -a : a) + 255 * d) % d) /
-                                    d;
+                                a = a + 1 - g->h;
+                                e = e + 1 - g->w;
+                                a = a < 0 ? -a : a;
+                                e = e < 0 ? -e : e;
                             }
+                            a = 512 * b[2] * a / g->h;
+                            e = 512 * b[3] * e / g->w;
+                            /* Plus 2^18, which keeps the sum positive and its bits below 1024
+                               the same. */
+                            z = (b[0] == 2 ? (int)sqrt((double)a * a + (double)e * e)
+                                           : (a + (b[0] == 1 ? -e : e) + 262144) >> 1) &
+                                511;
                             s = b[1] == 1 ? (z < 256 ? z : 511 - z) : z >> 1;
                         }
                         x = (b[4 + c] * (255 - (int)s) + b[7 + c] * (int)s + 127) / 255;

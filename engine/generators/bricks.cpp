@@ -109,19 +109,12 @@ KVL_LOOP_BODY std::int32_t rampLevel(std::int32_t z, bool mirror) {
     return mirror ? (z < 256 ? z : 511 - z) : z >> 1;
 }
 
-// Straight bands: the position along the line is start + step * v, both reduced modulo D so
-// that it is never negative. Its quotient by D, and 512 times its remainder over D, are exact
-// integers below 2^28 and 2^9 divided by D in double precision and truncated: the nearest
-// double to a quotient a / b that is not a whole number k lies more than 1 / b from k + 1,
-// far beyond its rounding error, so truncation gives the integer quotient.
-KVL_LOOP_BODY void straightLevelsBody(int height, double step, double start, double divisor,
+// Straight bands: the position along the line is a table, the one across it a constant (with
+// its sign, and the 2^18 that keeps the sum positive).
+KVL_LOOP_BODY void straightLevelsBody(int height, const std::int32_t* x, std::int32_t y,
                                       bool mirror, std::uint8_t* levels) {
     for (int v = 0; v < height; ++v) {
-        const double n = start + step * static_cast<double>(v);
-        const double whole = static_cast<double>(static_cast<std::int32_t>(n / divisor));
-        const double f = n - whole * divisor;
-        const std::int32_t z = static_cast<std::int32_t>(512.0 * f / divisor);
-        levels[v] = static_cast<std::uint8_t>(rampLevel(z, mirror));
+        levels[v] = static_cast<std::uint8_t>(rampLevel(((x[v] + y) >> 1) & 511, mirror));
     }
 }
 
@@ -130,10 +123,18 @@ KVL_LOOP_BODY void straightLevelsBody(int height, double step, double start, dou
 KVL_LOOP_BODY void ringLevelsBody(int height, const double* xx, double yy, bool mirror,
                                   std::uint8_t* levels) {
     for (int v = 0; v < height; ++v) {
-        // The root is below 2^18, within 32 bits.
+        // The root is below 2^19, within 32 bits.
         const std::int32_t d = static_cast<std::int32_t>(std::sqrt(xx[v] + yy));
         levels[v] = static_cast<std::uint8_t>(rampLevel(d & 511, mirror));
     }
+}
+
+// The doubled coordinate c (0 .. 2 (side - 1)) of a position, measured from the middle for
+// rings, scaled to 512ths of a repeat: below 2^18.
+std::int32_t scaledCoordinate(int position, int side, bool rings, std::int64_t repeats) {
+    std::int64_t c = 2 * static_cast<std::int64_t>(position);
+    if (rings) c = std::llabs(c + 1 - side);
+    return static_cast<std::int32_t>(512 * repeats * c / side);
 }
 
 class GradientLines final : public LineGenerator {
@@ -144,7 +145,6 @@ class GradientLines final : public LineGenerator {
           rings_(block.gradientShape == 2),
           falling_(block.gradientShape == 1),
           mirror_(block.gradientMirror == 1),
-          across_(block.gradientAcross),
           down_(block.gradientDown) {
         const std::int64_t A[3] = {block.gradientRedA, block.gradientGreenA, block.gradientBlueA};
         const std::int64_t B[3] = {block.gradientRedB, block.gradientGreenB, block.gradientBlueB};
@@ -154,33 +154,26 @@ class GradientLines final : public LineGenerator {
                     static_cast<std::uint8_t>((A[i] * (255 - level) + B[i] * level + 127) / 255);
             }
         }
-        if (rings_) {
-            xx_.resize(static_cast<std::size_t>(height));
-            for (int v = 0; v < height; ++v) {
-                const std::int64_t a = std::llabs(2 * static_cast<std::int64_t>(v) + 1 - height);
-                const std::int64_t x = 512 * across_ * a / height;
-                xx_[v] = static_cast<double>(x * x);
-            }
+        const std::size_t h = static_cast<std::size_t>(height);
+        x_.resize(h);
+        if (rings_) xx_.resize(h);
+        for (int v = 0; v < height; ++v) {
+            x_[v] = scaledCoordinate(v, height, rings_, block.gradientAcross);
+            if (rings_) xx_[v] = static_cast<double>(x_[v]) * x_[v];
         }
     }
 
     void lines(int first, int end, std::uint8_t* out) const override {
         const std::size_t h = static_cast<std::size_t>(height_);
-        const std::int64_t W = width_, H = height_, D = W * H;
         std::vector<std::uint8_t> levels(h);
         for (int u = first; u < end; ++u, out += 3 * h) {
+            const std::int32_t y = scaledCoordinate(u, width_, rings_, down_);
             if (rings_) {
-                const std::int64_t b = std::llabs(2 * static_cast<std::int64_t>(u) + 1 - W);
-                const std::int64_t y = 512 * down_ * b / W;
-                runLoopBody<ringLevelsBody>(height_, xx_.data(), static_cast<double>(y * y),
+                runLoopBody<ringLevelsBody>(height_, xx_.data(), static_cast<double>(y) * y,
                                             mirror_, levels.data());
             } else {
-                const std::int64_t across = down_ * u * H;
-                std::int64_t start = (falling_ ? -across : across) % D;
-                if (start < 0) start += D;
-                const std::int64_t step = (across_ * W) % D;
-                runLoopBody<straightLevelsBody>(height_, static_cast<double>(step),
-                                                static_cast<double>(start), static_cast<double>(D),
+                runLoopBody<straightLevelsBody>(height_, x_.data(),
+                                                (falling_ ? -y : y) + (std::int32_t{1} << 18),
                                                 mirror_, levels.data());
             }
             for (std::size_t v = 0; v < h; ++v) std::memcpy(out + 3 * v, palette_[levels[v]], 3);
@@ -193,9 +186,9 @@ class GradientLines final : public LineGenerator {
     bool rings_;
     bool falling_;
     bool mirror_;
-    std::int64_t across_;
     std::int64_t down_;
     std::uint8_t palette_[256][3];
+    std::vector<std::int32_t> x_;
     std::vector<double> xx_;
 };
 

@@ -13,12 +13,6 @@ std::uint8_t clampByte(std::int64_t x) {
     return static_cast<std::uint8_t>(x < 0 ? 0 : x > 255 ? 255 : x);
 }
 
-// a mod b for b > 0, never negative.
-std::int64_t wrap(std::int64_t a, std::int64_t b) {
-    const std::int64_t r = a % b;
-    return r < 0 ? r + b : r;
-}
-
 }  // namespace
 
 std::uint32_t formatHash(std::uint32_t x) {
@@ -77,21 +71,20 @@ void generateGradient(int width, int height, const GradientParams& block, std::u
     const std::int64_t A[3] = {block.gradientRedA, block.gradientGreenA, block.gradientBlueA};
     const std::int64_t B[3] = {block.gradientRedB, block.gradientGreenB, block.gradientBlueB};
     forEachPixel(width, height, out, [&](int u, int v, std::uint8_t* rgb) {
-        // 1. The position within a repeat, in 512ths.
+        // 1. The position within a repeat, in 512ths, from the doubled coordinates.
+        std::int64_t a = 2 * static_cast<std::int64_t>(v), b = 2 * static_cast<std::int64_t>(u);
+        if (rings) {
+            a = std::llabs(a + 1 - H);
+            b = std::llabs(b + 1 - W);
+        }
+        const std::int64_t x = 512 * p * a / H;
+        const std::int64_t y = 512 * q * b / W;
         std::int64_t z = 0;
         if (rings) {
-            const std::int64_t a = std::llabs(2 * v + 1 - H);
-            const std::int64_t b = std::llabs(2 * u + 1 - W);
-            const std::int64_t x = 512 * p * a / H;
-            const std::int64_t y = 512 * q * b / W;
-            const std::int64_t d =
-                static_cast<std::int64_t>(std::sqrt(static_cast<double>(x * x + y * y)));
+            const auto d = static_cast<std::int64_t>(std::sqrt(static_cast<double>(x * x + y * y)));
             z = d % 512;
         } else {
-            const std::int64_t D = W * H;
-            const std::int64_t N = p * v * W + sigma * q * u * H;
-            const std::int64_t F = wrap(N, D);
-            z = 512 * F / D;
+            z = ((x + sigma * y + (std::int64_t{1} << 18)) >> 1) % 512;
         }
         // 2. The level on the ramp.
         const std::int64_t level = mirror ? (z < 256 ? z : 511 - z) : z >> 1;
