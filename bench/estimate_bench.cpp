@@ -172,6 +172,25 @@ std::vector<Case> cases(int side) {
             l.warp = {16, 4, static_cast<std::uint8_t>(octaves), 0};
         });
     }
+    add("Bricks", [](Layer& l) { l.kind = LayerKind::Bricks; });
+    add("Bricks-64x128", [](Layer& l) {
+        l.kind = LayerKind::Bricks;
+        l.bricks.bricksAcross = 64;
+        l.bricks.bricksRows = 128;
+        l.bricks.bricksMortarWidth = 1;
+    });
+    add("Bricks-8x255", [](Layer& l) {
+        l.kind = LayerKind::Bricks;
+        l.bricks.bricksAcross = 8;
+        l.bricks.bricksRows = 255;
+        l.bricks.bricksMortarWidth = 0;
+    });
+    add("Gradient-Straight", [](Layer& l) { l.kind = LayerKind::Gradient; });
+    add("Gradient-Rings", [](Layer& l) {
+        l.kind = LayerKind::Gradient;
+        l.gradient.gradientShape = 2;
+        l.gradient.gradientAcross = l.gradient.gradientDown = 3;
+    });
     for (const LayerKindEntry& entry : LayerKinds) {
         if (!isFilter(entry.kind)) continue;
         add(entry.name, [&entry](Layer& l) { l.kind = entry.kind; });

@@ -190,6 +190,10 @@ constexpr double kShortCell = 5.5, kShortCellPerSide = 12;
 // Cells of four to seven positions fill part of an eight-lane vector only: at d = 4 this much
 // more, and less as d nears 8.
 constexpr double kPartVectorCell = 2.8;
+// A gradient's rings take a square root per pixel, where straight bands divide.
+constexpr double kGradientRings = 1.9;
+// A line of bricks drawn rather than copied, per pixel, and per brick on it.
+constexpr double kBricksDrawnLine = 0.7, kBricksPerBrick = 4.5;
 constexpr double kTextLayer = 10000;  // ns per layer for the rasteriser
 // A wrapping noise field (Tiling noise's channels, Warp's two moves): per octave, and per lattice
 // row mixed on each line (the rows of all octaves over the positions of a line); Tiling noise's
@@ -303,7 +307,8 @@ double cellChannelCost(int side, bool euclidean) {
     case LayerKind::kind:          \
         return fixed;
 // A generator of the list.
-double generatorCost(const Layer& layer, double pixels) {
+double generatorCost(const Layer& layer, double width, double height) {
+    const double pixels = width * height;
     const double fixed = kindCost(layer.kind);
     switch (layer.kind) {
         // Never here: a filter's cost is filterCost's.
@@ -371,6 +376,8 @@ double generatorCost(const Layer& layer, double pixels) {
                     : 0.0;
             return fixed + cost::kTilingCellsPerRootOfCells * std::sqrt(double(across)) + drawing;
         }
+        case LayerKind::Gradient:
+            return fixed + (layer.gradient.gradientShape == 2 ? cost::kGradientRings : 0.0);
         // The same work whatever the parameters. A new generator is a compiler error here
         // until its cost is decided.
         case LayerKind::SolidColor:
@@ -378,7 +385,14 @@ double generatorCost(const Layer& layer, double pixels) {
         case LayerKind::RadialGlow:
         case LayerKind::CosineBands:
         case LayerKind::XorPattern:
-            return fixed;
+        case LayerKind::Bricks: {
+            // Only the first line of each row outside its joint is drawn, the others copied;
+            // a drawn line costs per pixel, and per brick for its colour.
+            const double rows = std::max<int>(layer.bricks.bricksRows, 1);
+            const double across = std::max<int>(layer.bricks.bricksAcross, 1);
+            return fixed + std::min(1.0, rows / width) *
+                               (cost::kBricksDrawnLine + cost::kBricksPerBrick * across / height);
+        }
     }
     return fixed;
 }
@@ -429,13 +443,13 @@ double zeroLayerCost(BlendMode mode, std::uint8_t intensity) {
     return cost::kZeroTable;
 }
 
-double layerCost(const Layer& layer, double pixels) {
-    if (isFilter(layer.kind)) return filterCost(layer, pixels);
+double layerCost(const Layer& layer, double width, double height) {
+    if (isFilter(layer.kind)) return filterCost(layer, width * height);
     // A generator kind outside the list of kinds has no operation: its layer image is zero.
     if (layer.intensity == 0 || !isNamedKind(layer.kind)) {
         return zeroLayerCost(layer.blendMode, layer.intensity);
     }
-    return generatorCost(layer, pixels) + blendCost(layer);
+    return generatorCost(layer, width, height) + blendCost(layer);
 }
 
 }  // namespace
@@ -459,7 +473,9 @@ double estimateSeconds(std::span<const Texture* const> textures) {
     for (const Texture* texture : textures) {
         const double pixels = static_cast<double>(texture->image.width) * texture->image.height;
         double perPixel = cost::kClear;
-        for (const Layer& layer : texture->layers) perPixel += layerCost(layer, pixels);
+        for (const Layer& layer : texture->layers) {
+            perPixel += layerCost(layer, texture->image.width, texture->image.height);
+        }
         nanoseconds += cost::kTexture + cost::kMachineMiddle * units * perPixel * pixels;
     }
     return nanoseconds * 1e-9;

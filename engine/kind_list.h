@@ -32,8 +32,10 @@
     G(CosineBands, 6, cosineBands, prepareCosineBands, 0.85, "Cosine bands", "Two cosine waves of two colours, each across or along the lines") \
     G(Text, 7, text, prepareText, 2.3, "Text", "One line of text in one colour and typeface") \
     G(XorPattern, 8, xorPattern, prepareXorPattern, 0.18, "XOR pattern", "The XOR of the two pixel coordinates, XORed with a colour") \
+    G(Bricks, 9, bricks, prepareBricks, 0.22, "Bricks", "A wall of bricks in rows, every other row shifted, with mortar between them; it tiles") \
     G(TilingNoise, 10, tilingNoise, prepareTilingNoise, 0.2, "Tiling noise", "Smooth clouds of several octaves on a lattice that wraps, so the picture tiles") \
     G(TilingCells, 11, tilingCells, prepareTilingCells, 2.2, "Tiling cells", "Cells around random points that wrap, so the picture tiles: distance, borders (cracks, joints) or a flat colour per cell") \
+    G(Gradient, 12, gradient, prepareGradient, 0.83, "Gradient", "A ramp between two colours, straight or in rings, repeated a whole number of times so that it tiles") \
     F(Grayscale, 100, grayscale, 1.1, "Greyscale", "Turns the picture so far grey: each pixel the mean of its three channels") \
     F(Polar, 101, polar, 1.4, "Polar", "Wraps the picture so far around its centre: lines become rays") \
     F(BlurDiamond, 102, builtInKernelFilter, 0.33, "Diamond blur", "Blurs the picture so far over a 5x5 diamond") \
@@ -193,6 +195,30 @@
     F(field, tilingCellsDraw, 0, Choice, 0, 3, TilingCellsDrawNames, 1, false, false, "Draw", "What is drawn: the distance to the nearest point, the borders between cells (cracks, joints), or a flat random colour or grey per cell") \
     F(field, tilingCellsContrast, 64, Number, 0, 255, NoNames, 64, false, false, "Contrast", "How fast distances and borders rise to white: white at 16 / Contrast of a cell (16: one cell, 255: a sixteenth; 0 draws them black): 0..255") \
     F(field, tilingCellsSeed, 0, Number, 0, 255, NoNames, 0, true, false, "Seed", "Picks other places for the points and other colours for the cells: 0..255")
+#define KVL_FIELDS_Bricks(F) \
+    F(field, bricksAcross, 4, Number, 1, 255, NoNames, 4, false, false, "Bricks across", "Number of bricks side by side across the picture's width (x); 0 acts as 1: 1..255") \
+    F(field, bricksRows, 8, Number, 1, 255, NoNames, 8, false, false, "Rows", "Number of rows of bricks up the picture's height (y); 0 acts as 1. An even number keeps the bond unbroken where the picture repeats: 1..255") \
+    F(field, bricksMortarWidth, 2, Number, 0, 255, NoNames, 2, false, false, "Mortar width", "Width of the joints below and left of every brick, in pixels; 0 leaves none: 0..255") \
+    F(field, bricksOffset, 128, Number, 0, 255, NoNames, 128, false, false, "Row offset", "How far every other row is shifted to the left, in 256ths of a brick: 0 stacks the bricks, 128 is a running bond, 0..255") \
+    F(field, bricksRed, 150, ColourRed, 0, 255, NoNames, 150, false, true, "Brick colour", "Red of the bricks' colour before variation: 0..255") \
+    F(field, bricksGreen, 60, Number, 0, 255, NoNames, 60, false, false, "Brick colour", "Green of the bricks' colour before variation: 0..255") \
+    F(field, bricksBlue, 40, Number, 0, 255, NoNames, 40, false, false, "Brick colour", "Blue of the bricks' colour before variation: 0..255") \
+    F(field, bricksMortarRed, 180, ColourRed, 0, 255, NoNames, 180, false, true, "Mortar colour", "Red of the mortar: 0..255") \
+    F(field, bricksMortarGreen, 176, Number, 0, 255, NoNames, 176, false, false, "Mortar colour", "Green of the mortar: 0..255") \
+    F(field, bricksMortarBlue, 168, Number, 0, 255, NoNames, 168, false, false, "Mortar colour", "Blue of the mortar: 0..255") \
+    F(field, bricksVariation, 24, Number, 0, 255, NoNames, 24, false, false, "Variation", "How much each brick is lighter or darker than the colour, at random: at most this many levels in all three channels, 0..255") \
+    F(field, bricksSeed, 0, Number, 0, 255, NoNames, 0, true, false, "Seed", "Picks which bricks are lighter and which darker: 0..255")
+#define KVL_FIELDS_Gradient(F) \
+    F(field, gradientShape, 0, Choice, 0, 2, GradientShapeNames, 0, false, false, "Shape", "Straight bands rising to the right and up, straight bands rising to the right and down, or rings around the centre") \
+    F(field, gradientMirror, 1, Choice, 0, 1, SwitchNames, 1, false, false, "There and back", "On: every repeat runs from the first colour to the second and back, so the repeats meet without a hard edge") \
+    F(field, gradientAcross, 1, Number, 0, 255, NoNames, 1, false, false, "Repeats across", "Straight: repeats across the picture's width (x); rings: rings from the centre to the left and right edges. 0..255") \
+    F(field, gradientDown, 1, Number, 0, 255, NoNames, 1, false, false, "Repeats down", "Straight: repeats along the picture's height (y); rings: rings from the centre to the top and bottom edges. 0..255") \
+    F(field, gradientRedA, 24, ColourRed, 0, 255, NoNames, 24, false, true, "First colour", "Red of the colour where each repeat starts: 0..255") \
+    F(field, gradientGreenA, 40, Number, 0, 255, NoNames, 40, false, false, "First colour", "Green of the colour where each repeat starts: 0..255") \
+    F(field, gradientBlueA, 96, Number, 0, 255, NoNames, 96, false, false, "First colour", "Blue of the colour where each repeat starts: 0..255") \
+    F(field, gradientRedB, 240, ColourRed, 0, 255, NoNames, 240, false, true, "Second colour", "Red of the colour where each repeat ends (or turns back): 0..255") \
+    F(field, gradientGreenB, 200, Number, 0, 255, NoNames, 200, false, false, "Second colour", "Green of the colour where each repeat ends (or turns back): 0..255") \
+    F(field, gradientBlueB, 120, Number, 0, 255, NoNames, 120, false, false, "Second colour", "Blue of the colour where each repeat ends (or turns back): 0..255")
 #define KVL_FIELDS_Convolution(F) \
     F(weights, convKernel, 1, Number, -128, 127, NoNames, 1, false, false, "Kernel", "The 3x3 weights, row by row: each neighbour's channel times its weight is summed, -128..127") \
     F(field, convDivisor, 9, Number, 0, 255, NoNames, 9, false, false, "Divisor", "The weighted sum is divided by it; 0 makes the picture black: 0..255") \

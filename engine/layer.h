@@ -13,8 +13,9 @@
 
 namespace kvl {
 
-// The kind byte. Any value 0..255 may occur: 0..99 are generators (9..99 produce an
-// all-zero layer image), 100 and above are filters (those outside the list do nothing).
+// The kind byte. Any value 0..255 may occur: 0..99 are generators (those outside the list
+// produce an all-zero layer image), 100 and above are filters (those outside the list do
+// nothing).
 #define KVL_KIND_ENUM_B(name, code, ...) name = code,
 #define KVL_KIND_ENUM_N(name, code, ...) name = code,
 enum class LayerKind : std::uint8_t {
@@ -141,32 +142,19 @@ constexpr const char* blendModeIntensity(BlendMode mode) {
 }
 
 // The checks behind the engines' operation tables (entries with a `kind`), as static_asserts:
-// a generator table indexed by kind code runs up to the highest generator code of the list,
-// entry i being the one of code i (a code the list does not name, between named ones, has an
-// entry of its own code and no operation); a filter table has one entry for every filter of the
-// list and no other.
-constexpr std::size_t generatorTableSize() {
-    std::size_t size = 0;
-    for (const LayerKindEntry& entry : LayerKinds) {
-        if (!isFilter(entry.kind)) size = std::max(size, std::size_t(kindCode(entry.kind)) + 1);
-    }
-    return size;
-}
-template <typename Table>
-constexpr bool generatorTableIsComplete(const Table& table) {
-    if (std::size(table) != generatorTableSize()) return false;
-    for (std::size_t i = 0; i < std::size(table); ++i) {
-        if (kindCode(table[i].kind) != static_cast<int>(i)) return false;
-    }
-    return true;
-}
-// The entry of a generator table for a kind, or nullptr for a kind it does not hold.
+// a generator table indexed by kind code holds exactly the generators of the list, entry i
+// being the one of code i (so the list's generator codes leave no gap); a filter table has one
+// entry for every filter of the list and no other.
 template <typename Entry, std::size_t N>
-constexpr const Entry* generatorEntryOf(const Entry (&table)[N], LayerKind kind) {
-    for (const Entry& entry : table) {
-        if (entry.kind == kind) return &entry;
+constexpr bool generatorTableIsComplete(const Entry (&table)[N]) {
+    std::size_t generators = 0;
+    for (const LayerKindEntry& entry : LayerKinds) {
+        if (isFilter(entry.kind)) continue;
+        const int code = kindCode(entry.kind);
+        if (static_cast<std::size_t>(code) >= N || table[code].kind != entry.kind) return false;
+        ++generators;
     }
-    return nullptr;
+    return generators == N;
 }
 template <typename Entry, std::size_t N>
 constexpr bool filterTableIsComplete(const Entry (&table)[N]) {
@@ -238,6 +226,8 @@ struct Layer {
     WarpParams warp;
     TilingCellsParams tilingCells;
     ConvolutionParams convolution;
+    BricksParams bricks;
+    GradientParams gradient;
 
     bool operator==(const Layer&) const = default;
 };

@@ -52,6 +52,8 @@ inline constexpr const char* TransformMirrorNames[] = {"None", "Left to right", 
 inline constexpr const char* WrappedKernelNames[] = {
     "Own 3x3",      "Diamond blur",    "Motion blur", "Diagonal edges", "Edge detect", "Sharpen",
     "Wide sharpen", "Reverse sharpen", "Emboss",      "Wide emboss",    "Blur",        "Wide blur"};
+inline constexpr const char* GradientShapeNames[] = {"Straight, rising up", "Straight, rising down",
+                                                     "Rings"};
 inline constexpr std::span<const char* const> NoNames = {};
 
 #define KVL_IGNORE_KIND(...)

@@ -1,12 +1,12 @@
 #include "engine/pipeline.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <iterator>
 #include <vector>
 
 #include "engine/filters/filter.h"
+#include "engine/generators/bricks.h"
 #include "engine/generators/cell_noise.h"
 #include "engine/generators/cosine_bands.h"
 #include "engine/generators/plasma.h"
@@ -41,21 +41,14 @@ struct GeneratorEntry {
     PrepareFn prepare;
 };
 
-// Indexed by kind code: entry i is the generator of code i, the list's fast engine entry, or
-// none for a code the list leaves out.
-constexpr auto kGenerators = [] {
-    std::array<GeneratorEntry, generatorTableSize()> table{};
-    for (std::size_t i = 0; i < table.size(); ++i) {
-        table[i] = {static_cast<LayerKind>(i), nullptr};
-    }
+// Indexed by kind code: entry i is the generator of code i, the list's fast engine entry.
 #define KVL_GENERATOR_ENTRY(kind, code, block, prepare, ...) \
-    table[code] = {LayerKind::kind, prepareOnBlock<prepare, &Layer::block>};
+    {LayerKind::kind, prepareOnBlock<prepare, &Layer::block>},
 #define KVL_NO_GENERATOR(...)
-    KVL_LAYER_KINDS(KVL_GENERATOR_ENTRY, KVL_NO_GENERATOR, KVL_NO_GENERATOR)
+constexpr GeneratorEntry kGenerators[] = {
+    KVL_LAYER_KINDS(KVL_GENERATOR_ENTRY, KVL_NO_GENERATOR, KVL_NO_GENERATOR)};
 #undef KVL_GENERATOR_ENTRY
 #undef KVL_NO_GENERATOR
-    return table;
-}();
 
 static_assert(generatorTableIsComplete(kGenerators));
 
@@ -292,7 +285,7 @@ bool blendZeroLayer(BlendMode mode, std::uint8_t intensity, ImageBuffer& image,
 
 std::unique_ptr<LineGenerator> prepareGenerator(const Layer& layer, int width, int height) {
     const auto code = static_cast<std::size_t>(kindCode(layer.kind));
-    if (code >= std::size(kGenerators) || kGenerators[code].prepare == nullptr) return nullptr;
+    if (code >= std::size(kGenerators)) return nullptr;
     return kGenerators[code].prepare(width, height, layer);
 }
 

@@ -169,6 +169,8 @@ TEST(Differential, ReplaysDescriptions) {
                 layer.solidColor = {9, 99, 199};
                 layer.hashNoise = {0, 1, 255};
                 layer.tilingCells = {5, 1, 1, 200, 9};
+                layer.bricks = {7, 5, 1, 90, 200, 10, 30, 90, 90, 90, 40, 3};
+                layer.gradient = {2, 1, 3, 2, 0, 255, 10, 255, 0, 200};
             }
             textures.push_back(texture);
         }

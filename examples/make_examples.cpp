@@ -164,6 +164,14 @@ const std::vector<Example> kExamples = {
          l.text.textHeight = 44;
          setText(l, "kvl 0.96");
      }},
+    {"brick-wall",  // bricks in running bond, darkened in blotches by noise and grained by hash
+     [](Texture& t) {
+         t.setSize(256, 256);
+         Layer& b = add(t, LayerKind::Bricks);
+         b.bricks = {4, 8, 3, 128, 168, 74, 52, 196, 190, 178, 28, 5};
+         add(t, LayerKind::ValueNoise, BlendMode::Subtract, 60).valueNoise = {5, 5, 5, 4, 4, 4};
+         add(t, LayerKind::HashNoise, BlendMode::Subtract, 30).hashNoise = {97, 97, 97};
+     }},
 };
 
 // Writes a file through a temporary file, as every output is written; false after saying why.

@@ -52,7 +52,7 @@
          KVL_NO_BLUR          KVL_NO_BLUR_WIDE       KVL_NO_LEVELS       KVL_NO_INVERT
          KVL_NO_THRESHOLD     KVL_NO_COLORIZE        KVL_NO_TRANSFORM    KVL_NO_NORMAL_MAP
          KVL_NO_WRAPPED_KERNEL KVL_NO_CONVOLUTION    KVL_NO_TILING_NOISE KVL_NO_WARP
-         KVL_NO_TILING_CELLS
+         KVL_NO_TILING_CELLS  KVL_NO_BRICKS          KVL_NO_GRADIENT
      A texture that uses a left-out operator makes kvl_generate return KVL_E_OMITTED: never a
      wrong image. The ten blend modes of version 15 are always there; KVL_NO_EXTENSIONS
      leaves out those of version 16 (Mix, Screen, Overlay, Difference), which then blend to 0.
@@ -267,6 +267,19 @@ kvl_text_fn kvl_text_hook;
 #else
 #define KVL__OMIT_TILING_CELLS 0
 #define KVL__H32 1
+#define KVL__HASH3 1
+#endif
+#ifdef KVL_NO_BRICKS
+#define KVL__OMIT_BRICKS 128
+#else
+#define KVL__OMIT_BRICKS 0
+#define KVL__H32 1
+#define KVL__HASH3 1
+#endif
+#ifdef KVL_NO_GRADIENT
+#define KVL__OMIT_GRADIENT 128
+#else
+#define KVL__OMIT_GRADIENT 0
 #endif
 #ifdef KVL_NO_GRAYSCALE
 #define KVL__OMIT_GRAYSCALE 128
@@ -410,6 +423,9 @@ kvl_text_fn kvl_text_hook;
 #ifndef KVL__HASH
 #define KVL__HASH 0
 #endif
+#ifndef KVL__HASH3
+#define KVL__HASH3 0
+#endif
 #ifndef KVL__KERNELS
 #define KVL__KERNELS 0
 #endif
@@ -441,8 +457,10 @@ kvl_text_fn kvl_text_hook;
     X(COSINE_BANDS, 6, 12) \
     X(TEXT, 7, 10) \
     X(XOR_PATTERN, 8, 5) \
+    X(BRICKS, 9, 14) \
     X(TILING_NOISE, 10, 8) \
     X(TILING_CELLS, 11, 7) \
+    X(GRADIENT, 12, 12) \
     X(GRAYSCALE, 100, 0) \
     X(POLAR, 101, 0) \
     X(BLUR_DIAMOND, 102, KVL__KERNEL) \
@@ -568,6 +586,7 @@ static double kvl__hash(unsigned n) {
 }
 #endif
 
+
 #if !KVL__OMIT_VALUE_NOISE
 /* a + (b - a) * t^2 * (3 - 2t), computed in this order: ((3 - 2t) * (b - a)) * t * t + a. */
 KVL__APART static double kvl__smooth(float a, float b, float t) {
@@ -629,6 +648,12 @@ KVL__APART static unsigned kvl__h(unsigned x) {
     x = (x ^ x >> 16) * 0x7FEB352Du;
     x = (x ^ x >> 15) * 0x846CA68Bu;
     return x ^ x >> 16;
+}
+#endif
+#if KVL__HASH3
+/* The lattice hash of a seed and a point (i, j), modulo 2^32 throughout. */
+static unsigned kvl__hash3(unsigned s, unsigned i, unsigned j) {
+    return kvl__h(i + kvl__h(j + kvl__h(s + 0x9E3779B9u)));
 }
 #endif
 
@@ -763,8 +788,7 @@ KVL__APART static int kvl__tiles(const kvl__layer *g, int u, int v) {
     for (i = 0; i < 25; i++) {
         I = (x >> 12) + i % 5 - 2;
         J = (y >> 12) + i / 5 - 2;
-        h = kvl__h((unsigned)((I + n) % n) +
-                   kvl__h((unsigned)((J + m) % m) + kvl__h(b[4] + 0x9E3779B9u)));
+        h = kvl__hash3(b[4], (unsigned)((I + n) % n), (unsigned)((J + m) % m));
         dx = x - (I * 4096 + (int)(h & 4095));
         dy = y - (J * 4096 + (int)(h >> 12 & 4095));
         if (dx < 0) dx = -dx;
@@ -914,6 +938,50 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                     case KVL__TILING_CELLS:
                         if (!c) s = (double)kvl__tiles(g, u, v);
                         x = (int)s >> 8 * c & 255;
+                        break;
+#endif
+#if !KVL__OMIT_BRICKS
+                    case KVL__BRICKS:
+                        /* The row, the brick along it (odd rows shifted) and the joints below
+                           and left of each brick: the mortar, else the brick's colour moved by
+                           its hashed amount. */
+                        if (!c) {
+                            int n = b[0] ? b[0] : 1, m = b[1] ? b[1] : 1, r = u * m / g->w,
+                                L = 256 * g->h, P = 256 * n * v + (r & 1) * b[3] * g->h;
+                            from = b + 7;
+                            s = 0;
+                            if (u * m % g->w >= b[2] * m && P % L >= 256 * b[2] * n) {
+                                from = b + 4;
+                                s = (int)((kvl__hash3(b[11], P / L % n, r) >> 24) * b[10] >> 7) -
+                                    b[10];
+                            }
+                        }
+                        x = kvl__clamp(from[c] + (int)s);
+                        break;
+#endif
+#if !KVL__OMIT_GRADIENT
+                    case KVL__GRADIENT:
+                        /* The position within a repeat in 512ths, then the level on the ramp
+                           between the two colours. */
+                        if (!c) {
+                            /* The doubled coordinates, from the middle for rings. */
+                            int z, a = 2 * v, e = 2 * u;
+                            if (b[0] == 2) {
+                                a = a + 1 - g->h;
+                                e = e + 1 - g->w;
+                                a = a < 0 ? -a : a;
+                                e = e < 0 ? -e : e;
+                            }
+                            a = 512 * b[2] * a / g->h;
+                            e = 512 * b[3] * e / g->w;
+                            /* Plus 2^18, which keeps the sum positive and its bits below 1024
+                               the same. */
+                            z = (b[0] == 2 ? (int)sqrt((double)a * a + (double)e * e)
+                                           : (a + (b[0] == 1 ? -e : e) + 262144) >> 1) &
+                                511;
+                            s = b[1] == 1 ? (z < 256 ? z : 511 - z) : z >> 1;
+                        }
+                        x = (b[4 + c] * (255 - (int)s) + b[7 + c] * (int)s + 127) / 255;
                         break;
 #endif
 #if !KVL__OMIT_GRAYSCALE

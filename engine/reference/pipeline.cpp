@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "engine/reference/blend.h"
+#include "engine/reference/bricks.h"
 #include "engine/reference/cell_noise.h"
 #include "engine/reference/cosine_bands.h"
 #include "engine/reference/filter.h"
@@ -29,8 +30,7 @@ struct GeneratorEntry {
     GeneratorFn run;
 };
 
-// Indexed by kind code: entry i is the generator of code i, or none for a code the list leaves
-// out. The check below holds it to the list
+// Indexed by kind code: entry i is the generator of code i. The check below holds it to the list
 // of kinds (engine/kind_list.h): a generator added there and forgotten here does not compile.
 constexpr GeneratorEntry kGenerators[] = {
     {LayerKind::SolidColor, runOnBlock<generateSolidColor, &Layer::solidColor>},
@@ -42,9 +42,10 @@ constexpr GeneratorEntry kGenerators[] = {
     {LayerKind::CosineBands, runOnBlock<generateCosineBands, &Layer::cosineBands>},
     {LayerKind::Text, runOnBlock<generateText, &Layer::text>},
     {LayerKind::XorPattern, runOnBlock<generateXorPattern, &Layer::xorPattern>},
-    {static_cast<LayerKind>(9), nullptr},
+    {LayerKind::Bricks, runOnBlock<generateBricks, &Layer::bricks>},
     {LayerKind::TilingNoise, runOnBlock<generateTilingNoise, &Layer::tilingNoise>},
     {LayerKind::TilingCells, runOnBlock<generateTilingCells, &Layer::tilingCells>},
+    {LayerKind::Gradient, runOnBlock<generateGradient, &Layer::gradient>},
 };
 
 static_assert(generatorTableIsComplete(kGenerators));
@@ -52,8 +53,8 @@ static_assert(generatorTableIsComplete(kGenerators));
 }  // namespace
 
 GeneratorFn generatorFor(LayerKind kind) {
-    const GeneratorEntry* entry = generatorEntryOf(kGenerators, kind);
-    return entry != nullptr ? entry->run : nullptr;
+    const auto code = static_cast<std::size_t>(kindCode(kind));
+    return code < std::size(kGenerators) ? kGenerators[code].run : nullptr;
 }
 
 void generateLayer(const Layer& layer, const ImageBuffer& image,
