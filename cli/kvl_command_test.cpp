@@ -230,7 +230,8 @@ TEST_F(KvlCommand, InfoListsSizesLayersAndParameters) {
 
 TEST_F(KvlCommand, BadInputsFailWithTheSystemTextAndWriteNothing) {
     const std::string notValid = "Could not read the file. File is not valid.";
-    const std::string badVersion = "Could not read the file. File version is not valid.";
+    const std::string badVersion =
+        "Could not read the file. File version is not valid: kvl reads versions 15 and 16.";
     struct Case {
         std::string input;
         std::string message;
@@ -935,7 +936,7 @@ TEST_F(KvlCommand, TextForDiffsNeverFailsAndShowsEveryByte) {
         {{0x4B, 0x0E},
          {},
          "not a valid kvl file: Could not read the file. File version is not "
-         "valid.\n"},
+         "valid: kvl reads versions 15 and 16.\n"},
         {{0x4B, 0x0F, 0x06, 0x06, 0x01},
          {},
          "not a valid kvl file: Could not read the file. "
@@ -987,7 +988,7 @@ TEST_F(KvlCommand, GitDiffWithTheTextConversionNeverFails) {
     for (const char* line :
          {"+bytes after the description (1):\n+ee\n",
           "+not a valid kvl file: Could not read the file. File version is "
-          "not valid.\n",
+          "not valid: kvl reads versions 15 and 16.\n",
           "-not a valid kvl file: the file is empty\n",
           "+not a valid kvl file: Could not read the file. File is not valid.\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;

@@ -30,7 +30,8 @@ namespace kvl {
 namespace {
 
 const std::string NotValid = "Could not read the file. File is not valid.";
-const std::string BadVersion = "Could not read the file. File version is not valid.";
+const std::string BadVersion =
+    "Could not read the file. File version is not valid: kvl reads versions 15 and 16.";
 const std::string NoTexture = "No Texture";
 
 struct Colour {

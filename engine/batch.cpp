@@ -351,7 +351,8 @@ double estimateSeconds(std::span<const Texture* const> textures) {
     for (const Texture* texture : textures) {
         const double pixels = static_cast<double>(texture->image.width) * texture->image.height;
         double perPixel = cost::kClear;
-        for (const Layer& layer : texture->layers) perPixel += layerCost(layer, pixels);
+        // A marked texture costs what it costs once moved into version 16.
+        for (const Layer& layer : layersInVersion16(*texture)) perPixel += layerCost(layer, pixels);
         nanoseconds += cost::kTexture + cost::kMachineMiddle * units * perPixel * pixels;
     }
     return nanoseconds * 1e-9;

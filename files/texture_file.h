@@ -78,13 +78,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/format_version.h"
 #include "engine/texture.h"
 #include "files/status.h"
 
 namespace kvl {
 
 inline constexpr std::uint8_t TextureSignature = 'K';  // 0x4B
-inline constexpr std::uint8_t FormatVersion = 15;
+// The version of the base format, which every description of base textures is written in.
+inline constexpr std::uint8_t FormatVersion = BaseFormatVersion;
 inline constexpr std::size_t EncodeBufferSize = 2048;  // initial capacity; grows as needed
 
 // Side length of a size code (codes outside 5..9 read as 256), and the code of a side length
@@ -122,7 +124,11 @@ class TextureFile {
     const std::vector<std::uint8_t>& buffer() const { return buffer_; }
 
     std::uint8_t hasHeader = 1;  // 0: the bytes begin directly with the width code
-    std::size_t cursor = 0;      // wide enough for any description the format can express
+    // The description's version. Without a header the caller sets it before a decode (a
+    // library's entries are of the library's version; 15 unless set); with one, decode sets it
+    // from the header. encode sets it to the version it wrote (versionNeeded).
+    std::uint8_t version = BaseFormatVersion;
+    std::size_t cursor = 0;  // wide enough for any description the format can express
 
   private:
     std::string fileName_;
