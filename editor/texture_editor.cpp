@@ -222,6 +222,17 @@ std::string kindTitle(LayerKind kind) {
     return label != nullptr ? std::string(label) : formatText("Kind %d", kindCode(kind));
 }
 
+namespace {
+
+// A layer's kind as the stack and the form name it: in a marked texture (Texture::baseCodes) a
+// code that version 16 assigns has no operation, so it is named by its code.
+std::string shownKindTitle(const Layer& layer, bool baseCodes) {
+    if (baseCodes && isExtendedKind(layer.kind)) return formatText("Kind %d", kindCode(layer.kind));
+    return kindTitle(layer.kind);
+}
+
+}  // namespace
+
 const std::vector<KindGroup>& kindGroups() {
     static const std::vector<KindGroup> groups = [] {
         std::vector<KindGroup> made = {{"Generators", {}}, {"Filters", {}}, {"Kernels", {}}};
@@ -240,6 +251,7 @@ TextureEditor::TextureEditor(EditorHost& host, LibraryEditor* library, const Tex
     : host_(host), library_(library), origin_(origin), fileName_(std::move(fileName)) {
     texture_.setSize(texture.image.width, texture.image.height);
     texture_.layers = texture.layers;
+    texture_.baseCodes = texture.baseCodes;
     off_.assign(texture_.layers.size(), 0);
     selected_ = texture_.layerCount() - 1;
     if (library_ != nullptr) library_->attachTextureEditor(this);
@@ -296,6 +308,7 @@ std::size_t TextureEditor::descriptionBytes() const {
 std::size_t TextureEditor::selectedLayerBytes() const {
     if (selected_ < 0) return 0;
     Texture one;
+    one.baseCodes = texture_.baseCodes;
     one.layers.push_back(texture_.layer(selected_));
     TextureFile file("", one);
     file.encode();
@@ -306,6 +319,7 @@ std::string TextureEditor::statusText() const {
     std::string status = formatText("%d x %d", texture_.image.width, texture_.image.height);
     status += " | " + std::to_string(descriptionBytes()) + " bytes";
     if (selected_ >= 0) status += ", layer " + std::to_string(selectedLayerBytes());
+    status += " | " + formatVersionText(texture_);
     if (lastMilliseconds_ >= 0) {
         char time[32];
         std::snprintf(time, sizeof time, " | %.1f ms", lastMilliseconds_);
@@ -330,9 +344,11 @@ std::vector<std::string> TextureEditor::layerRows() const {
     std::vector<std::string> rows;
     for (int i = texture_.layerCount() - 1; i >= 0; --i) {
         const Layer& layer = texture_.layer(i);
-        std::string row = kindTitle(layer.kind);
+        std::string row = shownKindTitle(layer, texture_.baseCodes);
         if (!isFilter(layer.kind)) {
-            const char* blend = blendModeLabel(layer.blendMode);
+            const char* blend = texture_.baseCodes && isExtendedBlendMode(layer.blendMode)
+                                    ? nullptr
+                                    : blendModeLabel(layer.blendMode);
             row += ", ";
             row += blend ? std::string(blend) : formatText("blend %d", layer.blendMode);
             row += formatText(", %d", layer.intensity);
@@ -430,7 +446,8 @@ void TextureEditor::duplicateLayer() {
     });
 }
 
-void TextureEditor::insertLayers(const std::vector<Layer>& layers, const std::string& label) {
+void TextureEditor::insertLayers(const std::vector<Layer>& layers, const std::string& label,
+                                 bool fromBaseCodes) {
     if (layers.empty()) return;
     if (texture_.layerCount() + static_cast<int>(layers.size()) > MaxLayers) {
         host_.showMessage(TooManyLayers, Caption, MessageIcon::Warning, true);
@@ -438,8 +455,18 @@ void TextureEditor::insertLayers(const std::vector<Layer>& layers, const std::st
     }
     endMerge();
     record(label, {}, [&] {
+        // Both marked: the codes mean the same in both. Otherwise the layers go in with their
+        // version-16 meaning, and a marked texture moves into 16 before it takes a new code.
+        std::vector<Layer> inserted = layers;
+        if (fromBaseCodes && !texture_.baseCodes) {
+            for (Layer& layer : inserted) layer = layerInVersion16(layer);
+        }
+        if (!fromBaseCodes && texture_.baseCodes &&
+            std::any_of(inserted.begin(), inserted.end(), usesExtendedCode)) {
+            moveIntoVersion16(texture_);
+        }
         const int at = selected_ + 1;
-        texture_.layers.insert(texture_.layers.begin() + at, layers.begin(), layers.end());
+        texture_.layers.insert(texture_.layers.begin() + at, inserted.begin(), inserted.end());
         off_.insert(off_.begin() + at, layers.size(), 0);
         selected_ = at + static_cast<int>(layers.size()) - 1;
     });
@@ -449,6 +476,7 @@ std::string TextureEditor::copyText() const {
     if (selected_ < 0) return {};
     Texture copy;
     copy.setSize(texture_.image.width, texture_.image.height);
+    copy.baseCodes = texture_.baseCodes;  // the text holds them moved into version 16
     for (int layer : selectedLayers()) copy.layers.push_back(texture_.layer(layer));
     return textureText(copy);
 }
@@ -583,10 +611,13 @@ void TextureEditor::setSize(int width, int height) {
 LayerForm TextureEditor::form() const {
     LayerForm form;
     if (selected_ < 0) return form;
-    const Layer& layer = texture_.layer(selected_);
+    // A marked texture's layer shows what it draws: a code that version 16 assigns as the
+    // unassigned code it moves to (no fields, a blend outside the list).
+    const Layer layer = texture_.baseCodes ? layerInVersion16(texture_.layer(selected_))
+                                           : texture_.layer(selected_);
     form.layer = selected_;
     form.kind = layer.kind;
-    form.title = kindTitle(layer.kind);
+    form.title = shownKindTitle(texture_.layer(selected_), texture_.baseCodes);
     FormBuilder builder{form};
     if (!isFilter(layer.kind)) {
         FormField blend;
@@ -627,7 +658,11 @@ void TextureEditor::assignField(const std::string& name, int value) {
         if (name == "intensity") {
             layer.intensity = byte;
         } else {
-            layer.blendMode = static_cast<BlendMode>(byte);
+            // A marked texture moves into version 16 before it takes a new blend mode.
+            if (texture_.baseCodes && isExtendedBlendMode(static_cast<BlendMode>(byte))) {
+                moveIntoVersion16(texture_);
+            }
+            texture_.layer(selected_).blendMode = static_cast<BlendMode>(byte);
         }
         return;
     }
@@ -763,7 +798,7 @@ bool TextureEditor::setText(const std::string& utf8) {
 // ---- undo
 
 TextureEditor::Description TextureEditor::describe() const {
-    return {texture_.image.width, texture_.image.height, texture_.layers, off_};
+    return {texture_.image.width, texture_.image.height, texture_.layers, off_, texture_.baseCodes};
 }
 
 void TextureEditor::restore(const Description& description, int selected) {
@@ -771,6 +806,7 @@ void TextureEditor::restore(const Description& description, int selected) {
         texture_.setSize(description.width, description.height);
     }
     texture_.layers = description.layers;
+    texture_.baseCodes = description.baseCodes;
     off_ = description.off;
     off_.resize(texture_.layers.size(), 0);
     selected_ = std::clamp(selected, -1, texture_.layerCount() - 1);
@@ -925,6 +961,7 @@ std::string TextureEditor::pixelText(int x, int y) const {
 Texture TextureEditor::stackCopy(int layers, bool leaveOut) const {
     Texture copy;
     copy.setSize(texture_.image.width, texture_.image.height);
+    copy.baseCodes = texture_.baseCodes;
     for (int i = 0; i < layers; ++i) {
         if (!leaveOut || off_[std::size_t(i)] == 0) copy.layers.push_back(texture_.layer(i));
     }
@@ -1001,7 +1038,7 @@ void TextureEditor::replaceTexture(const Texture& texture, std::string fileName)
     keptInLibrary_ = false;
     history_.reset();
     mergeOpen_ = false;
-    restore({texture.image.width, texture.image.height, texture.layers, {}},
+    restore({texture.image.width, texture.image.height, texture.layers, {}, texture.baseCodes},
             static_cast<int>(texture.layers.size()) - 1);
 }
 
@@ -1083,7 +1120,7 @@ void TextureEditor::fileRead(const FileRead& read, bool insert) {
         }
     }
     if (insert) {
-        insertLayers(scratch.layers, "Insert " + baseName(read.path));
+        insertLayers(scratch.layers, "Insert " + baseName(read.path), scratch.baseCodes);
     } else {
         // A JSON text is not where Save writes its KVT bytes: the texture opens untitled.
         replaceTexture(scratch, kvt ? read.path : std::string());

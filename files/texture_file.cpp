@@ -136,6 +136,23 @@ void writeLayer(std::vector<std::uint8_t>& buffer, std::size_t& cursor, const La
 
 }  // namespace
 
+std::string formatVersionText(const Texture& texture) {
+    const std::vector<int> layers = layersNeeding16(texture);
+    if (layers.empty()) return "format " + std::to_string(BaseFormatVersion);
+    std::string text = "format " + std::to_string(ExtendedFormatVersion) +
+                       (layers.size() == 1 ? ": layer " : ": layers ");
+    std::string names;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const Layer& layer = texture.layer(layers[i]);
+        text += (i ? ", " : "") + std::to_string(layers[i]);
+        // The kind when it is new, else the blend mode that is.
+        names += (i ? ", " : "");
+        names +=
+            isExtendedKind(layer.kind) ? layerKindName(layer.kind) : blendModeName(layer.blendMode);
+    }
+    return text + " (" + names + ")";
+}
+
 TextureFile::TextureFile(const std::string& fileName, Texture& texture)
     : fileName_(fileName), texture_(texture) {}
 

@@ -100,6 +100,12 @@ constexpr std::size_t textByteCount(std::uint8_t textLength) {
     return textLength >= 2 ? std::size_t{textLength} - 1 : 0;
 }
 
+// The version the texture's description needs, for people: "format 15", or for a texture that
+// needs 16 the layers that make it so (numbered from 0, bottom first, as `kvl info` numbers
+// them) and the kind or blend mode of each that only 16 has: "format 16: layers 2, 5 (Bricks,
+// Mix)".
+std::string formatVersionText(const Texture& texture);
+
 // One read or write of one description, bound to a Texture it does not own.
 class TextureFile {
   public:
