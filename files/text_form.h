@@ -48,8 +48,9 @@
 //   as it needs.
 //
 // Every description the byte codecs read and write back unchanged (sizes of the table, no
-// bytes after the last record) gives a text that builds to the same bytes, and the text of
-// what was built is the same text.
+// bytes after the last record) gives a text that builds to the same bytes (a marked texture's:
+// to those of its moved form, with the same picture), and the text of what was built is the
+// same text.
 
 #include <string>
 #include <string_view>
