@@ -228,6 +228,27 @@ TEST_F(FormatVersionsEditor, TheRecoveryCopyRestoresThePicture) {
     }
 }
 
+// A marked texture's layer shows what it draws: a kind by its code without fields and seeds, a
+// blend mode by its code, as codes without operation are shown.
+TEST_F(FormatVersionsEditor, AMarkedTexturesLayersShowTheirBaseMeaning) {
+    for (const ExtendedCodeCase& c : extendedCodeCases()) {
+        SCOPED_TRACE(c.name);
+        TextureEditor e(host, nullptr, decoded(c.kvt15));
+        TextureEditor plain(host, nullptr, decoded(c.plain15));
+        e.selectLayer(1);
+        plain.selectLayer(1);
+        const std::string row = e.layerRows()[1];
+        if (c.name.starts_with("kind")) {
+            EXPECT_EQ(row.rfind("Kind " + c.name.substr(5), 0), 0u) << row;
+            EXPECT_EQ(e.form().fields.size(), plain.form().fields.size()) << row;
+            e.varySeeds();
+            EXPECT_FALSE(e.canUndo());
+        } else {
+            EXPECT_NE(row.find(", " + c.name + ","), std::string::npos) << row;
+        }
+    }
+}
+
 // The status line says which version the texture needs and why.
 TEST_F(FormatVersionsEditor, TheStatusLineNamesTheVersionAndTheLayersThatNeed16) {
     Texture base;

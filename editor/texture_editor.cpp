@@ -524,6 +524,11 @@ bool TextureEditor::hasSeeds(const Layer& layer) {
     return !collector.seeds.empty();
 }
 
+bool TextureEditor::seedsDrawn(const Layer& layer) const {
+    // A marked texture's layer of a kind that only 16 assigns draws nothing of its block.
+    return !(texture_.baseCodes && isExtendedKind(layer.kind)) && hasSeeds(layer);
+}
+
 void TextureEditor::drawSeeds(Layer& layer) {
     SeedCollector collector;
     visitBlockFields(layer, collector);
@@ -547,8 +552,8 @@ void TextureEditor::varySeeds() {
     if (selected_ < 0) return;
     endMerge();
     notice_.clear();
-    if (!hasSeeds(texture_.layer(selected_))) {
-        notice_ = kindTitle(texture_.layer(selected_).kind) +
+    if (!seedsDrawn(texture_.layer(selected_))) {
+        notice_ = shownKindTitle(texture_.layer(selected_), texture_.baseCodes) +
                   " has no seeds: New Seeds changes nothing here.";
         return;
     }
@@ -559,12 +564,15 @@ void TextureEditor::varySeeds() {
 void TextureEditor::varyAllSeeds() {
     endMerge();
     notice_.clear();
-    if (std::none_of(texture_.layers.begin(), texture_.layers.end(), hasSeeds)) {
+    const auto drawn = [this](const Layer& layer) { return seedsDrawn(layer); };
+    if (std::none_of(texture_.layers.begin(), texture_.layers.end(), drawn)) {
         notice_ = "No layer has seeds: New Seeds for All Layers changes nothing here.";
         return;
     }
     record("New seeds for every layer", {}, [&] {
-        for (Layer& layer : texture_.layers) drawSeeds(layer);
+        for (Layer& layer : texture_.layers) {
+            if (seedsDrawn(layer)) drawSeeds(layer);
+        }
     });
 }
 

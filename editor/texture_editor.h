@@ -329,6 +329,9 @@ class TextureEditor : public UndoCommands<TextureEditor> {
     // pasteText without the notice: why nothing was pasted, or empty.
     std::string pastingText(const std::string& text);
     static bool hasSeeds(const Layer& layer);
+    // hasSeeds, for a layer whose block is drawn: not one of a marked texture's layers of a kind
+    // that only version 16 assigns.
+    bool seedsDrawn(const Layer& layer) const;
     int drawSeed(int minimum, int maximum, int old);
     void drawSeeds(Layer& layer);
     void markKept();  // the work is in a file or the library: nothing unsaved
