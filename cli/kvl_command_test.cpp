@@ -230,6 +230,10 @@ TEST_F(KvlCommand, InfoTextAndCodeSayWhichVersionATextureNeeds) {
         EXPECT_NE(text.err.find("texture 0: note: format 15, whose layers 1 use codes"),
                   std::string::npos)
             << text.err;
+        // Built back, the text is the same picture with the codes that do the same in 16.
+        const std::string json = file("marked.json", Bytes(text.out.begin(), text.out.end()));
+        ASSERT_EQ(kvlRun({"build", json, "-o", path("built.kvt")}).status, ExitOk);
+        EXPECT_EQ(readBytes(path("built.kvt")), c.plain15);
 
         // Packed with a texture that needs 16, the library is a 16 one, printed with its header.
         TextureLibrary needing;
