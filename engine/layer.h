@@ -33,7 +33,6 @@ enum class BlendMode : std::uint8_t {
     And = 7,
     Or = 8,
     Xor = 9,
-    Mix = 10,
 };
 
 constexpr int kindCode(LayerKind kind) { return static_cast<int>(kind); }
@@ -83,7 +82,6 @@ inline constexpr BlendModeEntry BlendModes[] = {
     {BlendMode::And, "And", "AND", "The bits set in both below and layer (bitwise AND)"},
     {BlendMode::Or, "Or", "OR", "The bits set in below or layer (bitwise OR)"},
     {BlendMode::Xor, "Xor", "XOR", "The bits set in one of below and layer only (bitwise XOR)"},
-    {BlendMode::Mix, "Mix", "Mix", "Throwaway"},
 };
 
 // The list's row of a kind, or nullptr for a code outside the list.

@@ -190,10 +190,6 @@ KVL_LOOP_BODY void blendModeBody(BlendMode mode, const std::uint8_t* layer, std:
             return blendBody(layer, image, count, [](unsigned a, unsigned b) {
                 return static_cast<std::uint8_t>(a ^ b);
             });
-        case BlendMode::Mix:
-            return blendBody(layer, image, count, [](unsigned a, unsigned b) {
-                return static_cast<std::uint8_t>(255 - ((255 - a) * (255 - b)) / 255);
-            });
     }
 }
 
@@ -275,9 +271,6 @@ std::uint8_t blendByte(BlendMode mode, std::uint8_t a, std::uint8_t b) {
             break;
         case BlendMode::Xor:
             r = a ^ b;
-            break;
-        case BlendMode::Mix:
-            r = 255 - ((255 - a) * (255 - b)) / 255;
             break;
     }
     return static_cast<std::uint8_t>(std::clamp(r, 0, 255));

@@ -26,10 +26,6 @@ bool polar(const Layer&, ImageBuffer& image, const LineRun& run) { return applyP
 bool builtInKernelFilter(const Layer& layer, ImageBuffer& image, const LineRun& run) {
     return applyKernelFilter(layer.kind, image, run);
 }
-bool invert(const Layer&, ImageBuffer& image, const LineRun& run) {
-    for (auto& b : image.pixels) b = static_cast<std::uint8_t>(255 - b);
-    return !run.cancelled();
-}
 bool convolution(const Layer& layer, ImageBuffer& image, const LineRun& run) {
     return applyConvolution(layer.convolution, image, run);
 }

@@ -35,7 +35,6 @@ int quadraticMean(int a, int b) {
 int bitAnd(int a, int b) { return a & b; }
 int bitOr(int a, int b) { return a | b; }
 int bitXor(int a, int b) { return a ^ b; }
-int mix(int a, int b) { return 255 - ((255 - a) * (255 - b)) / 255; }
 
 struct BlendEntry {
     BlendMode mode;
@@ -55,7 +54,6 @@ constexpr BlendEntry kBlends[] = {
     {BlendMode::And, bitAnd},
     {BlendMode::Or, bitOr},
     {BlendMode::Xor, bitXor},
-    {BlendMode::Mix, mix},
 };
 
 constexpr bool blendTableFollowsTheList() {

@@ -23,9 +23,6 @@ void polar(const Layer&, ImageBuffer& image) { reference::applyPolar(image); }
 void builtInKernelFilter(const Layer& layer, ImageBuffer& image) {
     reference::applyKernelFilter(layer.kind, image);
 }
-void invert(const Layer&, ImageBuffer& image) {
-    for (auto& b : image.pixels) b = static_cast<std::uint8_t>(255 - b);
-}
 void convolution(const Layer& layer, ImageBuffer& image) {
     reference::applyConvolution(layer.convolution, image);
 }
@@ -45,7 +42,6 @@ constexpr FilterEntry kFilters[] = {
     {LayerKind::EmbossWide, builtInKernelFilter},
     {LayerKind::Blur, builtInKernelFilter},
     {LayerKind::BlurWide, builtInKernelFilter},
-    {LayerKind::Invert, invert},
     {LayerKind::Convolution, convolution},
 };
 
