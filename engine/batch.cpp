@@ -352,7 +352,10 @@ double estimateSeconds(std::span<const Texture* const> textures) {
         const double pixels = static_cast<double>(texture->image.width) * texture->image.height;
         double perPixel = cost::kClear;
         // A marked texture costs what it costs once moved into version 16.
-        for (const Layer& layer : layersInVersion16(*texture)) perPixel += layerCost(layer, pixels);
+        for (const Layer& layer : texture->layers) {
+            perPixel += texture->baseCodes ? layerCost(layerInVersion16(layer), pixels)
+                                           : layerCost(layer, pixels);
+        }
         nanoseconds += cost::kTexture + cost::kMachineMiddle * units * perPixel * pixels;
     }
     return nanoseconds * 1e-9;
