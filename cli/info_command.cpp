@@ -34,7 +34,8 @@ int runInfo(Context& c, OneInput& o) {
     for (int i = 0; i < library.size(); ++i) {
         const Texture& t = library.at(i);
         c.out << "texture " << i << ": " << t.image.width << " x " << t.image.height << ", "
-              << t.layerCount() << (t.layerCount() == 1 ? " layer\n" : " layers\n");
+              << t.layerCount() << (t.layerCount() == 1 ? " layer, " : " layers, ")
+              << formatVersionText(t) << '\n';
         if (kind == InputKind::Library) {
             // A texture of a library, as a description of its own (Export writes it so).
             TextureFile file("", library.at(i));
@@ -44,7 +45,7 @@ int runInfo(Context& c, OneInput& o) {
             }
         }
         for (int j = 0; j < t.layerCount(); ++j) {
-            c.out << "  layer " << j << ": " << describeLayer(t.layer(j)) << '\n';
+            c.out << "  layer " << j << ": " << describeLayer(t.layer(j), t.baseCodes) << '\n';
         }
     }
     return ExitOk;

@@ -35,8 +35,9 @@ std::string usageText(const CommandLine& line) {
 }
 
 int versionCommand(Context& c) {
-    c.out << "kvl " << ProgramVersion << " (KVT and KVL file format version "
-          << static_cast<int>(FormatVersion) << ")\n"
+    c.out << "kvl " << ProgramVersion << " (KVT and KVL file format versions "
+          << static_cast<int>(BaseFormatVersion) << " and "
+          << static_cast<int>(ExtendedFormatVersion) << ")\n"
           << vectorUnitsReport() << '\n';
     return ExitOk;
 }

@@ -85,7 +85,8 @@ namespace fs = std::filesystem;
 // A 64 x 64 solid colour (10, 20, 30).
 const Bytes kSolid = {0x4B, 0x0F, 0x06, 0x06, 0x01, 0x00, 0xFF, 0x00, 0x0A, 0x14, 0x1E};
 const std::string kNotValid = "Could not read the file. File is not valid.";
-const std::string kBadVersion = "Could not read the file. File version is not valid.";
+const std::string kBadVersion =
+    "Could not read the file. File version is not valid: kvl reads versions 15 and 16.";
 // Its JSON text.
 const std::string kSolidTextString = R"({"width": 64, "height": 64, "layers": [
     {"kind": "SolidColor", "solid": "#0a141e"}]})";

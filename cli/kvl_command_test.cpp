@@ -15,6 +15,7 @@
 
 #include "cli/command.h"
 #include "cli/kvl_run.h"
+#include "engine/layer_fields.h"
 #include "engine/pipeline.h"
 #include "engine/texture.h"
 #include "engine/vector_units.h"
@@ -23,6 +24,8 @@
 #include "files/text_form.h"
 #include "files/texture_file.h"
 #include "generated/version.h"
+#include "testsupport/encoded.h"
+#include "testsupport/extended_codes.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/sha256.h"
 #include "testsupport/temp_folder.h"
@@ -199,6 +202,72 @@ TEST_F(KvlCommand, PackWritesTheLibraryBytesAndCodeShowsThem) {
     EXPECT_EQ(withHeader.out, "unsigned char TEX_LIB[12]={76,\r\n15,1,6,6,1,0,255,0,10,20,30};");
 }
 
+// Which version each texture needs, for every code that version 16 assigns: a 15 file that
+// uses one reads with its base meaning (no name, no block) and needs 15; the same layer in a
+// texture made in version 16 needs 16, and info, text and code say so.
+TEST_F(KvlCommand, InfoTextAndCodeSayWhichVersionATextureNeeds) {
+    const KvlRun base = kvlRun({"info", file("a.kvt", kSolid)});
+    EXPECT_NE(base.out.find("texture 0: 64 x 64, 1 layer, format 15\n"), std::string::npos)
+        << base.out;
+    for (const ExtendedCodeCase& c : extendedCodeCases()) {
+        SCOPED_TRACE(c.name);
+        const std::string marked = file("marked.kvt", c.kvt15);
+        const std::string plain = file("plain.kvt", c.plain15);
+        const KvlRun info = kvlRun({"info", marked});
+        ASSERT_EQ(info.status, ExitOk) << info.err;
+        EXPECT_NE(info.out.find("3 layers, format 15\n"), std::string::npos) << info.out;
+        // The layer is listed by its code, as a code without operation is, and a kind without
+        // its block.
+        const std::size_t layer = info.out.find("  layer 1: ");
+        ASSERT_NE(layer, std::string::npos);
+        const std::string line = info.out.substr(layer, info.out.find('\n', layer) - layer);
+        EXPECT_NE(line.find(c.name), std::string::npos) << line;
+        if (c.name.starts_with("kind")) EXPECT_EQ(line.find(':', 11), std::string::npos) << line;
+
+        const KvlRun text = kvlRun({"text", marked});
+        ASSERT_EQ(text.status, ExitOk) << text.err;
+        EXPECT_EQ(text.out, kvlRun({"text", plain}).out);
+        EXPECT_NE(text.err.find("texture 0: note: format 15, whose layers 1 use codes"),
+                  std::string::npos)
+            << text.err;
+        // Built back, the text is the same picture with the codes that do the same in 16.
+        const std::string json = file("marked.json", Bytes(text.out.begin(), text.out.end()));
+        ASSERT_EQ(kvlRun({"build", json, "-o", path("built.kvt")}).status, ExitOk);
+        EXPECT_EQ(readBytes(path("built.kvt")), c.plain15);
+
+        // Packed with a texture that needs 16, the library is a 16 one, printed with its header.
+        TextureLibrary needing;
+        Texture& t = needing.append();
+        t.setSize(32, 32);
+        for (const LayerKindEntry& entry : LayerKinds) {
+            if (isExtendedKind(entry.kind) && t.layers.empty())
+                t.layers.push_back(newLayer(entry.kind));
+        }
+        if (t.layers.empty()) {
+            t.layers.push_back(newLayer(LayerKind::SolidColor));
+            for (const BlendModeEntry& entry : BlendModes) {
+                if (isExtendedBlendMode(entry.mode)) t.layers[0].blendMode = entry.mode;
+            }
+        }
+        const std::string extended = file("extended.kvt", kvtBytes(needing.at(0)));
+        const KvlRun needs = kvlRun({"info", extended});
+        EXPECT_NE(needs.out.find("1 layer, format 16: layer 0 ("), std::string::npos) << needs.out;
+        const KvlRun needsText = kvlRun({"text", extended});
+        EXPECT_NE(needsText.err.find("texture 0: format 16: layer 0 ("), std::string::npos)
+            << needsText.err;
+        ASSERT_EQ(kvlRun({"pack", path("both.kvl"), marked, extended}).status, ExitOk);
+        const KvlRun code = kvlRun({"code", path("both.kvl")});
+        ASSERT_EQ(code.status, ExitOk) << code.err;
+        EXPECT_EQ(code.out.rfind("unsigned char TEX_LIB[", 0), 0u) << code.out;
+        EXPECT_NE(code.out.find("]={76,\r\n16,2,"), std::string::npos) << code.out;
+        const KvlRun both = kvlRun({"info", path("both.kvl")});
+        EXPECT_NE(both.out.find("texture 0: 32 x 32, 3 layers, format 15\n"), std::string::npos)
+            << both.out;
+        EXPECT_EQ(kvlRun({"text", path("both.kvl")}).err.find("texture 0: note"),
+                  std::string::npos);
+    }
+}
+
 TEST_F(KvlCommand, InfoListsSizesLayersAndParameters) {
     const KvlRun r = kvlRun({"info", file("a.kvt", kSolid)});
     ASSERT_EQ(r.status, ExitOk) << r.err;
@@ -230,7 +299,8 @@ TEST_F(KvlCommand, InfoListsSizesLayersAndParameters) {
 
 TEST_F(KvlCommand, BadInputsFailWithTheSystemTextAndWriteNothing) {
     const std::string notValid = "Could not read the file. File is not valid.";
-    const std::string badVersion = "Could not read the file. File version is not valid.";
+    const std::string badVersion =
+        "Could not read the file. File version is not valid: kvl reads versions 15 and 16.";
     struct Case {
         std::string input;
         std::string message;
@@ -935,7 +1005,7 @@ TEST_F(KvlCommand, TextForDiffsNeverFailsAndShowsEveryByte) {
         {{0x4B, 0x0E},
          {},
          "not a valid kvl file: Could not read the file. File version is not "
-         "valid.\n"},
+         "valid: kvl reads versions 15 and 16.\n"},
         {{0x4B, 0x0F, 0x06, 0x06, 0x01},
          {},
          "not a valid kvl file: Could not read the file. "
@@ -987,7 +1057,7 @@ TEST_F(KvlCommand, GitDiffWithTheTextConversionNeverFails) {
     for (const char* line :
          {"+bytes after the description (1):\n+ee\n",
           "+not a valid kvl file: Could not read the file. File version is "
-          "not valid.\n",
+          "not valid: kvl reads versions 15 and 16.\n",
           "-not a valid kvl file: the file is empty\n",
           "+not a valid kvl file: Could not read the file. File is not valid.\n"}) {
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
@@ -1074,8 +1144,8 @@ TEST_F(KvlCommand, CommandsNameWhatIsWrong) {
     const KvlRun version = kvlRun({"--version"});
     EXPECT_EQ(version.status, ExitOk);
     EXPECT_EQ(version.out, "kvl " + std::string(ProgramVersion) +
-                               " (KVT and KVL file format version 15)\n" + vectorUnitsReport() +
-                               "\n");
+                               " (KVT and KVL file format versions 15 and 16)\n" +
+                               vectorUnitsReport() + "\n");
 
     const KvlRun help = kvlRun({"help"});
     EXPECT_EQ(help.status, ExitOk);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "engine/format_version.h"
 #include "engine/generators/text.h"
 #include "engine/layer_fields.h"
 #include "engine/text/font_lookup.h"
@@ -41,16 +42,20 @@ void describeText(const TextParams& p, std::ostringstream& out) {
 
 }  // namespace
 
-std::string describeLayer(const Layer& layer) {
+std::string describeLayer(const Layer& layer, bool baseCodes) {
     std::ostringstream out;
-    if (const char* name = layerKindName(layer.kind)) {
+    // In a marked texture a code that version 16 assigns has its base meaning: no name, no
+    // block.
+    const bool baseKind = baseCodes && isExtendedKind(layer.kind);
+    const bool baseBlend = baseCodes && isExtendedBlendMode(layer.blendMode);
+    if (const char* name = baseKind ? nullptr : layerKindName(layer.kind)) {
         out << name;
     } else {
         out << "kind " << kindCode(layer.kind);
     }
     if (!isFilter(layer.kind)) {
         out << ", blend ";
-        if (const char* blend = blendModeName(layer.blendMode)) {
+        if (const char* blend = baseBlend ? nullptr : blendModeName(layer.blendMode)) {
             out << blend;
         } else {
             out << static_cast<int>(layer.blendMode);
@@ -59,7 +64,7 @@ std::string describeLayer(const Layer& layer) {
     }
     std::ostringstream fields;
     FieldPrinter printer{fields};
-    visitBlockFields(layer, printer);
+    if (!baseKind) visitBlockFields(layer, printer);
     if (layer.kind == LayerKind::Text) describeText(layer.text, fields);
     if (!fields.str().empty()) out << ':' << fields.str();
     return out.str();

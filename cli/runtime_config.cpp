@@ -48,7 +48,11 @@ std::vector<RuntimeOperator> unusedRuntimeOperators(const TextureLibrary& librar
         // The layers a library file holds of the texture, as its encoder counts them.
         const Texture& texture = library.at(i);
         const std::size_t layers = std::min<std::size_t>(texture.layers.size(), 255);
-        for (std::size_t j = 0; j < layers; ++j) used.insert(texture.layers[j].kind);
+        // A marked texture's codes that version 16 assigns use no operator: count its moved form.
+        for (std::size_t j = 0; j < layers; ++j) {
+            const Layer& layer = texture.layers[j];
+            used.insert(texture.baseCodes ? layerInVersion16(layer).kind : layer.kind);
+        }
     }
     std::vector<RuntimeOperator> unused;
     for (const RuntimeOperator& op : runtimeOperators()) {

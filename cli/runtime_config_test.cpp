@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "cli/kvl_command.h"
 #include "cli/kvl_run.h"
 #include "files/library_file.h"
+#include "files/texture_file.h"
+#include "testsupport/extended_codes.h"
 
 namespace kvl {
 namespace {
@@ -16,6 +19,26 @@ std::vector<std::string> macros(const std::vector<RuntimeOperator>& operators) {
     std::vector<std::string> names;
     for (const RuntimeOperator& op : operators) names.push_back(op.macro);
     return names;
+}
+
+// A texture read from a 15 file with a code that version 16 assigns uses no operator for it
+// (the library holds its moved form when it is 16): the operator stays out of the runtime.
+TEST(RuntimeConfig, AMarkedTexturesNewCodesKeepNoOperator) {
+    for (const ExtendedCodeCase& c : extendedCodeCases()) {
+        if (!c.name.starts_with("kind")) continue;
+        SCOPED_TRACE(c.name);
+        TextureLibrary library;
+        TextureFile file("", library.append());
+        ASSERT_EQ(file.decode(c.kvt15), StatusOk);
+        const LayerKind kind = static_cast<LayerKind>(std::stoi(c.name.substr(5)));
+        const std::vector<RuntimeOperator> unused = unusedRuntimeOperators(library);
+        EXPECT_TRUE(std::any_of(unused.begin(), unused.end(),
+                                [kind](const RuntimeOperator& op) { return op.kind == kind; }));
+        library.at(0).baseCodes = false;  // the same layers in version 16 use it
+        const std::vector<RuntimeOperator> used = unusedRuntimeOperators(library);
+        EXPECT_TRUE(std::none_of(used.begin(), used.end(),
+                                 [kind](const RuntimeOperator& op) { return op.kind == kind; }));
+    }
 }
 
 // The list must name exactly the macros the header tests, in its order, and every kind that

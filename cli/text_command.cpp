@@ -40,6 +40,27 @@ std::string hexLines(const Bytes& bytes, std::size_t from) {
     return text;
 }
 
+// On standard error, beside the text: a texture that needs version 16 and the layers that make
+// it so; a version-15 texture whose codes 16 assigns the text writes moved (docs/format-16.md),
+// so that `kvl build` of it gives other bytes with the same picture.
+void noteVersion(Context& c, const std::string& input, int index, const Texture& texture) {
+    const std::string what = "kvl: " + inputLabel(input) + ": texture " + std::to_string(index);
+    if (versionNeeded(texture) == ExtendedFormatVersion) {
+        c.err << what << ": " << formatVersionText(texture) << '\n';
+        return;
+    }
+    if (!texture.baseCodes) return;
+    std::string layers;
+    for (int j = 0; j < texture.layerCount(); ++j) {
+        if (usesExtendedCode(texture.layer(j)))
+            layers += (layers.empty() ? "" : ", ") + std::to_string(j);
+    }
+    if (layers.empty()) return;
+    c.err << what << ": note: format 15, whose layers " << layers
+          << " use codes that version 16 assigns; the text writes them as the codes that do the "
+             "same in 16 (generator 99, filter 255, blend 255)\n";
+}
+
 int runText(Context& c, TextOptions& o) {
     TextureLibrary library;
     InputKind kind = InputKind::Texture;
@@ -69,6 +90,9 @@ int runText(Context& c, TextOptions& o) {
         file.encode();
         again = file.buffer();
         c.out << libraryText(library);
+    }
+    if (!o.diff) {
+        for (int i = 0; i < library.size(); ++i) noteVersion(c, o.input, i, library.at(i));
     }
     if (again == bytes) return ExitOk;
     if (o.diff) {

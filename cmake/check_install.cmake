@@ -24,7 +24,7 @@ foreach(name IN LISTS expected)
 endforeach()
 
 execute_process(COMMAND ${PREFIX}/bin/kvl --version RESULT_VARIABLE result OUTPUT_VARIABLE version)
-if(NOT result EQUAL 0 OR NOT version MATCHES "^kvl [0-9.]+ \\(KVT and KVL file format version 15\\)\nvector units: [^\n]+\n$")
+if(NOT result EQUAL 0 OR NOT version MATCHES "^kvl [0-9.]+ \\(KVT and KVL file format versions 15 and 16\\)\nvector units: [^\n]+\n$")
   message(FATAL_ERROR "the installed kvl does not run: ${result} ${version}")
 endif()
 

@@ -8,8 +8,15 @@ namespace kvl {
 
 std::string programVersionText() { return std::string("Version: ") + ProgramVersion; }
 
-std::string kvtVersionText() { return formatText("KVT file version: %d", FormatVersion); }
+// Both versions are read and written: 15 for every file that needs nothing more.
+std::string kvtVersionText() {
+    return formatText("KVT file versions: %d (base) and %d", BaseFormatVersion,
+                      ExtendedFormatVersion);
+}
 
-std::string kvlVersionText() { return formatText("KVL file version: %d", FormatVersion); }
+std::string kvlVersionText() {
+    return formatText("KVL file versions: %d (base) and %d", BaseFormatVersion,
+                      ExtendedFormatVersion);
+}
 
 }  // namespace kvl

@@ -6,7 +6,7 @@
 namespace kvl {
 
 std::string programVersionText();  // "Version: 0.96"
-std::string kvtVersionText();      // "KVT file version: 15"
-std::string kvlVersionText();      // "KVL file version: 15"
+std::string kvtVersionText();      // "KVT file versions: 15 (base) and 16"
+std::string kvlVersionText();      // "KVL file versions: 15 (base) and 16"
 
 }  // namespace kvl

@@ -9,8 +9,8 @@ namespace {
 
 TEST(AboutBox, VersionTexts) {
     EXPECT_EQ(programVersionText(), std::string("Version: ") + ProgramVersion);
-    EXPECT_EQ(kvtVersionText(), "KVT file version: 15");
-    EXPECT_EQ(kvlVersionText(), "KVL file version: 15");
+    EXPECT_EQ(kvtVersionText(), "KVT file versions: 15 (base) and 16");
+    EXPECT_EQ(kvlVersionText(), "KVL file versions: 15 (base) and 16");
 }
 
 }  // namespace

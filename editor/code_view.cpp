@@ -28,8 +28,14 @@ void CodeView::rebuild() {
                                library_.size(), MaxLibraryTextures);
         return;
     }
-    if (!includeHeader_) n -= 2;
+    if (!code.header) n -= 2;
     sizeText_ = formatText("Library size: %d", n);
+    // The box cannot take the header off a 16 library's array: say why it is there.
+    if (code.header && !includeHeader_) {
+        sizeText_ +=
+            " (a version 16 library: the array keeps its two header bytes, which the "
+            "runtime needs to read it as 16)";
+    }
 }
 
 }  // namespace kvl

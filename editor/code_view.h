@@ -1,6 +1,7 @@
 #pragma once
 // The code view: the library as the text of a C array declaration, for copying into a
-// program, with or without the two header bytes.
+// program, with or without the two header bytes; a version-16 library's always with them
+// (files/code_text.h says why).
 
 #include <string>
 

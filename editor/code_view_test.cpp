@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "editor/format_text.h"
+#include "engine/format_version.h"
+#include "engine/layer_fields.h"
 #include "files/status.h"
+#include "testsupport/encoded.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/temp_folder.h"
 
@@ -22,6 +26,37 @@ TEST(CodeView, EmptyLibraryWithAndWithoutHeader) {
     view.includeHeaderClicked(true);
     EXPECT_EQ(view.codeText(), "unsigned char TEX_LIB[3]={76,\r\n15,0};");
     EXPECT_EQ(view.sizeText(), "Library size: 3");
+}
+
+// A library that needs version 16 always shows its two header bytes, with or without the box,
+// and the size line says why; for every new kind and blend mode of the list.
+TEST(CodeView, AVersion16LibraryKeepsItsHeader) {
+    std::vector<Layer> needing;
+    for (const LayerKindEntry& entry : LayerKinds) {
+        if (isExtendedKind(entry.kind)) needing.push_back(newLayer(entry.kind));
+    }
+    for (const BlendModeEntry& entry : BlendModes) {
+        if (!isExtendedBlendMode(entry.mode)) continue;
+        needing.push_back(newLayer(LayerKind::SolidColor));
+        needing.back().blendMode = entry.mode;
+    }
+    for (const Layer& layer : needing) {
+        TextureLibrary library;
+        Texture& t = library.append();
+        t.setSize(32, 32);
+        t.layers.push_back(layer);
+        CodeView view(library);
+        view.initialize();
+        const std::string shown = view.codeText();
+        EXPECT_EQ(shown.find("]={76,\r\n16,1,5,5,1,"), shown.find(']')) << shown;
+        const int length = static_cast<int>(kvtBytes(t).size()) + 1;  // + the count byte
+        EXPECT_EQ(view.sizeText().rfind(formatText("Library size: %d (a version 16", length), 0),
+                  0u)
+            << view.sizeText();
+        view.includeHeaderClicked(true);
+        EXPECT_EQ(view.codeText(), shown);
+        EXPECT_EQ(view.sizeText(), formatText("Library size: %d", length));
+    }
 }
 
 TEST(CodeView, SizeLineCountsTheValuesShown) {

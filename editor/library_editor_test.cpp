@@ -18,10 +18,14 @@
 #include "editor/fake_host.h"
 #include "editor/test_textures.h"
 #include "editor/texture_files.h"
+#include "engine/format_version.h"
+#include "engine/layer_fields.h"
 #include "engine/pipeline.h"
 #include "files/library_file.h"
 #include "files/png_file.h"
 #include "files/status.h"
+#include "testsupport/encoded.h"
+#include "testsupport/extended_codes.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/random_texture.h"
 #include "testsupport/temp_folder.h"
@@ -30,7 +34,8 @@ namespace kvl {
 namespace {
 
 const std::string NotValid = "Could not read the file. File is not valid.";
-const std::string BadVersion = "Could not read the file. File version is not valid.";
+const std::string BadVersion =
+    "Could not read the file. File version is not valid: kvl reads versions 15 and 16.";
 const std::string NoTexture = "No Texture";
 
 struct Colour {
@@ -644,6 +649,51 @@ TEST_F(LibraryEditorTest, OpeningReplacesABiggerLibraryAndRegeneratesIt) {
     EXPECT_EQ(editor.labels(),
               (std::array<std::string, 4>{"Texture: 4", "Texture: 5", NoTexture, NoTexture}));
     EXPECT_TRUE(pictureIsSolid(editor.panes()[1], colours[5]));
+}
+
+// A version-16 library, with a texture of every new kind and blend mode of the list and a
+// texture read from a 15 file with their codes: it opens, each texture shows the picture of its
+// description, and Save Library writes the same bytes back.
+TEST_F(LibraryEditorTest, AVersion16LibraryOpensShowsAndSavesUnchanged) {
+    TextureLibrary made;
+    for (const ExtendedCodeCase& c : extendedCodeCases()) {
+        TextureFile file("", made.append());
+        ASSERT_EQ(file.decode(c.kvt15), StatusOk);
+    }
+    for (const LayerKindEntry& entry : LayerKinds) {
+        if (!isExtendedKind(entry.kind)) continue;
+        Texture& t = made.append();
+        t.setSize(32, 32);
+        t.layers.push_back(newLayer(LayerKind::ValueNoise));
+        t.layers.push_back(newLayer(entry.kind));
+    }
+    for (const BlendModeEntry& entry : BlendModes) {
+        if (!isExtendedBlendMode(entry.mode)) continue;
+        Texture& t = made.append();
+        t.setSize(32, 32);
+        t.layers.push_back(newLayer(LayerKind::ValueNoise));
+        t.layers.push_back(newLayer(LayerKind::SolidColor));
+        t.layers.back().blendMode = entry.mode;
+    }
+    const Bytes bytes = libraryBytes(made);
+    if (made.size() > 0) ASSERT_EQ(bytes[1], ExtendedFormatVersion);
+    const std::string path = writeFile("sixteen.kvl", bytes);
+    host.scriptOpen(std::vector<std::string>{path});
+    host.scriptSaveChoice(SaveChoice::Discard);
+    editor.openLibrary();
+    EXPECT_TRUE(host.messages.empty());
+    ASSERT_EQ(library.size(), made.size());
+    TextureLibrary back;
+    LibraryFile file("", back);
+    ASSERT_EQ(file.decode(bytes), StatusOk);
+    for (int i = 0; i < library.size(); ++i) {
+        Texture expected = back.at(i);
+        generate(expected);
+        EXPECT_EQ(library.at(i).image.pixels, expected.image.pixels) << "texture " << i;
+    }
+    host.scriptSave(folder.file("again.kvl"));
+    editor.saveLibrary();
+    EXPECT_EQ(readBytes(folder.file("again.kvl")), bytes);
 }
 
 TEST_F(LibraryEditorTest, OpeningAnEmptyLibraryEmptiesTheWindow) {

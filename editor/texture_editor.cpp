@@ -224,6 +224,17 @@ std::string kindTitle(LayerKind kind) {
     return label != nullptr ? std::string(label) : formatText("Kind %d", kindCode(kind));
 }
 
+namespace {
+
+// A layer's kind as the stack and the form name it: in a marked texture (Texture::baseCodes) a
+// code that version 16 assigns has no operation, so it is named by its code.
+std::string shownKindTitle(const Layer& layer, bool baseCodes) {
+    if (baseCodes && isExtendedKind(layer.kind)) return formatText("Kind %d", kindCode(layer.kind));
+    return kindTitle(layer.kind);
+}
+
+}  // namespace
+
 const std::vector<KindGroup>& kindGroups() {
     static const std::vector<KindGroup> groups = [] {
         std::vector<KindGroup> made = {{"Generators", {}},
@@ -256,6 +267,7 @@ TextureEditor::TextureEditor(EditorHost& host, LibraryEditor* library, const Tex
     : host_(host), library_(library), origin_(origin), fileName_(std::move(fileName)) {
     texture_.setSize(texture.image.width, texture.image.height);
     texture_.layers = texture.layers;
+    texture_.baseCodes = texture.baseCodes;
     off_.assign(texture_.layers.size(), 0);
     selected_ = texture_.layerCount() - 1;
     if (library_ != nullptr) library_->attachTextureEditor(this);
@@ -312,6 +324,7 @@ std::size_t TextureEditor::descriptionBytes() const {
 std::size_t TextureEditor::selectedLayerBytes() const {
     if (selected_ < 0) return 0;
     Texture one;
+    one.baseCodes = texture_.baseCodes;
     one.layers.push_back(texture_.layer(selected_));
     TextureFile file("", one);
     file.encode();
@@ -322,6 +335,7 @@ std::string TextureEditor::statusText() const {
     std::string status = formatText("%d x %d", texture_.image.width, texture_.image.height);
     status += " | " + std::to_string(descriptionBytes()) + " bytes";
     if (selected_ >= 0) status += ", layer " + std::to_string(selectedLayerBytes());
+    status += " | " + formatVersionText(texture_);
     if (lastMilliseconds_ >= 0) {
         char time[32];
         std::snprintf(time, sizeof time, " | %.1f ms", lastMilliseconds_);
@@ -346,9 +360,11 @@ std::vector<std::string> TextureEditor::layerRows() const {
     std::vector<std::string> rows;
     for (int i = texture_.layerCount() - 1; i >= 0; --i) {
         const Layer& layer = texture_.layer(i);
-        std::string row = kindTitle(layer.kind);
+        std::string row = shownKindTitle(layer, texture_.baseCodes);
         if (!isFilter(layer.kind)) {
-            const char* blend = blendModeLabel(layer.blendMode);
+            const char* blend = texture_.baseCodes && isExtendedBlendMode(layer.blendMode)
+                                    ? nullptr
+                                    : blendModeLabel(layer.blendMode);
             row += ", ";
             row += blend ? std::string(blend) : formatText("blend %d", layer.blendMode);
             row += formatText(", %d", layer.intensity);
@@ -446,7 +462,8 @@ void TextureEditor::duplicateLayer() {
     });
 }
 
-void TextureEditor::insertLayers(const std::vector<Layer>& layers, const std::string& label) {
+void TextureEditor::insertLayers(const std::vector<Layer>& layers, const std::string& label,
+                                 bool fromBaseCodes) {
     if (layers.empty()) return;
     if (texture_.layerCount() + static_cast<int>(layers.size()) > MaxLayers) {
         host_.showMessage(TooManyLayers, Caption, MessageIcon::Warning, true);
@@ -454,8 +471,18 @@ void TextureEditor::insertLayers(const std::vector<Layer>& layers, const std::st
     }
     endMerge();
     record(label, {}, [&] {
+        // Both marked: the codes mean the same in both. Otherwise the layers go in with their
+        // version-16 meaning, and a marked texture moves into 16 before it takes a new code.
+        std::vector<Layer> inserted = layers;
+        if (fromBaseCodes && !texture_.baseCodes) {
+            for (Layer& layer : inserted) layer = layerInVersion16(layer);
+        }
+        if (!fromBaseCodes && texture_.baseCodes &&
+            std::any_of(inserted.begin(), inserted.end(), usesExtendedCode)) {
+            moveIntoVersion16(texture_);
+        }
         const int at = selected_ + 1;
-        texture_.layers.insert(texture_.layers.begin() + at, layers.begin(), layers.end());
+        texture_.layers.insert(texture_.layers.begin() + at, inserted.begin(), inserted.end());
         off_.insert(off_.begin() + at, layers.size(), 0);
         selected_ = at + static_cast<int>(layers.size()) - 1;
     });
@@ -465,6 +492,7 @@ std::string TextureEditor::copyText() const {
     if (selected_ < 0) return {};
     Texture copy;
     copy.setSize(texture_.image.width, texture_.image.height);
+    copy.baseCodes = texture_.baseCodes;  // the text holds them moved into version 16
     for (int layer : selectedLayers()) copy.layers.push_back(texture_.layer(layer));
     return textureText(copy);
 }
@@ -512,6 +540,11 @@ bool TextureEditor::hasSeeds(const Layer& layer) {
     return !collector.seeds.empty();
 }
 
+bool TextureEditor::seedsDrawn(const Layer& layer) const {
+    // A marked texture's layer of a kind that only 16 assigns draws nothing of its block.
+    return !(texture_.baseCodes && isExtendedKind(layer.kind)) && hasSeeds(layer);
+}
+
 void TextureEditor::drawSeeds(Layer& layer) {
     SeedCollector collector;
     visitBlockFields(layer, collector);
@@ -535,8 +568,8 @@ void TextureEditor::varySeeds() {
     if (selected_ < 0) return;
     endMerge();
     notice_.clear();
-    if (!hasSeeds(texture_.layer(selected_))) {
-        notice_ = kindTitle(texture_.layer(selected_).kind) +
+    if (!seedsDrawn(texture_.layer(selected_))) {
+        notice_ = shownKindTitle(texture_.layer(selected_), texture_.baseCodes) +
                   " has no seeds: New Seeds changes nothing here.";
         return;
     }
@@ -547,12 +580,15 @@ void TextureEditor::varySeeds() {
 void TextureEditor::varyAllSeeds() {
     endMerge();
     notice_.clear();
-    if (std::none_of(texture_.layers.begin(), texture_.layers.end(), hasSeeds)) {
+    const auto drawn = [this](const Layer& layer) { return seedsDrawn(layer); };
+    if (std::none_of(texture_.layers.begin(), texture_.layers.end(), drawn)) {
         notice_ = "No layer has seeds: New Seeds for All Layers changes nothing here.";
         return;
     }
     record("New seeds for every layer", {}, [&] {
-        for (Layer& layer : texture_.layers) drawSeeds(layer);
+        for (Layer& layer : texture_.layers) {
+            if (seedsDrawn(layer)) drawSeeds(layer);
+        }
     });
 }
 
@@ -599,10 +635,13 @@ void TextureEditor::setSize(int width, int height) {
 LayerForm TextureEditor::form() const {
     LayerForm form;
     if (selected_ < 0) return form;
-    const Layer& layer = texture_.layer(selected_);
+    // A marked texture's layer shows what it draws: a code that version 16 assigns as the
+    // unassigned code it moves to (no fields, a blend outside the list).
+    const Layer layer = texture_.baseCodes ? layerInVersion16(texture_.layer(selected_))
+                                           : texture_.layer(selected_);
     form.layer = selected_;
     form.kind = layer.kind;
-    form.title = kindTitle(layer.kind);
+    form.title = shownKindTitle(texture_.layer(selected_), texture_.baseCodes);
     FormBuilder builder{form};
     if (!isFilter(layer.kind)) {
         FormField blend;
@@ -653,7 +692,11 @@ void TextureEditor::assignField(const std::string& name, int value) {
         if (name == "intensity") {
             layer.intensity = byte;
         } else {
-            layer.blendMode = static_cast<BlendMode>(byte);
+            // A marked texture moves into version 16 before it takes a new blend mode.
+            if (texture_.baseCodes && isExtendedBlendMode(static_cast<BlendMode>(byte))) {
+                moveIntoVersion16(texture_);
+            }
+            texture_.layer(selected_).blendMode = static_cast<BlendMode>(byte);
         }
         return;
     }
@@ -789,7 +832,7 @@ bool TextureEditor::setText(const std::string& utf8) {
 // ---- undo
 
 TextureEditor::Description TextureEditor::describe() const {
-    return {texture_.image.width, texture_.image.height, texture_.layers, off_};
+    return {texture_.image.width, texture_.image.height, texture_.layers, off_, texture_.baseCodes};
 }
 
 void TextureEditor::restore(const Description& description, int selected) {
@@ -797,6 +840,7 @@ void TextureEditor::restore(const Description& description, int selected) {
         texture_.setSize(description.width, description.height);
     }
     texture_.layers = description.layers;
+    texture_.baseCodes = description.baseCodes;
     off_ = description.off;
     off_.resize(texture_.layers.size(), 0);
     selected_ = std::clamp(selected, -1, texture_.layerCount() - 1);
@@ -951,6 +995,7 @@ std::string TextureEditor::pixelText(int x, int y) const {
 Texture TextureEditor::stackCopy(int layers, bool leaveOut) const {
     Texture copy;
     copy.setSize(texture_.image.width, texture_.image.height);
+    copy.baseCodes = texture_.baseCodes;
     for (int i = 0; i < layers; ++i) {
         if (!leaveOut || off_[std::size_t(i)] == 0) copy.layers.push_back(texture_.layer(i));
     }
@@ -1027,7 +1072,7 @@ void TextureEditor::replaceTexture(const Texture& texture, std::string fileName)
     keptInLibrary_ = false;
     history_.reset();
     mergeOpen_ = false;
-    restore({texture.image.width, texture.image.height, texture.layers, {}},
+    restore({texture.image.width, texture.image.height, texture.layers, {}, texture.baseCodes},
             static_cast<int>(texture.layers.size()) - 1);
 }
 
@@ -1109,7 +1154,7 @@ void TextureEditor::fileRead(const FileRead& read, bool insert) {
         }
     }
     if (insert) {
-        insertLayers(scratch.layers, "Insert " + baseName(read.path));
+        insertLayers(scratch.layers, "Insert " + baseName(read.path), scratch.baseCodes);
     } else {
         // A JSON text is not where Save writes its KVT bytes: the texture opens untitled.
         replaceTexture(scratch, kvt ? read.path : std::string());

@@ -200,7 +200,12 @@ class TextureEditor : public UndoCommands<TextureEditor> {
     // one step. Returns why nothing was pasted, or empty on success.
     std::string pasteText(const std::string& text);
     // Inserts the layers above the selected one as one step; the last inserted is selected.
-    void insertLayers(const std::vector<Layer>& layers, const std::string& label);
+    // `fromBaseCodes`: they come from a marked texture (Texture::baseCodes). The picture of
+    // each is kept: layers of a marked texture are rewritten for an unmarked one, and a marked
+    // texture that receives one of the new operators or blend modes first moves into version
+    // 16, in the same step.
+    void insertLayers(const std::vector<Layer>& layers, const std::string& label,
+                      bool fromBaseCodes = false);
     // Variation: new random values for the seed fields of the selected layer, or of every
     // layer, as one step; each within its field's range and other than it was, a grey
     // channel's three equal seeds staying equal. Nothing else changes. Without seeds to
@@ -288,6 +293,7 @@ class TextureEditor : public UndoCommands<TextureEditor> {
         std::uint16_t height = 256;
         std::vector<Layer> layers;
         std::vector<std::uint8_t> off;  // one per layer: 1 when switched off
+        bool baseCodes = false;         // Texture::baseCodes: undo brings the mark back too
         bool operator==(const Description&) const = default;
     };
     struct Step {
@@ -325,6 +331,9 @@ class TextureEditor : public UndoCommands<TextureEditor> {
     // pasteText without the notice: why nothing was pasted, or empty.
     std::string pastingText(const std::string& text);
     static bool hasSeeds(const Layer& layer);
+    // hasSeeds, for a layer whose block is drawn: not one of a marked texture's layers of a kind
+    // that only version 16 assigns.
+    bool seedsDrawn(const Layer& layer) const;
     int drawSeed(int minimum, int maximum, int old);
     void drawSeeds(Layer& layer);
     void markKept();  // the work is in a file or the library: nothing unsaved

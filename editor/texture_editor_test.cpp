@@ -707,7 +707,8 @@ TEST_F(TextureEditorTest, OpenKvtAsksFirstThenReplacesTheTextureAndItsHistory) {
     host.scriptOpen(std::vector<std::string>{badPath});
     e.openKvt();
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, "Could not read the file. File version is not valid.");
+    EXPECT_EQ(host.messages[0].text,
+              "Could not read the file. File version is not valid: kvl reads versions 15 and 16.");
     EXPECT_EQ(host.messages[0].caption, "Err: Load KVT");
     EXPECT_EQ(e.texture().layer(0).solidColor.solidRed, 5);
 

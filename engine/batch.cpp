@@ -473,8 +473,11 @@ double estimateSeconds(std::span<const Texture* const> textures) {
     for (const Texture* texture : textures) {
         const double pixels = static_cast<double>(texture->image.width) * texture->image.height;
         double perPixel = cost::kClear;
+        // A marked texture costs what it costs once moved into version 16.
         for (const Layer& layer : texture->layers) {
-            perPixel += layerCost(layer, texture->image.width, texture->image.height);
+            const double width = texture->image.width, height = texture->image.height;
+            perPixel += texture->baseCodes ? layerCost(layerInVersion16(layer), width, height)
+                                           : layerCost(layer, width, height);
         }
         nanoseconds += cost::kTexture + cost::kMachineMiddle * units * perPixel * pixels;
     }

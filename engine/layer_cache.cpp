@@ -107,7 +107,11 @@ void LayerCache::keep(std::size_t layers, const std::vector<std::uint8_t>& image
 
 bool LayerCache::generate(Texture& texture, const LineRun& run) {
     ImageBuffer& image = texture.image;
-    const std::vector<Layer>& stack = texture.layers;
+    // The cache keys on the layers' version-16 meaning: a marked texture's code 9 is not an
+    // unmarked one's.
+    std::vector<Layer> moved;
+    if (texture.baseCodes) moved = layersInVersion16(texture);
+    const std::vector<Layer>& stack = texture.baseCodes ? moved : texture.layers;
     const std::size_t count = stack.size();
     const std::size_t imageBytes = 3 * static_cast<std::size_t>(image.width) * image.height;
 

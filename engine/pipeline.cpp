@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <span>
 #include <vector>
 
 #include "engine/filters/filter.h"
@@ -377,15 +378,15 @@ void blendLayer(BlendMode mode, std::uint8_t intensity, const std::uint8_t* laye
     scaleAndBlend(mode, intensity, scaled.data(), image, count);
 }
 
-bool generateLayers(Texture& texture, std::size_t first, std::size_t end, const LineRun& run) {
-    ImageBuffer& image = texture.image;
+namespace {
+
+// Applies the layers, in their version-16 meaning, to the image.
+bool applyLayers(ImageBuffer& image, std::span<const Layer> layers, const LineRun& run) {
     const int width = image.width;
     const int height = image.height;
     const std::size_t line = 3 * static_cast<std::size_t>(height);
     const int grain = linesPerBlock(height);
-    end = std::min(end, texture.layers.size());
-    for (std::size_t i = first; i < end; ++i) {
-        const Layer& layer = texture.layers[i];
+    for (const Layer& layer : layers) {
         if (run.cancelled()) return false;
         if (isFilter(layer.kind)) {
             if (!applyFilter(layer, image, run)) return false;
@@ -411,6 +412,20 @@ bool generateLayers(Texture& texture, std::size_t first, std::size_t end, const 
         if (!complete) return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool generateLayers(Texture& texture, std::size_t first, std::size_t end, const LineRun& run) {
+    end = std::min(end, texture.layers.size());
+    if (first >= end) return true;
+    const std::span<const Layer> range(texture.layers.data() + first, end - first);
+    if (!texture.baseCodes) return applyLayers(texture.image, range, run);
+    // A marked texture draws as it does once moved into version 16.
+    std::vector<Layer> moved;
+    moved.reserve(range.size());
+    for (const Layer& layer : range) moved.push_back(layerInVersion16(layer));
+    return applyLayers(texture.image, moved, run);
 }
 
 bool generate(Texture& texture, const LineRun& run) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/format_version.h"
 #include "engine/layer.h"
 
 namespace kvl {
@@ -56,12 +57,60 @@ class Texture {
 
     std::vector<Layer> layers;
     ImageBuffer image;
+    // Set for a texture read from a version-15 description that uses codes version 16 assigns
+    // (an extended kind, or an extended blend mode on a generator layer): in this texture those
+    // codes keep their base meaning (a generator without operation draws a zero layer, a filter
+    // without effect does nothing, the blend gives 0), so it draws what the base format drew.
+    // Every other texture, whatever it holds, reads its codes with their version-16 meaning;
+    // a base texture read from a 15 file is unmarked and equals one made in memory. A marked
+    // texture never holds one of the new operators: it first moves into version 16
+    // (moveIntoVersion16), and generation, costs and every copy into another texture treat
+    // it as it would be after that move.
+    bool baseCodes = false;
 };
 
-// The same size and layer stack: what a description holds, whatever the images.
+// True when the layer's kind, or its blend as a generator layer, is a code that version 16
+// assigns and version 15 does not.
+constexpr bool usesExtendedCode(const Layer& layer) {
+    return isExtendedKind(layer.kind) ||
+           (!isFilter(layer.kind) && isExtendedBlendMode(layer.blendMode));
+}
+
+// The codes a marked texture's layer moves to: ones version 16 leaves unassigned, which do in
+// 16 what the rewritten codes did in 15.
+inline constexpr LayerKind UnassignedGeneratorKind = static_cast<LayerKind>(99);
+inline constexpr LayerKind UnassignedFilterKind = static_cast<LayerKind>(255);
+inline constexpr BlendMode UnassignedBlendMode = static_cast<BlendMode>(255);
+static_assert(!isNamedKind(UnassignedGeneratorKind) && !isFilter(UnassignedGeneratorKind),
+              "generator code 99 stays without operation in every version");
+static_assert(!isNamedKind(UnassignedFilterKind) && isFilter(UnassignedFilterKind),
+              "filter code 255 stays without effect in every version");
+static_assert(!isNamedBlendMode(UnassignedBlendMode), "blend code 255 stays a blend to 0");
+
+// The rewriting into version 16, the one place it is done: a layer of a marked texture as it
+// is written in version 16 with the same picture. A code 16 assigns becomes an unassigned code
+// of its range (generators 99, filters 255, blends of generator layers 255); the blocks and
+// every other field stay. A layer without such codes comes back as it was.
+Layer layerInVersion16(const Layer& layer);
+// The texture's layers with their version-16 meaning: rewritten when it is marked, as they are
+// otherwise. Generation and the cost model read these.
+std::vector<Layer> layersInVersion16(const Texture& texture);
+// Moves a marked texture into version 16: its layers are rewritten and the mark cleared. Does
+// nothing to an unmarked texture. The picture is the same before and after.
+void moveIntoVersion16(Texture& texture);
+
+// The version a description of the texture needs: 16 when it is unmarked and holds an extended
+// kind or an extended blend mode on a generator layer, else 15.
+std::uint8_t versionNeeded(const Texture& texture);
+// The positions (0-based) of the layers that make the texture need version 16, in stack order;
+// empty when it needs only 15.
+std::vector<int> layersNeeding16(const Texture& texture);
+
+// The same size, layer stack and meaning of its codes: what a description holds, whatever
+// the images.
 inline bool sameDescription(const Texture& a, const Texture& b) {
     return a.image.width == b.image.width && a.image.height == b.image.height &&
-           a.layers == b.layers;
+           a.baseCodes == b.baseCodes && a.layers == b.layers;
 }
 
 }  // namespace kvl

@@ -2,6 +2,7 @@
 
 #include "files/library_file.h"
 #include "files/status.h"
+#include "files/texture_file.h"
 
 namespace kvl {
 
@@ -22,7 +23,9 @@ CodeText buildCodeText(TextureLibrary& library, bool includeHeader) {
         result.text = "Texture ERROR!";
         return result;
     }
-    const std::size_t first = includeHeader ? 0 : 2;
+    // A 16 library keeps its header: without one the runtime reads the array as version 15.
+    result.header = includeHeader || bytes[1] != FormatVersion;
+    const std::size_t first = result.header ? 0 : 2;
     result.text = "unsigned char TEX_LIB[" + std::to_string(length - first) + "]={";
     result.text.reserve(result.text.size() + 4 * length + 2 * (length / 30 + 1));
     for (std::size_t i = first; i < length; ++i) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/format_version.h"
 #include "files/byte_io.h"
 #include "files/texture_file.h"
 #include "files/whole_file.h"
@@ -45,7 +46,8 @@ DecodeStatus LibraryFile::decode(std::span<const std::uint8_t> bytes) {
         return StatusBadSignature;
     }
     if (!getByte(data, length, cursor, byte)) return StatusBadSignature;
-    if (byte != FormatVersion) return StatusBadVersion;
+    if (byte != BaseFormatVersion && byte != ExtendedFormatVersion) return StatusBadVersion;
+    const std::uint8_t version = byte;
     std::uint8_t count = 0;
     if (!getByte(data, length, cursor, count)) return StatusBadSignature;
 
@@ -57,6 +59,7 @@ DecodeStatus LibraryFile::decode(std::span<const std::uint8_t> bytes) {
     for (int i = 0; i < count; ++i) {
         TextureFile entry("", decoded.emplace_back());
         entry.hasHeader = 0;
+        entry.version = version;
         if (entry.decode(bytes.subspan(cursor)) != StatusOk) {
             cursor += entry.cursor;
             return StatusBadSignature;
@@ -73,14 +76,24 @@ EncodeStatus encodeLibraryBytes(std::span<const Texture* const> textures,
                                 std::vector<std::uint8_t>& bytes) {
     bytes.clear();
     if (textures.size() > MaxLibraryTextures) return EncodeStatus::TooManyTextures;
+    // One version for the whole file: 16 as soon as one texture needs it, and then the marked
+    // textures are written moved into 16, so that they keep their pictures.
+    std::uint8_t version = BaseFormatVersion;
+    for (const Texture* texture : textures) version = std::max(version, versionNeeded(*texture));
     std::size_t cursor = 0;
     bytes.assign(EncodeBufferSize, 0);
     putByte(bytes, cursor, LibrarySignature);
-    putByte(bytes, cursor, FormatVersion);
+    putByte(bytes, cursor, version);
     putByte(bytes, cursor, static_cast<std::uint8_t>(textures.size()));
     for (const Texture* texture : textures) {
+        Texture moved;
+        const bool move = version == ExtendedFormatVersion && texture->baseCodes;
+        if (move) {
+            moved.layers = layersInVersion16(*texture);
+            moved.setSize(texture->image.width, texture->image.height);
+        }
         // Encoding only reads the texture it is bound to.
-        TextureFile entry("", const_cast<Texture&>(*texture));
+        TextureFile entry("", move ? moved : const_cast<Texture&>(*texture));
         entry.encode();
         const std::vector<std::uint8_t>& description = entry.buffer();
         putBytes(bytes, cursor, description.data() + DescriptionHeaderSize,

@@ -8,7 +8,7 @@
 //
 //   offset  width  field
 //   0       1      signature 'L' (0x4C)
-//   1       1      version 15 (0x0F)
+//   1       1      version 15 (0x0F) or 16 (0x10), for every entry
 //   2       1      texture count M, 0..255
 //   3       ...    M entries, texture 0 first; each is width code, height code, layer count
 //                  and layer records, exactly as in a KVT file from its offset 2 on
@@ -17,8 +17,14 @@
 // blend mode 0, colour (10, 20, 30) is 4C 0F 01 | 06 06 01 | 00 FF 00 0A 14 1E.
 // An empty library is 4C 0F 00.
 //
+// The version is the file's: 16 when a texture in it needs 16 (engine/texture.h versionNeeded),
+// and then every marked texture (Texture::baseCodes: read from a 15 description, using codes 16
+// assigns with their base meaning) is written moved into 16 with the same picture
+// (moveIntoVersion16). Otherwise 15, every entry as a base description: a library of base
+// textures is byte for byte what it always was. Reading a 16 library gives unmarked textures.
+//
 // What the reader checks, in this order: first byte 'L', else StatusBadSignature; second byte
-// 15, else StatusBadVersion; then that the count and all M entries lie within the file (an
+// 15 or 16, else StatusBadVersion; then that the count and all M entries lie within the file (an
 // entry that ends early, or a file shorter than its header, is StatusBadSignature). Bytes after
 // the last entry are ignored. There is no length limit: lengths and cursors are std::size_t,
 // so a full library of 255 tall textures (well over 65,535 bytes) is written and read whole.

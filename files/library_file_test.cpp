@@ -139,7 +139,7 @@ TEST_F(LibraryFileTest, FailedLoadsLeaveTheLibraryUnchanged) {
     } cases[] = {
         {"a texture description", {0x4B, 0x0F, 0x06, 0x06, 0x00}, StatusBadSignature},
         {"version 14", {0x4C, 0x0E, 0x00}, StatusBadVersion},
-        {"version 16", Bytes{0x4C, 0x10, 0x01} + ExampleEntry, StatusBadVersion},
+        {"version 17", Bytes{0x4C, 0x11, 0x01} + ExampleEntry, StatusBadVersion},
         {"empty", {}, StatusBadSignature},
         {"signature only", {0x4C}, StatusBadSignature},
         {"no count", {0x4C, 0x0F}, StatusBadSignature},

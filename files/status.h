@@ -33,8 +33,9 @@ enum class WriteStatus : std::int8_t {
 inline constexpr int MaxLibraryTextures = 255;
 
 inline constexpr const char* MessageNotValid = "Could not read the file. File is not valid.";
+// Names the versions that are read, so that a file of a later version says why it is refused.
 inline constexpr const char* MessageBadVersion =
-    "Could not read the file. File version is not valid.";
+    "Could not read the file. File version is not valid: kvl reads versions 15 and 16.";
 inline constexpr const char* MessageCannotOpen = "Could not open the file.";
 inline constexpr const char* MessageCannotCreate = "Could not create the file.";
 inline constexpr const char* MessageCannotCreateFolder = "Could not create the folder.";

@@ -78,7 +78,8 @@ Json textureJson(const Texture& texture) {
     object["width"] = texture.image.width;
     object["height"] = texture.image.height;
     Json layers = Json::array();
-    for (const Layer& layer : texture.layers) layers.push_back(layerJson(layer));
+    // The text's codes have their version-16 meaning: a marked texture's are rewritten.
+    for (const Layer& layer : layersInVersion16(texture)) layers.push_back(layerJson(layer));
     object["layers"] = std::move(layers);
     return object;
 }

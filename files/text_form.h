@@ -39,10 +39,18 @@
 //   pixels, a text says "Text"), a missing kind is SolidColor, a missing size 256. Anything else is
 //   an error with the line and column of the value at fault: an unknown field, a field given twice,
 //   a value out of range or of the wrong type, a document that is not JSON.
+// - Kind and blend codes have their version-16 meaning (docs/format-16.md): a text never holds
+//   the base meaning of a code that version 16 assigns. A texture read from a version-15
+//   description that uses such a code (kind 9, blend 12, filter 113, ...: engine/texture.h
+//   Texture::baseCodes) is written moved into version 16: those codes become the unassigned
+//   codes that do the same (generator 99, filter 255, blend 255), so that the text draws the
+//   same picture. A texture read from a text is never marked; `kvl build` writes it as 15 or 16
+//   as it needs.
 //
 // Every description the byte codecs read and write back unchanged (sizes of the table, no
-// bytes after the last record) gives a text that builds to the same bytes, and the text of
-// what was built is the same text.
+// bytes after the last record) gives a text that builds to the same bytes (a marked texture's:
+// to those of its moved form, with the same picture), and the text of what was built is the
+// same text.
 
 #include <string>
 #include <string_view>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/format_version.h"
 #include "engine/layer_fields.h"
 #include "files/byte_io.h"
 #include "files/whole_file.h"
@@ -84,8 +85,14 @@ struct BlockWriter {
     }
 };
 
-// Reads one layer record into a default `layer`. False when the data ends inside it.
-bool readLayer(const std::uint8_t* data, std::size_t length, std::size_t& cursor, Layer& layer) {
+// Whether a layer's record carries its kind's block: always, but for a kind that only version
+// 16 assigns when the description is a version-15 one (there the kind has no block).
+bool recordHasBlock(LayerKind kind, bool baseCodes) { return !(baseCodes && isExtendedKind(kind)); }
+
+// Reads one layer record into a default `layer`, the codes as a description of `version` gives
+// them. False when the data ends inside it.
+bool readLayer(const std::uint8_t* data, std::size_t length, std::size_t& cursor, Layer& layer,
+               std::uint8_t version) {
     std::uint8_t kind = 0;
     if (!getByte(data, length, cursor, kind)) return false;
     layer.kind = static_cast<LayerKind>(kind);
@@ -97,6 +104,7 @@ bool readLayer(const std::uint8_t* data, std::size_t length, std::size_t& cursor
         layer.intensity = intensity;
         layer.blendMode = static_cast<BlendMode>(blend);
     }
+    if (!recordHasBlock(layer.kind, version == BaseFormatVersion)) return true;
     BlockReader reader{data, length, cursor};
     if (!visitBlockFields(layer, reader)) return false;
     if (layer.kind == LayerKind::Text) {
@@ -108,13 +116,16 @@ bool readLayer(const std::uint8_t* data, std::size_t length, std::size_t& cursor
     return true;
 }
 
-void writeLayer(std::vector<std::uint8_t>& buffer, std::size_t& cursor, const Layer& layer) {
+// Writes one layer record; a marked texture's layers are written with their codes as they are.
+void writeLayer(std::vector<std::uint8_t>& buffer, std::size_t& cursor, const Layer& layer,
+                bool baseCodes) {
     const std::uint8_t kind = static_cast<std::uint8_t>(layer.kind);
     putByte(buffer, cursor, kind);
     if (!isFilter(layer.kind)) {
         putByte(buffer, cursor, layer.intensity);
         putByte(buffer, cursor, static_cast<std::uint8_t>(layer.blendMode));
     }
+    if (!recordHasBlock(layer.kind, baseCodes)) return;
     BlockWriter writer{buffer, cursor};
     visitBlockFields(layer, writer);
     if (layer.kind == LayerKind::Text) {
@@ -124,6 +135,23 @@ void writeLayer(std::vector<std::uint8_t>& buffer, std::size_t& cursor, const La
 }
 
 }  // namespace
+
+std::string formatVersionText(const Texture& texture) {
+    const std::vector<int> layers = layersNeeding16(texture);
+    if (layers.empty()) return "format " + std::to_string(BaseFormatVersion);
+    std::string text = "format " + std::to_string(ExtendedFormatVersion) +
+                       (layers.size() == 1 ? ": layer " : ": layers ");
+    std::string names;
+    for (std::size_t i = 0; i < layers.size(); ++i) {
+        const Layer& layer = texture.layer(layers[i]);
+        text += (i ? ", " : "") + std::to_string(layers[i]);
+        // The kind when it is new, else the blend mode that is.
+        names += (i ? ", " : "");
+        names +=
+            isExtendedKind(layer.kind) ? layerKindName(layer.kind) : blendModeName(layer.blendMode);
+    }
+    return text + " (" + names + ")";
+}
 
 TextureFile::TextureFile(const std::string& fileName, Texture& texture)
     : fileName_(fileName), texture_(texture) {}
@@ -145,7 +173,8 @@ DecodeStatus TextureFile::decode(std::span<const std::uint8_t> bytes) {
             return StatusBadSignature;
         }
         if (!getByte(data, length, cursor, byte)) return StatusBadSignature;
-        if (byte != FormatVersion) return StatusBadVersion;
+        if (byte != BaseFormatVersion && byte != ExtendedFormatVersion) return StatusBadVersion;
+        version = byte;
     }
 
     std::uint8_t widthCode = 0;
@@ -157,12 +186,15 @@ DecodeStatus TextureFile::decode(std::span<const std::uint8_t> bytes) {
 
     // The layers are read aside and handed over only when the whole description has been read.
     std::vector<Layer> layers(count);
+    bool baseCodes = false;
     for (Layer& layer : layers) {
-        if (!readLayer(data, length, cursor, layer)) return StatusBadSignature;
+        if (!readLayer(data, length, cursor, layer, version)) return StatusBadSignature;
+        baseCodes = baseCodes || (version == BaseFormatVersion && usesExtendedCode(layer));
     }
 
     texture_.reset();
     texture_.layers = std::move(layers);
+    texture_.baseCodes = baseCodes;
     texture_.setSize(sideForCode(widthCode), sideForCode(heightCode));
     return StatusOk;
 }
@@ -172,12 +204,14 @@ void TextureFile::encode() {
     cursor = 0;
     const std::size_t count = std::min(texture_.layers.size(), MaxDescribedLayers);
 
+    version = versionNeeded(texture_);
     putByte(buffer_, cursor, TextureSignature);
-    putByte(buffer_, cursor, FormatVersion);
+    putByte(buffer_, cursor, version);
     putByte(buffer_, cursor, codeForSide(texture_.image.width));
     putByte(buffer_, cursor, codeForSide(texture_.image.height));
     putByte(buffer_, cursor, static_cast<std::uint8_t>(count));
-    for (std::size_t i = 0; i < count; ++i) writeLayer(buffer_, cursor, texture_.layers[i]);
+    for (std::size_t i = 0; i < count; ++i)
+        writeLayer(buffer_, cursor, texture_.layers[i], texture_.baseCodes);
     buffer_.resize(cursor);
 }
 

@@ -12,7 +12,7 @@
 //
 //   offset  width  field
 //   0       1      signature 'K' (0x4B)          } standalone files only
-//   1       1      version 15 (0x0F)             }
+//   1       1      version 15 (0x0F) or 16 (0x10) }
 //   2       1      width code  (size code of W)
 //   3       1      height code (size code of H)
 //   4       1      layer count N, 0..255
@@ -59,9 +59,26 @@
 // Example: a 64 x 64 texture with one solid colour layer, intensity 255, blend mode 0 (Add),
 // colour (10, 20, 30):   4B 0F 06 06 01 00 FF 00 0A 14 1E
 //
+// Version 16 (docs/format-16.md, section 1) keeps every record above as it is and gives codes
+// that 15 leaves without operation a meaning of their own: further generators (9..99), filters
+// (100..149, 151..255) and blend modes (10..255) of the list of kinds (engine/kind_list.h) and of
+// blend modes (engine/layer.h), engine/format_version.h telling which. A record of such a kind
+// is laid out as the others: kind; intensity and blend mode for a generator; then its block,
+// field by field in the order of its field rows (bytes, and 16-bit words little-endian), no
+// block for a filter without one. Every code 16 leaves unassigned keeps its base meaning.
+//   - Reading a 15 description, a kind that 16 assigns has no block (as above), and the
+//     texture is marked (Texture::baseCodes) when a layer uses such a kind or such a blend
+//     mode on a generator: its codes then keep their base meaning. A 16 description gives an
+//     unmarked texture.
+//   - Writing: version 16 when the texture needs it (engine/texture.h versionNeeded: unmarked,
+//     with a kind or a generator's blend mode that only 16 has), else 15, and then the bytes
+//     are exactly those a base description has; a marked texture writes its codes as they are.
+//   - A library entry carries no version: it is of its library's (library_file.h); set
+//     `version` before decoding one.
+//
 // What the reader checks, in this order (status values in status.h):
-//   - with a header: first byte 'K', else StatusBadSignature (cursor 1); second byte 15, else
-//     StatusBadVersion (cursor 2);
+//   - with a header: first byte 'K', else StatusBadSignature (cursor 1); second byte 15 or 16,
+//     else StatusBadVersion (cursor 2);
 //   - that every field lies within the bytes given; a description that ends early, the header
 //     included, is StatusBadSignature.
 // Kinds and size codes outside the tables are not errors. Bytes after the last record are
@@ -78,13 +95,15 @@
 #include <string>
 #include <vector>
 
+#include "engine/format_version.h"
 #include "engine/texture.h"
 #include "files/status.h"
 
 namespace kvl {
 
 inline constexpr std::uint8_t TextureSignature = 'K';  // 0x4B
-inline constexpr std::uint8_t FormatVersion = 15;
+// The version of the base format, which every description of base textures is written in.
+inline constexpr std::uint8_t FormatVersion = BaseFormatVersion;
 inline constexpr std::size_t EncodeBufferSize = 2048;  // initial capacity; grows as needed
 
 // Side length of a size code (codes outside 5..9 read as 256), and the code of a side length
@@ -97,6 +116,12 @@ std::uint8_t codeForSide(std::uint16_t side);
 constexpr std::size_t textByteCount(std::uint8_t textLength) {
     return textLength >= 2 ? std::size_t{textLength} - 1 : 0;
 }
+
+// The version the texture's description needs, for people: "format 15", or for a texture that
+// needs 16 the layers that make it so (numbered from 0, bottom first, as `kvl info` numbers
+// them) and the kind or blend mode of each that only 16 has: "format 16: layers 2, 5 (Bricks,
+// Mix)".
+std::string formatVersionText(const Texture& texture);
 
 // One read or write of one description, bound to a Texture it does not own.
 class TextureFile {
@@ -122,7 +147,11 @@ class TextureFile {
     const std::vector<std::uint8_t>& buffer() const { return buffer_; }
 
     std::uint8_t hasHeader = 1;  // 0: the bytes begin directly with the width code
-    std::size_t cursor = 0;      // wide enough for any description the format can express
+    // The description's version. Without a header the caller sets it before a decode (a
+    // library's entries are of the library's version; 15 unless set); with one, decode sets it
+    // from the header. encode sets it to the version it wrote (versionNeeded).
+    std::uint8_t version = BaseFormatVersion;
+    std::size_t cursor = 0;  // wide enough for any description the format can express
 
   private:
     std::string fileName_;

@@ -30,6 +30,7 @@ TEST(TextureFileProperty, ReadingWhatWasWrittenGivesTheSameTexture) {
         Texture entry;
         TextureFile entryReader("", entry);
         entryReader.hasHeader = 0;
+        entryReader.version = writer.version;  // an entry is of its library's version
         ASSERT_EQ(entryReader.decode(std::span(writer.buffer()).subspan(2)), StatusOk);
         ASSERT_TRUE(sameDescription(entry, original)) << "description " << n;
     }

@@ -257,7 +257,7 @@ TEST(TextureFile, WrongHeaderLeavesTheTextureUntouched) {
         {{0x4C, 0x0F, 0x06, 0x06, 0x00}, StatusBadSignature, 1},
         {{0x00}, StatusBadSignature, 1},
         {{0x4B, 0x0E, 0x06, 0x06, 0x00}, StatusBadVersion, 2},
-        {{0x4B, 0x10}, StatusBadVersion, 2},
+        {{0x4B, 0x11}, StatusBadVersion, 2},
         {{0x4B}, StatusBadSignature, 1},  // ends inside the header
         {{}, StatusBadSignature, 0},
     };

@@ -2,6 +2,7 @@
 // status but StatusOk the library is exactly as it was; on StatusOk the library encodes to the
 // bytes it was read from (size codes normalised) and reads back to the same textures.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -57,6 +58,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(writer.cursor == reader.cursor && writer.buffer().size() == reader.cursor,
           "encoded length equals the length read");
     // Entry by entry, the bytes read with their size codes as the writer emits them.
+    // The version: 16 only when a texture needs it; the entries are the same in both.
+    std::uint8_t version = BaseFormatVersion;
+    for (int i = 0; i < library.size(); ++i)
+        version = std::max(version, versionNeeded(library.at(i)));
+    check(writer.buffer()[1] == version, "16 written only when a texture needs it");
+    check(version == BaseFormatVersion || data[1] == ExtendedFormatVersion,
+          "a texture needs 16 only when read from a 16 library");
     std::size_t at = 3;
     for (int i = 0; i < library.size(); ++i) {
         TextureFile entry("", library.at(i));

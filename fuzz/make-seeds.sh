@@ -46,6 +46,21 @@ seed kvt_decode text-lengths "4B 0F 05 05 03 07 FF 00 01 02 03 04 05 06 07 00
                               07 FF 00 01 02 03 04 05 06 07 01
                               07 FF 00 01 02 03 04 05 06 07 05 41 00 42 43"
 
+# Version 16: the codes it gives a meaning (generators 9..12, filters 113..120, blends
+# 10..13), each record followed by bytes enough for a block; and the same codes in a 15 file,
+# where they have none.
+newkinds="09 FF 00 08 04 40 80 C0 60 30 10 05 07 20 40 60 80 A0
+          0A C0 0A 04 03 02 01 05 06 07 08 09 0A 0B 0C
+          0B FF 0B 04 05 06 07 00 01 02 03 04 05 06 07
+          0C 80 0C 01 02 03 04 05 06 07 08 09 0A 0B 0C 0D
+          71 04 03 02 01 00 01 02 03 04 05 06 07 72 00 FF 80 00 FF 73
+          74 80 10 75 00 00 00 FF FF FF 80 80 80 76 01 00 02 00 01 01 00 00
+          77 40 78 01 01 02 03 04 05 06 07 08 09 09 00"
+seed kvt_decode sixteen "4B 10 05 05 0D $value $newkinds"
+seed kvt_decode new-codes-in-15 "4B 0F 05 05 09 $value 09 C0 03 0C 80 0D 71 78 $solid
+                                 00 FF 0A 01 02 03 00 FF 0B 04 05 06 00 FF 0C 07 08 09"
+seed kvt_decode bad-version-17 "4B 11 06 06 00"
+
 # Libraries.
 seed kvl_load empty "4C 0F 00"
 seed kvl_load worked-example "4C 0F 01 06 06 01 $solid"
@@ -53,6 +68,8 @@ seed kvl_load three "4C 0F 03 05 09 02 $plasma $text 07 06 00 08 08 0F $all"
 seed kvl_load one-of-two "4C 0F 02 06 06 01 $solid"
 seed kvl_load texture-file "4B 0F 06 06 01 $solid"
 seed kvl_load bad-version "4C 0E 00"
+seed kvl_load sixteen "4C 10 02 05 05 0D $value $newkinds 05 05 01 $solid"
+seed kvl_load new-codes-in-15 "4C 0F 01 05 05 04 $value 09 C0 03 71 00 FF 0C 07 08 09"
 
 # Library entries (no header), small enough to generate.
 seed generate solid "06 06 01 $solid"
@@ -63,6 +80,7 @@ seed generate every-blend "05 05 0B 00 FF 00 80 40 20 00 FF 01 10 20 30 00 FF 02
                            00 FF 06 03 03 03 00 FF 07 F0 F0 F0 00 FF 08 3C 3C 3C
                            00 FF 09 CC CC CC 00 FF 0A 01 01 01"
 seed generate text "06 05 01 $text"
+seed generate new-kinds "05 05 0D $value $newkinds"
 
 # Libraries for the runtime, with and without their header.
 seed runtime worked-example "4C 0F 01 06 06 01 $solid"
@@ -72,6 +90,7 @@ seed runtime filters-and-more "02 05 05 05 $grey $polar $blur $conv 70 06 05 02 
 seed runtime bad-version "4C 0E 00"
 seed runtime cut-short "4C 0F 02 06 06 01 $solid"
 seed runtime text "4C 0F 01 06 05 01 $text"
+seed runtime sixteen "4C 10 01 05 05 03 $value 73 $solid"
 
 # JSON texts: the examples' (one texture each, and the library), and a few by hand.
 mkdir -p "$here/corpus/text_read"

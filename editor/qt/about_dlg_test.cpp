@@ -25,8 +25,8 @@ TEST(AboutDlg, ShowsTheToolAndBothFileVersions) {
     EXPECT_EQ(text(names::Title), QStringLiteral("Texture Library Generator tool (KVL)"));
     EXPECT_EQ(text(names::Version),
               QStringLiteral("Version: ") + QString::fromLatin1(ProgramVersion));
-    EXPECT_EQ(text(names::KvtVersion), QStringLiteral("KVT file version: 15"));
-    EXPECT_EQ(text(names::KvlVersion), QStringLiteral("KVL file version: 15"));
+    EXPECT_EQ(text(names::KvtVersion), QStringLiteral("KVT file versions: 15 (base) and 16"));
+    EXPECT_EQ(text(names::KvlVersion), QStringLiteral("KVL file versions: 15 (base) and 16"));
     EXPECT_FALSE(text(names::FirstCredit).isEmpty());
     EXPECT_FALSE(text(names::SecondCredit).isEmpty());
 

@@ -74,7 +74,8 @@ void generate(Texture& texture) {
     // The image is made here, black, whatever the texture held before.
     image.pixels.assign(image.byteCount(), 0);
     std::vector<std::uint8_t> layerImage;
-    for (const Layer& layer : texture.layers) {
+    // A marked texture draws as it does once moved into version 16.
+    for (const Layer& layer : layersInVersion16(texture)) {
         if (isFilter(layer.kind)) {
             reference::applyFilter(layer, image);
             continue;
