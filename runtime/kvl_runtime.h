@@ -185,6 +185,16 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
 #elif defined(__GNUC__)
 #pragma GCC push_options
 #pragma GCC optimize("fp-contract=off")
+/* Built for size (-Os), gcc makes this file's code smallest without jump tables and without
+   some of its global optimisations, which lengthen it here: about 80 bytes less in all. None of
+   them touches the arithmetic. */
+#if defined(__OPTIMIZE_SIZE__)
+#pragma GCC optimize("no-jump-tables", "no-ipa-pure-const", "no-gcse")
+#pragma GCC optimize("no-move-loop-invariants", "no-tree-tail-merge", "no-ipa-sra")
+#if __GNUC__ >= 11
+#pragma GCC optimize("no-ipa-modref")
+#endif
+#endif
 #endif
 
 #ifdef __cplusplus
