@@ -6,7 +6,8 @@
    count and the sizes, and the odd textures are made from the second form. (Without its
    header a library is of version 15: one of 16 is read with its header alone.) Built with every
    compiler and optimisation level at hand, it shows that none of them changes a byte. Prints the
-   first difference and exits with 1. */
+   first difference and exits with 1. Built with KVL_NO_EXTENSIONS, it checks that the base
+   runtime gives the same bytes for every library of version 15 and refuses those of 16. */
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -27,6 +28,18 @@ static int check(const char *libraryPath, const char *rawPath) {
     }
     count = kvl_count(lib, size);
     if (size > 1 && lib[1] == 16) cut = 0;
+#if defined(KVL_NO_EXTENSIONS)
+    /* The base runtime refuses a library of version 16 as one of an unknown version. */
+    if (!cut) {
+        if (count != KVL_E_VERSION) {
+            fprintf(stderr, "%s: kvl_count gives %d, not KVL_E_VERSION\n", libraryPath, count);
+            goto done;
+        }
+        printf("%s: refused, version 16\n", libraryPath);
+        failed = 0;
+        goto done;
+    }
+#endif
     if (count < 0 || size < 3 || kvl_count(lib + cut, size - cut) != count) {
         fprintf(stderr, "%s: kvl_count gives %d\n", libraryPath, count);
         goto done;
