@@ -432,14 +432,20 @@ TEST(RuntimeLibrary, Statuses) {
 }
 
 // Cut anywhere before its end, a library is not valid, and nothing beyond the cut is read
-// (the copy ends where the cut is). With and without the header; the last library is of text
-// layers alone, whose characters follow their fixed fields, with stored lengths 0 to 12.
+// (the copy ends where the cut is). With and without the header (a library of version 16 with
+// it alone); the text library is of text layers alone, whose characters follow their fixed fields,
+// with stored lengths 0 to 12.
 TEST(RuntimeLibrary, EveryTruncationIsInvalid) {
-    const Bytes libraries[] = {examples(), fileBytes(std::string(KVL_TESTDATA_DIR) + "/public.kvl"),
+    const Bytes libraries[] = {examples(),
+                               fileBytes(std::string(KVL_TESTDATA_DIR) + "/public.kvl"),
                                fileBytes(std::string(KVL_TESTDATA_DIR) + "/large.kvl"),
-                               randomLibrary(99, 60), randomLibrary(98, 40, 7)};
+                               randomLibrary(99, 60),
+                               randomLibrary(98, 40, 7),
+                               randomLibrary(97, 60, -1, ExtendedFormatVersion)};
     for (const Bytes& full : libraries) {
         for (std::size_t from : {std::size_t{0}, std::size_t{2}}) {
+            // Without its header a library of version 16 is another one, of 15.
+            if (from != 0 && full[1] == ExtendedFormatVersion) continue;
             const Exact whole(full, from);
             const int count = kvl_count(whole.data(), whole.size());
             ASSERT_GT(count, 0);

@@ -86,7 +86,8 @@ Layer runtimeLayer(Rng& rng, int onlyKind) {
 }
 
 // A code that version 16 assigns, for a version-15 layer that keeps its base meaning: mostly one
-// of the kinds that 16 names, else any code outside the base ones, mostly near them.
+// of the kinds that 16 names, else any code outside the base ones, half the time one of the
+// codes that 16 names or a code at the edge of a range.
 int newCode(Rng& rng) {
     std::vector<int> named;
     for (const LayerKindEntry& entry : LayerKinds) {
