@@ -539,8 +539,8 @@ KVL_API int kvl_count(const unsigned char *lib, unsigned long size) {
 KVL__APART static int kvl__side(int n) { return n - 5u < 5u ? 1 << n : 256; }
 
 /* Finds texture `index` and its sides; 0 or a status. */
-static int kvl__entry(const unsigned char *lib, unsigned long size, int index,
-                      const unsigned char **entry, int *width, int *height) {
+KVL__APART static int kvl__entry(const unsigned char *lib, unsigned long size, int index,
+                                 const unsigned char **entry, int *width, int *height) {
     int n = kvl__find(lib, size, index, entry);
     if (n < 0) return n;
     if ((unsigned)index >= (unsigned)n) return KVL_E_INDEX;
