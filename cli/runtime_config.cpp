@@ -6,6 +6,8 @@
 #include <set>
 #include <string_view>
 
+#include "engine/format_version.h"
+
 namespace kvl {
 
 namespace {
@@ -61,13 +63,29 @@ std::vector<RuntimeOperator> unusedRuntimeOperators(const TextureLibrary& librar
     return unused;
 }
 
+bool needsExtensions(const TextureLibrary& library) {
+    for (int i = 0; i < library.size(); ++i) {
+        const Texture& texture = library.at(i);
+        const std::size_t layers = std::min<std::size_t>(texture.layers.size(), 255);
+        for (std::size_t j = 0; j < layers; ++j) {
+            const Layer& layer = texture.layers[j];
+            if (isExtendedKind(layer.kind)) return true;
+            if (!isFilter(layer.kind) && isExtendedBlendMode(layer.blendMode)) return true;
+        }
+    }
+    return false;
+}
+
 std::string runtimeConfigText(const TextureLibrary& library) {
+    const bool extensions = needsExtensions(library);
     std::string text;
     for (const RuntimeOperator& op : unusedRuntimeOperators(library)) {
+        if (isExtendedKind(op.kind) && !extensions) continue;
         text += "#define ";
         text += op.macro;
         text += '\n';
     }
+    if (!extensions) text += "#define KVL_NO_EXTENSIONS\n";
     return text;
 }
 

@@ -22,7 +22,13 @@ const std::vector<RuntimeOperator>& runtimeOperators();
 // The operators that no layer of the library's textures uses, in kind order.
 std::vector<RuntimeOperator> unusedRuntimeOperators(const TextureLibrary& library);
 
-// One line "#define KVL_NO_..." for each unused operator.
+// True when a texture of the library needs version 16: a layer of a kind that 16 adds, or a
+// generator blended by a mode that 16 adds.
+bool needsExtensions(const TextureLibrary& library);
+
+// One line "#define KVL_NO_..." for each unused operator of the base format; then, for a
+// library that needs nothing of version 16, "#define KVL_NO_EXTENSIONS" (which leaves out every
+// operator, blend mode and the header of 16), else one line for each unused operator of 16.
 std::string runtimeConfigText(const TextureLibrary& library);
 
 }  // namespace kvl

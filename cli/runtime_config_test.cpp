@@ -8,6 +8,7 @@
 
 #include "cli/kvl_command.h"
 #include "cli/kvl_run.h"
+#include "engine/format_version.h"
 #include "files/library_file.h"
 #include "files/texture_file.h"
 #include "testsupport/extended_codes.h"
@@ -103,16 +104,67 @@ TEST(RuntimeConfig, LeavesOutWhatNoTextureUses) {
         TextureLibrary library;
         for (const Texture& t : c.textures) library.append() = t;
         EXPECT_EQ(macros(unusedRuntimeOperators(library)), c.unused) << c.what;
+        // None of these needs version 16: its operators go with KVL_NO_EXTENSIONS.
         std::string lines;
-        for (const std::string& m : c.unused) lines += "#define " + m + "\n";
-        EXPECT_EQ(runtimeConfigText(library), lines) << c.what;
+        for (const RuntimeOperator& op : unusedRuntimeOperators(library)) {
+            if (!isExtendedKind(op.kind)) lines += std::string("#define ") + op.macro + "\n";
+        }
+        EXPECT_FALSE(needsExtensions(library)) << c.what;
+        EXPECT_EQ(runtimeConfigText(library), lines + "#define KVL_NO_EXTENSIONS\n") << c.what;
     }
 
-    // Every kind in use: nothing to leave out.
+    // Every kind in use: nothing to leave out; and without a kind of version 16 in the list,
+    // the extensions alone.
     TextureLibrary library;
     Texture& every = library.append();
     for (const RuntimeOperator& op : runtimeOperators()) every.appendLayer().kind = op.kind;
-    EXPECT_EQ(runtimeConfigText(library), "");
+    EXPECT_EQ(runtimeConfigText(library),
+              needsExtensions(library) ? "" : "#define KVL_NO_EXTENSIONS\n");
+}
+
+// The macros of the base operators that no texture uses, in kind order.
+std::string baseLines(const TextureLibrary& library) {
+    std::string lines;
+    for (const RuntimeOperator& op : unusedRuntimeOperators(library)) {
+        if (!isExtendedKind(op.kind)) lines += std::string("#define ") + op.macro + "\n";
+    }
+    return lines;
+}
+
+// A library that needs version 16, by a kind or by a blend mode of 16, keeps the extensions and
+// leaves out each operator of 16 that it does not use, by its own macro; a blend mode of 16 in a
+// filter's place (which has none) needs nothing.
+TEST(RuntimeConfig, KeepsTheExtensionsForALibraryOfVersion16) {
+    for (const LayerKindEntry& entry : LayerKinds) {
+        if (!isExtendedKind(entry.kind)) continue;
+        TextureLibrary library;
+        library.append() = texture({LayerKind::SolidColor, entry.kind});
+        ASSERT_TRUE(needsExtensions(library)) << entry.name;
+        std::string lines = baseLines(library);
+        for (const RuntimeOperator& op : runtimeOperators()) {
+            if (isExtendedKind(op.kind) && op.kind != entry.kind)
+                lines += std::string("#define ") + op.macro + "\n";
+        }
+        EXPECT_EQ(runtimeConfigText(library), lines) << entry.name;
+    }
+    for (const BlendModeEntry& entry : BlendModes) {
+        TextureLibrary library;
+        Texture& t = library.append() = texture({LayerKind::SolidColor, LayerKind::Blur});
+        t.layers[0].blendMode = entry.mode;
+        const bool extended = isExtendedBlendMode(entry.mode);
+        EXPECT_EQ(needsExtensions(library), extended) << entry.name;
+        std::string lines = baseLines(library);
+        for (const RuntimeOperator& op : runtimeOperators()) {
+            if (isExtendedKind(op.kind) && extended)
+                lines += std::string("#define ") + op.macro + "\n";
+        }
+        if (!extended) lines += "#define KVL_NO_EXTENSIONS\n";
+        EXPECT_EQ(runtimeConfigText(library), lines) << entry.name;
+
+        t.layers[0].blendMode = BlendMode::Add;
+        t.layers[1].blendMode = entry.mode;  // a filter's, which it does not use
+        EXPECT_FALSE(needsExtensions(library)) << entry.name;
+    }
 }
 
 TEST(RuntimeConfig, KvlCodePrintsTheConfigOfALibrary) {
@@ -128,6 +180,8 @@ TEST(RuntimeConfig, KvlCodePrintsTheConfigOfALibrary) {
     EXPECT_EQ(run.out.find("KVL_NO_XOR_PATTERN"), std::string::npos);
     EXPECT_EQ(run.out.find("KVL_NO_TEXT"), std::string::npos);
     EXPECT_NE(run.out.find("#define KVL_NO_MOTION_BLUR\n"), std::string::npos);
+    // A library of version 15: the base runtime.
+    EXPECT_NE(run.out.find("#define KVL_NO_EXTENSIONS\n"), std::string::npos);
 
     const KvlRun both = kvlRun({"code", examples, "--runtime-config", "--header"});
     EXPECT_EQ(both.status, ExitUsage);

@@ -23,10 +23,15 @@
      defined too, the functions are static to the file that holds the implementation.
 
    LIBRARIES
-     The array may hold the library with its two header bytes ('L', 15) or without them, as
-     the code view gives it by default: bytes that begin with 'L' and no size code 5..9 after
-     it are read as a header (a library of 76 textures without one also begins with 'L').
-     Every call checks the whole library and reads no byte at or past `size`.
+     Two versions: 15, the base format, and 16, which adds operators and blend modes. The
+     array may hold the library with its two header bytes ('L', 15 or 16) or without them:
+     bytes that begin with 'L' and no size code 5..9 after it are read as a header (a library
+     of 76 textures without one also begins with 'L'). An array without a header is version
+     15, as the code view gives a base library by default; it always gives a library of
+     version 16 with its header. In a library of version 15 the kind and blend codes that 16
+     assigns keep their base meaning: a generator without an operation, a filter without an
+     effect, a blend that gives 0. Every call checks the whole library and reads no byte at or
+     past `size`.
 
    IMAGES
      A texture is W x H pixels (each side 32, 64, 128, 256 or 512), 3*W*H bytes red, green,
@@ -43,19 +48,24 @@
      (its layer image stays black before intensity and blending, like any empty layer).
 
    SMALL
-     Every operator can be left out by defining its macro before the implementation:
+     Every operator can be left out by defining its macro before the implementation; those
+     of the base format:
          KVL_NO_SOLID_COLOR   KVL_NO_HASH_NOISE      KVL_NO_VALUE_NOISE  KVL_NO_CELL_NOISE
          KVL_NO_PLASMA        KVL_NO_RADIAL_GLOW     KVL_NO_COSINE_BANDS KVL_NO_TEXT
          KVL_NO_XOR_PATTERN   KVL_NO_GRAYSCALE       KVL_NO_POLAR        KVL_NO_BLUR_DIAMOND
          KVL_NO_MOTION_BLUR   KVL_NO_DIAGONAL_EDGES  KVL_NO_EDGE_DETECT  KVL_NO_SHARPEN
          KVL_NO_SHARPEN_WIDE  KVL_NO_REVERSE_SHARPEN KVL_NO_EMBOSS       KVL_NO_EMBOSS_WIDE
-         KVL_NO_BLUR          KVL_NO_BLUR_WIDE       KVL_NO_LEVELS       KVL_NO_INVERT
-         KVL_NO_THRESHOLD     KVL_NO_COLORIZE        KVL_NO_TRANSFORM    KVL_NO_NORMAL_MAP
-         KVL_NO_WRAPPED_KERNEL KVL_NO_CONVOLUTION    KVL_NO_TILING_NOISE KVL_NO_WARP
-         KVL_NO_TILING_CELLS  KVL_NO_BRICKS          KVL_NO_GRADIENT
+         KVL_NO_BLUR          KVL_NO_BLUR_WIDE       KVL_NO_CONVOLUTION
+     and those of version 16:
+         KVL_NO_BRICKS        KVL_NO_TILING_NOISE    KVL_NO_TILING_CELLS KVL_NO_GRADIENT
+         KVL_NO_WARP          KVL_NO_LEVELS          KVL_NO_INVERT       KVL_NO_THRESHOLD
+         KVL_NO_COLORIZE      KVL_NO_TRANSFORM       KVL_NO_NORMAL_MAP   KVL_NO_WRAPPED_KERNEL
      A texture that uses a left-out operator makes kvl_generate return KVL_E_OMITTED: never a
-     wrong image. The ten blend modes of version 15 are always there; KVL_NO_EXTENSIONS
-     leaves out those of version 16 (Mix, Screen, Overlay, Difference), which then blend to 0.
+     wrong image. The ten base blend modes are always there. KVL_NO_EXTENSIONS leaves out all
+     version 16 adds, each of its operators (the macros of the second group above), its
+     blend modes and its header, which is then KVL_E_VERSION as an unknown version is: what
+     remains is the base runtime, which reads version 15 alone. `kvl code --runtime-config`
+     gives it for a library that needs nothing of version 16.
 
    EXACT
      The images are exact only with IEEE double arithmetic, without excess precision and
@@ -73,7 +83,7 @@
 /* Statuses. */
 #define KVL_OK 0
 #define KVL_E_INVALID (-1) /* not a library: too short, or an entry runs past `size` */
-#define KVL_E_VERSION (-2) /* a library header with a version other than 15 */
+#define KVL_E_VERSION (-2) /* a library header with a version other than 15 or 16 */
 #define KVL_E_INDEX (-3)   /* no texture of that index */
 #define KVL_E_OMITTED (-4) /* the texture uses an operator left out of this build */
 
@@ -175,6 +185,16 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
 #elif defined(__GNUC__)
 #pragma GCC push_options
 #pragma GCC optimize("fp-contract=off")
+/* Built for size (-Os), gcc makes this file's code smallest without jump tables and without
+   some of its global optimisations, which lengthen it here: about 80 bytes less in all. None of
+   them touches the arithmetic. */
+#if defined(__OPTIMIZE_SIZE__)
+#pragma GCC optimize("no-jump-tables", "no-ipa-pure-const", "no-gcse")
+#pragma GCC optimize("no-move-loop-invariants", "no-tree-tail-merge", "no-ipa-sra")
+#if __GNUC__ >= 11
+#pragma GCC optimize("no-ipa-modref")
+#endif
+#endif
 #endif
 
 #ifdef __cplusplus
@@ -200,6 +220,49 @@ kvl_text_fn kvl_text_hook;
 #define KVL__APART __attribute__((noinline))
 #else
 #define KVL__APART
+#endif
+
+/* KVL_NO_EXTENSIONS leaves out all that version 16 adds: each of its operators (by defining
+   their macros here), its blend modes and its header, so that what remains is the base runtime,
+   which reads version 15 alone. (It is tested with #if defined or #ifndef: a line that tests a
+   macro with #ifdef KVL_NO_ names an operator, for runtime/measure-size and the build.) */
+#if defined(KVL_NO_EXTENSIONS)
+#ifndef KVL_NO_BRICKS
+#define KVL_NO_BRICKS
+#endif
+#ifndef KVL_NO_TILING_NOISE
+#define KVL_NO_TILING_NOISE
+#endif
+#ifndef KVL_NO_TILING_CELLS
+#define KVL_NO_TILING_CELLS
+#endif
+#ifndef KVL_NO_GRADIENT
+#define KVL_NO_GRADIENT
+#endif
+#ifndef KVL_NO_WARP
+#define KVL_NO_WARP
+#endif
+#ifndef KVL_NO_LEVELS
+#define KVL_NO_LEVELS
+#endif
+#ifndef KVL_NO_INVERT
+#define KVL_NO_INVERT
+#endif
+#ifndef KVL_NO_THRESHOLD
+#define KVL_NO_THRESHOLD
+#endif
+#ifndef KVL_NO_COLORIZE
+#define KVL_NO_COLORIZE
+#endif
+#ifndef KVL_NO_TRANSFORM
+#define KVL_NO_TRANSFORM
+#endif
+#ifndef KVL_NO_NORMAL_MAP
+#define KVL_NO_NORMAL_MAP
+#endif
+#ifndef KVL_NO_WRAPPED_KERNEL
+#define KVL_NO_WRAPPED_KERNEL
+#endif
 #endif
 
 /* Each operator's switch: KVL__OMIT_<NAME> is 128 when the operator is left out, 0 when it is
@@ -444,7 +507,8 @@ kvl_text_fn kvl_text_hook;
 
 /* The operators in the order of the list of kinds, numbered from 0: each with its kind code and
    the length of its record after the kind byte (a generator's intensity, blend mode and
-   parameter block; a text's characters aside), plus KVL__KERNEL for those that convolve. */
+   parameter block; a text's characters aside: at most 31 bytes), plus KVL__KERNEL for those
+   that convolve. */
 #define KVL__KERNEL 64
 /* clang-format off */
 #define KVL__OPERATORS(X) \
@@ -490,23 +554,47 @@ kvl_text_fn kvl_text_hook;
 #define KVL__NUMBER(name, code, length) KVL__##name,
 enum { KVL__OPERATORS(KVL__NUMBER) KVL__UNNAMED_GENERATOR, KVL__UNNAMED_FILTER };
 
-/* By operator number: the kind code, and the record's length plus KVL__KERNEL and 128 for an
-   operator left out. */
-#define KVL__ROW(name, code, length) {code, (length) | KVL__OMIT_##name},
+/* The kind codes that version 16 gives a meaning: all but the base format's 0..8, 100..112 and
+   150. In a version-15 library they keep their base meaning: no operation, no effect. */
+#define KVL__NEW_CODE(code) (((code) > 8 && (code) < 100) || ((code) > 112 && (code) != 150))
+
+/* The version-16 operators' rows carry KVL__EXTENDED, which hides them in a version-15 library
+   (the array of a library without its header is one). Without the extensions their rows name
+   kind 0 instead, whose own row comes first: no lookup ever reaches them. */
+#ifndef KVL_NO_EXTENSIONS
+#define KVL__EXTENDED 32
+#define KVL__CODE(code) (code)
+#define KVL__VERSION_16(p) ((p)[0] == 76 && (p)[1] == 16)
+#else
+#define KVL__EXTENDED 0
+#define KVL__CODE(code) (KVL__NEW_CODE(code) ? 0 : (code))
+#define KVL__VERSION_16(p) ((void)(p), 0)
+#endif
+
+/* Every record fits in the row's five bits of length. */
+#define KVL__FITS(name, code, length) \
+    typedef char kvl__fits_##name[((length) & ~KVL__KERNEL) < 32 ? 1 : -1];
+KVL__OPERATORS(KVL__FITS)
+
+/* By operator number: the kind code, and the record's length plus KVL__KERNEL, KVL__EXTENDED for
+   an operator of version 16 and 128 for an operator left out. */
+#define KVL__ROW(name, code, length) \
+    {KVL__CODE(code), (length) | KVL__OMIT_##name | (KVL__NEW_CODE(code) ? KVL__EXTENDED : 0)},
 static const unsigned char kvl__operators[][2] = {KVL__OPERATORS(KVL__ROW){0, 2}, {0, 0}};
 
-/* The operator of a kind. */
-static int kvl__op(int k) {
+/* The operator of kind k in the library p. */
+static int kvl__op(const unsigned char *p, int k) {
     int op = 0;
     while (op < KVL__UNNAMED_GENERATOR && kvl__operators[op][0] != k) op++;
+    if (!KVL__VERSION_16(p) && kvl__operators[op][1] & KVL__EXTENDED) op = KVL__UNNAMED_GENERATOR;
     return op == KVL__UNNAMED_GENERATOR && k >= 100 ? KVL__UNNAMED_FILTER : op;
 }
 
 /* The offset after the layer record that starts at `at`. A text's characters follow its fixed
    fields; their count is the last of them. */
 static unsigned long kvl__next(const unsigned char *p, unsigned long at, unsigned long size) {
-    int op = kvl__op(p[at]);
-    at += 1 + (kvl__operators[op][1] & 63);
+    int op = kvl__op(p, p[at]);
+    at += 1 + (kvl__operators[op][1] & 31);
     if (op == KVL__TEXT && at <= size && p[at - 1] > 1) at += p[at - 1] - 1u;
     return at;
 }
@@ -521,7 +609,7 @@ static int kvl__find(const unsigned char *p, unsigned long size, int index,
     /* A header starts with 'L'; a library without one with its count, followed by a size
        code 5..9 (a count of 76 also begins with 'L'). */
     if (p[0] == 76 && (size < 2 || p[1] - 5u > 4u)) {
-        if (size > 1 && p[1] != 15) return KVL_E_VERSION;
+        if (size > 1 && p[1] != 15 && !KVL__VERSION_16(p)) return KVL_E_VERSION;
         at = 2;
     }
     if (at >= size) return KVL_E_INVALID;
@@ -549,8 +637,8 @@ KVL_API int kvl_count(const unsigned char *lib, unsigned long size) {
 KVL__APART static int kvl__side(int n) { return n - 5u < 5u ? 1 << n : 256; }
 
 /* Finds texture `index` and its sides; 0 or a status. */
-static int kvl__entry(const unsigned char *lib, unsigned long size, int index,
-                      const unsigned char **entry, int *width, int *height) {
+KVL__APART static int kvl__entry(const unsigned char *lib, unsigned long size, int index,
+                                 const unsigned char **entry, int *width, int *height) {
     int n = kvl__find(lib, size, index, entry);
     if (n < 0) return n;
     if ((unsigned)index >= (unsigned)n) return KVL_E_INDEX;
@@ -1320,7 +1408,7 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
     while (layers--) {
         k = lib[at];
         g.b = lib + at + 1;
-        g.op = kvl__op(k);
+        g.op = kvl__op(lib, k);
         at = kvl__next(lib, at, size);
         /* A filter replaces the image by its result. */
         mode = 256;
@@ -1329,6 +1417,10 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
             intensity = g.b[0];
             mode = g.b[1];
             g.b += 2;
+#ifndef KVL_NO_EXTENSIONS
+            /* Version 15 has no blend modes past 9: they give 0, as an unknown mode does. */
+            if (mode > 9 && !KVL__VERSION_16(lib)) mode = -1;
+#endif
         }
         if (g.op == KVL__UNNAMED_FILTER) continue; /* a filter without an effect */
         if (kvl__operators[g.op][1] & 128) return KVL_E_OMITTED;

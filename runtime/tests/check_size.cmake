@@ -1,20 +1,41 @@
-# Fails when any build that runtime/measure-size prints exceeds the budget in bytes:
-#   cmake -DMEASURE=runtime/measure-size -DBUDGET=3840 -P runtime/tests/check_size.cmake
-execute_process(COMMAND ${MEASURE} OUTPUT_VARIABLE table RESULT_VARIABLE result)
+# Fails when a build that runtime/measure-size prints with a budget, "| NAME (budget N) | BYTES |",
+# takes more than N bytes, or when it prints fewer than the two budgeted builds (every operator,
+# the base operators):
+#   cmake -DMEASURE=runtime/measure-size -P runtime/tests/check_size.cmake
+# With -DREADME=README.md, also when the README's size table is not the table measure-size
+# prints for -DLIBRARY (its last argument), with -DKVL the kvl command that reads the library.
+if(DEFINED LIBRARY)
+  set(ENV{KVL} "${KVL}")
+  execute_process(COMMAND ${MEASURE} ${LIBRARY} OUTPUT_VARIABLE table RESULT_VARIABLE result)
+else()
+  execute_process(COMMAND ${MEASURE} OUTPUT_VARIABLE table RESULT_VARIABLE result)
+endif()
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "measure-size failed: ${result}")
 endif()
 message(STATUS "${table}")
-string(REGEX MATCHALL "\\| [^|\n]+ \\| [0-9]+ \\|" rows "${table}")
+string(REGEX MATCHALL "\\| [^|\n]+ \\(budget [0-9]+\\) \\| [0-9]+ \\|" rows "${table}")
 list(LENGTH rows count)
-if(count LESS 3)
-  message(FATAL_ERROR "measure-size printed no sizes")
+if(count LESS 2)
+  message(FATAL_ERROR "measure-size printed no budgeted sizes")
 endif()
 foreach(row IN LISTS rows)
-  string(REGEX REPLACE "^\\| ([^|]+) \\| ([0-9]+) \\|$" "\\1;\\2" fields "${row}")
+  string(REGEX REPLACE "^\\| ([^|]+) \\(budget ([0-9]+)\\) \\| ([0-9]+) \\|$" "\\1;\\2;\\3" fields
+                       "${row}")
   list(GET fields 0 build)
-  list(GET fields 1 bytes)
-  if(bytes GREATER BUDGET)
-    message(FATAL_ERROR "${build}: ${bytes} bytes, more than ${BUDGET}")
+  list(GET fields 1 budget)
+  list(GET fields 2 bytes)
+  if(bytes GREATER budget)
+    message(FATAL_ERROR "${build}: ${bytes} bytes, more than ${budget}")
   endif()
 endforeach()
+
+if(DEFINED README)
+  # The README's table is the block of lines that begins with the same header line.
+  file(READ ${README} readme)
+  string(REGEX MATCH "\\| build \\| bytes \\|\n\\|---\\|---:\\|\n(\\|[^\n]*\\|\n)*" shown "${readme}")
+  if(NOT shown STREQUAL table)
+    message(FATAL_ERROR "The size table of ${README} is not the one measure-size prints now; "
+                        "put this one in its place:\n${table}")
+  endif()
+endif()

@@ -14,10 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/format_version.h"
 #include "engine/layer.h"
 #include "engine/texture_library.h"
 #include "files/library_file.h"
 #include "files/whole_file.h"
+#include "runtime/tests/base_runtime.h"
 #include "runtime/tests/random_libraries.h"
 
 namespace kvl {
@@ -76,27 +78,68 @@ std::size_t firstDifference(const Bytes& a, const Bytes& b) {
     return k;
 }
 
-// Every texture of the library from the runtime equals the engine's image; the even ones are
-// made from the library with its header, the odd ones from the library without it.
-void expectEngineBytes(const Bytes& library, const std::string& name) {
-    TextureLibrary textures;
-    decoded(library, textures);
+// The base runtime's images (KVL_NO_EXTENSIONS) beside those of every operator.
+Made baseRuntimeImage(const Exact& lib, int index, const Made& full) {
+    Made made;
+    base_runtime_use_text_hook(kvl_text_hook);
+    made.rgb.assign(full.rgb.size(), 0);
+    std::vector<unsigned char> scratch(full.rgb.size());
+    made.status =
+        base_runtime_generate(lib.data(), lib.size(), index, made.rgb.data(), scratch.data());
+    return made;
+}
+
+// Every texture of the library from the runtime equals the engine's image `textures` (made
+// here); the even ones are made from the library with its header, the odd ones from the library
+// without it, which is version 15: a version-16 library is read with its header alone. The
+// base runtime gives the same bytes for a version-15 library and refuses one of 16.
+void expectEngineBytes(const Bytes& library, TextureLibrary& textures, const std::string& name) {
     textures.regenerateAll();
+    const bool extended = library[1] == ExtendedFormatVersion;
     const Exact withHeader(library), withoutHeader(library, 2);
     ASSERT_EQ(kvl_count(withHeader.data(), withHeader.size()), textures.size()) << name;
-    ASSERT_EQ(kvl_count(withoutHeader.data(), withoutHeader.size()), textures.size()) << name;
+    if (!extended) {
+        ASSERT_EQ(kvl_count(withoutHeader.data(), withoutHeader.size()), textures.size()) << name;
+    }
+    ASSERT_EQ(base_runtime_count(withHeader.data(), withHeader.size()),
+              extended ? KVL_E_VERSION : textures.size())
+        << name;
     for (int i = 0; i < textures.size(); ++i) {
         const ImageBuffer& image = textures.at(i).image;
         int width = 0, height = 0;
         ASSERT_EQ(kvl_size(withHeader.data(), withHeader.size(), i, &width, &height), KVL_OK);
         EXPECT_EQ(width, image.width) << name << " texture " << i;
         EXPECT_EQ(height, image.height) << name << " texture " << i;
-        const Made made = runtimeImage(i % 2 ? withoutHeader : withHeader, i);
+        const Exact& lib = i % 2 && !extended ? withoutHeader : withHeader;
+        const Made made = runtimeImage(lib, i);
         ASSERT_EQ(made.status, KVL_OK) << name << " texture " << i;
         ASSERT_TRUE(made.rgb == image.pixels)
             << name << " texture " << i << " (" << image.width << " x " << image.height
             << ") differs from the engine at byte " << firstDifference(made.rgb, image.pixels);
+        const Made base = baseRuntimeImage(lib, i, made);
+        if (extended) {
+            ASSERT_EQ(base.status, KVL_E_VERSION) << name << " texture " << i;
+        } else {
+            ASSERT_EQ(base.status, KVL_OK) << name << " texture " << i;
+            ASSERT_TRUE(base.rgb == image.pixels)
+                << name << " texture " << i << ": the base runtime differs from the engine at byte "
+                << firstDifference(base.rgb, image.pixels);
+        }
     }
+}
+
+void expectEngineBytes(const Bytes& library, const std::string& name) {
+    TextureLibrary textures;
+    decoded(library, textures);
+    expectEngineBytes(library, textures, name);
+}
+
+// A random library of either version against the engine.
+void expectEngineBytes(std::uint32_t seed, int count, int onlyKind, int version,
+                       const std::string& name) {
+    TextureLibrary textures;
+    randomLibraryTextures(seed, count, onlyKind, version, textures);
+    expectEngineBytes(randomLibrary(seed, count, onlyKind, version), textures, name);
 }
 
 Bytes fileBytes(const std::string& path) {
@@ -113,10 +156,15 @@ TEST(RuntimeAgainstEngine, LargeLibrary) {
     expectEngineBytes(fileBytes(std::string(KVL_TESTDATA_DIR) + "/large.kvl"), "large.kvl");
 }
 
-// Seeds other than the ones the compiler checks use, so that together they see more.
+// Seeds other than the ones the compiler checks use, so that together they see more. The
+// libraries of version 15 also hold the codes that 16 assigns, which keep their base meaning.
 TEST(RuntimeAgainstEngine, RandomLibrariesOfEveryKindButText) {
-    for (std::uint32_t seed = 2000; seed < 2012; ++seed) {
-        expectEngineBytes(randomLibrary(seed, 250), "random library " + std::to_string(seed));
+    for (int version : {BaseFormatVersion, ExtendedFormatVersion}) {
+        for (std::uint32_t seed = 2000; seed < 2012; ++seed) {
+            expectEngineBytes(seed, 250, -1, version,
+                              "random library " + std::to_string(seed) + " of version " +
+                                  std::to_string(version));
+        }
     }
 }
 
@@ -156,9 +204,77 @@ TEST(RuntimeAgainstEngine, RandomLibrariesOfOneKind) {
         while (isNamedKind(static_cast<LayerKind>(code))) ++code;
         kinds.push_back(code);
     }
+    // A kind of version 16 in a library of 16, and in one of 15, where it has no operation.
     for (int kind : kinds) {
-        expectEngineBytes(randomLibrary(static_cast<std::uint32_t>(kind), 40, kind),
-                          "kind " + std::to_string(kind));
+        const bool extended = isExtendedKind(static_cast<LayerKind>(kind));
+        for (int version : {BaseFormatVersion, ExtendedFormatVersion}) {
+            if (!extended && version == ExtendedFormatVersion) continue;
+            expectEngineBytes(
+                static_cast<std::uint32_t>(kind), 40, kind, version,
+                "kind " + std::to_string(kind) + " in version " + std::to_string(version));
+        }
+    }
+}
+
+// Every code that 16 assigns (the kinds of 16 and any other code outside the base ones) keeps
+// its base meaning in a version-15 library and in the array of one without its header: a
+// generator without operation draws a black layer image, a filter without effect does nothing,
+// a blend mode past 9 gives 0. The picture before it is a solid colour.
+TEST(RuntimeAgainstEngine, TheCodesOfVersion16KeepTheirBaseMeaningIn15) {
+    const Bytes below = {0, 255, 0, 200, 100, 50};
+    const Bytes colour = [] {
+        Bytes c;
+        for (int k = 0; k < 32 * 32; ++k) c.insert(c.end(), {200, 100, 50});
+        return c;
+    }();
+    struct Case {
+        Bytes layer;
+        Bytes expected;
+    };
+    std::vector<Case> cases;
+    for (int code = 0; code < 256; ++code) {
+        if (isBaseKindCode(code)) continue;
+        const auto k = static_cast<std::uint8_t>(code);
+        if (code < FirstFilterCode) {
+            // Added at full intensity: the black layer image leaves the picture; multiplied, it
+            // turns it black.
+            cases.push_back({{k, 255, 0}, colour});
+            cases.push_back({{k, 255, 3}, Bytes(colour.size(), 0)});
+        } else {
+            cases.push_back({{k}, colour});
+        }
+    }
+    // A solid colour blended with each blend code past 9 gives 0.
+    for (int blend = 10; blend < 256; ++blend) {
+        cases.push_back(
+            {{0, 255, static_cast<std::uint8_t>(blend), 1, 2, 3}, Bytes(colour.size())});
+    }
+    for (const Case& c : cases) {
+        Bytes layers = below;
+        layers.insert(layers.end(), c.layer.begin(), c.layer.end());
+        // One texture of 32 x 32 with two layers, then the same with the layers reversed
+        // (the colour last, with Add), with the header 15 and without one.
+        Bytes lib = {'L', 15, 2, 5, 5, 2};
+        lib.insert(lib.end(), layers.begin(), layers.end());
+        lib.insert(lib.end(), {5, 5, 2});
+        lib.insert(lib.end(), c.layer.begin(), c.layer.end());
+        lib.insert(lib.end(), below.begin(), below.end());
+        const std::string what = "layer of code " + std::to_string(c.layer[0]) +
+                                 (c.layer.size() > 3 ? " blend " + std::to_string(c.layer[2]) : "");
+        for (std::size_t from : {std::size_t{0}, std::size_t{2}}) {
+            const Exact exact(lib, from);
+            ASSERT_EQ(kvl_count(exact.data(), exact.size()), 2) << what;
+            const Made made = runtimeImage(exact, 0);
+            ASSERT_EQ(made.status, KVL_OK) << what;
+            EXPECT_TRUE(made.rgb == c.expected) << what;
+            // First in the stack, the layer leaves a black picture, to which the colour adds.
+            const Made second = runtimeImage(exact, 1);
+            ASSERT_EQ(second.status, KVL_OK) << what;
+            EXPECT_TRUE(second.rgb == colour) << what << ", first";
+        }
+        TextureLibrary textures;
+        decoded(lib, textures);
+        expectEngineBytes(lib, textures, what);
     }
 }
 
@@ -303,7 +419,9 @@ TEST(RuntimeLibrary, Statuses) {
         {"bytes after the last entry", with(with({'L', 15, 1}, solid), {1, 2, 3}), 1},
         {"version 14", {'L', 14, 0}, KVL_E_VERSION},
         {"version 14 without a count", {'L', 14}, KVL_E_VERSION},
-        {"version 16", with({'L', 16, 1}, solid), KVL_E_VERSION},
+        {"version 16", with({'L', 16, 1}, solid), 1},
+        {"version 17", with({'L', 17, 1}, solid), KVL_E_VERSION},
+        {"version 255", {'L', 255, 0}, KVL_E_VERSION},
         {"a header alone", {'L', 15}, KVL_E_INVALID},
         {"the signature alone", {'L'}, KVL_E_INVALID},
         {"two textures announced, one there", with({'L', 15, 2}, solid), KVL_E_INVALID},
@@ -320,6 +438,10 @@ TEST(RuntimeLibrary, Statuses) {
         if (expected != KVL_OK) {
             EXPECT_EQ(width, -1) << c.what << ": a failed kvl_size leaves the sides alone";
         }
+        // The base runtime reads version 15 alone: a header 16 is an unknown version.
+        const bool sixteen = c.bytes.size() > 1 && c.bytes[0] == 'L' && c.bytes[1] == 16;
+        EXPECT_EQ(base_runtime_count(lib.data(), lib.size()), sixteen ? KVL_E_VERSION : c.count)
+            << c.what;
     }
 
     // Indexes outside the library.
@@ -335,14 +457,20 @@ TEST(RuntimeLibrary, Statuses) {
 }
 
 // Cut anywhere before its end, a library is not valid, and nothing beyond the cut is read
-// (the copy ends where the cut is). With and without the header; the last library is of text
-// layers alone, whose characters follow their fixed fields, with stored lengths 0 to 12.
+// (the copy ends where the cut is). With and without the header (a library of version 16 with
+// it alone); the text library is of text layers alone, whose characters follow their fixed fields,
+// with stored lengths 0 to 12.
 TEST(RuntimeLibrary, EveryTruncationIsInvalid) {
-    const Bytes libraries[] = {examples(), fileBytes(std::string(KVL_TESTDATA_DIR) + "/public.kvl"),
+    const Bytes libraries[] = {examples(),
+                               fileBytes(std::string(KVL_TESTDATA_DIR) + "/public.kvl"),
                                fileBytes(std::string(KVL_TESTDATA_DIR) + "/large.kvl"),
-                               randomLibrary(99, 60), randomLibrary(98, 40, 7)};
+                               randomLibrary(99, 60),
+                               randomLibrary(98, 40, 7),
+                               randomLibrary(97, 60, -1, ExtendedFormatVersion)};
     for (const Bytes& full : libraries) {
         for (std::size_t from : {std::size_t{0}, std::size_t{2}}) {
+            // Without its header a library of version 16 is another one, of 15.
+            if (from != 0 && full[1] == ExtendedFormatVersion) continue;
             const Exact whole(full, from);
             const int count = kvl_count(whole.data(), whole.size());
             ASSERT_GT(count, 0);

@@ -1,8 +1,9 @@
 // Writes what the runtime's checks compare against: random libraries of every kind but text
 // and, for them and for the given libraries, the engine's image bytes.
 //   make_runtime_corpus FOLDER [LIBRARY.kvl ...]
-// writes FOLDER/random-00.kvl, random-01.kvl, ... (as many as the build names in
-// KVL_RANDOM_LIBRARIES, of 250 textures each) with their .raw files, and
+// writes FOLDER/random-00.kvl, random-01.kvl, ... of version 15 (as many as the build names in
+// KVL_RANDOM_LIBRARIES, of 250 textures each) and random-v16-00.kvl, ... of version 16 (half as
+// many) with their .raw files, and
 // FOLDER/NAME.raw for each LIBRARY (NAME its file name without the extension). A .raw file
 // holds every texture's image, in library order, as `kvl render --raw` writes it.
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/format_version.h"
 #include "engine/texture_library.h"
 #include "files/library_file.h"
 #include "files/whole_file.h"
@@ -21,10 +23,7 @@ namespace {
 constexpr int RandomLibraries = KVL_RANDOM_LIBRARIES;
 constexpr int TexturesPerLibrary = 250;
 
-bool writeEngineBytes(const std::vector<std::uint8_t>& library, const std::string& rawPath) {
-    kvl::TextureLibrary textures;
-    kvl::LibraryFile file("", textures);
-    if (file.decode(library) != kvl::StatusOk) return false;
+bool writeEngineBytes(kvl::TextureLibrary& textures, const std::string& rawPath) {
     textures.regenerateAll();
     std::vector<std::uint8_t> raw;
     for (int i = 0; i < textures.size(); ++i) {
@@ -32,6 +31,13 @@ bool writeEngineBytes(const std::vector<std::uint8_t>& library, const std::strin
         raw.insert(raw.end(), pixels.begin(), pixels.end());
     }
     return static_cast<bool>(kvl::replaceFileContents(rawPath, raw));
+}
+
+bool writeEngineBytes(const std::vector<std::uint8_t>& library, const std::string& rawPath) {
+    kvl::TextureLibrary textures;
+    kvl::LibraryFile file("", textures);
+    if (file.decode(library) != kvl::StatusOk) return false;
+    return writeEngineBytes(textures, rawPath);
 }
 
 }  // namespace
@@ -44,14 +50,20 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = argv[1];
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
-    for (int i = 0; i < RandomLibraries; ++i) {
+    for (int i = 0; i < RandomLibraries + RandomLibraries / 2; ++i) {
+        const bool extended = i >= RandomLibraries;
+        const int version = extended ? kvl::ExtendedFormatVersion : kvl::BaseFormatVersion;
+        const auto seed = static_cast<std::uint32_t>(extended ? 3000 + i : 1000 + i);
         char stem[32];
-        std::snprintf(stem, sizeof stem, "random-%02d", i);
+        std::snprintf(stem, sizeof stem, extended ? "random-v16-%02d" : "random-%02d",
+                      extended ? i - RandomLibraries : i);
         const std::vector<std::uint8_t> library =
-            kvl::randomLibrary(static_cast<std::uint32_t>(1000 + i), TexturesPerLibrary);
+            kvl::randomLibrary(seed, TexturesPerLibrary, -1, version);
+        kvl::TextureLibrary textures;
+        kvl::randomLibraryTextures(seed, TexturesPerLibrary, -1, version, textures);
         const std::string base = (folder / stem).string();
         if (!kvl::replaceFileContents(base + ".kvl", library) ||
-            !writeEngineBytes(library, base + ".raw")) {
+            !writeEngineBytes(textures, base + ".raw")) {
             std::fprintf(stderr, "make_runtime_corpus: cannot write %s\n", base.c_str());
             return 1;
         }

@@ -3,8 +3,10 @@
 #include <iterator>
 #include <utility>
 
+#include "engine/format_version.h"
 #include "engine/layer.h"
 #include "engine/texture.h"
+#include "files/library_file.h"
 #include "files/texture_file.h"
 #include "testsupport/random_texture.h"
 
@@ -83,24 +85,95 @@ Layer runtimeLayer(Rng& rng, int onlyKind) {
     return l;
 }
 
-}  // namespace
+// A code that version 16 assigns, for a version-15 layer that keeps its base meaning: mostly one
+// of the kinds that 16 names, else any code outside the base ones, half the time one of the
+// codes that 16 names or a code at the edge of a range.
+int newCode(Rng& rng) {
+    std::vector<int> named;
+    for (const LayerKindEntry& entry : LayerKinds) {
+        if (isExtendedKind(entry.kind)) named.push_back(kindCode(entry.kind));
+    }
+    if (!named.empty() && chance(rng, 75)) return named[rng.below(std::size(named))];
+    for (;;) {
+        const int code = chance(rng, 50) ? pick(rng, {9, 10, 11, 12, 113, 114, 115, 116, 117, 118,
+                                                      119, 120, 121, 99, 149, 151, 255})
+                                         : rng.between(0, 255);
+        if (!isBaseKindCode(code)) return code;
+    }
+}
 
-std::vector<std::uint8_t> randomLibrary(std::uint32_t seed, int textures, int onlyKind) {
+// A blend code of version 16 in a version-15 layer, where it gives 0 as any unknown code does.
+std::uint8_t newBlendCode(Rng& rng) {
+    std::vector<int> named;
+    for (const BlendModeEntry& entry : BlendModes) {
+        if (isExtendedBlendMode(entry.mode)) named.push_back(static_cast<int>(entry.mode));
+    }
+    if (!named.empty() && chance(rng, 75))
+        return static_cast<std::uint8_t>(named[rng.below(std::size(named))]);
+    return static_cast<std::uint8_t>(rng.between(10, chance(rng, 50) ? 16 : 255));
+}
+
+// The record of one layer as the codec writes it.
+void putRecord(const Layer& layer, std::vector<std::uint8_t>& out) {
+    Texture texture;
+    texture.appendLayer() = layer;
+    TextureFile file("", texture);
+    file.encode();
+    const std::vector<std::uint8_t>& bytes = file.buffer();
+    // After the signature, the version, the two size codes and the layer count.
+    out.insert(out.end(), bytes.begin() + 5, bytes.end());
+}
+
+// Draws the library's bytes and the textures they stand for, with the sizes they are read as.
+std::vector<std::uint8_t> draw(std::uint32_t seed, int textures, int onlyKind, int version,
+                               std::vector<Texture>* drawn) {
     Rng rng(seed);
-    std::vector<std::uint8_t> out = {'L', 15, static_cast<std::uint8_t>(textures)};
+    std::vector<std::uint8_t> out = {'L', static_cast<std::uint8_t>(version),
+                                     static_cast<std::uint8_t>(textures)};
     for (int t = 0; t < textures; ++t) {
         Texture texture;
         const int layers = chance(rng, 5) && onlyKind < 0 ? 0 : rng.between(1, 6);
-        for (int i = 0; i < layers; ++i) texture.appendLayer() = runtimeLayer(rng, onlyKind);
-        // The codec writes the records; the sizes are drawn here, codes outside the table
-        // included, which no Texture holds.
-        TextureFile file("", texture);
-        file.encode();
-        const std::vector<std::uint8_t>& bytes = file.buffer();
+        // The sizes are drawn here, codes outside the table included, which no Texture holds.
         putSizes(rng, out);
-        out.insert(out.end(), bytes.begin() + 4, bytes.end());
+        texture.setSize(sideForCode(out[out.size() - 2]), sideForCode(out.back()));
+        out.push_back(static_cast<std::uint8_t>(layers));
+        for (int i = 0; i < layers; ++i) {
+            Layer layer = runtimeLayer(rng, onlyKind);
+            const bool extended = isExtendedKind(layer.kind);
+            if (version == BaseFormatVersion && (extended || (onlyKind < 0 && chance(rng, 12)))) {
+                // The base record of a code that 16 assigns.
+                const int code = extended ? kindCode(layer.kind) : newCode(rng);
+                out.push_back(static_cast<std::uint8_t>(code));
+                if (code < FirstFilterCode) out.insert(out.end(), {rng.byte(), newBlendCode(rng)});
+                continue;
+            }
+            if (version == BaseFormatVersion && !isFilter(layer.kind) && chance(rng, 10))
+                layer.blendMode = static_cast<BlendMode>(newBlendCode(rng));
+            putRecord(layer, out);
+            texture.appendLayer() = layer;
+        }
+        if (drawn) drawn->push_back(texture);
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> randomLibrary(std::uint32_t seed, int textures, int onlyKind,
+                                        int version) {
+    return draw(seed, textures, onlyKind, version, nullptr);
+}
+
+void randomLibraryTextures(std::uint32_t seed, int textures, int onlyKind, int version,
+                           TextureLibrary& out) {
+    std::vector<Texture> drawn;
+    const std::vector<std::uint8_t> bytes = draw(seed, textures, onlyKind, version, &drawn);
+    if (version == BaseFormatVersion) {
+        LibraryFile file("", out);
+        file.decode(bytes);
+        return;
+    }
+    for (const Texture& texture : drawn) out.append() = texture;
 }
 
 }  // namespace kvl

@@ -15,9 +15,11 @@
 
 #include "cli/runtime_config.h"
 #include "engine/filters/kernel_filters.h"
+#include "engine/format_version.h"
 #include "engine/layer.h"
 #include "engine/layer_fields.h"
 #include "runtime/kvl_runtime.h"
+#include "runtime/tests/base_runtime.h"
 
 namespace kvl {
 namespace {
@@ -72,8 +74,9 @@ TEST(RuntimeTables, OneOperatorPerKindInTheOrderOfTheList) {
         const unsigned char code = kvl__operators[op][0], row = kvl__operators[op][1];
         SCOPED_TRACE(std::string(LayerKinds[op].name) + ", operator " + std::to_string(op));
         EXPECT_EQ(code, kindCode(kind));
-        EXPECT_EQ(row & 63, recordLength(kind));
+        EXPECT_EQ(row & 31, recordLength(kind));
         EXPECT_EQ((row & KVL__KERNEL) != 0, convolves(kind));
+        EXPECT_EQ((row & KVL__EXTENDED) != 0, isExtendedKind(kind));
         EXPECT_EQ(row & 128, 0) << "left out in a build that keeps every operator";
         EXPECT_STREQ(kHeaderMacros[op], runtimeOperators()[op].macro);
     }
@@ -82,23 +85,59 @@ TEST(RuntimeTables, OneOperatorPerKindInTheOrderOfTheList) {
     EXPECT_EQ(kvl__operators[KVL__UNNAMED_FILTER][1], 0);
 }
 
+// In a version-16 library every kind of the list has its operator; in a version-15 one (a
+// header 15, or none) the kinds of version 16 have none and keep their base meaning.
 TEST(RuntimeTables, EveryCodeFindsTheOperatorOfItsKind) {
-    for (int code = 0; code < 256; ++code) {
-        const auto kind = static_cast<LayerKind>(code);
-        int expected = code < FirstFilterCode ? KVL__UNNAMED_GENERATOR : KVL__UNNAMED_FILTER;
-        for (std::size_t op = 0; op < std::size(LayerKinds); ++op) {
-            if (LayerKinds[op].kind == kind) expected = static_cast<int>(op);
+    struct Library {
+        const char* what;
+        std::vector<unsigned char> head;  // the bytes before the record
+        bool extended;
+    } libraries[] = {
+        {"version 16", {'L', 16, 1, 5, 5, 1}, true},
+        {"version 15", {'L', 15, 1, 5, 5, 1}, false},
+        {"no header", {1, 5, 5, 1}, false},
+        {"no header, 76 textures", {76, 5, 5, 1}, false},
+    };
+    for (const Library& library : libraries) {
+        for (int code = 0; code < 256; ++code) {
+            const auto kind = static_cast<LayerKind>(code);
+            const bool named = isNamedKind(kind) && (library.extended || !isExtendedKind(kind));
+            int expected = code < FirstFilterCode ? KVL__UNNAMED_GENERATOR : KVL__UNNAMED_FILTER;
+            for (std::size_t op = 0; named && op < std::size(LayerKinds); ++op) {
+                if (LayerKinds[op].kind == kind) expected = static_cast<int>(op);
+            }
+            std::vector<unsigned char> lib = library.head;
+            const unsigned long at = lib.size();
+            // The record steps over the kind byte, the fixed fields and (for text) the
+            // characters.
+            const unsigned char stored = 5;  // a text of 4 characters
+            lib.push_back(static_cast<unsigned char>(code));
+            lib.resize(lib.size() + 64, stored);
+            EXPECT_EQ(kvl__op(lib.data(), code), expected) << library.what << ", code " << code;
+            const int length = named ? recordLength(kind) : isFilter(kind) ? 0 : 2;
+            const unsigned long text = kind == LayerKind::Text ? stored - 1 : 0;
+            EXPECT_EQ(kvl__next(lib.data(), at, lib.size()), at + 1 + length + text)
+                << library.what << ", code " << code;
         }
-        EXPECT_EQ(kvl__op(code), expected) << "code " << code;
+    }
+}
 
-        // The record steps over the kind byte, the fixed fields and (for text) the characters.
-        const unsigned char stored = 5;  // a text of 4 characters
-        std::vector<unsigned char> record(1 + 64, stored);
-        record[0] = static_cast<unsigned char>(code);
-        const int length = isNamedKind(kind) ? recordLength(kind) : isFilter(kind) ? 0 : 2;
-        const unsigned long text = kind == LayerKind::Text ? stored - 1 : 0;
-        EXPECT_EQ(kvl__next(record.data(), 0, record.size()), 1u + length + text)
-            << "code " << code;
+// KVL_NO_EXTENSIONS leaves out every operator of version 16 and no other: its macros are all
+// those of the kinds that version 16 adds.
+TEST(RuntimeTables, WithoutTheExtensionsEveryOperatorOf16IsLeftOut) {
+    ASSERT_EQ(static_cast<std::size_t>(base_runtime_operators()), std::size(LayerKinds));
+    for (std::size_t op = 0; op < std::size(LayerKinds); ++op) {
+        const LayerKind kind = LayerKinds[op].kind;
+        const int row = base_runtime_row(static_cast<int>(op));
+        EXPECT_EQ((row & 128) != 0, isExtendedKind(kind)) << LayerKinds[op].name;
+        EXPECT_EQ(row & 31, recordLength(kind)) << LayerKinds[op].name;
+    }
+}
+
+// The codes that version 16 assigns are all but those of the base format.
+TEST(RuntimeTables, TheCodesOfVersion16AreAllButTheBase) {
+    for (int code = 0; code < 256; ++code) {
+        EXPECT_EQ(KVL__NEW_CODE(code), !isBaseKindCode(code)) << "code " << code;
     }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cli/runtime_config.h"
+#include "engine/format_version.h"
 #include "engine/texture_library.h"
 #include "files/library_file.h"
 #include "runtime/kvl_runtime.h"
@@ -88,10 +89,13 @@ std::vector<std::unique_ptr<Sample>> samples() {
     for (const RuntimeOperator& op : runtimeOperators()) {
         auto s = std::make_unique<Sample>();
         s->kind = op.kind;
-        s->library =
-            randomLibrary(static_cast<std::uint32_t>(op.kind) + 300, 12, static_cast<int>(op.kind));
-        LibraryFile file("", s->engine);
-        EXPECT_EQ(file.decode(s->library), StatusOk);
+        // A kind of version 16 is in a library of 16, where it has its operation.
+        const std::uint32_t seed = static_cast<std::uint32_t>(op.kind) + 300;
+        const int kind = static_cast<int>(op.kind);
+        const int version = isExtendedKind(op.kind) ? ExtendedFormatVersion : BaseFormatVersion;
+        s->library = randomLibrary(seed, 12, kind, version);
+        randomLibraryTextures(seed, 12, kind, version, s->engine);
+        EXPECT_EQ(s->engine.size(), 12);
         s->engine.regenerateAll();
         all.push_back(std::move(s));
     }

@@ -72,9 +72,9 @@ done:
 #define KVL__NAME(name, code, length) #name,
 static const char *const kind_macros[] = {KVL__OPERATORS(KVL__NAME) "UNNAMED"};
 
-static void print_kind(int kind) {
-    const char *m = kind_macros[kvl__op(kind) < KVL__UNNAMED_GENERATOR ? kvl__op(kind)
-                                                                       : KVL__UNNAMED_GENERATOR];
+static void print_kind(const unsigned char *lib, int kind) {
+    int op = kvl__op(lib, kind);
+    const char *m = kind_macros[op < KVL__UNNAMED_GENERATOR ? op : KVL__UNNAMED_GENERATOR];
     int upper = 1;
     for (; *m; m++) {
         if (*m == '_') {
@@ -130,13 +130,14 @@ static int prefixes(const char *library_path, const char *out_path, int alone, i
             memcpy(out + n, lib + from, end - from);
             n += end - from;
             printf("prefix %d %d ", index, l - 1);
-            print_kind(kind);
+            print_kind(lib, kind);
             putchar('\n');
             made++;
         }
     }
+    /* The prefixes are of the library's version: a library without a header is version 15. */
     out[0] = 'L';
-    out[1] = 15;
+    out[1] = (unsigned char)(KVL__VERSION_16(lib) ? 16 : 15);
     out[2] = (unsigned char)made;
     /* Written beside the target and renamed to it: never a half-written library. */
     if (strlen(out_path) + 5 > sizeof temporary) goto done;
