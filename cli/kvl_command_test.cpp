@@ -905,7 +905,11 @@ TEST(KvlTextAndBuild, EveryExampleHasItsTextAndBuildsToItsBytes) {
 
         const KvlRun text = kvlRun({"text", binary.string()});
         ASSERT_EQ(text.status, ExitOk) << text.err;
-        EXPECT_TRUE(text.err.empty()) << text.err;
+        // Nothing on standard error but the note of each texture that needs version 16.
+        std::istringstream notes(text.err);
+        for (std::string line; std::getline(notes, line);) {
+            EXPECT_NE(line.find(": format 16: layer"), std::string::npos) << line;
+        }
         const Bytes committed = readBytes(json.string());
         EXPECT_EQ(text.out, std::string(committed.begin(), committed.end()));
 

@@ -78,15 +78,15 @@ bool needsExtensions(const TextureLibrary& library) {
 
 std::string runtimeConfigText(const TextureLibrary& library) {
     const bool extensions = needsExtensions(library);
-    std::string text;
+    // The base operators' macros first, then those of version 16, as the header lists them.
+    std::string base, extended;
     for (const RuntimeOperator& op : unusedRuntimeOperators(library)) {
-        if (isExtendedKind(op.kind) && !extensions) continue;
+        std::string& text = isExtendedKind(op.kind) ? extended : base;
         text += "#define ";
         text += op.macro;
         text += '\n';
     }
-    if (!extensions) text += "#define KVL_NO_EXTENSIONS\n";
-    return text;
+    return extensions ? base + extended : base + "#define KVL_NO_EXTENSIONS\n";
 }
 
 }  // namespace kvl

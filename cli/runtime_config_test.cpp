@@ -88,7 +88,7 @@ TEST(RuntimeConfig, LeavesOutWhatNoTextureUses) {
         {"an empty library", {}, all},
         {"a texture without layers", {texture({})}, all},
         {"kinds without an operator",
-         {texture({static_cast<LayerKind>(42), static_cast<LayerKind>(120)})},
+         {texture({static_cast<LayerKind>(42), static_cast<LayerKind>(200)})},
          all},
         {"two textures",
          {texture({LayerKind::SolidColor, LayerKind::Blur}), texture({LayerKind::Text})},
@@ -180,8 +180,11 @@ TEST(RuntimeConfig, KvlCodePrintsTheConfigOfALibrary) {
     EXPECT_EQ(run.out.find("KVL_NO_XOR_PATTERN"), std::string::npos);
     EXPECT_EQ(run.out.find("KVL_NO_TEXT"), std::string::npos);
     EXPECT_NE(run.out.find("#define KVL_NO_MOTION_BLUR\n"), std::string::npos);
-    // A library of version 15: the base runtime.
-    EXPECT_NE(run.out.find("#define KVL_NO_EXTENSIONS\n"), std::string::npos);
+    // The examples need version 16 (the brick wall, the marble, the seamless stone): the
+    // extensions stay, less those they never use.
+    EXPECT_EQ(run.out.find("KVL_NO_EXTENSIONS"), std::string::npos);
+    EXPECT_EQ(run.out.find("KVL_NO_BRICKS"), std::string::npos);
+    EXPECT_NE(run.out.find("#define KVL_NO_TRANSFORM\n"), std::string::npos);
 
     const KvlRun both = kvlRun({"code", examples, "--runtime-config", "--header"});
     EXPECT_EQ(both.status, ExitUsage);

@@ -82,9 +82,9 @@ Texture mixedTexture() {
     Layer& unnamed = t.appendLayer();
     unnamed.kind = static_cast<LayerKind>(42);
     unnamed.intensity = 7;
-    unnamed.blendMode = static_cast<BlendMode>(12);
+    unnamed.blendMode = static_cast<BlendMode>(40);
     t.appendLayer().kind = LayerKind::Blur;
-    t.appendLayer().kind = static_cast<LayerKind>(120);
+    t.appendLayer().kind = static_cast<LayerKind>(200);
     Layer& text = t.appendLayer();
     text.kind = LayerKind::Text;
     text.text = {1, 2, 3, 4, 5, 2, 30, 6, {'a', 0, '\x81', '\xE9', '"'}};
@@ -109,13 +109,13 @@ const char* const kMixedText = R"({
     {
       "kind": 42,
       "intensity": 7,
-      "blend": 12
+      "blend": 40
     },
     {
       "kind": "Blur"
     },
     {
-      "kind": 120
+      "kind": 200
     },
     {
       "kind": "Text",
@@ -396,7 +396,7 @@ TEST(TextForm, ErrorsNameLineColumnAndFieldAndChangeNothing) {
         {R"({"layers": [{"kind": 256}]})", 1, 22, "kind", "256 is out of range 0..255"},
         {R"({"layers": [{"blend": "add"}]})", 1, 23, "blend",
          "\"add\" is not a blend mode: Add, Subtract, Average, Multiply, Minimum, Maximum, "
-         "QuadraticMean, And, Or, Xor, or a code 0..255"},
+         "QuadraticMean, And, Or, Xor, Mix, Screen, Overlay, Difference, or a code 0..255"},
         {R"({"layers": [{"kind": "Convolution", "convKernel": [1, 2, 3]}]})", 1, 51, "convKernel",
          "expects 9 weights, not 3"},
         {R"({"layers": [{"kind": "Convolution", "convKernel": [1,1,1,1,128,1,1,1,1]}]})", 1, 60,

@@ -26,7 +26,9 @@
 //   intensity   1 byte, only for kinds 0..99 (note: before blend mode)
 //   blend mode  1 byte, only for kinds 0..99
 //   block       the parameter block of the kind, field by field in the order of the Layer's
-//               block (engine/layer.h), byte for byte:
+//               block (engine/layer.h), byte for byte. Kinds 9..12 and 113..120 have their
+//               blocks in version 16 only (see below); in a version-15 description they are
+//               records without a block, as the codes of the last rows are:
 //
 //   kind      block        bytes  fields in order
 //   0         solidColor     3    solidRed solidGreen solidBlue
@@ -46,15 +48,43 @@
 //                                 textLength (= L); then L-1 bytes of textString when L >= 2,
 //                                 none when L is 0 or 1; no terminator
 //   8         xorPattern     3    xorRed xorGreen xorBlue
+//   9         bricks        12    bricksAcross bricksRows bricksMortarWidth bricksOffset,
+//                                 bricksRed/Green/Blue, bricksMortarRed/Green/Blue,
+//                                 bricksVariation bricksSeed
+//   10        tilingNoise    6    tilingNoiseCells tilingNoiseOctaves tilingNoiseRoughness,
+//                                 tilingNoiseSeedRed/Green/Blue
+//   11        tilingCells    5    tilingCellsAcross tilingCellsMetric tilingCellsDraw
+//                                 tilingCellsContrast tilingCellsSeed
+//   12        gradient      10    gradientShape gradientMirror gradientAcross gradientDown
+//                                 gradientRedA gradientGreenA gradientBlueA gradientRedB
+//                                 gradientGreenB gradientBlueB
+//   113       warp           4    warpAmount warpCells warpOctaves warpSeed
+//   114       levels         5    levelsInBlack levelsInWhite levelsMidtone levelsOutBlack
+//                                 levelsOutWhite
+//   116       threshold      2    thresholdLevel thresholdSoftness
+//   117       colorize      11    colorizeDarkRed/Green/Blue, colorizeMiddleRed/Green/Blue,
+//                                 colorizeLightRed/Green/Blue, colorizeMiddleOn
+//                                 colorizeMiddleAt
+//   118       transform      8    two 16-bit LE: transformShiftX transformShiftY; then four
+//                                 bytes: transformRepeatAcross transformRepeatDown
+//                                 transformTurn transformMirror
+//   119       normalMap      1    normalStrength
+//   120       wrappedKernel 12    wrapKernel, wrapWeights (nine signed bytes, row by row),
+//                                 wrapDivisor, wrapBias
 //   150       convolution   11    convKernel (nine signed bytes, row by row), convDivisor,
 //                                 convBias
-//   9..99     -              0    the record is kind, intensity, blend mode (3 bytes)
-//   100..149,
+//   13..99    -              0    the record is kind, intensity, blend mode (3 bytes)
+//   100..112,
+//   115,
+//   121..149,
 //   151..255  -              0    the record is the kind byte alone (1 byte)
 //
-// So a whole record is 6 bytes for kinds 0, 1 and 8, 9 for kind 2, 10 for kinds 3 and 5, 24
-// for kind 4, 13 for kind 6, 11 + (L-1) for kind 7 (11 when L is 0 or 1), 3 for kinds 9..99,
-// 12 for kind 150 and 1 for the other filters. The layer's name is in no encoding.
+// So a whole record is 6 bytes for kinds 0, 1 and 8, 9 for kinds 2 and 10, 10 for kinds 3 and
+// 5, 24 for kind 4, 13 for kinds 6, 12 and 120, 11 + (L-1) for kind 7 (11 when L is 0 or 1),
+// 15 for kind 9, 8 for kind 11, 3 for kinds 13..99 and 116, 5 for kind 113, 6 for kind 114,
+// 12 for kinds 117 and 150, 9 for kind 118, 2 for kind 119 and 1 for the other filters. In a
+// version-15 description kinds 9..12 take 3 bytes and kinds 113..120 one, as the codes without
+// a block do. The layer's name is in no encoding.
 //
 // Example: a 64 x 64 texture with one solid colour layer, intensity 255, blend mode 0 (Add),
 // colour (10, 20, 30):   4B 0F 06 06 01 00 FF 00 0A 14 1E

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "engine/format_version.h"
 #include "testsupport/fixtures.h"
 #include "testsupport/random_texture.h"
 #include "testsupport/temp_folder.h"
@@ -166,8 +167,48 @@ TEST(TextureFile, LayerRecordOfEveryKind) {
          [](Layer& l) {
              l.xorPattern = {0xF0, 0x0F, 0x3C};
          }},
+        {9,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12},
+         [](Layer& l) { l.bricks = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}; }},
+        {10, {1, 2, 3, 4, 5, 6}, [](Layer& l) { l.tilingNoise = {1, 2, 3, 4, 5, 6}; }},
+        {11,
+         {1, 2, 3, 4, 5},
+         [](Layer& l) {
+             l.tilingCells = {1, 2, 3, 4, 5};
+         }},
+        {12,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+         [](Layer& l) { l.gradient = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}; }},
         {UnnamedGenerator, {}, [](Layer&) {}},
         {99, {}, [](Layer&) {}},
+        {113,
+         {1, 2, 3, 4},
+         [](Layer& l) {
+             l.warp = {1, 2, 3, 4};
+         }},
+        {114,
+         {1, 2, 3, 4, 5},
+         [](Layer& l) {
+             l.levels = {1, 2, 3, 4, 5};
+         }},
+        {116,
+         {1, 2},
+         [](Layer& l) {
+             l.threshold = {1, 2};
+         }},
+        {117,
+         {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+         [](Layer& l) { l.colorize = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}; }},
+        // The two shifts are 16-bit, low byte first.
+        {118,
+         {0x01, 0x02, 0x03, 0x04, 5, 6, 7, 8},
+         [](Layer& l) { l.transform = {0x0201, 0x0403, 5, 6, 7, 8}; }},
+        {119, {7}, [](Layer& l) { l.normalMap = {7}; }},
+        {120,
+         {3, 0xFF, 0x80, 0x7F, 0, 1, 2, 3, 4, 5, 9, 17},
+         [](Layer& l) {
+             l.wrappedKernel = {3, {-1, -128, 127, 0, 1, 2, 3, 4, 5}, 9, 17};
+         }},
         {150,
          {0xFF, 0x80, 0x7F, 0, 1, 2, 3, 4, 5, 200, 17},
          [](Layer& l) {
@@ -194,7 +235,10 @@ TEST(TextureFile, LayerRecordOfEveryKind) {
         Bytes record = {static_cast<std::uint8_t>(c.kind)};
         if (generator) record = record + Bytes{0x80, 0x03};
         record = record + c.block;
-        const Bytes bytes = Header + Bytes{0x06, 0x07, 0x01} + record;
+        // A kind of version 16 is written, and must be read, in a version-16 description.
+        const Bytes header =
+            isExtendedKind(static_cast<LayerKind>(c.kind)) ? Bytes{0x4B, 0x10} : Header;
+        const Bytes bytes = header + Bytes{0x06, 0x07, 0x01} + record;
 
         Layer expected;
         expected.kind = static_cast<LayerKind>(c.kind);

@@ -74,7 +74,8 @@ FormatTable readTable() {
     const std::regex heading(R"(^//\s+kind\s+block\s+bytes\s+fields in order\s*$)");
     const std::regex row(R"(^//   (\d+)\s+(\w+)\s+(\S+)\s+(.*)$)");
     const std::regex continuation(R"(^//\s{20,}(\S.*)$)");
-    const std::regex range(R"(^//   (\d+)\.\.(\d+)\b.*$)");
+    // A range of codes, "9..99" or a single code, followed by a comma or the row's "-".
+    const std::regex range(R"(^//   (\d+)(?:\.\.(\d+))?(?:,|\s+-\s.*)$)");
     FormatTable table;
     bool inTable = false, inRanges = false;
     std::string line;
@@ -86,7 +87,8 @@ FormatTable readTable() {
         }
         if (std::regex_match(line, m, range)) {
             inRanges = true;
-            table.blockless.emplace_back(std::stoi(m[1]), std::stoi(m[2]));
+            const int first = std::stoi(m[1]);
+            table.blockless.emplace_back(first, m[2].matched ? std::stoi(m[2]) : first);
         } else if (inRanges) {
             if (!std::regex_match(line, continuation)) break;
         } else if (std::regex_match(line, m, row)) {

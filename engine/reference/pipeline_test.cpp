@@ -43,7 +43,7 @@ TEST(PlainGenerate, KindWithoutOperationBlendsZeros) {
     } cases[] = {{0, 255}, {1, 255}, {2, 127}, {3, 0},   {4, 0},  {5, 255},
                  {6, 180}, {7, 0},   {8, 255}, {9, 255}, {10, 0}, {200, 0}};
     for (const Case& c : cases) {
-        for (int kind : {9, 42, 99}) {
+        for (int kind : {13, 42, 99}) {
             Texture t = filledTexture(255);
             Layer& empty = t.appendLayer();
             empty.kind = static_cast<LayerKind>(kind);

@@ -447,7 +447,8 @@ TEST(RuntimeLibrary, Statuses) {
     // Indexes outside the library.
     const Exact lib(examples());
     const int count = kvl_count(lib.data(), lib.size());
-    ASSERT_EQ(count, 11);
+    TextureLibrary textures;
+    ASSERT_EQ(count, decoded(examples(), textures).size());
     int width = 0, height = 0;
     for (int index : {-1, count, count + 1, 1 << 30}) {
         EXPECT_EQ(kvl_size(lib.data(), lib.size(), index, &width, &height), KVL_E_INDEX) << index;
