@@ -38,6 +38,24 @@ void setText(Layer& l, const char* text) {
     l.text.textLength = static_cast<std::uint8_t>(n + 1);
 }
 
+// Flagstones that tile: every layer is periodic across the picture (solid colours and tiling
+// cells, blended pixel by pixel).
+void seamlessStone(Texture& t) {
+    t.setSize(256, 256);
+    add(t, LayerKind::SolidColor).solidColor = {196, 182, 158};
+    // A flat grey per stone darkens some more than others.
+    add(t, LayerKind::TilingCells, BlendMode::Subtract, 45).tilingCells = {6, 0, 3, 64, 3};
+    // Darker towards each stone's rim, as if rounded.
+    add(t, LayerKind::TilingCells, BlendMode::Subtract, 40).tilingCells = {6, 0, 0, 24, 3};
+    // Fine grit in the surface.
+    add(t, LayerKind::TilingCells, BlendMode::Subtract, 28).tilingCells = {64, 0, 3, 64, 5};
+    // The joints: the same cells' borders, black at the joint and white a twelfth of a
+    // cell in.
+    add(t, LayerKind::TilingCells, BlendMode::Multiply).tilingCells = {6, 0, 1, 200, 3};
+    // Mortar: nothing darker than a grey-brown.
+    add(t, LayerKind::SolidColor, BlendMode::Maximum).solidColor = {62, 58, 52};
+}
+
 struct Example {
     const char* name;
     std::function<void(Texture&)> build;
@@ -127,21 +145,11 @@ const std::vector<Example> kExamples = {
          add(t, LayerKind::SolidColor, BlendMode::Xor).solidColor = {255, 255, 255};
          add(t, LayerKind::SolidColor, BlendMode::Average).solidColor = {236, 228, 214};
      }},
-    {"seamless-stone",  // flagstones that tile: every layer is periodic across the picture
+    {"seamless-stone", seamlessStone},
+    {"seamless-stone-normals",  // the stone's brightness as height: a normal map that tiles too
      [](Texture& t) {
-         t.setSize(256, 256);
-         add(t, LayerKind::SolidColor).solidColor = {196, 182, 158};
-         // A flat grey per stone darkens some more than others.
-         add(t, LayerKind::TilingCells, BlendMode::Subtract, 45).tilingCells = {6, 0, 3, 64, 3};
-         // Darker towards each stone's rim, as if rounded.
-         add(t, LayerKind::TilingCells, BlendMode::Subtract, 40).tilingCells = {6, 0, 0, 24, 3};
-         // Fine grit in the surface.
-         add(t, LayerKind::TilingCells, BlendMode::Subtract, 28).tilingCells = {64, 0, 3, 64, 5};
-         // The joints: the same cells' borders, black at the joint and white a twelfth of a
-         // cell in.
-         add(t, LayerKind::TilingCells, BlendMode::Multiply).tilingCells = {6, 0, 1, 200, 3};
-         // Mortar: nothing darker than a grey-brown.
-         add(t, LayerKind::SolidColor, BlendMode::Maximum).solidColor = {62, 58, 52};
+         seamlessStone(t);
+         add(t, LayerKind::NormalMap).normalMap = {6};
      }},
     {"polar-xor",  // an XOR pattern remapped about the centre
      [](Texture& t) {

@@ -55,14 +55,18 @@ Seam seamOf(const Texture& texture) {
 }
 
 // Every layer of the seamless stone is periodic: solid colours and tiling cells, blended pixel
-// by pixel, no filter.
+// by pixel; its normal map adds one filter whose edges wrap.
 TEST(SeamlessStone, EveryLayerTiles) {
-    const Texture texture = loadExample("seamless-stone");
-    ASSERT_FALSE(texture.layers.empty());
-    for (const Layer& layer : texture.layers) {
-        EXPECT_TRUE(layer.kind == LayerKind::SolidColor || layer.kind == LayerKind::TilingCells)
-            << layerKindName(layer.kind);
+    for (const char* name : {"seamless-stone", "seamless-stone-normals"}) {
+        const Texture texture = loadExample(name);
+        ASSERT_FALSE(texture.layers.empty());
+        for (const Layer& layer : texture.layers) {
+            EXPECT_TRUE(layer.kind == LayerKind::SolidColor ||
+                        layer.kind == LayerKind::TilingCells || layer.kind == LayerKind::NormalMap)
+                << name << ": " << layerKindName(layer.kind);
+        }
     }
+    EXPECT_EQ(loadExample("seamless-stone-normals").layers.back().kind, LayerKind::NormalMap);
 }
 
 // Where the last line meets the first again (and the last position the first), the picture
@@ -72,7 +76,7 @@ TEST(SeamlessStone, TheWrapIsNoSeam) {
     struct Case {
         const char* name;
         bool seamless;
-    } cases[] = {{"seamless-stone", true}, {"stone", false}};
+    } cases[] = {{"seamless-stone", true}, {"seamless-stone-normals", true}, {"stone", false}};
     for (const Case& c : cases) {
         const Seam larger = seamOf(loadExample(c.name));
         EXPECT_EQ(larger.across > 0.02, c.seamless) << c.name << ": " << larger.across;
