@@ -141,8 +141,8 @@ const std::vector<Example> kExamples = {
          }
          add(t, LayerKind::Warp).warp = {110, 2, 5, 4};
          add(t, LayerKind::TilingNoise, BlendMode::Add, 80).tilingNoise = {4, 5, 150, 8, 8, 8};
-         // White with dark veins and clouds, then halfway to a warm pale stone colour.
-         add(t, LayerKind::SolidColor, BlendMode::Xor).solidColor = {255, 255, 255};
+         // Inverted: white with dark veins and clouds; then halfway to a warm pale stone colour.
+         add(t, LayerKind::Invert);
          add(t, LayerKind::SolidColor, BlendMode::Average).solidColor = {236, 228, 214};
      }},
     {"seamless-stone", seamlessStone},
