@@ -54,7 +54,7 @@ KVL_LOOP_BODY void octaveBody(const std::uint16_t* __restrict left,
 KVL_LOOP_BODY void latticeColumnBody(std::uint32_t i, const std::uint32_t* __restrict hashedRows,
                                      int m, std::uint16_t* __restrict column) {
     for (int j = 0; j < m; ++j)
-        column[j] = static_cast<std::uint16_t>(noiseHash(i + hashedRows[j]) >> 20);
+        column[j] = static_cast<std::uint16_t>(formatHash(i + hashedRows[j]) >> 20);
 }
 
 }  // namespace
@@ -84,10 +84,10 @@ WrappingNoiseField::WrappingNoiseField(std::uint32_t seed, int cells, int octave
         const int m = n << k;
         octave.cells = m;
         const std::uint32_t start =
-            noiseHash(seed + 256u * static_cast<std::uint32_t>(k) + 0x9E3779B9u);
+            formatHash(seed + 256u * static_cast<std::uint32_t>(k) + 0x9E3779B9u);
         hashedRows.resize(static_cast<std::size_t>(m));
         for (int j = 0; j < m; ++j)
-            hashedRows[j] = noiseHash(static_cast<std::uint32_t>(j) + start);
+            hashedRows[j] = formatHash(static_cast<std::uint32_t>(j) + start);
         octave.lattice.resize(static_cast<std::size_t>(m) * m);
         for (int i = 0; i < m; ++i) {
             runLoopBody<latticeColumnBody>(static_cast<std::uint32_t>(i), hashedRows.data(), m,

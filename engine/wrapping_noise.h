@@ -8,19 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/format_hash.h"
 #include "engine/generators/channels.h"
 
 namespace kvl {
-
-// The document's hash of a 32-bit value.
-constexpr std::uint32_t noiseHash(std::uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7FEB352Du;
-    x ^= x >> 15;
-    x *= 0x846CA68Bu;
-    x ^= x >> 16;
-    return x;
-}
 
 // What the fields of a block mean once brought into range: cells 1..16, octaves 1..6.
 inline constexpr int WrappingNoiseMostCells = 16;

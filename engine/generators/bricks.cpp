@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/format_hash.h"
 #include "engine/vector_units.h"
 
 namespace kvl {

@@ -19,17 +19,4 @@ inline constexpr auto generateBricks = generateWholeLayer<BricksParams, prepareB
 std::unique_ptr<LineGenerator> prepareGradient(int width, int height, const GradientParams& block);
 inline constexpr auto generateGradient = generateWholeLayer<GradientParams, prepareGradient>;
 
-// The format's hash of a 32-bit value, and its lattice hash of a seed and a point.
-constexpr std::uint32_t formatHash(std::uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7FEB352Du;
-    x ^= x >> 15;
-    x *= 0x846CA68Bu;
-    x ^= x >> 16;
-    return x;
-}
-constexpr std::uint32_t formatHash3(std::uint32_t seed, std::uint32_t i, std::uint32_t j) {
-    return formatHash(i + formatHash(j + formatHash(seed + 0x9E3779B9u)));
-}
-
 }  // namespace kvl

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/format_hash.h"
 #include "engine/generators/channels.h"
 #include "engine/vector_units.h"
 
@@ -38,15 +39,6 @@ enum Metric { kEuclidean = 0, kManhattan = 1, kChebyshev = 2 };
 // What a search keeps: F1 alone (Distance), F1 and F2 (Borders), F1 and its candidate
 // (Colour, Grey).
 enum Keep { kNearest, kTwoNearest, kNearestCell };
-
-std::uint32_t hashOf(std::uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7FEB352Du;
-    x ^= x >> 15;
-    x *= 0x846CA68Bu;
-    x ^= x >> 16;
-    return x;
-}
 
 std::int32_t wrap(std::int32_t a, std::int32_t b) {
     const std::int32_t r = a % b;
@@ -138,19 +130,19 @@ class TilingCellsLines final : public LineGenerator {
         metric_ = block.tilingCellsMetric <= 2 ? block.tilingCellsMetric : int{kEuclidean};
         draw_ = block.tilingCellsDraw <= 3 ? block.tilingCellsDraw : 0;
         contrast_ = block.tilingCellsContrast;
-        const std::uint32_t seedHash = hashOf(block.tilingCellsSeed + 0x9E3779B9u);
+        const std::uint32_t seedHash = formatHash(block.tilingCellsSeed + 0x9E3779B9u);
         const std::size_t cells = static_cast<std::size_t>(n_) * static_cast<std::size_t>(m_);
         pointX_.resize(cells);
         pointY_.resize(cells);
         colour_.resize(cells);
         for (std::int32_t j = 0; j < m_; ++j) {
-            const std::uint32_t rowHash = hashOf(static_cast<std::uint32_t>(j) + seedHash);
+            const std::uint32_t rowHash = formatHash(static_cast<std::uint32_t>(j) + seedHash);
             for (std::int32_t i = 0; i < n_; ++i) {
-                const std::uint32_t h = hashOf(static_cast<std::uint32_t>(i) + rowHash);
+                const std::uint32_t h = formatHash(static_cast<std::uint32_t>(i) + rowHash);
                 const std::size_t cell = static_cast<std::size_t>(j * n_ + i);
                 pointX_[cell] = static_cast<std::int32_t>(h & 4095u);
                 pointY_[cell] = static_cast<std::int32_t>((h >> 12) & 4095u);
-                colour_[cell] = hashOf(h);
+                colour_[cell] = formatHash(h);
             }
         }
         lineX_.resize(static_cast<std::size_t>(width));

@@ -15,19 +15,6 @@ std::uint8_t clampByte(std::int64_t x) {
 
 }  // namespace
 
-std::uint32_t formatHash(std::uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7FEB352Du;
-    x ^= x >> 15;
-    x *= 0x846CA68Bu;
-    x ^= x >> 16;
-    return x;
-}
-
-std::uint32_t formatHash3(std::uint32_t seed, std::uint32_t i, std::uint32_t j) {
-    return formatHash(i + formatHash(j + formatHash(seed + 0x9E3779B9u)));
-}
-
 void generateBricks(int width, int height, const BricksParams& block, std::uint8_t* out) {
     const std::int64_t W = width, H = height;
     const std::int64_t n = block.bricksAcross == 0 ? 1 : block.bricksAcross;

@@ -5,8 +5,8 @@
 
 #include "engine/reference/grayscale.h"
 #include "engine/reference/kernel_filters.h"
-#include "engine/reference/point_filters.h"
 #include "engine/reference/picture_filters.h"
+#include "engine/reference/point_filters.h"
 #include "engine/reference/polar.h"
 #include "engine/reference/warp.h"
 

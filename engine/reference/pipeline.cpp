@@ -11,8 +11,8 @@
 #include "engine/reference/radial_glow.h"
 #include "engine/reference/simple.h"
 #include "engine/reference/text.h"
-#include "engine/reference/tiling_noise.h"
 #include "engine/reference/tiling_cells.h"
+#include "engine/reference/tiling_noise.h"
 #include "engine/reference/value_noise.h"
 
 namespace kvl::reference {

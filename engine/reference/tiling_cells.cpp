@@ -6,19 +6,6 @@
 
 namespace kvl::reference {
 
-std::uint32_t hash16(std::uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7FEB352Du;
-    x ^= x >> 15;
-    x *= 0x846CA68Bu;
-    x ^= x >> 16;
-    return x;
-}
-
-std::uint32_t hash16Lattice(std::uint32_t seed, std::uint32_t i, std::uint32_t j) {
-    return hash16(i + hash16(j + hash16(seed + 0x9E3779B9u)));
-}
-
 std::uint32_t integerSquareRoot(std::uint32_t q) {
     // Invariant: low * low <= q < high * high.
     std::uint64_t low = 0, high = 65536;
@@ -58,8 +45,8 @@ Nearest search(int width, int height, int n, int m, int metric, std::uint32_t se
             const std::int64_t cellI = ci + di;
             const std::int64_t cellJ = cj + dj;
             const std::uint32_t h =
-                hash16Lattice(seed, static_cast<std::uint32_t>(wrapInto(cellI, n)),
-                              static_cast<std::uint32_t>(wrapInto(cellJ, m)));
+                formatHash3(seed, static_cast<std::uint32_t>(wrapInto(cellI, n)),
+                            static_cast<std::uint32_t>(wrapInto(cellJ, m)));
             const std::int64_t px = cellI * kOne + (h & 4095u);
             const std::int64_t py = cellJ * kOne + ((h >> 12) & 4095u);
             const std::int64_t dx = x - px;
@@ -106,7 +93,7 @@ void generateTilingCells(int width, int height, const TilingCellsParams& block, 
             d1 = integerSquareRoot(static_cast<std::uint32_t>(d1));
             d2 = integerSquareRoot(static_cast<std::uint32_t>(d2));
         }
-        const std::uint32_t c = hash16(nearest.hash);
+        const std::uint32_t c = formatHash(nearest.hash);
         switch (draw) {
             case 1:
                 rgb[0] = rgb[1] = rgb[2] = gain(d2 - d1, block.tilingCellsContrast);

@@ -5,12 +5,9 @@
 #include <cstdint>
 
 #include "engine/layer.h"
+#include "engine/reference/format_hash.h"
 
 namespace kvl::reference {
-
-// hash(x) and hash3(s, i, j) of the operators of version 16 (docs/format-16.md, section 2).
-std::uint32_t hash16(std::uint32_t x);
-std::uint32_t hash16Lattice(std::uint32_t seed, std::uint32_t i, std::uint32_t j);
 
 // The largest r with r * r <= q, by bisection on integers.
 std::uint32_t integerSquareRoot(std::uint32_t q);

@@ -15,10 +15,10 @@ namespace {
 
 // The worked values of docs/format-16.md, section 2.
 TEST(PlainHash16, DocumentValues) {
-    EXPECT_EQ(hash16(1), 0x688990C0u);
-    EXPECT_EQ(hash16Lattice(0, 0, 0), 0x944FB554u);
-    EXPECT_EQ(hash16Lattice(0, 1, 0), 0x1ECE84A6u);
-    EXPECT_EQ(hash16Lattice(7, 3, 5), 0xECAE474Fu);
+    EXPECT_EQ(formatHash(1), 0x688990C0u);
+    EXPECT_EQ(formatHash3(0, 0, 0), 0x944FB554u);
+    EXPECT_EQ(formatHash3(0, 1, 0), 0x1ECE84A6u);
+    EXPECT_EQ(formatHash3(7, 3, 5), 0xECAE474Fu);
 }
 
 TEST(PlainIntegerSquareRoot, AroundSquares) {
@@ -63,8 +63,8 @@ struct WrappedPlane {
         m = std::max<std::int64_t>(1, (n * height + width / 2) / width);
         for (std::int64_t j = 0; j < m; ++j) {
             for (std::int64_t i = 0; i < n; ++i) {
-                hashes.push_back(hash16Lattice(block.tilingCellsSeed, static_cast<std::uint32_t>(i),
-                                               static_cast<std::uint32_t>(j)));
+                hashes.push_back(formatHash3(block.tilingCellsSeed, static_cast<std::uint32_t>(i),
+                                             static_cast<std::uint32_t>(j)));
             }
         }
     }
@@ -114,7 +114,7 @@ struct WrappedPlane {
         if (block.tilingCellsDraw == 1) return grey(((d2 - d1) * k) >> 8);
         // Colour and grey: the nearest point's, unless several points share F1.
         if (nearest.size() != 1) return {};
-        const std::uint32_t c = hash16(*nearest.begin());
+        const std::uint32_t c = formatHash(*nearest.begin());
         if (block.tilingCellsDraw == 3) return grey(c & 255u);
         return {static_cast<std::uint8_t>(c), static_cast<std::uint8_t>(c >> 8),
                 static_cast<std::uint8_t>(c >> 16)};

@@ -40,19 +40,6 @@ std::uint32_t mix(std::uint32_t a, std::uint32_t b, std::uint32_t g) {
 
 }  // namespace
 
-std::uint32_t hash32(std::uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7FEB352Du;
-    x ^= x >> 15;
-    x *= 0x846CA68Bu;
-    x ^= x >> 16;
-    return x;
-}
-
-std::uint32_t latticeHash(std::uint32_t seed, std::uint32_t i, std::uint32_t j) {
-    return hash32(i + hash32(j + hash32(seed + 0x9E3779B9u)));
-}
-
 WrappingNoise wrappingNoise(std::uint32_t seed, int cells, int octaves, int roughness) {
     return {seed, atLeastOne(cells, kMostCells), atLeastOne(octaves, kMostOctaves), roughness};
 }
@@ -82,7 +69,7 @@ std::int32_t wrappingNoiseSum(const WrappingNoise& noise, int u, int v, int widt
         const LatticePosition x = latticePosition(u, m, width);
         const LatticePosition y = latticePosition(v, m, height);
         auto lattice = [seed](std::uint32_t i, std::uint32_t j) {
-            return latticeHash(seed, i, j) >> 20;
+            return formatHash3(seed, i, j) >> 20;
         };
         const std::uint32_t ta = mix(lattice(x.cell, y.cell), lattice(x.next, y.cell), x.weight);
         const std::uint32_t tb = mix(lattice(x.cell, y.next), lattice(x.next, y.next), x.weight);

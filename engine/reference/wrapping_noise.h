@@ -6,11 +6,9 @@
 
 #include <cstdint>
 
-namespace kvl::reference {
+#include "engine/reference/format_hash.h"
 
-// The document's hash of a 32-bit value and its lattice hash of a seed and a lattice point.
-std::uint32_t hash32(std::uint32_t x);
-std::uint32_t latticeHash(std::uint32_t seed, std::uint32_t i, std::uint32_t j);
+namespace kvl::reference {
 
 // The field's settings after the block's fields are brought into range: cells 1..16, octaves
 // 1..6, roughness 0..255.

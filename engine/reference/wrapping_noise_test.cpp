@@ -14,10 +14,10 @@ namespace kvl::reference {
 namespace {
 
 TEST(PlainWrappingNoise, TheDocumentsHashes) {
-    EXPECT_EQ(hash32(1), 0x688990C0u);
-    EXPECT_EQ(latticeHash(0, 0, 0), 0x944FB554u);
-    EXPECT_EQ(latticeHash(0, 1, 0), 0x1ECE84A6u);
-    EXPECT_EQ(latticeHash(7, 3, 5), 0xECAE474Fu);
+    EXPECT_EQ(formatHash(1), 0x688990C0u);
+    EXPECT_EQ(formatHash3(0, 0, 0), 0x944FB554u);
+    EXPECT_EQ(formatHash3(0, 1, 0), 0x1ECE84A6u);
+    EXPECT_EQ(formatHash3(7, 3, 5), 0xECAE474Fu);
 }
 
 TEST(PlainWrappingNoise, TheDocumentsFieldSums) {
