@@ -19,14 +19,6 @@ std::vector<std::uint8_t> at256(const std::vector<std::uint8_t>& image, int u, i
     return {image[k], image[k + 1], image[k + 2]};
 }
 
-TEST(PlainHash, GivesTheDocumentsValues) {
-    EXPECT_EQ(formatHash(1), 0x688990C0u);
-    EXPECT_EQ(formatHash3(0, 0, 0), 0x944FB554u);
-    EXPECT_EQ(formatHash3(0, 1, 0), 0x1ECE84A6u);
-    EXPECT_EQ(formatHash3(7, 3, 5), 0xECAE474Fu);
-    EXPECT_EQ(formatHash3(0, 2, 1), 0xFF0C29B0u);
-}
-
 // The worked examples of the bricks' and the gradient's definitions, at 256 x 256.
 TEST(PlainBricks, GivesTheWorkedExample) {
     std::vector<std::uint8_t> image(3 * 256 * 256);

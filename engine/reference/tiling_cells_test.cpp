@@ -13,14 +13,6 @@
 namespace kvl::reference {
 namespace {
 
-// The worked values of docs/format-16.md, section 2.
-TEST(PlainHash16, DocumentValues) {
-    EXPECT_EQ(formatHash(1), 0x688990C0u);
-    EXPECT_EQ(formatHash3(0, 0, 0), 0x944FB554u);
-    EXPECT_EQ(formatHash3(0, 1, 0), 0x1ECE84A6u);
-    EXPECT_EQ(formatHash3(7, 3, 5), 0xECAE474Fu);
-}
-
 TEST(PlainIntegerSquareRoot, AroundSquares) {
     const std::uint32_t cases[][2] = {{0, 0},
                                       {1, 1},

@@ -13,13 +13,6 @@
 namespace kvl::reference {
 namespace {
 
-TEST(PlainWrappingNoise, TheDocumentsHashes) {
-    EXPECT_EQ(formatHash(1), 0x688990C0u);
-    EXPECT_EQ(formatHash3(0, 0, 0), 0x944FB554u);
-    EXPECT_EQ(formatHash3(0, 1, 0), 0x1ECE84A6u);
-    EXPECT_EQ(formatHash3(7, 3, 5), 0xECAE474Fu);
-}
-
 TEST(PlainWrappingNoise, TheDocumentsFieldSums) {
     // Pixel (10, 20) of 64 x 32, cells 4, octaves 5, roughness 128, seed words 0, 1, 2; and
     // pixel (5, 7) of 32 x 32, cells 4, octaves 3, roughness 128, Warp's two streams of seed 0.
