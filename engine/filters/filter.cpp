@@ -5,8 +5,8 @@
 
 #include "engine/filters/grayscale.h"
 #include "engine/filters/kernel_filters.h"
-#include "engine/filters/point_filters.h"
 #include "engine/filters/picture_filters.h"
+#include "engine/filters/point_filters.h"
 #include "engine/filters/polar.h"
 #include "engine/filters/warp.h"
 #include "engine/line_blocks.h"
