@@ -191,6 +191,7 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
 #if defined(__OPTIMIZE_SIZE__)
 #pragma GCC optimize("no-jump-tables", "no-ipa-pure-const", "no-gcse")
 #pragma GCC optimize("no-move-loop-invariants", "no-tree-tail-merge", "no-ipa-sra")
+#pragma GCC optimize("no-thread-jumps", "no-math-errno")
 #if __GNUC__ >= 11
 #pragma GCC optimize("no-ipa-modref")
 #endif
@@ -268,7 +269,7 @@ kvl_text_fn kvl_text_hook;
 /* Each operator's switch: KVL__OMIT_<NAME> is 128 when the operator is left out, 0 when it is
    kept; a kept operator also turns on the shared parts it needs (KVL__HASH the integer hash,
    KVL__KERNELS the table of built-in kernels, KVL__CONVOLVE the convolution core, KVL__MIX the
-   rounded mix of two values, KVL__FIELD the wrapping noise field, KVL__H32 the hash of
+   rounded mix of two values, KVL__POINT the pixel of the image so far read once, KVL__FIELD the wrapping noise field, KVL__H32 the hash of
    version 16). */
 #ifdef KVL_NO_SOLID_COLOR
 #define KVL__OMIT_SOLID_COLOR 128
@@ -435,22 +436,26 @@ kvl_text_fn kvl_text_hook;
 #define KVL__OMIT_LEVELS 128
 #else
 #define KVL__OMIT_LEVELS 0
+#define KVL__POINT 1
 #define KVL__MIX 1
 #endif
 #ifdef KVL_NO_INVERT
 #define KVL__OMIT_INVERT 128
 #else
 #define KVL__OMIT_INVERT 0
+#define KVL__POINT 1
 #endif
 #ifdef KVL_NO_THRESHOLD
 #define KVL__OMIT_THRESHOLD 128
 #else
 #define KVL__OMIT_THRESHOLD 0
+#define KVL__POINT 1
 #endif
 #ifdef KVL_NO_COLORIZE
 #define KVL__OMIT_COLORIZE 128
 #else
 #define KVL__OMIT_COLORIZE 0
+#define KVL__POINT 1
 #define KVL__MIX 1
 #endif
 #ifdef KVL_NO_TRANSFORM
@@ -503,6 +508,9 @@ kvl_text_fn kvl_text_hook;
 #endif
 #ifndef KVL__MIX
 #define KVL__MIX 0
+#endif
+#ifndef KVL__POINT
+#define KVL__POINT 0
 #endif
 
 /* The operators in the order of the list of kinds, numbered from 0: each with its kind code and
@@ -904,7 +912,7 @@ KVL__APART static int kvl__tiles(const kvl__layer *g, int u, int v) {
 
 /* Writes the layer's 3*W*H bytes: channel c of pixel (u, v) at 3*(u*H + v) + c. */
 KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
-    const unsigned char *b = g->b, *from = b;
+    const unsigned char *b = g->b, *from = b, *p = b;
     int u, v, c, x;
     double s = 0, t = 0;
 #if !KVL__OMIT_WARP
@@ -912,10 +920,14 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 #endif
     (void)b; /* not every operator uses these */
     (void)from;
+    (void)p;
     (void)s;
     (void)t;
     for (u = 0; u < g->w; u++) {
         for (v = 0; v < g->h; v++) {
+#if KVL__POINT
+            p = g->src + 3 * (u * g->h + v); /* the pixel of the image so far */
+#endif
             for (c = 0; c < 3; c++) {
                 switch (g->op) {
 #if !KVL__OMIT_SOLID_COLOR
@@ -1073,10 +1085,12 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                         break;
 #endif
 #if !KVL__OMIT_GRAYSCALE
-                    case KVL__GRAYSCALE: {
-                        const unsigned char *p = g->src + 3 * (u * g->h + v);
+                    case KVL__GRAYSCALE:
+#if !KVL__POINT
+                        p = g->src + 3 * (u * g->h + v);
+#endif
                         x = (p[0] + p[1] + p[2]) / 3;
-                    } break;
+                        break;
 #endif
 #if !KVL__OMIT_TRANSFORM
                     case KVL__TRANSFORM:
@@ -1147,7 +1161,7 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 #if !KVL__OMIT_LEVELS
                     case KVL__LEVELS: {
                         int a = b[2] + !b[2], d = b[1] - b[0],
-                            t = g->src[3 * (u * g->h + v) + c] - b[0];
+                            t = p[c] - b[0];
                         /* An input white at or below the input black: a step at the black. */
                         if (d < 1) d = 1, t = t > 0;
                         t = t < 0 ? 0 : t > d ? d : t;
@@ -1156,12 +1170,12 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 #endif
 #if !KVL__OMIT_INVERT
                     case KVL__INVERT:
-                        x = 255 - g->src[3 * (u * g->h + v) + c];
+                        x = 255 - p[c];
                         break;
 #endif
 #if !KVL__OMIT_THRESHOLD
                     case KVL__THRESHOLD: {
-                        int s = b[1], n = g->src[3 * (u * g->h + v) + c] - b[0];
+                        int s = b[1], n = p[c] - b[0];
                         /* Softness 0 is a step at the level; a ramp's quotients below 0
                            clamp to 0 whichever way they round. */
                         x = kvl__clamp(s ? (255 * (2 * n + s) + s) / (2 * s) : (n >= 0) * 255);
@@ -1169,7 +1183,6 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 #endif
 #if !KVL__OMIT_COLORIZE
                     case KVL__COLORIZE: {
-                        const unsigned char *p = g->src + 3 * (u * g->h + v);
                         int y = (77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8, m = b[10];
                         m = m < 1 ? 1 : m > 254 ? 254 : m;
                         if (b[9] != 1)
