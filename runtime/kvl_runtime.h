@@ -185,13 +185,16 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
 #elif defined(__GNUC__)
 #pragma GCC push_options
 #pragma GCC optimize("fp-contract=off")
-/* Built for size (-Os), gcc makes this file's code smallest without jump tables and without
-   some of its global optimisations, which lengthen it here: about 80 bytes less in all. None of
-   them touches the arithmetic. */
+/* Built for size (-Os), gcc makes this file's code smallest without some of its global
+   optimisations, which lengthen it here, and without jump tables unless the operators of
+   version 16 make the switch long: about 110 bytes less in all. None of them touches the
+   arithmetic. */
 #if defined(__OPTIMIZE_SIZE__)
-#pragma GCC optimize("no-jump-tables", "no-ipa-pure-const", "no-gcse")
+#if defined(KVL_NO_EXTENSIONS)
+#pragma GCC optimize("no-jump-tables")
+#endif
+#pragma GCC optimize("no-ipa-pure-const", "no-gcse", "no-thread-jumps")
 #pragma GCC optimize("no-move-loop-invariants", "no-tree-tail-merge", "no-ipa-sra")
-#pragma GCC optimize("no-thread-jumps", "no-math-errno")
 #if __GNUC__ >= 11
 #pragma GCC optimize("no-ipa-modref")
 #endif
@@ -344,6 +347,7 @@ kvl_text_fn kvl_text_hook;
 #define KVL__OMIT_GRADIENT 128
 #else
 #define KVL__OMIT_GRADIENT 0
+#define KVL__MIX 1
 #endif
 #ifdef KVL_NO_GRAYSCALE
 #define KVL__OMIT_GRAYSCALE 128
@@ -1081,7 +1085,7 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                                 511;
                             s = b[1] == 1 ? (z < 256 ? z : 511 - z) : z >> 1;
                         }
-                        x = (b[4 + c] * (255 - (int)s) + b[7 + c] * (int)s + 127) / 255;
+                        x = kvl__mix(b[4 + c], b[7 + c], (int)s, 255);
                         break;
 #endif
 #if !KVL__OMIT_GRAYSCALE
@@ -1097,21 +1101,24 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                         /* Picture pixel (x, y), y from the top, of the bytes of pixel (u, v);
                            the shift taken back, the repeat, the mirror and the turn. */
                         if (!c) {
-                            int W = g->w, H = g->h, k = u * H + v, n = b[4], m = b[5], q = b[6] & 3;
-                            int px = (k % W - kvl__word(b) % W + W) % W;
-                            int py = (H - 1 - k / W - kvl__word(b + 2) % H + H) % H;
-                            px = px * (n ? n > 16 ? 16 : n : 1) % W;
-                            py = py * (m ? m > 16 ? 16 : m : 1) % H;
-                            if (b[7] & 1) px = W - 1 - px;
-                            if (b[7] & 2) py = H - 1 - py;
+                            /* The sides are powers of two: a remainder is a mask, W - 1 - x
+                               is x ^ (W - 1). */
+                            int W = g->w - 1, H = g->h - 1, k = u * g->h + v, n = b[4], m = b[5],
+                                q = b[6] & 3;
+                            int px = (k - kvl__word(b)) & W;
+                            int py = ~(k / g->w + kvl__word(b + 2)) & H;
+                            px = px * (n ? n > 16 ? 16 : n : 1) & W;
+                            py = py * (m ? m > 16 ? 16 : m : 1) & H;
+                            if (b[7] & 1) px ^= W;
+                            if (b[7] & 2) py ^= H;
                             if (q & 1) {
-                                k = py * W / H;
-                                py = px * H / W;
+                                k = py * g->w / g->h;
+                                py = px * g->h / g->w;
                                 px = k;
                             }
-                            if (q == 1 || q == 2) py = H - 1 - py;
-                            if (q > 1) px = W - 1 - px;
-                            from = g->src + 3 * ((H - 1 - py) * W + px);
+                            if (q == 1 || q == 2) py ^= H;
+                            if (q > 1) px ^= W;
+                            from = g->src + 3 * ((py ^ H) * g->w + px);
                         }
                         x = from[c];
                         break;
