@@ -752,7 +752,7 @@ KVL__APART static unsigned kvl__h(unsigned x) {
 #endif
 #if KVL__HASH3
 /* The lattice hash of a seed and a point (i, j), modulo 2^32 throughout. */
-static unsigned kvl__hash3(unsigned s, unsigned i, unsigned j) {
+KVL__APART static unsigned kvl__hash3(unsigned s, unsigned i, unsigned j) {
     return kvl__h(i + kvl__h(j + kvl__h(s + 0x9E3779B9u)));
 }
 #endif
@@ -917,7 +917,7 @@ KVL__APART static int kvl__tiles(const kvl__layer *g, int u, int v) {
 /* Writes the layer's 3*W*H bytes: channel c of pixel (u, v) at 3*(u*H + v) + c. */
 KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
     const unsigned char *b = g->b, *from = b, *p = b;
-    int u, v, c, x;
+    int u, v, c, x, k = 0; /* k: set at each pixel's red, read for its three channels */
     double s = 0, t = 0;
 #if !KVL__OMIT_WARP
     unsigned wp[2] = {0, 0}; /* set at each pixel's red, read for its three channels */
@@ -927,6 +927,7 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
     (void)p;
     (void)s;
     (void)t;
+    (void)k;
     for (u = 0; u < g->w; u++) {
         for (v = 0; v < g->h; v++) {
 #if KVL__POINT
@@ -1040,8 +1041,8 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 #endif
 #if !KVL__OMIT_TILING_CELLS
                     case KVL__TILING_CELLS:
-                        if (!c) s = (double)kvl__tiles(g, u, v);
-                        x = (int)s >> 8 * c & 255;
+                        if (!c) k = kvl__tiles(g, u, v);
+                        x = k >> 8 * c & 255;
                         break;
 #endif
 #if !KVL__OMIT_BRICKS
@@ -1053,14 +1054,14 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                             int n = b[0] ? b[0] : 1, m = b[1] ? b[1] : 1, r = u * m / g->w,
                                 L = 256 * g->h, P = 256 * n * v + (r & 1) * b[3] * g->h;
                             from = b + 7;
-                            s = 0;
+                            k = 0;
                             if (u * m % g->w >= b[2] * m && P % L >= 256 * b[2] * n) {
                                 from = b + 4;
-                                s = (int)((kvl__hash3(b[11], P / L % n, r) >> 24) * b[10] >> 7) -
+                                k = (int)((kvl__hash3(b[11], P / L % n, r) >> 24) * b[10] >> 7) -
                                     b[10];
                             }
                         }
-                        x = kvl__clamp(from[c] + (int)s);
+                        x = kvl__clamp(from[c] + k);
                         break;
 #endif
 #if !KVL__OMIT_GRADIENT
@@ -1083,9 +1084,9 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                             z = (b[0] == 2 ? (int)sqrt((double)a * a + (double)e * e)
                                            : (a + (b[0] == 1 ? -e : e) + 262144) >> 1) &
                                 511;
-                            s = b[1] == 1 ? (z < 256 ? z : 511 - z) : z >> 1;
+                            k = b[1] == 1 ? (z < 256 ? z : 511 - z) : z >> 1;
                         }
-                        x = kvl__mix(b[4 + c], b[7 + c], (int)s, 255);
+                        x = kvl__mix(b[4 + c], b[7 + c], k, 255);
                         break;
 #endif
 #if !KVL__OMIT_GRAYSCALE
