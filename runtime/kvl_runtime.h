@@ -914,6 +914,11 @@ KVL__APART static int kvl__tiles(const kvl__layer *g, int u, int v) {
 }
 #endif
 
+#if !KVL__OMIT_COLORIZE || !KVL__OMIT_NORMAL_MAP
+/* A pixel's brightness, 256 times its level. */
+KVL__APART static int kvl__luma(const unsigned char *p) { return 77 * p[0] + 150 * p[1] + 29 * p[2]; }
+#endif
+
 /* Writes the layer's 3*W*H bytes: channel c of pixel (u, v) at 3*(u*H + v) + c. */
 KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
     const unsigned char *b = g->b, *from = b, *p = b;
@@ -1136,7 +1141,7 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                                 j = n % 3 - 1;
                                 p = g->src +
                                     3 * (((k + i * W) & (W * g->h - 1) & -W) + ((k + j) & (W - 1)));
-                                h = 77 * p[0] + 150 * p[1] + 29 * p[2];
+                                h = kvl__luma(p);
                                 dx += j * (2 - i * i) * h;
                                 dy += i * (2 - j * j) * h;
                             }
@@ -1191,14 +1196,21 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 #endif
 #if !KVL__OMIT_COLORIZE
                     case KVL__COLORIZE: {
-                        int y = (77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8, m = b[10];
+                        /* The two ends of the part of the ramp that holds the brightness. */
+                        const unsigned char *lo = b, *hi = b + 6;
+                        int y = kvl__luma(p) >> 8, m = b[10], whole = 255;
                         m = m < 1 ? 1 : m > 254 ? 254 : m;
-                        if (b[9] != 1)
-                            x = kvl__mix(b[c], b[6 + c], y, 255);
-                        else if (y < m)
-                            x = kvl__mix(b[c], b[3 + c], y, m);
-                        else
-                            x = kvl__mix(b[3 + c], b[6 + c], y - m, 255 - m);
+                        if (b[9] == 1) {
+                            if (y < m) {
+                                hi = b + 3;
+                                whole = m;
+                            } else {
+                                lo = b + 3;
+                                y -= m;
+                                whole -= m;
+                            }
+                        }
+                        x = kvl__mix(lo[c], hi[c], y, whole);
                     } break;
 #endif
                     default: {
