@@ -187,13 +187,14 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
 #pragma GCC optimize("fp-contract=off")
 /* Built for size (-Os), gcc makes this file's code smallest without some of its global
    optimisations, which lengthen it here, and without jump tables unless the operators of
-   version 16 make the switch long: about 110 bytes less in all. None of them touches the
+   version 16 make the switch long: about 150 bytes less in all. None of them touches the
    arithmetic. */
 #if defined(__OPTIMIZE_SIZE__)
 #if defined(KVL_NO_EXTENSIONS)
 #pragma GCC optimize("no-jump-tables")
 #endif
-#pragma GCC optimize("no-ipa-pure-const", "no-gcse", "no-thread-jumps")
+#pragma GCC optimize("no-ipa-pure-const", "no-gcse", "no-thread-jumps", "no-code-hoisting")
+#pragma GCC optimize("no-tree-dominator-opts", "no-tree-loop-im")
 #pragma GCC optimize("no-move-loop-invariants", "no-tree-tail-merge", "no-ipa-sra")
 #if __GNUC__ >= 11
 #pragma GCC optimize("no-ipa-modref")
