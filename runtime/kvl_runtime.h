@@ -273,8 +273,8 @@ kvl_text_fn kvl_text_hook;
 /* Each operator's switch: KVL__OMIT_<NAME> is 128 when the operator is left out, 0 when it is
    kept; a kept operator also turns on the shared parts it needs (KVL__HASH the integer hash,
    KVL__KERNELS the table of built-in kernels, KVL__CONVOLVE the convolution core, KVL__MIX the
-   rounded mix of two values, KVL__POINT the pixel of the image so far read once, KVL__FIELD the wrapping noise field, KVL__H32 the hash of
-   version 16). */
+   rounded mix of two values, KVL__POINT the pixel of the image so far read once, KVL__FIELD
+   the wrapping noise field, KVL__H32 the hash of version 16). */
 #ifdef KVL_NO_SOLID_COLOR
 #define KVL__OMIT_SOLID_COLOR 128
 #else
@@ -323,6 +323,13 @@ kvl_text_fn kvl_text_hook;
 #else
 #define KVL__OMIT_XOR_PATTERN 0
 #endif
+#ifdef KVL_NO_BRICKS
+#define KVL__OMIT_BRICKS 128
+#else
+#define KVL__OMIT_BRICKS 0
+#define KVL__H32 1
+#define KVL__HASH3 1
+#endif
 #ifdef KVL_NO_TILING_NOISE
 #define KVL__OMIT_TILING_NOISE 128
 #else
@@ -334,13 +341,6 @@ kvl_text_fn kvl_text_hook;
 #define KVL__OMIT_TILING_CELLS 128
 #else
 #define KVL__OMIT_TILING_CELLS 0
-#define KVL__H32 1
-#define KVL__HASH3 1
-#endif
-#ifdef KVL_NO_BRICKS
-#define KVL__OMIT_BRICKS 128
-#else
-#define KVL__OMIT_BRICKS 0
 #define KVL__H32 1
 #define KVL__HASH3 1
 #endif
@@ -437,6 +437,13 @@ kvl_text_fn kvl_text_hook;
 #define KVL__KERNELS 1
 #define KVL__CONVOLVE 1
 #endif
+#ifdef KVL_NO_WARP
+#define KVL__OMIT_WARP 128
+#else
+#define KVL__OMIT_WARP 0
+#define KVL__FIELD 1
+#define KVL__H32 1
+#endif
 #ifdef KVL_NO_LEVELS
 #define KVL__OMIT_LEVELS 128
 #else
@@ -479,13 +486,6 @@ kvl_text_fn kvl_text_hook;
 #define KVL__OMIT_WRAPPED_KERNEL 0
 #define KVL__KERNELS 1
 #define KVL__CONVOLVE 1
-#endif
-#ifdef KVL_NO_WARP
-#define KVL__OMIT_WARP 128
-#else
-#define KVL__OMIT_WARP 0
-#define KVL__FIELD 1
-#define KVL__H32 1
 #endif
 #ifdef KVL_NO_CONVOLUTION
 #define KVL__OMIT_CONVOLUTION 128
@@ -686,7 +686,6 @@ static double kvl__hash(unsigned n) {
     return (double)((m * m * 15731u - 770381838u) & 0x7FFFFFFFu) * 4.656612873077393e-10;
 }
 #endif
-
 
 #if !KVL__OMIT_VALUE_NOISE
 /* a + (b - a) * t^2 * (3 - 2t), computed in this order: ((3 - 2t) * (b - a)) * t * t + a. */
@@ -917,7 +916,9 @@ KVL__APART static int kvl__tiles(const kvl__layer *g, int u, int v) {
 
 #if !KVL__OMIT_COLORIZE || !KVL__OMIT_NORMAL_MAP
 /* A pixel's brightness, 256 times its level. */
-KVL__APART static int kvl__luma(const unsigned char *p) { return 77 * p[0] + 150 * p[1] + 29 * p[2]; }
+KVL__APART static int kvl__luma(const unsigned char *p) {
+    return 77 * p[0] + 150 * p[1] + 29 * p[2];
+}
 #endif
 
 /* Writes the layer's 3*W*H bytes: channel c of pixel (u, v) at 3*(u*H + v) + c. */
@@ -1174,8 +1175,7 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 #endif
 #if !KVL__OMIT_LEVELS
                     case KVL__LEVELS: {
-                        int a = b[2] + !b[2], d = b[1] - b[0],
-                            t = p[c] - b[0];
+                        int a = b[2] + !b[2], d = b[1] - b[0], t = p[c] - b[0];
                         /* An input white at or below the input black: a step at the black. */
                         if (d < 1) d = 1, t = t > 0;
                         t = t < 0 ? 0 : t > d ? d : t;
