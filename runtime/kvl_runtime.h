@@ -187,8 +187,8 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
 #pragma GCC optimize("fp-contract=off")
 /* Built for size (-Os), gcc makes this file's code smallest without some of its global
    optimisations, which lengthen it here, and without jump tables unless the operators of
-   version 16 make the switch long: about 150 bytes less in all. None of them touches the
-   arithmetic. */
+   version 16 make the switch long: about 230 bytes less with every operator, 120 with those of
+   the base format. None of them touches the arithmetic. */
 #if defined(__OPTIMIZE_SIZE__)
 #if defined(KVL_NO_EXTENSIONS)
 #pragma GCC optimize("no-jump-tables")
