@@ -1091,7 +1091,7 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                             z = (b[0] == 2 ? (int)sqrt((double)a * a + (double)e * e)
                                            : (a + (b[0] == 1 ? -e : e) + 262144) >> 1) &
                                 511;
-                            k = b[1] == 1 ? (z < 256 ? z : 511 - z) : z >> 1;
+                            k = b[1] == 1 ? z ^ (z >> 8) * 511 : z >> 1; /* 511 - z from 256 on */
                         }
                         x = kvl__mix(b[4 + c], b[7 + c], k, 255);
                         break;
@@ -1184,7 +1184,7 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 #endif
 #if !KVL__OMIT_INVERT
                     case KVL__INVERT:
-                        x = 255 - p[c];
+                        x = ~p[c]; /* its low byte is 255 - p[c] */
                         break;
 #endif
 #if !KVL__OMIT_THRESHOLD
@@ -1192,7 +1192,7 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                         int s = b[1], n = p[c] - b[0];
                         /* Softness 0 is a step at the level; a ramp's quotients below 0
                            clamp to 0 whichever way they round. */
-                        x = kvl__clamp(s ? (255 * (2 * n + s) + s) / (2 * s) : (n >= 0) * 255);
+                        x = s ? kvl__clamp((255 * (2 * n + s) + s) / (2 * s)) : n < 0 ? 0 : 255;
                     } break;
 #endif
 #if !KVL__OMIT_COLORIZE
@@ -1413,7 +1413,8 @@ KVL__APART static int kvl__blend(int mode, int a, KVL__LAYER_BYTE) {
         case 11: /* Screen */
             return 255 - kvl__mul(255 - a, 255 - b);
         case 13: /* Difference */
-            return a > b ? a - b : b - a;
+            a -= b;
+            return a < 0 ? -a : a;
 #endif
         case 256:
             return b;
