@@ -769,7 +769,9 @@ KVL__APART static unsigned kvl__lerp(unsigned a, unsigned b, unsigned t) {
 KVL__APART static unsigned kvl__field(const kvl__layer *g, int u, int v, unsigned s,
                                       const unsigned char *c, unsigned r) {
     unsigned a[6], total = 4096, rest = 65536, sum = 0, i[2], t[2], f, q, k, m, e, l[4];
-    int n = c[0] < 1 ? 1 : c[0] > 16 ? 16 : c[0], o = c[1] < 1 ? 1 : c[1] > 6 ? 6 : c[1];
+    int n = c[0] + !c[0], o = c[1] + !c[1];
+    if (n > 16) n = 16;
+    if (o > 6) o = 6;
     a[0] = 4096;
     for (k = 1; k < (unsigned)o; k++) total += a[k] = a[k - 1] * r >> 8;
     for (k = (unsigned)o; k--;) {
@@ -826,8 +828,8 @@ static int kvl__cell(const kvl__layer *g, int u, int v, int d, unsigned seed) {
         av = (int)dv;
         if (au < 0) au = -au;
         if (av < 0) av = -av;
-        dist = g->b[0] == 1   ? au + av
-               : g->b[0] == 2 ? (au > av ? au : av)
+        dist = g->b[0] == 2   ? (au > av ? au : av)
+               : g->b[0] == 1 ? au + av
                               : sqrt(du * du + dv * dv);
         /* Kept sorted: a strictly smaller distance moves in, the larger ones move down. */
         for (m = 2; m >= 0 && dist < f[m]; m--) {
@@ -879,8 +881,8 @@ KVL__APART static double kvl__wave(const kvl__layer *g, int c, int frequency) {
    no value reaches 2^31. */
 KVL__APART static int kvl__tiles(const kvl__layer *g, int u, int v) {
     const unsigned char *b = g->b;
-    int n = b[0] ? b[0] > 64 ? 64 : b[0] : 1, m = (n * g->h + g->w / 2) / g->w, x, y, I, J, dx, dy,
-        d, f1 = 0x7FFFFFFF, f2 = f1, i;
+    int n = b[0] > 64 ? 64 : b[0] + !b[0], m = (n * g->h + g->w / 2) / g->w, x, y, I, J, dx, dy, d,
+        f1 = 0x7FFFFFFF, f2 = f1, i;
     unsigned h, hn = 0;
     if (m < 1) m = 1;
     x = u * n * 4096 / g->w;
@@ -1058,7 +1060,7 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                            and left of each brick: the mortar, else the brick's colour moved by
                            its hashed amount. */
                         if (!c) {
-                            int n = b[0] ? b[0] : 1, m = b[1] ? b[1] : 1, r = u * m / g->w,
+                            int n = b[0] + !b[0], m = b[1] + !b[1], r = u * m / g->w,
                                 L = 256 * g->h, P = 256 * n * v + (r & 1) * b[3] * g->h;
                             from = b + 7;
                             k = 0;
@@ -1115,8 +1117,8 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                                 q = b[6] & 3;
                             int px = (k - kvl__word(b)) & W;
                             int py = ~(k / g->w + kvl__word(b + 2)) & H;
-                            px = px * (n ? n > 16 ? 16 : n : 1) & W;
-                            py = py * (m ? m > 16 ? 16 : m : 1) & H;
+                            px = px * (n > 16 ? 16 : n + !n) & W;
+                            py = py * (m > 16 ? 16 : m + !m) & H;
                             if (b[7] & 1) px ^= W;
                             if (b[7] & 2) py ^= H;
                             if (q & 1) {
