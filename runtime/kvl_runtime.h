@@ -1456,7 +1456,7 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
             g.b += 2;
 #ifndef KVL_NO_EXTENSIONS
             /* Version 15 has no blend modes past 9: they give 0, as an unknown mode does. */
-            if (mode > 9 && !KVL__VERSION_16(lib)) mode = -1;
+            if (!KVL__VERSION_16(lib) && mode > 9) mode = -1;
 #endif
         }
         if (g.op == KVL__UNNAMED_FILTER) continue; /* a filter without an effect */
