@@ -1144,7 +1144,7 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                                 i = n / 3 - 1;
                                 j = n % 3 - 1;
                                 p = g->src +
-                                    3 * (((k + i * W) & (W * g->h - 1) & -W) + ((k + j) & (W - 1)));
+                                    3 * (((k + i * W) & (W * g->h - W)) + ((k + j) & (W - 1)));
                                 h = kvl__luma(p);
                                 dx += j * (2 - i * i) * h;
                                 dy += i * (2 - j * j) * h;
