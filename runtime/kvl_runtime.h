@@ -185,11 +185,16 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
 #elif defined(__GNUC__)
 #pragma GCC push_options
 #pragma GCC optimize("fp-contract=off")
-/* Built for size (-Os), gcc makes this file's code smallest without jump tables and without
-   some of its global optimisations, which lengthen it here: about 80 bytes less in all. None of
-   them touches the arithmetic. */
+/* Built for size (-Os), gcc makes this file's code smallest without some of its global
+   optimisations, which lengthen it here, and without jump tables unless the operators of
+   version 16 make the switch long: about 230 bytes less with every operator, 120 with those of
+   the base format. None of them touches the arithmetic. */
 #if defined(__OPTIMIZE_SIZE__)
-#pragma GCC optimize("no-jump-tables", "no-ipa-pure-const", "no-gcse")
+#if defined(KVL_NO_EXTENSIONS)
+#pragma GCC optimize("no-jump-tables")
+#endif
+#pragma GCC optimize("no-ipa-pure-const", "no-gcse", "no-thread-jumps", "no-code-hoisting")
+#pragma GCC optimize("no-tree-dominator-opts", "no-tree-loop-im")
 #pragma GCC optimize("no-move-loop-invariants", "no-tree-tail-merge", "no-ipa-sra")
 #if __GNUC__ >= 11
 #pragma GCC optimize("no-ipa-modref")
@@ -268,8 +273,8 @@ kvl_text_fn kvl_text_hook;
 /* Each operator's switch: KVL__OMIT_<NAME> is 128 when the operator is left out, 0 when it is
    kept; a kept operator also turns on the shared parts it needs (KVL__HASH the integer hash,
    KVL__KERNELS the table of built-in kernels, KVL__CONVOLVE the convolution core, KVL__MIX the
-   rounded mix of two values, KVL__FIELD the wrapping noise field, KVL__H32 the hash of
-   version 16). */
+   rounded mix of two values, KVL__POINT the pixel of the image so far read once, KVL__FIELD
+   the wrapping noise field, KVL__H32 the hash of version 16). */
 #ifdef KVL_NO_SOLID_COLOR
 #define KVL__OMIT_SOLID_COLOR 128
 #else
@@ -318,6 +323,13 @@ kvl_text_fn kvl_text_hook;
 #else
 #define KVL__OMIT_XOR_PATTERN 0
 #endif
+#ifdef KVL_NO_BRICKS
+#define KVL__OMIT_BRICKS 128
+#else
+#define KVL__OMIT_BRICKS 0
+#define KVL__H32 1
+#define KVL__HASH3 1
+#endif
 #ifdef KVL_NO_TILING_NOISE
 #define KVL__OMIT_TILING_NOISE 128
 #else
@@ -332,17 +344,11 @@ kvl_text_fn kvl_text_hook;
 #define KVL__H32 1
 #define KVL__HASH3 1
 #endif
-#ifdef KVL_NO_BRICKS
-#define KVL__OMIT_BRICKS 128
-#else
-#define KVL__OMIT_BRICKS 0
-#define KVL__H32 1
-#define KVL__HASH3 1
-#endif
 #ifdef KVL_NO_GRADIENT
 #define KVL__OMIT_GRADIENT 128
 #else
 #define KVL__OMIT_GRADIENT 0
+#define KVL__MIX 1
 #endif
 #ifdef KVL_NO_GRAYSCALE
 #define KVL__OMIT_GRAYSCALE 128
@@ -431,26 +437,37 @@ kvl_text_fn kvl_text_hook;
 #define KVL__KERNELS 1
 #define KVL__CONVOLVE 1
 #endif
+#ifdef KVL_NO_WARP
+#define KVL__OMIT_WARP 128
+#else
+#define KVL__OMIT_WARP 0
+#define KVL__FIELD 1
+#define KVL__H32 1
+#endif
 #ifdef KVL_NO_LEVELS
 #define KVL__OMIT_LEVELS 128
 #else
 #define KVL__OMIT_LEVELS 0
+#define KVL__POINT 1
 #define KVL__MIX 1
 #endif
 #ifdef KVL_NO_INVERT
 #define KVL__OMIT_INVERT 128
 #else
 #define KVL__OMIT_INVERT 0
+#define KVL__POINT 1
 #endif
 #ifdef KVL_NO_THRESHOLD
 #define KVL__OMIT_THRESHOLD 128
 #else
 #define KVL__OMIT_THRESHOLD 0
+#define KVL__POINT 1
 #endif
 #ifdef KVL_NO_COLORIZE
 #define KVL__OMIT_COLORIZE 128
 #else
 #define KVL__OMIT_COLORIZE 0
+#define KVL__POINT 1
 #define KVL__MIX 1
 #endif
 #ifdef KVL_NO_TRANSFORM
@@ -469,13 +486,6 @@ kvl_text_fn kvl_text_hook;
 #define KVL__OMIT_WRAPPED_KERNEL 0
 #define KVL__KERNELS 1
 #define KVL__CONVOLVE 1
-#endif
-#ifdef KVL_NO_WARP
-#define KVL__OMIT_WARP 128
-#else
-#define KVL__OMIT_WARP 0
-#define KVL__FIELD 1
-#define KVL__H32 1
 #endif
 #ifdef KVL_NO_CONVOLUTION
 #define KVL__OMIT_CONVOLUTION 128
@@ -503,6 +513,9 @@ kvl_text_fn kvl_text_hook;
 #endif
 #ifndef KVL__MIX
 #define KVL__MIX 0
+#endif
+#ifndef KVL__POINT
+#define KVL__POINT 0
 #endif
 
 /* The operators in the order of the list of kinds, numbered from 0: each with its kind code and
@@ -674,7 +687,6 @@ static double kvl__hash(unsigned n) {
 }
 #endif
 
-
 #if !KVL__OMIT_VALUE_NOISE
 /* a + (b - a) * t^2 * (3 - 2t), computed in this order: ((3 - 2t) * (b - a)) * t * t + a. */
 KVL__APART static double kvl__smooth(float a, float b, float t) {
@@ -740,7 +752,7 @@ KVL__APART static unsigned kvl__h(unsigned x) {
 #endif
 #if KVL__HASH3
 /* The lattice hash of a seed and a point (i, j), modulo 2^32 throughout. */
-static unsigned kvl__hash3(unsigned s, unsigned i, unsigned j) {
+KVL__APART static unsigned kvl__hash3(unsigned s, unsigned i, unsigned j) {
     return kvl__h(i + kvl__h(j + kvl__h(s + 0x9E3779B9u)));
 }
 #endif
@@ -757,7 +769,9 @@ KVL__APART static unsigned kvl__lerp(unsigned a, unsigned b, unsigned t) {
 KVL__APART static unsigned kvl__field(const kvl__layer *g, int u, int v, unsigned s,
                                       const unsigned char *c, unsigned r) {
     unsigned a[6], total = 4096, rest = 65536, sum = 0, i[2], t[2], f, q, k, m, e, l[4];
-    int n = c[0] < 1 ? 1 : c[0] > 16 ? 16 : c[0], o = c[1] < 1 ? 1 : c[1] > 6 ? 6 : c[1];
+    int n = c[0] + !c[0], o = c[1] + !c[1];
+    if (n > 16) n = 16;
+    if (o > 6) o = 6;
     a[0] = 4096;
     for (k = 1; k < (unsigned)o; k++) total += a[k] = a[k - 1] * r >> 8;
     for (k = (unsigned)o; k--;) {
@@ -814,8 +828,8 @@ static int kvl__cell(const kvl__layer *g, int u, int v, int d, unsigned seed) {
         av = (int)dv;
         if (au < 0) au = -au;
         if (av < 0) av = -av;
-        dist = g->b[0] == 1   ? au + av
-               : g->b[0] == 2 ? (au > av ? au : av)
+        dist = g->b[0] == 2   ? (au > av ? au : av)
+               : g->b[0] == 1 ? au + av
                               : sqrt(du * du + dv * dv);
         /* Kept sorted: a strictly smaller distance moves in, the larger ones move down. */
         for (m = 2; m >= 0 && dist < f[m]; m--) {
@@ -867,8 +881,8 @@ KVL__APART static double kvl__wave(const kvl__layer *g, int c, int frequency) {
    no value reaches 2^31. */
 KVL__APART static int kvl__tiles(const kvl__layer *g, int u, int v) {
     const unsigned char *b = g->b;
-    int n = b[0] ? b[0] > 64 ? 64 : b[0] : 1, m = (n * g->h + g->w / 2) / g->w, x, y, I, J, dx, dy,
-        d, f1 = 0x7FFFFFFF, f2 = f1, i;
+    int n = b[0] > 64 ? 64 : b[0] + !b[0], m = (n * g->h + g->w / 2) / g->w, x, y, I, J, dx, dy, d,
+        f1 = 0x7FFFFFFF, f2 = f1, i;
     unsigned h, hn = 0;
     if (m < 1) m = 1;
     x = u * n * 4096 / g->w;
@@ -902,20 +916,32 @@ KVL__APART static int kvl__tiles(const kvl__layer *g, int u, int v) {
 }
 #endif
 
+#if !KVL__OMIT_COLORIZE || !KVL__OMIT_NORMAL_MAP
+/* A pixel's brightness, 256 times its level. */
+KVL__APART static int kvl__luma(const unsigned char *p) {
+    return 77 * p[0] + 150 * p[1] + 29 * p[2];
+}
+#endif
+
 /* Writes the layer's 3*W*H bytes: channel c of pixel (u, v) at 3*(u*H + v) + c. */
 KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
-    const unsigned char *b = g->b, *from = b;
-    int u, v, c, x;
+    const unsigned char *b = g->b, *from = b, *p = b;
+    int u, v, c, x, k = 0; /* k: set at each pixel's red, read for its three channels */
     double s = 0, t = 0;
 #if !KVL__OMIT_WARP
     unsigned wp[2] = {0, 0}; /* set at each pixel's red, read for its three channels */
 #endif
     (void)b; /* not every operator uses these */
     (void)from;
+    (void)p;
     (void)s;
     (void)t;
+    (void)k;
     for (u = 0; u < g->w; u++) {
         for (v = 0; v < g->h; v++) {
+#if KVL__POINT
+            p = g->src + 3 * (u * g->h + v); /* the pixel of the image so far */
+#endif
             for (c = 0; c < 3; c++) {
                 switch (g->op) {
 #if !KVL__OMIT_SOLID_COLOR
@@ -1024,8 +1050,8 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 #endif
 #if !KVL__OMIT_TILING_CELLS
                     case KVL__TILING_CELLS:
-                        if (!c) s = (double)kvl__tiles(g, u, v);
-                        x = (int)s >> 8 * c & 255;
+                        if (!c) k = kvl__tiles(g, u, v);
+                        x = k >> 8 * c & 255;
                         break;
 #endif
 #if !KVL__OMIT_BRICKS
@@ -1034,17 +1060,17 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                            and left of each brick: the mortar, else the brick's colour moved by
                            its hashed amount. */
                         if (!c) {
-                            int n = b[0] ? b[0] : 1, m = b[1] ? b[1] : 1, r = u * m / g->w,
+                            int n = b[0] + !b[0], m = b[1] + !b[1], r = u * m / g->w,
                                 L = 256 * g->h, P = 256 * n * v + (r & 1) * b[3] * g->h;
                             from = b + 7;
-                            s = 0;
+                            k = 0;
                             if (u * m % g->w >= b[2] * m && P % L >= 256 * b[2] * n) {
                                 from = b + 4;
-                                s = (int)((kvl__hash3(b[11], P / L % n, r) >> 24) * b[10] >> 7) -
+                                k = (int)((kvl__hash3(b[11], P / L % n, r) >> 24) * b[10] >> 7) -
                                     b[10];
                             }
                         }
-                        x = kvl__clamp(from[c] + (int)s);
+                        x = kvl__clamp(from[c] + k);
                         break;
 #endif
 #if !KVL__OMIT_GRADIENT
@@ -1067,37 +1093,42 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                             z = (b[0] == 2 ? (int)sqrt((double)a * a + (double)e * e)
                                            : (a + (b[0] == 1 ? -e : e) + 262144) >> 1) &
                                 511;
-                            s = b[1] == 1 ? (z < 256 ? z : 511 - z) : z >> 1;
+                            k = b[1] == 1 ? z ^ (z >> 8) * 511 : z >> 1; /* 511 - z from 256 on */
                         }
-                        x = (b[4 + c] * (255 - (int)s) + b[7 + c] * (int)s + 127) / 255;
+                        x = kvl__mix(b[4 + c], b[7 + c], k, 255);
                         break;
 #endif
 #if !KVL__OMIT_GRAYSCALE
-                    case KVL__GRAYSCALE: {
-                        const unsigned char *p = g->src + 3 * (u * g->h + v);
+                    case KVL__GRAYSCALE:
+#if !KVL__POINT
+                        p = g->src + 3 * (u * g->h + v);
+#endif
                         x = (p[0] + p[1] + p[2]) / 3;
-                    } break;
+                        break;
 #endif
 #if !KVL__OMIT_TRANSFORM
                     case KVL__TRANSFORM:
                         /* Picture pixel (x, y), y from the top, of the bytes of pixel (u, v);
                            the shift taken back, the repeat, the mirror and the turn. */
                         if (!c) {
-                            int W = g->w, H = g->h, k = u * H + v, n = b[4], m = b[5], q = b[6] & 3;
-                            int px = (k % W - kvl__word(b) % W + W) % W;
-                            int py = (H - 1 - k / W - kvl__word(b + 2) % H + H) % H;
-                            px = px * (n ? n > 16 ? 16 : n : 1) % W;
-                            py = py * (m ? m > 16 ? 16 : m : 1) % H;
-                            if (b[7] & 1) px = W - 1 - px;
-                            if (b[7] & 2) py = H - 1 - py;
+                            /* The sides are powers of two: a remainder is a mask, W - 1 - x
+                               is x ^ (W - 1). */
+                            int W = g->w - 1, H = g->h - 1, k = u * g->h + v, n = b[4], m = b[5],
+                                q = b[6] & 3;
+                            int px = (k - kvl__word(b)) & W;
+                            int py = ~(k / g->w + kvl__word(b + 2)) & H;
+                            px = px * (n > 16 ? 16 : n + !n) & W;
+                            py = py * (m > 16 ? 16 : m + !m) & H;
+                            if (b[7] & 1) px ^= W;
+                            if (b[7] & 2) py ^= H;
                             if (q & 1) {
-                                k = py * W / H;
-                                py = px * H / W;
+                                k = py * g->w / g->h;
+                                py = px * g->h / g->w;
                                 px = k;
                             }
-                            if (q == 1 || q == 2) py = H - 1 - py;
-                            if (q > 1) px = W - 1 - px;
-                            from = g->src + 3 * ((H - 1 - py) * W + px);
+                            if (q == 1 || q == 2) py ^= H;
+                            if (q > 1) px ^= W;
+                            from = g->src + 3 * ((py ^ H) * g->w + px);
                         }
                         x = from[c];
                         break;
@@ -1113,8 +1144,8 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
                                 i = n / 3 - 1;
                                 j = n % 3 - 1;
                                 p = g->src +
-                                    3 * (((k + i * W) & (W * g->h - 1) & -W) + ((k + j) & (W - 1)));
-                                h = 77 * p[0] + 150 * p[1] + 29 * p[2];
+                                    3 * (((k + i * W) & (W * g->h - W)) + ((k + j) & (W - 1)));
+                                h = kvl__luma(p);
                                 dx += j * (2 - i * i) * h;
                                 dy += i * (2 - j * j) * h;
                             }
@@ -1146,8 +1177,7 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 #endif
 #if !KVL__OMIT_LEVELS
                     case KVL__LEVELS: {
-                        int a = b[2] + !b[2], d = b[1] - b[0],
-                            t = g->src[3 * (u * g->h + v) + c] - b[0];
+                        int a = b[2] + !b[2], d = b[1] - b[0], t = p[c] - b[0];
                         /* An input white at or below the input black: a step at the black. */
                         if (d < 1) d = 1, t = t > 0;
                         t = t < 0 ? 0 : t > d ? d : t;
@@ -1156,28 +1186,34 @@ KVL__APART static void kvl__pixels(const kvl__layer *g, unsigned char *out) {
 #endif
 #if !KVL__OMIT_INVERT
                     case KVL__INVERT:
-                        x = 255 - g->src[3 * (u * g->h + v) + c];
+                        x = ~p[c]; /* its low byte is 255 - p[c] */
                         break;
 #endif
 #if !KVL__OMIT_THRESHOLD
                     case KVL__THRESHOLD: {
-                        int s = b[1], n = g->src[3 * (u * g->h + v) + c] - b[0];
+                        int s = b[1], n = p[c] - b[0];
                         /* Softness 0 is a step at the level; a ramp's quotients below 0
                            clamp to 0 whichever way they round. */
-                        x = kvl__clamp(s ? (255 * (2 * n + s) + s) / (2 * s) : (n >= 0) * 255);
+                        x = s ? kvl__clamp((255 * (2 * n + s) + s) / (2 * s)) : n < 0 ? 0 : 255;
                     } break;
 #endif
 #if !KVL__OMIT_COLORIZE
                     case KVL__COLORIZE: {
-                        const unsigned char *p = g->src + 3 * (u * g->h + v);
-                        int y = (77 * p[0] + 150 * p[1] + 29 * p[2]) >> 8, m = b[10];
+                        /* The two ends of the part of the ramp that holds the brightness. */
+                        const unsigned char *lo = b, *hi = b + 6;
+                        int y = kvl__luma(p) >> 8, m = b[10], whole = 255;
                         m = m < 1 ? 1 : m > 254 ? 254 : m;
-                        if (b[9] != 1)
-                            x = kvl__mix(b[c], b[6 + c], y, 255);
-                        else if (y < m)
-                            x = kvl__mix(b[c], b[3 + c], y, m);
-                        else
-                            x = kvl__mix(b[3 + c], b[6 + c], y - m, 255 - m);
+                        if (b[9] == 1) {
+                            if (y < m) {
+                                hi = b + 3;
+                                whole = m;
+                            } else {
+                                lo = b + 3;
+                                y -= m;
+                                whole -= m;
+                            }
+                        }
+                        x = kvl__mix(lo[c], hi[c], y, whole);
                     } break;
 #endif
                     default: {
@@ -1379,7 +1415,8 @@ KVL__APART static int kvl__blend(int mode, int a, KVL__LAYER_BYTE) {
         case 11: /* Screen */
             return 255 - kvl__mul(255 - a, 255 - b);
         case 13: /* Difference */
-            return a > b ? a - b : b - a;
+            a -= b;
+            return a < 0 ? -a : a;
 #endif
         case 256:
             return b;
@@ -1419,7 +1456,7 @@ KVL_API int kvl_generate(const unsigned char *lib, unsigned long size, int index
             g.b += 2;
 #ifndef KVL_NO_EXTENSIONS
             /* Version 15 has no blend modes past 9: they give 0, as an unknown mode does. */
-            if (mode > 9 && !KVL__VERSION_16(lib)) mode = -1;
+            if (!KVL__VERSION_16(lib) && mode > 9) mode = -1;
 #endif
         }
         if (g.op == KVL__UNNAMED_FILTER) continue; /* a filter without an effect */
