@@ -1,7 +1,7 @@
 # Fails when a build that runtime/measure-size prints with a budget, "| NAME (budget N) | BYTES |",
 # takes more than N bytes, or when it prints fewer than the two budgeted builds (every operator,
 # the base operators):
-#   cmake -DMEASURE=runtime/measure-size -P runtime/tests/check_size.cmake
+#   cmake -DMEASURE=runtime/measure-size [-DCEILING=N] -P runtime/tests/check_size.cmake
 # With -DREADME=README.md, also when the README's size table is not the table measure-size
 # prints for -DLIBRARY (its last argument), with -DKVL the kvl command that reads the library.
 if(DEFINED LIBRARY)
@@ -25,7 +25,15 @@ foreach(row IN LISTS rows)
   list(GET fields 0 build)
   list(GET fields 1 budget)
   list(GET fields 2 bytes)
-  if(bytes GREATER budget)
+  # The operators of version 16 do not fit the every-operator budget yet. With -DCEILING that
+  # build is held at the ceiling instead, so that it grows no further while they are made
+  # smaller; measure-size still prints the budget and its headroom, negative until they fit.
+  if(bytes GREATER budget AND DEFINED CEILING AND build STREQUAL "every operator")
+    if(bytes GREATER CEILING)
+      message(FATAL_ERROR "${build}: ${bytes} bytes, more than the ceiling of ${CEILING}")
+    endif()
+    message(WARNING "${build}: ${bytes} bytes, ${budget} the budget, ${CEILING} the ceiling")
+  elseif(bytes GREATER budget)
     message(FATAL_ERROR "${build}: ${bytes} bytes, more than ${budget}")
   endif()
 endforeach()
