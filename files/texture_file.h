@@ -92,8 +92,8 @@
 // Version 16 (docs/format-16.md, section 1) keeps every record above as it is and gives codes
 // that 15 leaves without operation a meaning of their own: further generators (9..99), filters
 // (100..149, 151..255) and blend modes (10..255) of the list of kinds (engine/kind_list.h) and of
-// blend modes (engine/layer.h), engine/format_version.h telling which. A record of such a kind
-// is laid out as the others: kind; intensity and blend mode for a generator; then its block,
+// blend modes (engine/blend_list.h), engine/format_version.h telling which. A record of such a
+// kind is laid out as the others: kind; intensity and blend mode for a generator; then its block,
 // field by field in the order of its field rows (bytes, and 16-bit words little-endian), no
 // block for a filter without one. Every code 16 leaves unassigned keeps its base meaning.
 //   - Reading a 15 description, a kind that 16 assigns has no block (as above), and the
