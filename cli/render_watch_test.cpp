@@ -299,12 +299,22 @@ TEST(RenderTimeout, ASheetAloneDrawsTheProgressLine) {
     ASSERT_TRUE(LibraryFile(pictures, solid).save());
     KvlSystem terminal;
     terminal.errorIsTerminal = true;
-    const KvlRun r = kvlRun(
-        {"render", pictures, "--sheet", folder.file("sheet.png"), "--timeout", "2"}, terminal);
+    // The limit must fall after the textures are made and while the sheet is encoded: on a
+    // machine too busy to make them in time, a longer limit is tried.
+    KvlRun r{};
+    int seconds = 2;
+    for (; seconds <= 8; seconds *= 2) {
+        r = kvlRun({"render", pictures, "--sheet", folder.file("sheet.png"), "--timeout",
+                    std::to_string(seconds)},
+                   terminal);
+        if (r.status != ExitFailed || r.err.find("255 of 255 textures done") != std::string::npos)
+            break;
+    }
     EXPECT_EQ(r.status, ExitFailed);
     EXPECT_EQ(r.err.rfind("\r\x1b[Kkvl: ", 0), 0u) << r.err;
     EXPECT_NE(r.err.find("255 of 255 textures done"), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("\r\x1b[Kkvl: " + pictures + ": Stopped after 2 seconds.\n"),
+    EXPECT_NE(r.err.find("\r\x1b[Kkvl: " + pictures + ": Stopped after " + std::to_string(seconds) +
+                         " seconds.\n"),
               std::string::npos)
         << r.err;
     EXPECT_FALSE(fs::exists(folder.file("sheet.png")));
