@@ -16,8 +16,9 @@
 //   G(name, code, block, fast engine entry, cost, label, description)
 //   F(name, code, fast engine entry, cost, label, description)
 //   P(name, code, block, fast engine entry, cost, label, description)
-// The fast engine's entry is a generator's prepare function (engine/generators/) or a filter's
-// apply function (engine/filters/filter.cpp). The cost is the nanoseconds per pixel of the
+// The fast engine's entry is a generator's prepare function (engine/generators/), a filter's
+// apply function (engine/filters/filter.cpp) or, for a filter with a block, its apply function
+// on the block (engine/filters/). The cost is the nanoseconds per pixel of the
 // kind's fixed work, measured as engine/batch.cpp says; the cost model adds there what depends
 // on the parameters. The label is what a person reads in a menu, where it differs from the
 // name by its spaces and case.
@@ -49,15 +50,15 @@
     F(EmbossWide, 110, builtInKernelFilter, 0.33, "Wide emboss", "Raises the picture so far in relief over 5x5 pixels, around grey 128") \
     F(Blur, 111, builtInKernelFilter, 0.33, "Blur", "Blurs the picture so far over 3x3 pixels") \
     F(BlurWide, 112, builtInKernelFilter, 0.33, "Wide blur", "Blurs the picture so far over 9x9 pixels") \
-    P(Warp, 113, warp, warp, 4.7, "Warp", "Moves every pixel of the picture so far along a smooth noise field that wraps: bends patterns into veins") \
-    P(Levels, 114, levels, levels, 1.05, "Levels", "Stretches the picture so far from an input black and white to an output black and white, with a midtone that brightens or darkens the greys") \
+    P(Warp, 113, warp, applyWarp, 4.7, "Warp", "Moves every pixel of the picture so far along a smooth noise field that wraps: bends patterns into veins") \
+    P(Levels, 114, levels, applyLevels, 1.05, "Levels", "Stretches the picture so far from an input black and white to an output black and white, with a midtone that brightens or darkens the greys") \
     F(Invert, 115, invert, 0.035, "Invert", "Turns the picture so far into its negative: each channel becomes 255 minus itself") \
-    P(Threshold, 116, threshold, threshold, 1.05, "Threshold", "Turns each channel of the picture so far black below a level and white above it, with a soft ramp of a width of your own") \
-    P(Colorize, 117, colorize, colorize, 1.2, "Colorize", "Maps the brightness of the picture so far onto a ramp from a dark to a light colour, through a middle colour if you like") \
-    P(Transform, 118, transform, transform, 1.45, "Transform", "Shifts, repeats, turns and mirrors the picture so far; what leaves one edge comes back at the other") \
-    P(NormalMap, 119, normalMap, normalMap, 2.4, "Normal map", "Turns the brightness of the picture so far into the bumps of a tangent-space normal map") \
-    P(WrappedKernel, 120, wrappedKernel, wrappedKernel, 0.33, "Wrapped kernel", "Filters the picture so far with a built-in or own kernel, its edges wrapping around as the picture shows") \
-    P(Convolution, 150, convolution, convolution, 0.33, "Convolution", "Filters the picture so far with a 3x3 kernel, divisor and bias of your own")
+    P(Threshold, 116, threshold, applyThreshold, 1.05, "Threshold", "Turns each channel of the picture so far black below a level and white above it, with a soft ramp of a width of your own") \
+    P(Colorize, 117, colorize, applyColorize, 1.2, "Colorize", "Maps the brightness of the picture so far onto a ramp from a dark to a light colour, through a middle colour if you like") \
+    P(Transform, 118, transform, applyTransform, 1.45, "Transform", "Shifts, repeats, turns and mirrors the picture so far; what leaves one edge comes back at the other") \
+    P(NormalMap, 119, normalMap, applyNormalMap, 2.4, "Normal map", "Turns the brightness of the picture so far into the bumps of a tangent-space normal map") \
+    P(WrappedKernel, 120, wrappedKernel, applyWrappedKernel, 0.33, "Wrapped kernel", "Filters the picture so far with a built-in or own kernel, its edges wrapping around as the picture shows") \
+    P(Convolution, 150, convolution, applyConvolution, 0.33, "Convolution", "Filters the picture so far with a 3x3 kernel, divisor and bias of your own")
 // clang-format on
 
 // The fields of each block, one row each, in record order:

@@ -22,6 +22,13 @@ struct FilterEntry {
     FilterFn apply;
 };
 
+// Applies a filter with a block to the layer's own block.
+template <typename Block, bool (*Apply)(const Block&, ImageBuffer&, const LineRun&),
+          Block Layer::*Member>
+bool applyOnBlock(const Layer& layer, ImageBuffer& image, const LineRun& run) {
+    return Apply(layer.*Member, image, run);
+}
+
 bool grayscale(const Layer&, ImageBuffer& image, const LineRun& run) {
     return applyGrayscale(image, run);
 }
@@ -29,39 +36,16 @@ bool polar(const Layer&, ImageBuffer& image, const LineRun& run) { return applyP
 bool builtInKernelFilter(const Layer& layer, ImageBuffer& image, const LineRun& run) {
     return applyKernelFilter(layer.kind, image, run);
 }
-bool levels(const Layer& layer, ImageBuffer& image, const LineRun& run) {
-    return applyLevels(layer.levels, image, run);
-}
 bool invert(const Layer&, ImageBuffer& image, const LineRun& run) {
     return applyInvert(image, run);
-}
-bool threshold(const Layer& layer, ImageBuffer& image, const LineRun& run) {
-    return applyThreshold(layer.threshold, image, run);
-}
-bool colorize(const Layer& layer, ImageBuffer& image, const LineRun& run) {
-    return applyColorize(layer.colorize, image, run);
-}
-bool transform(const Layer& layer, ImageBuffer& image, const LineRun& run) {
-    return applyTransform(layer.transform, image, run);
-}
-bool normalMap(const Layer& layer, ImageBuffer& image, const LineRun& run) {
-    return applyNormalMap(layer.normalMap, image, run);
-}
-bool wrappedKernel(const Layer& layer, ImageBuffer& image, const LineRun& run) {
-    return applyWrappedKernel(layer.wrappedKernel, image, run);
-}
-bool warp(const Layer& layer, ImageBuffer& image, const LineRun& run) {
-    return applyWarp(layer.warp, image, run);
-}
-bool convolution(const Layer& layer, ImageBuffer& image, const LineRun& run) {
-    return applyConvolution(layer.convolution, image, run);
 }
 
 // The complete table, from the list's fast engine entries. The rows with a block read the
 // layer's parameters; the others its kind.
 #define KVL_NOT_A_FILTER(...)
 #define KVL_FILTER_ENTRY(kind, code, apply, ...) {LayerKind::kind, apply},
-#define KVL_FILTER_WITH_BLOCK(kind, code, block, apply, ...) {LayerKind::kind, apply},
+#define KVL_FILTER_WITH_BLOCK(kind, code, block, apply, ...) \
+    {LayerKind::kind, applyOnBlock<kind##Params, apply, &Layer::block>},
 constexpr FilterEntry kFilters[] = {
     KVL_LAYER_KINDS(KVL_NOT_A_FILTER, KVL_FILTER_ENTRY, KVL_FILTER_WITH_BLOCK)};
 #undef KVL_NOT_A_FILTER

@@ -21,32 +21,18 @@ struct FilterEntry {
     FilterFn apply;
 };
 
+// Applies a filter with a block to the layer's own block.
+template <typename Block, void (*Apply)(const Block&, ImageBuffer&), Block Layer::*Member>
+void applyOnBlock(const Layer& layer, ImageBuffer& image) {
+    Apply(layer.*Member, image);
+}
+
 void grayscale(const Layer&, ImageBuffer& image) { reference::applyGrayscale(image); }
 void polar(const Layer&, ImageBuffer& image) { reference::applyPolar(image); }
 void builtInKernelFilter(const Layer& layer, ImageBuffer& image) {
     reference::applyKernelFilter(layer.kind, image);
 }
-void levels(const Layer& layer, ImageBuffer& image) { reference::applyLevels(layer.levels, image); }
 void invert(const Layer&, ImageBuffer& image) { reference::applyInvert(image); }
-void threshold(const Layer& layer, ImageBuffer& image) {
-    reference::applyThreshold(layer.threshold, image);
-}
-void colorize(const Layer& layer, ImageBuffer& image) {
-    reference::applyColorize(layer.colorize, image);
-}
-void transform(const Layer& layer, ImageBuffer& image) {
-    reference::applyTransform(layer.transform, image);
-}
-void normalMap(const Layer& layer, ImageBuffer& image) {
-    reference::applyNormalMap(layer.normalMap, image);
-}
-void wrappedKernel(const Layer& layer, ImageBuffer& image) {
-    reference::applyWrappedKernel(layer.wrappedKernel, image);
-}
-void warp(const Layer& layer, ImageBuffer& image) { reference::applyWarp(layer.warp, image); }
-void convolution(const Layer& layer, ImageBuffer& image) {
-    reference::applyConvolution(layer.convolution, image);
-}
 
 // The complete table. The filters with a block read it; the others only their kind.
 constexpr FilterEntry kFilters[] = {
@@ -63,15 +49,17 @@ constexpr FilterEntry kFilters[] = {
     {LayerKind::EmbossWide, builtInKernelFilter},
     {LayerKind::Blur, builtInKernelFilter},
     {LayerKind::BlurWide, builtInKernelFilter},
-    {LayerKind::Warp, warp},
-    {LayerKind::Levels, levels},
+    {LayerKind::Warp, applyOnBlock<WarpParams, applyWarp, &Layer::warp>},
+    {LayerKind::Levels, applyOnBlock<LevelsParams, applyLevels, &Layer::levels>},
     {LayerKind::Invert, invert},
-    {LayerKind::Threshold, threshold},
-    {LayerKind::Colorize, colorize},
-    {LayerKind::Transform, transform},
-    {LayerKind::NormalMap, normalMap},
-    {LayerKind::WrappedKernel, wrappedKernel},
-    {LayerKind::Convolution, convolution},
+    {LayerKind::Threshold, applyOnBlock<ThresholdParams, applyThreshold, &Layer::threshold>},
+    {LayerKind::Colorize, applyOnBlock<ColorizeParams, applyColorize, &Layer::colorize>},
+    {LayerKind::Transform, applyOnBlock<TransformParams, applyTransform, &Layer::transform>},
+    {LayerKind::NormalMap, applyOnBlock<NormalMapParams, applyNormalMap, &Layer::normalMap>},
+    {LayerKind::WrappedKernel,
+     applyOnBlock<WrappedKernelParams, applyWrappedKernel, &Layer::wrappedKernel>},
+    {LayerKind::Convolution,
+     applyOnBlock<ConvolutionParams, applyConvolution, &Layer::convolution>},
 };
 
 static_assert(filterTableIsComplete(kFilters));
