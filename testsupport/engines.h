@@ -36,6 +36,19 @@ struct EngineCaseName {
     }
 };
 
+// The W x H layer image a generator draws from a block.
+template <typename Block, typename Fn>
+std::vector<std::uint8_t> drawnLayer(Fn fn, int w, int h, const Block& block) {
+    std::vector<std::uint8_t> out(std::size_t{3} * w * h, 0);
+    fn(w, h, block, out.data());
+    return out;
+}
+
+// The offset of pixel (u, v) in an image whose lines are h pixels long.
+inline std::size_t pixelOffset(int h, int u, int v) {
+    return 3 * (static_cast<std::size_t>(u) * h + v);
+}
+
 // A W x H layer from the fast generator, with and without the wide vector units, against the
 // plain generator's bytes; the failure names the first pixel that differs.
 template <typename Block>

@@ -13,22 +13,13 @@
 namespace kvl {
 namespace {
 
-template <typename Block, typename Fn>
-std::vector<std::uint8_t> run(Fn fn, int w, int h, const Block& block) {
-    std::vector<std::uint8_t> out(std::size_t{3} * w * h, 0);
-    fn(w, h, block, out.data());
-    return out;
-}
-
-std::size_t at(int h, int u, int v) { return 3 * (static_cast<std::size_t>(u) * h + v); }
-
 // The picture at 2W x 2H is the W x H picture repeated twice along both sides.
 testing::AssertionResult isRepeated2x2(const std::vector<std::uint8_t>& twice,
                                        const std::vector<std::uint8_t>& once, int w, int h) {
     for (int u = 0; u < 2 * w; ++u) {
         for (int v = 0; v < 2 * h; ++v) {
             for (int c = 0; c < 3; ++c) {
-                if (twice[at(2 * h, u, v) + c] != once[at(h, u % w, v % h) + c]) {
+                if (twice[pixelOffset(2 * h, u, v) + c] != once[pixelOffset(h, u % w, v % h) + c]) {
                     return testing::AssertionFailure() << "pixel (" << u << ", " << v << ")";
                 }
             }
@@ -105,8 +96,8 @@ TEST(Bricks, TilesAcrossBothEdges) {
         for (const auto& s : sizes) {
             SCOPED_TRACE(std::to_string(s[0]) + "x" + std::to_string(s[1]) + " offset " +
                          std::to_string(b.bricksOffset));
-            EXPECT_TRUE(isRepeated2x2(run(generateBricks, 2 * s[0], 2 * s[1], doubled),
-                                      run(generateBricks, s[0], s[1], b), s[0], s[1]));
+            EXPECT_TRUE(isRepeated2x2(drawnLayer(generateBricks, 2 * s[0], 2 * s[1], doubled),
+                                      drawnLayer(generateBricks, s[0], s[1], b), s[0], s[1]));
         }
     }
 }
@@ -118,7 +109,7 @@ TEST(Bricks, TheBrickCutByTheEdgeIsTheOneAtTheOtherEdge) {
                                   wall(2, 4, 1, 200, 255, 1)};
     for (const BricksParams& b : walls) {
         const int w = 128, h = 64;
-        const auto image = run(generateBricks, w, h, b);
+        const auto image = drawnLayer(generateBricks, w, h, b);
         int checked = 0;
         for (int u = 0; u < w; ++u) {
             const int row = u * b.bricksRows / w;
@@ -127,7 +118,8 @@ TEST(Bricks, TheBrickCutByTheEdgeIsTheOneAtTheOtherEdge) {
             }
             ++checked;
             for (int c = 0; c < 3; ++c) {
-                ASSERT_EQ(image[at(h, u, 0) + c], image[at(h, u, h - 1) + c]) << "line " << u;
+                ASSERT_EQ(image[pixelOffset(h, u, 0) + c], image[pixelOffset(h, u, h - 1) + c])
+                    << "line " << u;
             }
         }
         EXPECT_GT(checked, 0);
@@ -142,7 +134,8 @@ TEST(BricksAndGradient, OutOfRangeValuesActAsTheirStatedEquivalents) {
     const BricksCase walls[] = {{wall(0, 5, 1, 128, 20, 0), wall(1, 5, 1, 128, 20, 0)},
                                 {wall(6, 0, 1, 128, 20, 0), wall(6, 1, 1, 128, 20, 0)}};
     for (const BricksCase& c : walls) {
-        EXPECT_EQ(run(generateBricks, 64, 32, c.given), run(generateBricks, 64, 32, c.same));
+        EXPECT_EQ(drawnLayer(generateBricks, 64, 32, c.given),
+                  drawnLayer(generateBricks, 64, 32, c.same));
     }
     struct GradientCase {
         GradientParams given, same;
@@ -152,10 +145,11 @@ TEST(BricksAndGradient, OutOfRangeValuesActAsTheirStatedEquivalents) {
                                   {ramp(1, 2, 2, 3), ramp(1, 0, 2, 3)},
                                   {ramp(2, 255, 2, 3), ramp(2, 0, 2, 3)}};
     for (const GradientCase& c : ramps) {
-        EXPECT_EQ(run(generateGradient, 64, 32, c.given), run(generateGradient, 64, 32, c.same));
+        EXPECT_EQ(drawnLayer(generateGradient, 64, 32, c.given),
+                  drawnLayer(generateGradient, 64, 32, c.same));
     }
     // A joint as wide as the side leaves only mortar.
-    const auto mortar = run(generateBricks, 32, 32, wall(1, 1, 255, 128, 99, 0));
+    const auto mortar = drawnLayer(generateBricks, 32, 32, wall(1, 1, 255, 128, 99, 0));
     for (std::size_t k = 0; k < mortar.size(); k += 3) {
         ASSERT_EQ(mortar[k], BricksParams{}.bricksMortarRed);
     }
@@ -172,8 +166,8 @@ TEST(Gradient, StraightBandsTileAcrossBothEdges) {
         doubled.gradientAcross = static_cast<std::uint8_t>(2 * g.gradientAcross);
         doubled.gradientDown = static_cast<std::uint8_t>(2 * g.gradientDown);
         for (const auto& s : sizes) {
-            EXPECT_TRUE(isRepeated2x2(run(generateGradient, 2 * s[0], 2 * s[1], doubled),
-                                      run(generateGradient, s[0], s[1], g), s[0], s[1]));
+            EXPECT_TRUE(isRepeated2x2(drawnLayer(generateGradient, 2 * s[0], 2 * s[1], doubled),
+                                      drawnLayer(generateGradient, s[0], s[1], g), s[0], s[1]));
         }
     }
 }
@@ -187,13 +181,13 @@ TEST(Gradient, RingsMeetTheirCopiesAcrossTheEdges) {
     for (const GradientParams& g : ramps) {
         for (const auto& s : sizes) {
             const int w = s[0], h = s[1];
-            const auto image = run(generateGradient, w, h, g);
+            const auto image = drawnLayer(generateGradient, w, h, g);
             for (int u = 0; u < w; ++u) {
                 for (int v = 0; v < h; ++v) {
                     for (int c = 0; c < 3; ++c) {
-                        const std::uint8_t byte = image[at(h, u, v) + c];
-                        ASSERT_EQ(byte, image[at(h, w - 1 - u, v) + c]) << u << ", " << v;
-                        ASSERT_EQ(byte, image[at(h, u, h - 1 - v) + c]) << u << ", " << v;
+                        const std::uint8_t byte = image[pixelOffset(h, u, v) + c];
+                        ASSERT_EQ(byte, image[pixelOffset(h, w - 1 - u, v) + c]) << u << ", " << v;
+                        ASSERT_EQ(byte, image[pixelOffset(h, u, h - 1 - v) + c]) << u << ", " << v;
                     }
                 }
             }

@@ -25,37 +25,28 @@ const EngineCase<GeneratorFn<HashNoiseParams>> kHash[] = {{"Fast", generateHashN
 const EngineCase<GeneratorFn<XorPatternParams>> kXor[] = {{"Fast", generateXorPattern},
                                                           {"Plain", reference::generateXorPattern}};
 
-template <typename Block, typename Fn>
-std::vector<std::uint8_t> run(Fn fn, int w, int h, const Block& block) {
-    std::vector<std::uint8_t> out(std::size_t{3} * w * h, 0);
-    fn(w, h, block, out.data());
-    return out;
-}
-
-std::size_t at(int h, int u, int v) { return 3 * (static_cast<std::size_t>(u) * h + v); }
-
 TEST(SolidColor, FillsEveryPixel) {
     for (const auto& engine : kSolid) {
         SCOPED_TRACE(engine.name);
-        auto img = run(engine.run, 32, 64, SolidColorParams{255, 128, 0});
+        auto img = drawnLayer(engine.run, 32, 64, SolidColorParams{255, 128, 0});
         for (std::size_t k = 0; k < img.size(); k += 3) {
             ASSERT_EQ(img[k], 255);
             ASSERT_EQ(img[k + 1], 128);
             ASSERT_EQ(img[k + 2], 0);
         }
-        for (std::uint8_t b : run(engine.run, 32, 32, SolidColorParams{})) ASSERT_EQ(b, 0);
+        for (std::uint8_t b : drawnLayer(engine.run, 32, 32, SolidColorParams{})) ASSERT_EQ(b, 0);
     }
 }
 
 TEST(HashNoise, StepZeroIsConstantAlongEachLine) {
     for (const auto& engine : kHash) {
         SCOPED_TRACE(engine.name);
-        auto img = run(engine.run, 64, 32, HashNoiseParams{});
+        auto img = drawnLayer(engine.run, 64, 32, HashNoiseParams{});
         const int lines[] = {163, 90, 126, 16};
         for (int u = 0; u < 4; ++u) {
             for (int v = 0; v < 32; ++v) {
                 for (int c = 0; c < 3; ++c) {
-                    ASSERT_EQ(img[at(32, u, v) + c], lines[u]) << u << "," << v;
+                    ASSERT_EQ(img[pixelOffset(32, u, v) + c], lines[u]) << u << "," << v;
                 }
             }
         }
@@ -65,14 +56,16 @@ TEST(HashNoise, StepZeroIsConstantAlongEachLine) {
 TEST(HashNoise, StepOneGivesDiagonalStreaksAndNever255) {
     for (const auto& engine : kHash) {
         SCOPED_TRACE(engine.name);
-        auto img = run(engine.run, 64, 64, HashNoiseParams{1, 0, 0});
+        auto img = drawnLayer(engine.run, 64, 64, HashNoiseParams{1, 0, 0});
         for (int u = 1; u < 64; ++u) {
             for (int v = 0; v + 1 < 64; ++v) {
-                ASSERT_EQ(img[at(64, u, v)], img[at(64, u - 1, v + 1)]);  // red follows u + v
-                ASSERT_EQ(img[at(64, u, v) + 1], img[at(64, u, 0) + 1]);  // green as step 0
+                ASSERT_EQ(img[pixelOffset(64, u, v)],
+                          img[pixelOffset(64, u - 1, v + 1)]);  // red follows u + v
+                ASSERT_EQ(img[pixelOffset(64, u, v) + 1],
+                          img[pixelOffset(64, u, 0) + 1]);  // green as step 0
             }
         }
-        auto wide = run(engine.run, 256, 256, HashNoiseParams{37, 200, 255});
+        auto wide = drawnLayer(engine.run, 256, 256, HashNoiseParams{37, 200, 255});
         for (std::uint8_t b : wide) ASSERT_NE(b, 255);
     }
 }
@@ -99,24 +92,24 @@ TEST(HashNoise, IntegerByteEqualsTheDoubleProduct) {
 TEST(XorPattern, GreyXorAndColour) {
     for (const auto& engine : kXor) {
         SCOPED_TRACE(engine.name);
-        auto grey = run(engine.run, 256, 256, XorPatternParams{});
-        EXPECT_EQ(grey[at(256, 0, 0)], 0);
-        for (int c = 0; c < 3; ++c) EXPECT_EQ(grey[at(256, 3, 5) + c], 6);
-        auto coloured = run(engine.run, 256, 256, XorPatternParams{255, 0, 16});
-        EXPECT_EQ(coloured[at(256, 3, 5)], 249);
-        EXPECT_EQ(coloured[at(256, 3, 5) + 1], 6);
-        EXPECT_EQ(coloured[at(256, 3, 5) + 2], 22);
+        auto grey = drawnLayer(engine.run, 256, 256, XorPatternParams{});
+        EXPECT_EQ(grey[pixelOffset(256, 0, 0)], 0);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(grey[pixelOffset(256, 3, 5) + c], 6);
+        auto coloured = drawnLayer(engine.run, 256, 256, XorPatternParams{255, 0, 16});
+        EXPECT_EQ(coloured[pixelOffset(256, 3, 5)], 249);
+        EXPECT_EQ(coloured[pixelOffset(256, 3, 5) + 1], 6);
+        EXPECT_EQ(coloured[pixelOffset(256, 3, 5) + 2], 22);
     }
 }
 
 TEST(XorPattern, RepeatsEvery256OnLargeTextures) {
     for (const auto& engine : kXor) {
         SCOPED_TRACE(engine.name);
-        auto img = run(engine.run, 512, 512, XorPatternParams{1, 2, 3});
+        auto img = drawnLayer(engine.run, 512, 512, XorPatternParams{1, 2, 3});
         for (int u = 0; u < 256; u += 17) {
             for (int v = 0; v < 256; v += 13) {
-                ASSERT_EQ(img[at(512, u, v)], img[at(512, u + 256, v)]);
-                ASSERT_EQ(img[at(512, u, v)], img[at(512, u, v + 256)]);
+                ASSERT_EQ(img[pixelOffset(512, u, v)], img[pixelOffset(512, u + 256, v)]);
+                ASSERT_EQ(img[pixelOffset(512, u, v)], img[pixelOffset(512, u, v + 256)]);
             }
         }
     }

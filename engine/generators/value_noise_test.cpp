@@ -28,24 +28,22 @@ INSTANTIATE_TEST_SUITE_P(Engines, ValueNoise,
                                                                   reference::generateValueNoise}),
                          EngineCaseName{});
 
-std::size_t at(int h, int u, int v) { return 3 * (static_cast<std::size_t>(u) * h + v); }
-
 TEST_P(ValueNoise, KnownPixels) {
     ValueNoiseParams one;
     one.noiseOctavesRed = 1;
     auto img = valueNoise(256, 256, one);
-    EXPECT_EQ(img[at(256, 0, 0)], 82);
-    EXPECT_EQ(img[at(256, 64, 0)], 63);
-    EXPECT_EQ(img[at(256, 0, 0) + 1], 0);  // octave count 0: a black channel
+    EXPECT_EQ(img[pixelOffset(256, 0, 0)], 82);
+    EXPECT_EQ(img[pixelOffset(256, 64, 0)], 63);
+    EXPECT_EQ(img[pixelOffset(256, 0, 0) + 1], 0);  // octave count 0: a black channel
 
     ValueNoiseParams three;
     three.noiseOctavesRed = 1;
     three.noiseOctavesGreen = 2;
     three.noiseOctavesBlue = 3;
     img = valueNoise(256, 256, three);
-    EXPECT_EQ(img[at(256, 0, 0)], 82);
-    EXPECT_EQ(img[at(256, 0, 0) + 1], 123);
-    EXPECT_EQ(img[at(256, 0, 0) + 2], 143);
+    EXPECT_EQ(img[pixelOffset(256, 0, 0)], 82);
+    EXPECT_EQ(img[pixelOffset(256, 0, 0) + 1], 123);
+    EXPECT_EQ(img[pixelOffset(256, 0, 0) + 2], 143);
 }
 
 // Catches a missed single-precision rounding of the two line values: 67 without it.
@@ -54,7 +52,7 @@ TEST_P(ValueNoise, SingleRoundingOfTopAndBottom) {
     five.noiseOctavesRed = 5;
     five.noiseSeedRed = 1;
     auto img = valueNoise(256, 256, five);
-    EXPECT_EQ(img[at(256, 206, 28)], 66);
+    EXPECT_EQ(img[pixelOffset(256, 206, 28)], 66);
 }
 
 TEST_P(ValueNoise, NarrowTextureHasNoCellsInTheCoarseOctaves) {
@@ -66,7 +64,7 @@ TEST_P(ValueNoise, NarrowTextureHasNoCellsInTheCoarseOctaves) {
         const double expected =
             128 * smoothInterpolate(static_cast<float>(hashUnit(0)),
                                     static_cast<float>(hashUnit(1)), static_cast<float>(u / 128.0));
-        EXPECT_EQ(img[at(32, u, 5)], static_cast<int>(expected)) << u;
+        EXPECT_EQ(img[pixelOffset(32, u, 5)], static_cast<int>(expected)) << u;
     }
 }
 
